@@ -4,6 +4,7 @@
 
 #include "channel/chan_alloc.h"
 #include "channel/chan_clock.h"
+#include "input/input_view.h"
 #include "quality/chan_sediment.h"
 #include "channel/chan_setup.h"
 #include "channel/channel_state.h"
@@ -381,4 +382,25 @@ void chan_calib_locations_event_start(main_var_struct* var, int count) {
         if (var->chan->qp_loc != nullptr) var->chan->qp_loc[j] = 0.0;
         if (var->chan->vol_loc != nullptr) var->chan->vol_loc[j] = 0.0;
     }
+}
+
+void chan_note_location_peaks(main_var_struct* var) {
+    for (int i = 1; i <= input_view(var)->num_hyd_locations; ++i) {
+        const double q = var->chan->qp[input_view(var)->hnode[i]][input_view(var)->hlink[i]];
+        if (q >= var->chan->qp_loc[i]) var->chan->qp_loc[i] = q;
+    }
+}
+
+void chan_book_sac_handover(main_var_struct* var) {
+    var->chan->tot_gw_to_river_flux += var->chan->sac_handover.delivered_vol;
+}
+
+void chan_level_lake_nodes(main_var_struct* var, int l, double level) {
+    channel_state& ch = *var->chan;
+    const bool flooded = is_flooded_stream(ch.ltype[l]);
+    for (int n = 1; n <= ch.og_nx1[l]; ++n)
+        if (flooded || n > ch.nx[l]) {
+            ch.qp[n][l] = 0.0;
+            ch.yp[n][l] = level;
+        }
 }

@@ -524,3 +524,7 @@ void rain_set_first_pending(main_var_struct* var, int pending) {
 void forcing_set_latitude(main_var_struct* var, double latitude) {
     var->forcing->latitude = latitude;
 }
+
+void rain_event_done(main_var_struct* var) {
+    var->forcing->events_done += 1;
+}

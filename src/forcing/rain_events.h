@@ -52,3 +52,6 @@ void rain_start_uniform_storm(main_var_struct* var, double T, double ov_dt);
 void rain_set_first_pending(main_var_struct* var, int pending);
 // - the basin's latitude (degrees), from the LATITUDE card (the run's project settings).
 void forcing_set_latitude(main_var_struct* var, double latitude);
+
+// End of an event's balance: one more event of the rain file is done.
+void rain_event_done(main_var_struct* var);

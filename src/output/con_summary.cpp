@@ -3,18 +3,19 @@
 #include <cstdarg>
 #include <cstdio>
 
-#include "channel/channel_state.h"
+#include "channel/channel_view.h"
 #include "channel/lake_input.h"
 #include "framework/run_state.h"
-#include "input/input_state.h"
+#include "input/input_view.h"
 #include "input/options.h"
+#include "output/output_state.h"
 #include "output/run_report.h"
-#include "overland/overland_state.h"
+#include "overland/overland_view.h"
 #include "quality/con_masses.h"
 #include "quality/nutrients.h"
-#include "quality/quality_state.h"
+#include "quality/quality_view.h"
 #include "quality/sed_constituents.h"
-#include "soil/soil_state.h"
+#include "soil/soil_view.h"
 
 double con_balance_error(double in, double out, double threshold) {
     return in > threshold ? (in - out) / in * 100.0 : 0.0;
@@ -37,19 +38,20 @@ constexpr int kNameRoom = 64;
 // The switches and records the summaries read.
 struct con_view {
     main_var_struct* var;
-    quality_state& q;
-    channel_state& ch;
+    const quality_state& q;
+    const channel_state& ch;
+    output_state& o; // the balance errors the summaries work out
     FILE* fp;
     bool soil, ov, chan, wt, table, nutrients, sed, static_conc, lakes, explic, loss;
 
     explicit con_view(main_var_struct* v)
-        : var(v), q(*v->quality), ch(*v->chan), fp(v->input->summary_fp.get_fp()),
-          soil(v->options->soil_con_trans != 0), ov(v->input->ov_con_trans != 0),
-          chan(v->input->chan_con_trans != 0), wt(v->options->water_table != 0),
-          table(v->quality->contam_table != 0), nutrients(v->options->nutrients != 0),
-          sed(v->options->sediment_contam != 0), static_conc(v->options->soil_static_conc != 0),
-          lakes(v->chan->lakes_present != 0), explic(v->input->chan_explic != 0),
-          loss(v->input->stream_loss != 0) {}
+        : var(v), q(*quality_view(v)), ch(*chan_view(v)), o(*v->output),
+          fp(input_view(v)->summary_fp.get_fp()), soil(v->options->soil_con_trans != 0),
+          ov(input_view(v)->ov_con_trans != 0), chan(input_view(v)->chan_con_trans != 0),
+          wt(v->options->water_table != 0), table(quality_view(v)->contam_table != 0),
+          nutrients(v->options->nutrients != 0), sed(v->options->sediment_contam != 0),
+          static_conc(v->options->soil_static_conc != 0), lakes(chan_view(v)->lakes_present != 0),
+          explic(input_view(v)->chan_explic != 0), loss(input_view(v)->stream_loss != 0) {}
 
     con_type kind(int c) const { return q.constituent_type[c]; }
     bool contaminant(int c) const { return kind(c) == CON_CONTAMINANT; }
@@ -91,7 +93,7 @@ double lake_in_of(const double* a, int c) {
 // ---------------------------------------------------------------- event report
 
 void event_soil(const con_view& v) {
-    quality_state& q = v.q;
+    const quality_state& q = v.q;
     int first = -1;
     char buf[kNameRoom];
     for (int c = 1; c <= q.num_constituents; ++c) {
@@ -110,7 +112,7 @@ void event_soil(const con_view& v) {
             in += q.event_ov_to_soil_mass[c];
         }
         if (v.sed) con_add_exchange(q.event_soil_sed_mass[c], in, out);
-        q.SOIL_MASS_ERROR[c] = con_balance_error(in, out, kSoilEventThreshold);
+        v.o.SOIL_MASS_ERROR[c] = con_balance_error(in, out, kSoilEventThreshold);
 
         if (first < 0 && v.any_nutrient(c)) first = c;
         v.out("\n\n");
@@ -134,7 +136,7 @@ void event_soil(const con_view& v) {
         }
         if (v.sed) v.line("Sediment eroded(-)/deposited(+)", q.event_soil_sed_mass[c]);
         v.out("\n");
-        v.line("Soil mass balance error %", q.SOIL_MASS_ERROR[c], 0, "%14.4lf");
+        v.line("Soil mass balance error %", v.o.SOIL_MASS_ERROR[c], 0, "%14.4lf");
         if (v.static_conc)
             v.out("When using static soil concentrations, mass balance errors represent implied "
                   "additions to soil top layer \n");
@@ -142,7 +144,7 @@ void event_soil(const con_view& v) {
 }
 
 void event_overland(const con_view& v, int first) {
-    quality_state& q = v.q;
+    const quality_state& q = v.q;
     char buf[kNameRoom];
     for (int c = 1; c <= q.num_constituents; ++c) {
         const bool kvl = v.nutrients && v.nutrient(c);
@@ -176,7 +178,7 @@ void event_overland(const con_view& v, int first) {
                 in += q.event_ov_uptake_mass[c];
             }
         }
-        q.OV_MASS_ERROR[c] =
+        v.o.OV_MASS_ERROR[c] =
             v.kind(c) == CON_SOIL_NUTRIENT ? 0.0 : con_balance_error(in, out, kTransportThreshold);
 
         v.out("\n \n");
@@ -227,14 +229,14 @@ void event_overland(const con_view& v, int first) {
                 v.line("Attached entering lakes", lake_in_of(q.event_ov_lake_sed_contam_mass, c));
         }
         v.out("\n");
-        v.line("Dissolved mass balance error %", q.OV_MASS_ERROR[c], 0, "%14.4lf");
+        v.line("Dissolved mass balance error %", v.o.OV_MASS_ERROR[c], 0, "%14.4lf");
     }
     v.out("\n");
 }
 
 void event_lake(const con_view& v, int c, const char* title) {
-    quality_state& q = v.q;
-    channel_state& ch = v.ch;
+    const quality_state& q = v.q;
+    const channel_state& ch = v.ch;
     double in = ch.event_lake_precip_mass[c] + ch.event_lake_mass_init[c] +
                 ch.event_lake_chan_inflow_mass[c] + ch.event_lake_ov_inflow_mass[c] +
                 ch.event_lake_gw_mass[c] + ch.event_lake_chan_exchange_mass[c] +
@@ -242,7 +244,7 @@ void event_lake(const con_view& v, int c, const char* title) {
     if (v.sed) in += q.event_lake_sed_contam_source_mass[c];
     const double out = ch.event_lake_chan_outflow_mass[c] + q.event_lake_mass_final[c] +
                        ch.event_lake_decay_mass[c];
-    q.event_lake_mass_balance[c] = con_balance_error(in, out, 0.0);
+    v.o.event_lake_mass_balance[c] = con_balance_error(in, out, 0.0);
     if (title != nullptr) v.out("Lake Contaminant Transport Summary for %s \n", title);
     v.out("Amounts are total mass for event (Kg) \n \n");
     v.out("Dissolved State Mass Balance...\n");
@@ -259,7 +261,7 @@ void event_lake(const con_view& v, int c, const char* title) {
     v.line("Dissolved decay loss", ch.event_lake_decay_mass[c]);
     if (v.sed) v.line("Exchange with attached", q.event_lake_sed_contam_source_mass[c]);
     v.out("\n");
-    v.line("Dissolved mass balance error %", q.event_lake_mass_balance[c], 0, "%14.4lf");
+    v.line("Dissolved mass balance error %", v.o.event_lake_mass_balance[c], 0, "%14.4lf");
     if (v.sed) {
         v.out("\n");
         v.line("Overland inflow", q.event_ov_lake_sed_contam_mass[c]);
@@ -274,8 +276,8 @@ void event_lake(const con_view& v, int c, const char* title) {
 }
 
 void event_channel(const con_view& v, int first) {
-    quality_state& q = v.q;
-    channel_state& ch = v.ch;
+    const quality_state& q = v.q;
+    const channel_state& ch = v.ch;
     char buf[kNameRoom];
     for (int c = 1; c <= q.num_constituents; ++c) {
         if (v.kind(c) == CON_SOIL_NUTRIENT) continue;
@@ -291,7 +293,7 @@ void event_channel(const con_view& v, int first) {
             in += ch.event_chan_kvl_mass_in[c];
             out += ch.event_chan_kvl_mass_out[c];
         }
-        q.CHAN_MASS_BALANCE[c] = con_balance_error(in, out, 0.0);
+        v.o.CHAN_MASS_BALANCE[c] = con_balance_error(in, out, 0.0);
 
         const char* title = v.name(c, first, 0, v.nutrient(c), buf);
         v.out("\n \n");
@@ -316,7 +318,7 @@ void event_channel(const con_view& v, int first) {
         if (v.nutrient(c))
             v.line("Mass lost in KVL kinetics", ch.event_chan_kvl_mass_out[c], 0, "%14.4lf");
         v.out("\n");
-        v.line("Contam mass balance error %", q.CHAN_MASS_BALANCE[c], 0, "%14.4lf");
+        v.line("Contam mass balance error %", v.o.CHAN_MASS_BALANCE[c], 0, "%14.4lf");
         v.out("\n");
         if (v.sed) {
             v.out("Contaminants Attached to Sediment Mass Balance...\n \n");
@@ -334,7 +336,7 @@ void event_channel(const con_view& v, int first) {
 }
 
 // The first constituent of nutrient-species kind, or -1.
-int first_nutrient(quality_state& q) {
+int first_nutrient(const quality_state& q) {
     for (int c = 1; c <= q.num_constituents; ++c)
         if (q.constituent_type[c] == CON_NUTRIENT) return c;
     return -1;
@@ -343,16 +345,12 @@ int first_nutrient(quality_state& q) {
 // ---------------------------------------------------------------- end of the run
 
 void run_soil(const con_view& v) {
-    quality_state& q = v.q;
+    const quality_state& q = v.q;
     char buf[kNameRoom];
     int first = first_nutrient(q);
     v.out("Soil Contaminant Transport Summary \n \n");
     for (int c = 1; c <= q.num_constituents; ++c) {
-        for (int i = 1; i <= v.var->num_cells; ++i)
-            for (int j = 1; j <= q.con_soil_layers; ++j) {
-                q.event_soil_mass_final[c] += q.soil_mass[c][i][j] / 1000.0;
-                q.GLOBAL_MASS_FINAL[c] += q.soil_mass[c][i][j] / 1000.0;
-            }
+        con_run_final_soil_mass(v.var, c);
         const double in = q.OV_LAND_MASS_INIT[c] + q.SOIL_INFIL_MASS[c] + q.SOIL_MASS_IN[c];
         double out = q.event_soil_mass_final[c] + q.SOIL_MASS_OUT[c];
         if (v.wt) out += q.SOIL_EXFIL_MASS[c];
@@ -360,7 +358,7 @@ void run_soil(const con_view& v) {
         if (v.nutrients && v.any_nutrient(c)) out += q.SOIL_EXCHANGE_MASS[c] + q.SOIL_MASS_DECAY[c];
         double in_all = in;
         if (v.sed) con_add_exchange(q.SOIL_SED_MASS[c], in_all, out);
-        q.SOIL_MASS_ERROR[c] = con_balance_error(in_all, out, kSoilRunThreshold);
+        v.o.SOIL_MASS_ERROR[c] = con_balance_error(in_all, out, kSoilRunThreshold);
 
         if (first < 0 && v.any_nutrient(c)) first = c;
         v.out("\n \n");
@@ -382,7 +380,7 @@ void run_soil(const con_view& v) {
         if (v.wt) v.out("Exfiltration mass loss        %14.2lf \n", q.SOIL_EXFIL_MASS[c]);
         v.out("Mass seepage down to GW       %14.2lf \n \n", q.SOIL_MASS_OUT[c]);
         if (v.sed) v.out("Sediment eroded(-)/deposited  %14.2lf \n \n", q.SOIL_SED_MASS[c]);
-        v.out("Soil mass balance error       %14.4lf percent \n", q.SOIL_MASS_ERROR[c]);
+        v.out("Soil mass balance error       %14.4lf percent \n", v.o.SOIL_MASS_ERROR[c]);
         if (v.static_conc)
             v.out("When using static soil concentrations, mass balance errors represent implied "
                   "additions to soil top layer \n");
@@ -391,39 +389,12 @@ void run_soil(const con_view& v) {
 }
 
 void run_overland(const con_view& v, int first) {
-    quality_state& q = v.q;
+    const quality_state& q = v.q;
     main_var_struct* var = v.var;
-    const int classes = var->input->sed_flags.num_sed_classes;
     char buf[kNameRoom];
     v.out("\n\n *************   Overland Transport Summaries   **************** \n\n");
     for (int c = 1; c <= q.num_constituents; ++c) {
-        if (v.sed) q.OV_SED_SUSP_MASS[c] = 0.0;
-        // A cell's dissolved mass is the one it holds: its concentration is that of the last
-        // transport step, and the depth has moved on since.
-        for (int i = 1; i <= var->num_cells; ++i) {
-            if (!cell_in_channel_lake(var, i)) {
-                const double m = q.ov_mass[c][i] / 1000.0;
-                q.OV_MASS_FINAL[c] += m;
-                q.GLOBAL_MASS_FINAL[c] += m;
-            }
-            if (!v.soil) q.GLOBAL_MASS_FINAL[c] += q.soil_column_mass[c][i] / 1000.0;
-            q.OV_LAND_MASS_FINAL[c] += q.soil_column_mass[c][i] / 1000.0;
-            if (!v.sed) continue;
-            double attached = 0.0;
-            for (int s = 1; s <= classes; ++s)
-                attached += q.sed_bound_conc[c][i][s] * q.ov_sed_vol_susp[i][s];
-            q.OV_SED_SUSP_MASS[c] += attached / 1000.0;
-            q.GLOBAL_MASS_FINAL[c] += attached / 1000.0;
-        }
-        if (v.sed && !v.explic) q.GLOBAL_MASS_OUT[c] += q.OV_SED_OUT_MASS[c];
-        if (v.kind(c) != CON_SOIL_NUTRIENT)
-            q.GLOBAL_MASS_FINAL[c] += con_pending_exchange_mass(var, c) / 1000.0;
-        // Groundwater mass the soil columns gave up and the surface has yet to receive: the
-        // columns' balance has it out, the watershed still holds it.
-        const double* rising = v.soil && v.wt ? var->soil->ov_exfil_con_mass[c] : nullptr;
-        if (rising != nullptr)
-            for (int i = 1; i <= var->num_cells; ++i)
-                q.GLOBAL_MASS_FINAL[c] += rising[i] / 1000.0;
+        con_run_final_overland_mass(var, c);
     }
     for (int c = 1; c <= q.num_constituents; ++c) {
         const bool kvl = v.nutrients && v.nutrient(c);
@@ -449,7 +420,7 @@ void run_overland(const con_view& v, int first) {
             in += q.OV_KVL_MASS_IN[c];
         }
         if (v.sed) con_add_exchange(q.OV_SED_SOURCE_MASS[c], in, out);
-        q.OV_MASS_ERROR[c] = con_balance_error(in, out, kTransportThreshold);
+        v.o.OV_MASS_ERROR[c] = con_balance_error(in, out, kTransportThreshold);
 
         v.out("\n\n");
         if (v.kind(c) == CON_SOIL_NUTRIENT) continue;
@@ -496,13 +467,13 @@ void run_overland(const con_view& v, int first) {
                       lake_in_of(v.q.CHAN_QLAT_SED_MASS, c));
         }
         v.out("\n");
-        v.out("Contam mass balance error       %14.4lf percent \n", q.OV_MASS_ERROR[c]);
+        v.out("Contam mass balance error       %14.4lf percent \n", v.o.OV_MASS_ERROR[c]);
     }
 }
 
 void run_lake(const con_view& v, int c) {
-    quality_state& q = v.q;
-    channel_state& ch = v.ch;
+    const quality_state& q = v.q;
+    const channel_state& ch = v.ch;
     double in = q.LAKE_CHAN_INFLOW_MASS[c] + q.LAKE_MASS_INIT[c] + q.LAKE_POINT_MASS[c] +
                 q.LAKE_OV_INFLOW_MASS[c] + q.LAKE_PRECIP_MASS[c] + q.LAKE_CHAN_EXCHANGE_MASS[c];
     if (ch.lake_gw_exchange) in += q.LAKE_GW_MASS[c];
@@ -516,7 +487,7 @@ void run_lake(const con_view& v, int c) {
     }
     // the dissolved mass the lakes' re-partitioning gave to (or took from) the attached part
     if (v.sed) con_add_exchange(q.LAKE_SED_CONTAM_SOURCE_MASS[c], in, out);
-    q.LAKE_MASS_BALANCE[c] = con_balance_error(in, out, 0.0);
+    v.o.LAKE_MASS_BALANCE[c] = con_balance_error(in, out, 0.0);
     v.out("\n \n");
     v.out("Lake Contaminant Transport Summary for Constituent %5ld \n", static_cast<long>(c));
     v.out("Amounts are total for simulations in (Kg) \n \n");
@@ -537,7 +508,7 @@ void run_lake(const con_view& v, int c) {
     }
     if (v.sed)
         v.out("Exchange with attached        %14.2lf \n \n", q.LAKE_SED_CONTAM_SOURCE_MASS[c]);
-    v.out("Contam mass balance error       %14.4lf percent \n \n", q.LAKE_MASS_BALANCE[c]);
+    v.out("Contam mass balance error       %14.4lf percent \n \n", v.o.LAKE_MASS_BALANCE[c]);
     for (long l = 1; l <= ch.num_lakes; ++l) {
         v.out("Final Mass in lake %ld = %14.2lf \n", l, q.lake_mass[c][l] / 1000.0);
         v.out("Final Conc in lake %ld = %14.2lf \n \n", l, q.lake_conc[c][l]);
@@ -545,7 +516,7 @@ void run_lake(const con_view& v, int c) {
 }
 
 void run_channel(const con_view& v, int first) {
-    quality_state& q = v.q;
+    const quality_state& q = v.q;
     char buf[kNameRoom];
     v.out("\n\n *************   Channel Transport Summaries   **************** \n\n");
     for (int c = 1; c <= q.num_constituents; ++c) {
@@ -563,7 +534,7 @@ void run_channel(const con_view& v, int first) {
             out += q.CHAN_KVL_MASS_OUT[c];
         }
         if (v.sed) con_add_exchange(q.CHAN_SED_SOURCE_MASS[c], in, out);
-        q.CHAN_MASS_BALANCE[c] = con_balance_error(in, out, kTransportThreshold);
+        v.o.CHAN_MASS_BALANCE[c] = con_balance_error(in, out, kTransportThreshold);
 
         v.out("\n \n");
         if (v.contaminant(c))
@@ -592,7 +563,7 @@ void run_channel(const con_view& v, int first) {
         }
         if (v.sed) v.out("Exchange with sediment        %14.2lf \n", q.CHAN_SED_SOURCE_MASS[c]);
         v.out("\n");
-        v.out("Dissolved mass balance error       %14.4lf percent \n", q.CHAN_MASS_BALANCE[c]);
+        v.out("Dissolved mass balance error       %14.4lf percent \n", v.o.CHAN_MASS_BALANCE[c]);
         v.out("\n");
         v.out("Attached\n");
         if (v.sed) {
@@ -607,7 +578,7 @@ void run_channel(const con_view& v, int first) {
 }
 
 void run_global(const con_view& v, int first) {
-    quality_state& q = v.q;
+    const quality_state& q = v.q;
     char buf[kNameRoom];
     v.out("\n\n *************   Global Transport Summaries   **************** \n\n");
     for (int c = 1; c <= q.num_constituents; ++c) {
@@ -636,21 +607,19 @@ void run_global(const con_view& v, int first) {
         }
         if (v.explic && (v.wt || v.loss)) {
             const double g = q.GLOBAL_GW_MASS[c];
-            if (g <= 0.0) {
+            if (g <= 0.0)
                 out -= g;
-                q.GLOBAL_MASS_OUT[c] -= g;
-            } else {
+            else
                 in += g;
-            }
         }
         if (!v.soil) {
             if (v.wt) in += q.OV_EXFIL_MASS[c];
             out += q.OV_INFIL_MASS[c];
-            q.GLOBAL_MASS_OUT[c] += q.OV_INFIL_MASS[c];
         } else {
             in += q.SOIL_MASS_IN[c];
         }
-        q.GLOBAL_MASS_CON_ERROR[c] = con_balance_error(in, out, 0.0);
+        con_run_final_global_out(v.var, c);
+        v.o.GLOBAL_MASS_CON_ERROR[c] = con_balance_error(in, out, 0.0);
 
         v.out("\n \n");
         if (v.contaminant(c))
@@ -673,13 +642,24 @@ void run_global(const con_view& v, int first) {
         if (v.sediment(c)) v.out("Eroded(+)/settled(-) sediment %14.2lf \n", q.OV_UPTAKE_MASS[c]);
         if (v.nutrients && v.nutrient(c)) v.out("KVL gain/loss                 %14.2lf \n", D);
         v.out("\n");
-        v.out("Contam mass balance error       %14.4lf percent \n", q.GLOBAL_MASS_CON_ERROR[c]);
+        v.out("Contam mass balance error       %14.4lf percent \n", v.o.GLOBAL_MASS_CON_ERROR[c]);
     }
+}
+
+// The balance errors (percent) per constituent, made by the first summary that works them out.
+void size_balance_errors(main_var_struct* var) {
+    output_state& o = *var->output;
+    const int n = quality_view(var)->num_constituents;
+    for (fixed_array_1d<double>* a :
+         {&o.SOIL_MASS_ERROR, &o.OV_MASS_ERROR, &o.CHAN_MASS_BALANCE, &o.LAKE_MASS_BALANCE,
+          &o.event_lake_mass_balance, &o.GLOBAL_MASS_CON_ERROR})
+        a->alloc_once(n, "constituent balance error");
 }
 
 } // namespace
 
 void report_constituent_summaries(main_var_struct* var) {
+    size_balance_errors(var);
     const con_view v(var);
     if (v.soil) event_soil(v);
     const int first = first_nutrient(v.q);
@@ -688,21 +668,17 @@ void report_constituent_summaries(main_var_struct* var) {
 }
 
 void finish_constituent_prepare(main_var_struct* var) {
-    if (!var->input->con_trans) return;
-    quality_state& q = *var->quality;
-    for (int c = 1; c <= q.num_constituents; ++c) {
-        q.OV_MASS_FINAL[c] = q.OV_LAND_MASS_FINAL[c] = 0.0;
-        if (!var->input->chan_con_trans) q.GLOBAL_MASS_FINAL[c] = 0.0;
-        if (var->options->soil_con_trans) q.event_soil_mass_final[c] = 0.0;
-    }
+    if (!input_view(var)->con_trans) return;
+    con_run_final_start(var);
 }
 
 void finish_constituent_summaries(main_var_struct* var) {
+    size_balance_errors(var);
     const con_view v(var);
     const int first = first_nutrient(v.q);
     if (v.soil) run_soil(v);
     if (v.ov) run_overland(v, first);
     if (v.chan) run_channel(v, first);
-    if (var->input->con_trans) run_global(v, first);
+    if (input_view(var)->con_trans) run_global(v, first);
     if (v.nutrients) ntr_print_kinetics_summary(var, v.fp);
 }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "channel/channel_state.h"
+#include "channel/channel_step.h"
 #include "channel/linktype.h"
 #include "framework/errors.h"
 #include "framework/gfile.h"
@@ -133,19 +134,9 @@ void channel_hotstart(main_var_struct* var) {
     }
     for (int l = 1; l <= var->chan->og_links; ++l) {
         if (is_lake_or_structure(var->chan->ltype[l])) continue;
-        const double level = var->chan->lake_elev[var->chan->lake2link[l]];
-        if (is_flooded_stream(var->chan->ltype[l]))
-            for (int n = 1; n <= var->chan->og_nx1[l]; ++n) {
-                var->chan->qp[n][l] = 0.0;
-                var->chan->yp[n][l] = level;
-            }
-        for (int n = 1; n <= var->chan->og_nx1[l]; ++n) {
-            if (n > var->chan->nx[l]) {
-                var->chan->qp[n][l] = 0.0;
-                var->chan->yp[n][l] = level;
-            }
+        chan_level_lake_nodes(var, l, var->chan->lake_elev[var->chan->lake2link[l]]);
+        for (int n = 1; n <= var->chan->og_nx1[l]; ++n)
             write_node(n, l);
-        }
     }
 }
 

@@ -2,13 +2,13 @@
 
 #include <cstdio>
 
-#include "channel/channel_state.h"
+#include "channel/channel_view.h"
 #include "channel/linktype.h"
-#include "forcing/forcing_state.h"
+#include "forcing/forcing_view.h"
 #include "framework/balance_view.h"
 #include "framework/errors.h"
 #include "framework/run_state.h"
-#include "input/input_state.h"
+#include "input/input_view.h"
 #include "input/options.h"
 #include "output/con_summary.h"
 #include "output/sed_summary.h"
@@ -18,17 +18,17 @@
 #include "output/output_state.h"
 #include "output/run_report.h"
 #include "overland/bmp.h"
-#include "overland/overland_state.h"
+#include "overland/overland_view.h"
 #include "quality/con_masses.h"
 #include "quality/soil_con.h"
-#include "quality/quality_state.h"
-#include "snow/snow_state.h"
+#include "quality/quality_view.h"
+#include "snow/snow_view.h"
 #include "soil/layered.h"
 #include "soil/soil_event.h"
-#include "soil/soil_state.h"
+#include "soil/soil_view.h"
 #include "subsurface/drains.h"
 #include "subsurface/gw_step.h"
-#include "subsurface/subsurface_state.h"
+#include "subsurface/subsurface_view.h"
 
 namespace {
 
@@ -38,22 +38,22 @@ constexpr double kCalibrationCfs = 35.32;
 // Step 1 (water part).
 void perennial_lake_volume(main_var_struct* var) {
     var->output->final_perennial_lake_vol = 0.0;
-    if (!var->chan->lakes_present || var->chan->lake_volume == nullptr) return;
-    for (int l = 1; l <= var->chan->num_lakes; ++l)
-        var->output->final_perennial_lake_vol += var->chan->lake_volume[l];
+    if (!chan_view(var)->lakes_present || chan_view(var)->lake_volume == nullptr) return;
+    for (int l = 1; l <= chan_view(var)->num_lakes; ++l)
+        var->output->final_perennial_lake_vol += chan_view(var)->lake_volume[l];
 }
 
 // Step 2.
 // What left the soil's bottom since the last event's balance (a long-term run goes on past its
 // last event): without an aquifer to take it, it leaves the watershed.
 void pending_soil_drainage(main_var_struct* var, double A) {
-    if (var->input->gw_simulation || var->soil->bottomfav == nullptr) return;
+    if (input_view(var)->gw_simulation || soil_view(var)->bottomfav == nullptr) return;
     soil_book_pending_drainage(var, A);
 }
 
 void long_term_direct_evaporation(main_var_struct* var, double A) {
-    if (!(var->long_term && (var->input->sm_accounting || var->input->inf_richards)) ||
-        var->soil->DIRECT_EVAP == nullptr)
+    if (!(var->long_term && (input_view(var)->sm_accounting || input_view(var)->inf_richards)) ||
+        soil_view(var)->DIRECT_EVAP == nullptr)
         return;
     soil_book_direct_evap(var, A);
 }
@@ -63,60 +63,63 @@ void surface_and_soil(main_var_struct* var, double A) {
     var->output->final_surface_vol = var->output->final_soil_vol =
         var->output->final_simple_soil_vol = 0.0;
     for (int i = 1; i <= var->num_cells; ++i) {
-        if (!var->chan->lakes_present || var->chan->lake_mask == nullptr ||
-            var->chan->lake_mask[i] == 0)
-            var->output->final_surface_vol += var->ov->h[i] * A;
-        if (var->input->inf_richards) {
-            if (var->soil->DZ == nullptr || var->soil->THETA == nullptr ||
-                var->soil->numcells == nullptr)
+        if (!chan_view(var)->lakes_present || chan_view(var)->lake_mask == nullptr ||
+            chan_view(var)->lake_mask[i] == 0)
+            var->output->final_surface_vol += overland_view(var)->h[i] * A;
+        if (input_view(var)->inf_richards) {
+            if (soil_view(var)->DZ == nullptr || soil_view(var)->THETA == nullptr ||
+                soil_view(var)->numcells == nullptr)
                 continue;
-            for (int k = 1; k <= var->soil->numcells[i] - 1; ++k)
+            for (int k = 1; k <= soil_view(var)->numcells[i] - 1; ++k)
                 var->output->final_soil_vol +=
-                    var->soil->DZ[i][k] * var->soil->THETA[i][k] / 100.0 * A;
+                    soil_view(var)->DZ[i][k] * soil_view(var)->THETA[i][k] / 100.0 * A;
             continue;
         }
-        if (!var->input->sm_accounting || var->soil->Ws1 == nullptr) continue;
-        const double held = var->soil->Ws1[i] / 100.0 * A;
+        if (!input_view(var)->sm_accounting || soil_view(var)->Ws1 == nullptr) continue;
+        const double held = soil_view(var)->Ws1[i] / 100.0 * A;
         var->output->final_simple_soil_vol += held;
         var->output->final_soil_vol += held;
-        if (!var->options->water_table || var->subsurface->elevgw == nullptr ||
-            var->soil->gw_inf_redist_theta == nullptr)
+        if (!var->options->water_table || subsurface_view(var)->elevgw == nullptr ||
+            soil_view(var)->gw_inf_redist_theta == nullptr)
             continue;
-        double D = var->input->soil_moist_depth; // cm
-        if (var->input->inf_layered_soil) {
-            const int type = var->soil->soiltype[i];
-            D = 2.0 *
-                ly(var->soil->soil_layers[type >= 0 && type < 100000 ? type : 0], LY_THICKNESS, 1);
+        double D = input_view(var)->soil_moist_depth; // cm
+        if (input_view(var)->inf_layered_soil) {
+            const int type = soil_view(var)->soiltype[i];
+            D = 2.0 * ly(soil_view(var)->soil_layers[type >= 0 && type < 100000 ? type : 0],
+                         LY_THICKNESS, 1);
         }
-        const double below = var->elev[i] - var->subsurface->elevgw[i] - D / 100.0;
+        const double below = var->elev[i] - subsurface_view(var)->elevgw[i] - D / 100.0;
         if (below > 0.0)
-            var->output->final_soil_vol += below * var->soil->gw_inf_redist_theta[i] * A;
+            var->output->final_soil_vol += below * soil_view(var)->gw_inf_redist_theta[i] * A;
     }
 }
 
 // Step 5 (water part).
 void channel_volume(main_var_struct* var) {
     var->output->final_chan_vol = 0.0;
-    if (!var->input->chan_explic || var->chan->nx == nullptr || var->chan->area == nullptr) return;
-    for (int l = 1; l <= var->chan->links; ++l) {
-        if (is_structure_lake_or_flooded(var->chan->ltype[l])) continue;
-        int last = var->chan->nx[l];
-        if (var->chan->lakes_present && var->chan->og_nx1 != nullptr && var->chan->og_nx1[l] < last)
-            last = var->chan->og_nx1[l];
+    if (!input_view(var)->chan_explic || chan_view(var)->nx == nullptr ||
+        chan_view(var)->area == nullptr)
+        return;
+    for (int l = 1; l <= chan_view(var)->links; ++l) {
+        if (is_structure_lake_or_flooded(chan_view(var)->ltype[l])) continue;
+        int last = chan_view(var)->nx[l];
+        if (chan_view(var)->lakes_present && chan_view(var)->og_nx1 != nullptr &&
+            chan_view(var)->og_nx1[l] < last)
+            last = chan_view(var)->og_nx1[l];
         for (int n = 1; n <= last; ++n)
-            var->output->final_chan_vol += var->chan->chan_dx[l] * var->chan->area[n][l];
+            var->output->final_chan_vol += chan_view(var)->chan_dx[l] * chan_view(var)->area[n][l];
     }
 }
 
 // Step 6.
 void snow_and_melt(main_var_struct* var, double A) {
     for (int i = 1; i <= var->num_cells; ++i) {
-        if (var->snow->snow_present && var->snow->snowdepth != nullptr)
-            var->output->run_final_snow_vol += var->snow->snowdepth[i] * A;
-        if (var->snow->Intercepted_Snow != nullptr)
-            var->output->run_final_canopy_vol += var->snow->Intercepted_Snow[i] * A;
-        if (var->snow->melt_water_left && var->snow->snow_melt_to_ov != nullptr)
-            var->output->run_final_melt_vol += var->snow->snow_melt_to_ov[i] * A;
+        if (snow_view(var)->snow_present && snow_view(var)->snowdepth != nullptr)
+            var->output->run_final_snow_vol += snow_view(var)->snowdepth[i] * A;
+        if (snow_view(var)->Intercepted_Snow != nullptr)
+            var->output->run_final_canopy_vol += snow_view(var)->Intercepted_Snow[i] * A;
+        if (snow_view(var)->melt_water_left && snow_view(var)->snow_melt_to_ov != nullptr)
+            var->output->run_final_melt_vol += snow_view(var)->snow_melt_to_ov[i] * A;
     }
 }
 
@@ -124,21 +127,22 @@ void snow_and_melt(main_var_struct* var, double A) {
 void boundary_totals(main_var_struct* var) {
     if (!(var->options->ov_boundary || var->options->xy_ov_input)) return;
     var->output->tot_ov_bound_in_vol =
-        var->ov->tot_ov_q_bound_in_vol + balance_view(var)->tot_ov_head_bound_in_vol;
+        overland_view(var)->tot_ov_q_bound_in_vol + balance_view(var)->tot_ov_head_bound_in_vol;
     var->output->tot_ov_bound_out_vol = balance_view(var)->tot_ov_head_bound_out_vol +
-                                        var->ov->tot_ov_slope_bound_out_vol +
-                                        var->ov->tot_ov_q_bound_out_vol;
+                                        overland_view(var)->tot_ov_slope_bound_out_vol +
+                                        overland_view(var)->tot_ov_q_bound_out_vol;
 }
 
 // Step 14.
 void calibration_result(main_var_struct* var) {
     if (!var->optimize) return;
-    double value =
-        var->options->optimize_sed ? var->quality->tot_wash_out : var->ov->tot_discharge_vol;
+    double value = var->options->optimize_sed ? quality_view(var)->tot_wash_out
+                                              : overland_view(var)->tot_discharge_vol;
     if (!var->options->optimize_sed && var->output->qout_cfs) value *= kCalibrationCfs;
-    if (var->forcing->optimize_fp) {
-        std::fprintf(var->forcing->optimize_fp, "%d %13lf\n", var->soil->event_num + 1, value);
-        std::fflush(var->forcing->optimize_fp);
+    if (forcing_view(var)->optimize_fp) {
+        std::fprintf(forcing_view(var)->optimize_fp, "%d %13lf\n", soil_view(var)->event_num + 1,
+                     value);
+        std::fflush(forcing_view(var)->optimize_fp);
     }
     var->forcing->optimize_fp.close();
 }
@@ -146,77 +150,81 @@ void calibration_result(main_var_struct* var) {
 } // namespace
 
 double finish_global_balance(main_var_struct* var) {
-    const BMP_struct* b = var->options->ov_bmp ? var->ov->BMP.get() : nullptr;
+    const BMP_struct* b = var->options->ov_bmp ? overland_view(var)->BMP.get() : nullptr;
     // Overland lakes hold their water in their own records, not in the depths of their cells:
     // the lakes are stores of the surface, at the start and at the end.
     const double olake_init =
-        var->options->overland_lake_map ? var->soil->run_init_oland_lake_vol : 0.0;
+        var->options->overland_lake_map ? soil_view(var)->run_init_oland_lake_vol : 0.0;
     const double olake_final =
         var->options->overland_lake_map ? var->output->final_oland_lake_vol : 0.0;
-    var->output->run_init_total_vol = var->chan->run_init_chan_vol + var->ov->run_init_surface_vol +
-                                      var->soil->run_init_soil_vol + var->soil->run_init_gw_vol +
-                                      var->chan->init_perennial_lake_vol + olake_init +
-                                      var->ov->run_init_snow_vol;
+    var->output->run_init_total_vol =
+        chan_view(var)->run_init_chan_vol + overland_view(var)->run_init_surface_vol +
+        soil_view(var)->run_init_soil_vol + soil_view(var)->run_init_gw_vol +
+        chan_view(var)->init_perennial_lake_vol + olake_init +
+        overland_view(var)->run_init_snow_vol;
     var->output->final_total_vol =
         var->output->final_chan_vol + var->output->final_surface_vol + var->output->final_soil_vol +
         var->output->final_gw_vol + var->output->run_final_snow_vol +
         var->output->run_final_melt_vol + var->output->final_perennial_lake_vol +
-        var->subsurface->final_drain_vol + olake_final + var->output->run_final_canopy_vol;
-    double in = var->subsurface->tot_gw_head_bound_flux + var->forcing->tot_precip_vol +
-                var->output->total_ov_point_vol + var->chan->tot_stream_point_source_vol +
+        subsurface_view(var)->final_drain_vol + olake_final + var->output->run_final_canopy_vol;
+    double in = subsurface_view(var)->tot_gw_head_bound_flux + forcing_view(var)->tot_precip_vol +
+                var->output->total_ov_point_vol + chan_view(var)->tot_stream_point_source_vol +
                 var->output->tot_ov_bound_in_vol;
     // What passed the storm sewer's boundary superjunctions left the watershed.
-    double out = var->ov->tot_discharge_vol + var->soil->tot_evap_vol +
-                 var->output->tot_ov_bound_out_vol + var->chan->lake_evap_vol +
-                 var->snow->tot_canopy_sublimation_vol +
-                 var->subsurface->superlink.boundary_out_vol;
+    double out = overland_view(var)->tot_discharge_vol + soil_view(var)->tot_evap_vol +
+                 var->output->tot_ov_bound_out_vol + chan_view(var)->lake_evap_vol +
+                 snow_view(var)->tot_canopy_sublimation_vol +
+                 subsurface_view(var)->superlink.boundary_out_vol;
     if (b != nullptr) {
         in += b->tot_vol_out;
         out += b->tot_precip_vol + b->tot_vol_in - b->tot_drain_vol;
     }
     const drain_var_struct& dr = drain_record(var);
-    if (!var->input->gw_simulation) {
-        out +=
-            var->input->green_ampt ? var->soil->tot_infil_vol : var->soil->tot_unsat_downward_flux;
-        out += var->chan->tot_river_to_gw_flux + var->chan->tot_lake_to_gw_flux;
-        in += var->chan->tot_gw_to_river_flux + var->chan->tot_gw_to_lake_flux;
+    if (!input_view(var)->gw_simulation) {
+        out += input_view(var)->green_ampt ? soil_view(var)->tot_infil_vol
+                                           : soil_view(var)->tot_unsat_downward_flux;
+        out += chan_view(var)->tot_river_to_gw_flux + chan_view(var)->tot_lake_to_gw_flux;
+        in += chan_view(var)->tot_gw_to_river_flux + chan_view(var)->tot_gw_to_lake_flux;
         // A water table that no groundwater step lowers gives the leaky pipes their water.
-        in += dr.total_gw_to_drain_vol + var->subsurface->total_gw_to_tile_vol;
+        in += dr.total_gw_to_drain_vol + subsurface_view(var)->total_gw_to_tile_vol;
         // It gives the water that seeps out through a redistribution or layered soil too (that
         // soil keeps its own water); a Richards column passes it through its bottom, which the
         // downward flux books.
-        if (!var->input->inf_richards) in += var->soil->total_exfil_vol;
+        if (!input_view(var)->inf_richards) in += soil_view(var)->total_exfil_vol;
     } else {
         // The aquifer is one of the stores: its exchange with lakes moves water inside the
         // balance, while its XY head cells take water from outside or give it away.
-        out += var->soil->tot_unsat_downward_flux - var->subsurface->tot_gw_recharge;
+        out += soil_view(var)->tot_unsat_downward_flux - subsurface_view(var)->tot_gw_recharge;
         if (b != nullptr) out -= b->tot_drain_vol;
-        out += var->subsurface->tot_gw_pumping + var->subsurface->tot_gw_leakage;
-        in += var->subsurface->tot_gw_xy_bound_gain;
-        out += var->subsurface->tot_gw_xy_bound_loss;
+        out += subsurface_view(var)->tot_gw_pumping + subsurface_view(var)->tot_gw_leakage;
+        in += subsurface_view(var)->tot_gw_xy_bound_gain;
+        out += subsurface_view(var)->tot_gw_xy_bound_loss;
     }
     const double start = var->output->run_init_total_vol + in;
     var->output->overall_mb_error =
         start > 0.0 ? (start - (var->output->final_total_vol + out)) * 100.0 / start : 0.0;
 
-    double in_s = var->chan->tot_gw_to_river_flux + var->forcing->tot_precip_vol +
-                  var->chan->tot_gw_to_lake_flux + var->soil->total_exfil_vol +
-                  var->output->total_ov_point_vol + var->chan->tot_stream_point_source_vol +
-                  var->subsurface->total_superlink_to_chan_vol +
-                  var->subsurface->total_superlink_to_ov_vol + var->output->tot_ov_bound_in_vol;
+    double in_s = chan_view(var)->tot_gw_to_river_flux + forcing_view(var)->tot_precip_vol +
+                  chan_view(var)->tot_gw_to_lake_flux + soil_view(var)->total_exfil_vol +
+                  var->output->total_ov_point_vol + chan_view(var)->tot_stream_point_source_vol +
+                  subsurface_view(var)->total_superlink_to_chan_vol +
+                  subsurface_view(var)->total_superlink_to_ov_vol +
+                  var->output->tot_ov_bound_in_vol;
     if (b != nullptr) in_s += b->tot_vol_out;
-    const double start_s = var->chan->run_init_chan_vol + var->ov->run_init_surface_vol +
-                           var->chan->init_perennial_lake_vol + olake_init +
-                           var->ov->run_init_snow_vol + dr.total_drain_to_chan_vol +
+    const double start_s = chan_view(var)->run_init_chan_vol +
+                           overland_view(var)->run_init_surface_vol +
+                           chan_view(var)->init_perennial_lake_vol + olake_init +
+                           overland_view(var)->run_init_snow_vol + dr.total_drain_to_chan_vol +
                            dr.total_drain_to_ov_vol;
     if (!(in_s > 0.0)) {
         var->output->surface_mb_error = 0.0;
     } else {
-        const double out_s = var->chan->tot_lake_to_gw_flux + var->chan->tot_river_to_gw_flux +
-                             var->soil->tot_direct_evap_vol + var->ov->tot_discharge_vol +
-                             var->soil->tot_infil_vol + var->output->tot_ov_bound_out_vol +
-                             var->chan->lake_evap_vol + var->subsurface->total_ov_to_superlink_vol +
-                             dr.total_ov_to_drain_vol + var->snow->tot_canopy_sublimation_vol;
+        const double out_s =
+            chan_view(var)->tot_lake_to_gw_flux + chan_view(var)->tot_river_to_gw_flux +
+            soil_view(var)->tot_direct_evap_vol + overland_view(var)->tot_discharge_vol +
+            soil_view(var)->tot_infil_vol + var->output->tot_ov_bound_out_vol +
+            chan_view(var)->lake_evap_vol + subsurface_view(var)->total_ov_to_superlink_vol +
+            dr.total_ov_to_drain_vol + snow_view(var)->tot_canopy_sublimation_vol;
         double end_s = var->output->run_final_canopy_vol + var->output->run_final_snow_vol +
                        var->output->final_chan_vol + var->output->run_final_melt_vol +
                        var->output->final_surface_vol + var->output->final_perennial_lake_vol +
@@ -226,37 +234,39 @@ double finish_global_balance(main_var_struct* var) {
             ((in_s + start_s) - (out_s + end_s)) * 100.0 / (in_s + end_s);
     }
 
-    if (!var->input->sm_accounting || !(var->soil->run_init_soil_vol > 0.0)) return 0.0;
-    double e = (var->soil->tot_infil_vol + var->soil->run_init_soil_water_vol -
+    if (!input_view(var)->sm_accounting || !(soil_view(var)->run_init_soil_vol > 0.0)) return 0.0;
+    double e = (soil_view(var)->tot_infil_vol + soil_view(var)->run_init_soil_water_vol -
                 var->output->final_simple_soil_vol) -
-               ((var->soil->tot_evap_vol - var->soil->tot_direct_evap_vol) -
-                var->soil->tot_subsoil_evap_vol) -
-               var->soil->tot_unsat_downward_flux;
+               ((soil_view(var)->tot_evap_vol - soil_view(var)->tot_direct_evap_vol) -
+                soil_view(var)->tot_subsoil_evap_vol) -
+               soil_view(var)->tot_unsat_downward_flux;
     if (b != nullptr) e += b->tot_drain_vol;
-    return e * 100.0 / (var->soil->tot_infil_vol + var->soil->run_init_soil_vol);
+    return e * 100.0 / (soil_view(var)->tot_infil_vol + soil_view(var)->run_init_soil_vol);
 }
 
 void finish_global_block(main_var_struct* var, double simple_soil_error) {
-    const report_out out{var->input->summary_fp.get_fp()};
-    const bool soils_in = !var->input->sm_accounting || var->input->gw_simulation;
+    const report_out out{input_view(var)->summary_fp.get_fp()};
+    const bool soils_in = !input_view(var)->sm_accounting || input_view(var)->gw_simulation;
     const bool bounds = var->options->ov_boundary || var->options->xy_ov_input;
     out("\n \n");
     out("SIMULATION TOTALS\n");
     out("GLOBAL MASS BALANCE CALCULATIONS \n");
     out("All volumes are in cubic meters \n \n");
     out("Initial volume on surface=                      %14.2lf \n",
-        var->ov->run_init_surface_vol);
-    out("Initial volume in channels=                     %14.2lf \n", var->chan->run_init_chan_vol);
+        overland_view(var)->run_init_surface_vol);
+    out("Initial volume in channels=                     %14.2lf \n",
+        chan_view(var)->run_init_chan_vol);
     if (soils_in)
         out("Initial volume in soils=                        %14.2lf \n",
-            var->soil->run_init_soil_vol);
+            soil_view(var)->run_init_soil_vol);
     else
         out("Initial volume in soil over simple soil depth   %14.2lf \n",
-            var->soil->run_init_soil_vol);
-    out("Initial volume in groundwater=                  %14.2lf \n", var->soil->run_init_gw_vol);
-    if (var->chan->lakes_present)
+            soil_view(var)->run_init_soil_vol);
+    out("Initial volume in groundwater=                  %14.2lf \n",
+        soil_view(var)->run_init_gw_vol);
+    if (chan_view(var)->lakes_present)
         out("Initial volume in perennial lakes               %14.2lf \n",
-            var->chan->init_perennial_lake_vol);
+            chan_view(var)->init_perennial_lake_vol);
     out("\n");
     out("Final volume on surface=                        %14.2lf\n",
         var->output->final_surface_vol);
@@ -266,7 +276,7 @@ void finish_global_block(main_var_struct* var, double simple_soil_error) {
     out("Final volume in channels=                       %14.2lf\n", var->output->final_chan_vol);
     if (var->options->storm_sewer)
         out("Final volume in drains=                         %14.2lf\n",
-            var->subsurface->final_drain_vol);
+            subsurface_view(var)->final_drain_vol);
     if (soils_in)
         out("Final volume in soils=                          %14.2lf\n",
             var->output->final_soil_vol);
@@ -278,34 +288,35 @@ void finish_global_block(main_var_struct* var, double simple_soil_error) {
         var->output->run_final_snow_vol);
     out("Final volume of melt water =                    %14.2lf\n",
         var->output->run_final_melt_vol);
-    if (var->chan->lakes_present)
+    if (chan_view(var)->lakes_present)
         out("Final volume in perennial lakes                 %14.2lf\n",
             var->output->final_perennial_lake_vol);
     out("\n");
-    out("Total amount of precip=                         %14.2lf\n", var->forcing->tot_precip_vol);
+    out("Total amount of precip=                         %14.2lf\n",
+        forcing_view(var)->tot_precip_vol);
     out("Total amount of interception=                   %14.2lf\n",
-        var->forcing->tot_interception_vol);
+        forcing_view(var)->tot_interception_vol);
     out("Total amount of canopy sublimation=             %14.2lf\n",
-        var->snow->tot_canopy_sublimation_vol);
-    out("Total amount of infiltration=                   %14.2lf\n", var->soil->tot_infil_vol);
-    out("Total amount of evaporation=                    %14.2lf\n", var->soil->tot_evap_vol);
+        snow_view(var)->tot_canopy_sublimation_vol);
+    out("Total amount of infiltration=                   %14.2lf\n", soil_view(var)->tot_infil_vol);
+    out("Total amount of evaporation=                    %14.2lf\n", soil_view(var)->tot_evap_vol);
     out("Total direct evaporation=                       %14.2lf\n",
-        var->soil->tot_direct_evap_vol);
+        soil_view(var)->tot_direct_evap_vol);
     if (!var->options->sacramento)
         out("Total amount of exfiltration=                   %14.2lf\n",
-            var->soil->total_exfil_vol);
+            soil_view(var)->total_exfil_vol);
     out("\n");
-    if (!var->options->sacramento && var->input->gw_simulation) {
+    if (!var->options->sacramento && input_view(var)->gw_simulation) {
         out("Total recharge inputs to groundwater=           %14.2lf\n",
-            var->subsurface->tot_gw_recharge);
+            subsurface_view(var)->tot_gw_recharge);
         out("Total pumping from groundwater=                 %14.2lf\n",
-            var->subsurface->tot_gw_pumping);
+            subsurface_view(var)->tot_gw_pumping);
     }
     if (!var->options->sacramento) {
         out("Total downward flux from unsaturated zone=      %14.2lf\n",
-            var->soil->tot_unsat_downward_flux);
+            soil_view(var)->tot_unsat_downward_flux);
         out("Total flux of gw across bounds=                 %14.2lf\n",
-            var->subsurface->tot_gw_head_bound_flux);
+            subsurface_view(var)->tot_gw_head_bound_flux);
     } else {
         out("Total recharge to deep g.w.=                    %14.2lf\n",
             var->output->sac_deep_recharge_mm);
@@ -313,7 +324,7 @@ void finish_global_block(main_var_struct* var, double simple_soil_error) {
     out("Total overland point sources=                   %14.2lf\n",
         var->output->total_ov_point_vol);
     out("Total channel point sources=                    %14.2lf\n\n",
-        var->chan->tot_stream_point_source_vol);
+        chan_view(var)->tot_stream_point_source_vol);
     if (bounds) {
         out("Volume overland lost to specified head boundary:         %14.2lf\n",
             balance_view(var)->tot_ov_head_bound_out_vol);
@@ -322,66 +333,69 @@ void finish_global_block(main_var_struct* var, double simple_soil_error) {
     }
     if (var->options->ov_boundary) {
         out("Volume overland lost to specified slope boundary:        %14.2lf\n",
-            var->ov->tot_ov_slope_bound_out_vol);
+            overland_view(var)->tot_ov_slope_bound_out_vol);
         out("Volume overland gained from specified discharge boundary:%14.2lf\n",
-            var->ov->tot_ov_q_bound_in_vol);
+            overland_view(var)->tot_ov_q_bound_in_vol);
         out("Volume overland lost from specified discharge boundary:  %14.2lf\n",
-            var->ov->tot_ov_q_bound_out_vol);
+            overland_view(var)->tot_ov_q_bound_out_vol);
         out("Volume of overland specified discharge boundary unmet:   %14.2lf\n",
-            var->ov->tot_ov_q_bound_unmet_vol);
+            overland_view(var)->tot_ov_q_bound_unmet_vol);
     }
-    if (var->options->ov_bmp && var->ov->BMP != nullptr) {
-        const BMP_struct& b = *var->ov->BMP;
+    if (var->options->ov_bmp && overland_view(var)->BMP != nullptr) {
+        const BMP_struct& b = *overland_view(var)->BMP;
         out("Volume of precipitation to BMPs:                %14.2lf\n", b.tot_precip_vol);
         out("Volume from overland to BMPs:                   %14.2lf\n", b.tot_vol_in);
         out("Volume from BMPS to overland:                   %14.2lf\n", b.tot_vol_out);
         out("Volume from BMPS to groundwater:                %14.2lf\n", b.tot_drain_vol);
     }
     out("\n");
-    out("Total lateral inflow into channels=             %14.2lf\n", var->chan->chan_lat_net_vol);
-    out("Total amount of discharge=                      %14.2lf\n", var->ov->tot_discharge_vol);
-    if (var->input->stream_loss)
+    out("Total lateral inflow into channels=             %14.2lf\n",
+        chan_view(var)->chan_lat_net_vol);
+    out("Total amount of discharge=                      %14.2lf\n",
+        overland_view(var)->tot_discharge_vol);
+    if (input_view(var)->stream_loss)
         out("Total flux from river to gw=                    %14.2lf\n",
-            var->chan->tot_river_to_gw_flux);
-    if (var->input->stream_loss && var->options->water_table)
+            chan_view(var)->tot_river_to_gw_flux);
+    if (input_view(var)->stream_loss && var->options->water_table)
         out("Total flux from gw to river=                    %14.2lf\n",
-            var->chan->tot_gw_to_river_flux);
-    if (var->chan->lakes_present) {
+            chan_view(var)->tot_gw_to_river_flux);
+    if (chan_view(var)->lakes_present) {
         out("\n");
         out("Volume precip to lakes=                         %14.2lf\n",
-            var->forcing->total_lake_precip_vol);
+            forcing_view(var)->total_lake_precip_vol);
         out("Volume of flow into lakes=                      %14.2lf\n",
-            var->chan->lake_inflow_vol);
+            chan_view(var)->lake_inflow_vol);
         out("Volume of flow from lakes=                      %14.2lf\n",
-            var->chan->lake_outflow_vol);
-        out("Volume of lake evap=                            %14.2lf\n", var->chan->lake_evap_vol);
-        if (var->chan->lake_gw_exchange) {
+            chan_view(var)->lake_outflow_vol);
+        out("Volume of lake evap=                            %14.2lf\n",
+            chan_view(var)->lake_evap_vol);
+        if (chan_view(var)->lake_gw_exchange) {
             out("Total flux from lakes to gw=                    %14.2lf\n",
-                var->chan->tot_lake_to_gw_flux);
+                chan_view(var)->tot_lake_to_gw_flux);
             out("Total flux from gw to lakes=                    %14.2lf\n",
-                var->chan->tot_gw_to_lake_flux);
+                chan_view(var)->tot_gw_to_lake_flux);
         }
     }
     const drain_var_struct& dr = drain_record(var);
     if (var->options->storm_sewer || var->options->storm_drain) {
         out("\n");
         out("Volume of overland to subsurface drains         %14.2lf\n",
-            var->subsurface->total_ov_to_superlink_vol + dr.total_ov_to_drain_vol);
+            subsurface_view(var)->total_ov_to_superlink_vol + dr.total_ov_to_drain_vol);
         out("Volume of subsurface drains to overland         %14.2lf\n",
-            var->subsurface->total_superlink_to_ov_vol + dr.total_drain_to_ov_vol);
+            subsurface_view(var)->total_superlink_to_ov_vol + dr.total_drain_to_ov_vol);
         out("Volume of subsurface drains to channels         %14.2lf\n",
-            var->subsurface->total_superlink_to_chan_vol + dr.total_drain_to_chan_vol);
+            subsurface_view(var)->total_superlink_to_chan_vol + dr.total_drain_to_chan_vol);
         out("Volume of groundwater to tile drains            %14.2lf\n",
-            var->subsurface->total_gw_to_tile_vol + dr.total_gw_to_drain_vol);
+            subsurface_view(var)->total_gw_to_tile_vol + dr.total_gw_to_drain_vol);
         out("Volume of non superlink drain to superlink      %14.2lf\n",
             dr.total_drain_to_superlink_vol);
     }
     if (var->options->xy_input.do_gw()) {
         out("\n");
         out("Volume groundwater gained from XY boundaries                %14.2lf\n",
-            var->subsurface->tot_gw_xy_bound_gain);
+            subsurface_view(var)->tot_gw_xy_bound_gain);
         out("Volume groundwater lost to XY boundaries                    %14.2lf\n",
-            var->subsurface->tot_gw_xy_bound_loss);
+            subsurface_view(var)->tot_gw_xy_bound_loss);
     }
     out("\n");
     out("Mass balance error of surface components =              %10.6lf percent\n\n",
@@ -400,43 +414,46 @@ void finish_global_block(main_var_struct* var, double simple_soil_error) {
         std::printf(output_msg::kRunScreenWarning, var->output->overall_mb_error);
         std::fputs(output_msg::kCheckSummaryFile, stdout);
     }
-    if (var->input->sm_accounting)
+    if (input_view(var)->sm_accounting)
         out("Simple soil moisture mass balance =             %19.6lf percent \n\n",
             simple_soil_error);
     if (var->options->overland_lake_map) {
         out("Volume of flow into overland lakes:             %14.2lf\n",
-            var->ov->oland_lake_in_vol);
+            overland_view(var)->oland_lake_in_vol);
         out("Volume of flow from overland lakes:             %14.2lf\n",
-            var->ov->oland_lake_out_vol);
-        out("Volume of evaporation from lakes:               %14.2lf\n", var->chan->lake_evap_vol);
+            overland_view(var)->oland_lake_out_vol);
+        out("Volume of evaporation from lakes:               %14.2lf\n",
+            chan_view(var)->lake_evap_vol);
         var->output->oland_lake_mb_error =
-            var->ov->oland_lake_in_vol + var->soil->run_init_oland_lake_vol -
-            var->output->final_oland_lake_vol - var->ov->oland_lake_out_vol;
+            overland_view(var)->oland_lake_in_vol + soil_view(var)->run_init_oland_lake_vol -
+            var->output->final_oland_lake_vol - overland_view(var)->oland_lake_out_vol;
         out("Overland lake mass bal error m^3:               %14.2lf\n\n",
             var->output->oland_lake_mb_error);
     }
-    if (var->chan->lakes_present) {
+    if (chan_view(var)->lakes_present) {
         var->output->perennial_lake_mb_error =
-            var->chan->lake_inflow_vol - var->chan->lake_outflow_vol -
-            var->output->final_perennial_lake_vol + var->chan->init_perennial_lake_vol -
-            var->chan->lake_evap_vol;
+            chan_view(var)->lake_inflow_vol - chan_view(var)->lake_outflow_vol -
+            var->output->final_perennial_lake_vol + chan_view(var)->init_perennial_lake_vol -
+            chan_view(var)->lake_evap_vol;
         out("Perennial lake mass bal error m^3=              %14.2lf\n\n",
             var->output->perennial_lake_mb_error);
     }
     if (var->options->storm_sewer) {
         const double drain_error =
-            var->subsurface->total_gw_to_tile_vol + var->subsurface->total_ov_to_superlink_vol +
-            dr.total_ov_to_drain_vol + dr.total_gw_to_drain_vol -
-            var->subsurface->total_superlink_to_ov_vol - var->subsurface->total_superlink_to_chan_vol -
-            dr.total_drain_to_ov_vol - dr.total_drain_to_chan_vol -
-            var->subsurface->final_drain_vol - var->subsurface->superlink.boundary_out_vol;
+            subsurface_view(var)->total_gw_to_tile_vol +
+            subsurface_view(var)->total_ov_to_superlink_vol + dr.total_ov_to_drain_vol +
+            dr.total_gw_to_drain_vol - subsurface_view(var)->total_superlink_to_ov_vol -
+            subsurface_view(var)->total_superlink_to_chan_vol - dr.total_drain_to_ov_vol -
+            dr.total_drain_to_chan_vol - subsurface_view(var)->final_drain_vol -
+            subsurface_view(var)->superlink.boundary_out_vol;
         out("Subsurface drain mass bal error m^3=            %14.2lf\n\n", drain_error);
     }
     if (var->options->dike_map && var->options->lowspot_file_given) {
         out("%s", output_msg::kDikeLines);
-        if (var->ov->low_spot_flow_cell != nullptr)
+        if (overland_view(var)->low_spot_flow_cell != nullptr)
             for (int i = 1; i <= var->num_cells; ++i)
-                if (var->ov->low_spot_flow_cell[i] == 1) out("Dike Overtopped in cell:  %d \n", i);
+                if (overland_view(var)->low_spot_flow_cell[i] == 1)
+                    out("Dike Overtopped in cell:  %d \n", i);
         out("\n");
     }
 }
@@ -444,21 +461,18 @@ void finish_global_block(main_var_struct* var, double simple_soil_error) {
 void main_finish_output(main_var_struct* var) {
     const double A = var->gridsize * var->gridsize;
     perennial_lake_volume(var);
-    if (var->input->chan_con_trans) con_final_lake_masses(var, true);
+    if (input_view(var)->chan_con_trans) con_final_lake_masses(var, true);
     long_term_direct_evaporation(var, A);
     pending_soil_drainage(var, A);
     // The channels' exchange since the last groundwater step is the aquifer's before it counts.
     gw_book_pending_exchange(var);
     // So is what reached the soil's top layer since the last soil step.
     soil_con_book_pending(var);
-    if (var->input->gw_simulation) finish_groundwater_summary(var);
+    if (input_view(var)->gw_simulation) finish_groundwater_summary(var);
     surface_and_soil(var, A);
     channel_volume(var);
-    if (var->input->chan_con_trans && var->input->chan_explic) {
-        quality_state& q = *var->quality;
-        if (!var->chan->lakes_present)
-            for (int c = 1; c <= q.num_constituents; ++c)
-                q.GLOBAL_MASS_FINAL[c] = 0.0;
+    if (input_view(var)->chan_con_trans && input_view(var)->chan_explic) {
+        if (!chan_view(var)->lakes_present) con_run_final_global_start(var);
         con_final_chan_masses(var, true);
     }
     snow_and_melt(var, A);
@@ -467,7 +481,7 @@ void main_finish_output(main_var_struct* var) {
     if (var->options->sacramento) finish_sacramento_summary(var);
     finish_global_block(var, simple_soil_error);
     finish_constituent_prepare(var);
-    if (var->input->sed_flags.soil_erosion && !finish_sediment_summary(var)) return;
+    if (input_view(var)->sed_flags.soil_erosion && !finish_sediment_summary(var)) return;
     finish_constituent_summaries(var);
     calibration_result(var);
     main_final_maps(var);

@@ -2,24 +2,25 @@
 
 #include <cmath>
 
-#include "channel/channel_state.h"
-#include "forcing/forcing_state.h"
+#include "channel/channel_view.h"
+#include "forcing/forcing_view.h"
 #include "framework/calendar.h"
 #include "framework/error_codes.h"
 #include "framework/errors.h"
 #include "framework/run_state.h"
-#include "input/input_state.h"
+#include "input/input_view.h"
 #include "input/options.h"
 #include "output/map_output.h"
 #include "output/output_messages.h"
 #include "output/output_state.h"
-#include "overland/overland_state.h"
-#include "quality/quality_state.h"
+#include "overland/overland_view.h"
+#include "quality/quality_view.h"
 #include "snow/snow_options.h"
-#include "snow/snow_state.h"
-#include "soil/soil_state.h"
+#include "snow/snow_view.h"
+#include "soil/soil_view.h"
 #include "subsurface/drains.h"
-#include "subsurface/subsurface_state.h"
+#include "subsurface/gw_step.h"
+#include "subsurface/subsurface_view.h"
 
 namespace {
 
@@ -45,7 +46,7 @@ constexpr double kSecondsPerDay = 86400.0;
 
 // Flattened channel index of a link and node.
 int flat(const main_var_struct* var, int link, int node) {
-    return var->chan->node_dim * link + node;
+    return chan_view(var)->node_dim * link + node;
 }
 
 // Cell number of a 1-based grid position; 0 (the spare entry of every cell array) outside the
@@ -66,12 +67,13 @@ void end_line(FILE* fp) {
 }
 
 void write_hyd_location_discharge(main_var_struct* var, double cfs) {
-    FILE* fp = var->input->out_hyd_location_fp.get_fp();
+    FILE* fp = input_view(var)->out_hyd_location_fp.get_fp();
     if (var->options->in_hyd_location != 1 || fp == nullptr) return;
     put_series_time(fp, var, " ");
-    for (int i = 1; var->chan->qp != nullptr && i <= var->input->num_hyd_locations; ++i)
+    for (int i = 1; chan_view(var)->qp != nullptr && i <= input_view(var)->num_hyd_locations; ++i)
         std::fprintf(fp, "%16.8lf ",
-                     var->chan->qp[var->input->hnode[i]][var->input->hlink[i]] * cfs);
+                     chan_view(var)->qp[input_view(var)->hnode[i]][input_view(var)->hlink[i]] *
+                         cfs);
     end_line(fp);
 }
 
@@ -81,44 +83,47 @@ void write_hyd_location_discharge(main_var_struct* var, double cfs) {
 // same mean twice; the listed nodes start again from 0 after the line. A line at the run's
 // first moment averages over nothing and writes 0, keeping what was booked.
 void write_gwflux_locations(main_var_struct* var, double cfs) {
-    FILE* fp = var->input->out_gwflux_location_fp.get_fp();
+    FILE* fp = input_view(var)->out_gwflux_location_fp.get_fp();
     if (var->options->in_gwflux_location != 1 || fp == nullptr) return;
     put_series_time(fp, var, " ");
     double& last = var->output->gwflux_last_time;
     if (last < 0.0) last = var->time_origin;
     const double length = (var->now - last) * kSecondsPerDay;
     const bool timed = length > 0.0;
-    fixed_array_2d<double>& vol = var->subsurface->av_qriv;
+    const fixed_array_2d<double>& vol = subsurface_view(var)->av_qriv;
     const bool have = vol != nullptr;
-    const int count = var->input->num_gwflux_locations;
+    const int count = input_view(var)->num_gwflux_locations;
     for (int i = 1; i <= count; ++i) {
-        const double v = have && timed ? vol[var->input->gwfnode[i]][var->input->gwflink[i]] : 0.0;
+        const double v =
+            have && timed ? vol[input_view(var)->gwfnode[i]][input_view(var)->gwflink[i]] : 0.0;
         std::fprintf(fp, "%16.8lf ", timed ? v / length * cfs : 0.0);
     }
     end_line(fp);
     if (!timed) return;
     for (int i = 1; have && i <= count; ++i)
-        vol[var->input->gwfnode[i]][var->input->gwflink[i]] = 0.0;
+        gw_clear_exchange_volume(var, input_view(var)->gwfnode[i], input_view(var)->gwflink[i]);
     last = var->now;
 }
 
 // Depths (not with QOUT_CFS) and discharge magnitudes of the listed cells, each depth taken
 // now from the cell's own water.
 void write_cell_depth_discharge(main_var_struct* var, double cfs) {
-    FILE* fp = var->input->out_celldepdis_location_fp.get_fp();
+    FILE* fp = input_view(var)->out_celldepdis_location_fp.get_fp();
     if (var->options->in_celldepdis_location != 1 || fp == nullptr) return;
     put_series_time(fp, var, "     ");
-    const int n = var->ov->h != nullptr && var->ov->qx != nullptr && var->ov->qy != nullptr
-                      ? var->input->num_celldepdis_locations
+    const int n = overland_view(var)->h != nullptr && overland_view(var)->qx != nullptr &&
+                          overland_view(var)->qy != nullptr
+                      ? input_view(var)->num_celldepdis_locations
                       : 0;
     if (var->output->qout_cfs == 0)
         for (int i = 1; i <= n; ++i)
-            std::fprintf(fp, "%12.6lf  ", map_cell_depth(var, var->input->gnumlocater[i]));
+            std::fprintf(fp, "%12.6lf  ", map_cell_depth(var, input_view(var)->gnumlocater[i]));
     std::fputs("        ", fp);
     for (int i = 1; i <= n; ++i) {
-        const int c = var->input->gnumlocater[i];
+        const int c = input_view(var)->gnumlocater[i];
         std::fprintf(fp, "%12.6lf  ",
-                     std::sqrt(var->ov->qx[c] * var->ov->qx[c] + var->ov->qy[c] * var->ov->qy[c]) *
+                     std::sqrt(overland_view(var)->qx[c] * overland_view(var)->qx[c] +
+                               overland_view(var)->qy[c] * overland_view(var)->qy[c]) *
                          cfs);
     }
     end_line(fp);
@@ -126,22 +131,24 @@ void write_cell_depth_discharge(main_var_struct* var, double cfs) {
 
 void write_superlink_flows(main_var_struct* var, double cfs) {
     if (var->options->storm_sewer == 0) return;
-    const sewer_network& net = var->subsurface->sewer;
-    FILE* fp = var->input->superlink_junc_flow_fp.get_fp();
+    const sewer_network& net = subsurface_view(var)->sewer;
+    FILE* fp = input_view(var)->superlink_junc_flow_fp.get_fp();
     if (var->options->superlink_junc_flow == 1 && fp != nullptr) {
         put_series_time(fp, var, " ");
-        for (int i = 1; net.Q_junc != nullptr && i <= var->input->num_superlink_junc_locations; ++i)
-            std::fprintf(fp, "%16.8lf ", net.Q_junc[var->input->sjunc[i]] * cfs);
+        for (int i = 1; net.Q_junc != nullptr && i <= input_view(var)->num_superlink_junc_locations;
+             ++i)
+            std::fprintf(fp, "%16.8lf ", net.Q_junc[input_view(var)->sjunc[i]] * cfs);
         end_line(fp);
     }
-    fp = var->input->superlink_node_flow_fp.get_fp();
+    fp = input_view(var)->superlink_node_flow_fp.get_fp();
     if (var->options->superlink_node_flow == 1 && fp != nullptr) {
         put_series_time(fp, var, " ");
-        for (int i = 1; net.Q_node != nullptr && i <= var->input->num_superlink_node_locations;
+        for (int i = 1; net.Q_node != nullptr && i <= input_view(var)->num_superlink_node_locations;
              ++i) {
-            const int link = var->input->sl_link[i];
-            const int node = net.superlink_c_opt == 0 ? var->input->sl_node[i]
-                                                      : net.otc_node[var->input->sl_node[i]][link];
+            const int link = input_view(var)->sl_link[i];
+            const int node = net.superlink_c_opt == 0
+                                 ? input_view(var)->sl_node[i]
+                                 : net.otc_node[input_view(var)->sl_node[i]][link];
             std::fprintf(fp, "%16.8lf ", net.Q_node[node][link] * cfs);
         }
         end_line(fp);
@@ -152,7 +159,7 @@ void write_drain_outlets(main_var_struct* var, double cfs) {
     FILE* fp = var->output->drain_output_fp.get_fp();
     if (var->options->storm_drain == 0 || var->options->drain_output != 1 || fp == nullptr) return;
     put_series_time(fp, var, " ");
-    const drain_var_struct* d = var->subsurface->drain_vars.get();
+    const drain_var_struct* d = subsurface_view(var)->drain_vars.get();
     const bool have = d != nullptr && d->inlet_type != nullptr && d->Q_junc != nullptr;
     for (int j = 1; have && j <= d->drain_junctions; ++j) {
         const int code = d->inlet_type[0][j];
@@ -163,23 +170,25 @@ void write_drain_outlets(main_var_struct* var, double cfs) {
 }
 
 void write_channel_depth_locations(main_var_struct* var) {
-    FILE* fp = var->input->out_dep_location_fp.get_fp();
+    FILE* fp = input_view(var)->out_dep_location_fp.get_fp();
     if (var->options->out_dep_location != 1 || fp == nullptr) return;
     put_series_time(fp, var, " ");
-    for (int i = 1; var->chan->chan_depth != nullptr && i <= var->input->num_hyd_locations; ++i)
-        std::fprintf(fp, "%12.6lf ",
-                     var->chan->chan_depth[var->input->hnode[i]][var->input->hlink[i]]);
+    for (int i = 1;
+         chan_view(var)->chan_depth != nullptr && i <= input_view(var)->num_hyd_locations; ++i)
+        std::fprintf(
+            fp, "%12.6lf ",
+            chan_view(var)->chan_depth[input_view(var)->hnode[i]][input_view(var)->hlink[i]]);
     end_line(fp);
 }
 
 void write_concentration_locations(main_var_struct* var) {
-    FILE* fp = var->input->out_con_location_fp.get_fp();
-    if (var->input->out_con_location != 1 || fp == nullptr) return;
+    FILE* fp = input_view(var)->out_con_location_fp.get_fp();
+    if (input_view(var)->out_con_location != 1 || fp == nullptr) return;
     put_series_time(fp, var, " ");
-    for (int i = 1; i <= var->input->num_hyd_locations; ++i) {
-        const int x = flat(var, var->input->hlink[i], var->input->hnode[i]);
-        for (int c = 1; c <= var->quality->num_constituents; ++c) {
-            const double* row = var->chan->chan_conc[c];
+    for (int i = 1; i <= input_view(var)->num_hyd_locations; ++i) {
+        const int x = flat(var, input_view(var)->hlink[i], input_view(var)->hnode[i]);
+        for (int c = 1; c <= quality_view(var)->num_constituents; ++c) {
+            const double* row = chan_view(var)->chan_conc[c];
             if (row != nullptr) std::fprintf(fp, "%12.6lf ", row[x]);
         }
     }
@@ -187,17 +196,18 @@ void write_concentration_locations(main_var_struct* var) {
 }
 
 void write_mass_locations(main_var_struct* var) {
-    FILE* fp = var->input->out_mass_location_fp.get_fp();
-    if (var->input->out_mass_location != 1 || fp == nullptr) return;
+    FILE* fp = input_view(var)->out_mass_location_fp.get_fp();
+    if (input_view(var)->out_mass_location != 1 || fp == nullptr) return;
     put_series_time(fp, var, " ");
     const bool attached =
-        var->options->sediment_contam != 0 && var->quality->attached_chan_flux != nullptr;
-    for (int i = 1;
-         var->quality->dissolved_chan_flux != nullptr && i <= var->input->num_hyd_locations; ++i) {
-        const int x = flat(var, var->input->hlink[i], var->input->hnode[i]);
-        for (int c = 1; c <= var->quality->num_constituents; ++c) {
-            std::fprintf(fp, "%12.6lf ", var->quality->dissolved_chan_flux[c][x]);
-            if (attached) std::fprintf(fp, "%12.6lf ", var->quality->attached_chan_flux[c][x]);
+        var->options->sediment_contam != 0 && quality_view(var)->attached_chan_flux != nullptr;
+    for (int i = 1; quality_view(var)->dissolved_chan_flux != nullptr &&
+                    i <= input_view(var)->num_hyd_locations;
+         ++i) {
+        const int x = flat(var, input_view(var)->hlink[i], input_view(var)->hnode[i]);
+        for (int c = 1; c <= quality_view(var)->num_constituents; ++c) {
+            std::fprintf(fp, "%12.6lf ", quality_view(var)->dissolved_chan_flux[c][x]);
+            if (attached) std::fprintf(fp, "%12.6lf ", quality_view(var)->attached_chan_flux[c][x]);
         }
     }
     end_line(fp);
@@ -206,64 +216,67 @@ void write_mass_locations(main_var_struct* var) {
 // Moisture of the two accounting layers of cell c, each layer's water over its depth; a soil
 // thinner than its first layer has no second layer.
 void write_accounting_moisture(FILE* fp, const main_var_struct* var, int c) {
-    double top = var->input->top_layer_depth;
-    if (var->input->inf_layered_soil != 0 && var->soil->soiltype != nullptr) {
-        const int type = var->soil->soiltype[c];
-        top = type >= 0 && static_cast<std::size_t>(type) < var->soil->soil_layers.size()
-                  ? var->soil->soil_layers[type].values[kLayer1Thickness]
+    double top = input_view(var)->top_layer_depth;
+    if (input_view(var)->inf_layered_soil != 0 && soil_view(var)->soiltype != nullptr) {
+        const int type = soil_view(var)->soiltype[c];
+        top = type >= 0 && static_cast<std::size_t>(type) < soil_view(var)->soil_layers.size()
+                  ? soil_view(var)->soil_layers[type].values[kLayer1Thickness]
                   : 0.0;
     }
-    const double soil = var->soil->soil_depth[c];
+    const double soil = soil_view(var)->soil_depth[c];
     double theta1, theta2;
     if (top <= soil) {
-        theta1 = per_depth(var->soil->Ws1_L1[c], top);
-        theta2 = per_depth(var->soil->Ws1_L2[c], soil - top);
+        theta1 = per_depth(soil_view(var)->Ws1_L1[c], top);
+        theta2 = per_depth(soil_view(var)->Ws1_L2[c], soil - top);
     } else {
-        theta1 = per_depth(var->soil->Ws1_L1[c], soil);
+        theta1 = per_depth(soil_view(var)->Ws1_L1[c], soil);
         theta2 = kNoSecondLayer;
     }
     std::fprintf(fp, "%12.6lf %12.6lf ", theta1, theta2);
 }
 
 void write_well_levels(main_var_struct* var) {
-    FILE* fp = var->input->gw_well_level_fp.get_fp();
-    if (var->input->gw_well_level == 0 || fp == nullptr) return;
+    FILE* fp = input_view(var)->gw_well_level_fp.get_fp();
+    if (input_view(var)->gw_well_level == 0 || fp == nullptr) return;
     put_series_time(fp, var, " ");
-    for (int i = 1; var->subsurface->elevgw != nullptr && i <= var->subsurface->num_wells; ++i)
+    for (int i = 1; subsurface_view(var)->elevgw != nullptr && i <= subsurface_view(var)->num_wells;
+         ++i)
         std::fprintf(fp, "%12.6lf ",
-                     var->subsurface->elevgw[cell_at(var, var->subsurface->well_row[i],
-                                                     var->subsurface->well_column[i])]);
+                     subsurface_view(var)->elevgw[cell_at(var, subsurface_view(var)->well_row[i],
+                                                          subsurface_view(var)->well_column[i])]);
     end_line(fp);
 }
 
 void write_overland_depths(main_var_struct* var) {
-    FILE* fp = var->input->overland_depths_fp.get_fp();
+    FILE* fp = input_view(var)->overland_depths_fp.get_fp();
     if (var->options->overland_depths == 0 || fp == nullptr) return;
     put_series_time(fp, var, " ");
-    for (int i = 1; var->ov->h != nullptr && i <= var->output->num_overland_depth_locs; ++i)
+    for (int i = 1; overland_view(var)->h != nullptr && i <= var->output->num_overland_depth_locs;
+         ++i)
         std::fprintf(fp, "%12.6lf ",
-                     var->ov->h[cell_at(var, var->output->overland_depth_row[i],
-                                        var->output->overland_depth_col[i])]);
+                     overland_view(var)->h[cell_at(var, var->output->overland_depth_row[i],
+                                                   var->output->overland_depth_col[i])]);
     end_line(fp);
 }
 
 void write_overland_levels(main_var_struct* var) {
-    FILE* fp = var->input->overland_wse_fp.get_fp();
+    FILE* fp = input_view(var)->overland_wse_fp.get_fp();
     if (var->options->overland_wse == 0 || fp == nullptr) return;
     put_series_time(fp, var, " ");
-    const bool have = var->ov->h != nullptr && var->elev != nullptr;
+    const bool have = overland_view(var)->h != nullptr && var->elev != nullptr;
     for (int i = 1; have && i <= var->output->num_overland_wse_locs; ++i) {
         const int c =
             cell_at(var, var->output->overland_wse_row[i], var->output->overland_wse_col[i]);
-        std::fprintf(fp, "%12.6lf ", var->ov->h[c] + var->elev[c]);
+        std::fprintf(fp, "%12.6lf ", overland_view(var)->h[c] + var->elev[c]);
     }
     end_line(fp);
 }
 
 // Lake levels and volumes; long-term lines begin with the calendar date of the current time.
 void write_lakes(main_var_struct* var) {
-    FILE* fp = var->input->lake_output_fp.get_fp();
-    if (var->chan->lakes_present == 0 || var->options->lake_output == 0 || fp == nullptr) return;
+    FILE* fp = input_view(var)->lake_output_fp.get_fp();
+    if (chan_view(var)->lakes_present == 0 || var->options->lake_output == 0 || fp == nullptr)
+        return;
     if (var->long_term != 0) {
         int year, month, day, hour, minute;
         double seconds;
@@ -272,42 +285,47 @@ void write_lakes(main_var_struct* var) {
     } else {
         std::fprintf(fp, "%14.8lf ", var->elapsed_min);
     }
-    const bool have = var->chan->lake_elev != nullptr && var->chan->lake_volume != nullptr;
-    for (int l = 1; have && l <= var->chan->num_lakes; ++l)
-        std::fprintf(fp, "%9.3lf  %9.3lf ", var->chan->lake_elev[l], var->chan->lake_volume[l]);
+    const bool have =
+        chan_view(var)->lake_elev != nullptr && chan_view(var)->lake_volume != nullptr;
+    for (int l = 1; have && l <= chan_view(var)->num_lakes; ++l)
+        std::fprintf(fp, "%9.3lf  %9.3lf ", chan_view(var)->lake_elev[l],
+                     chan_view(var)->lake_volume[l]);
     end_line(fp);
 }
 
 // Channel sediment discharge by class at the sediment locations: the wash-load classes, then
 // the sand classes and one more slot.
 void write_sediment_locations(main_var_struct* var, double cfs) {
-    FILE* fp = var->input->out_sed_hyd_location_fp.get_fp();
-    if (var->input->chan_sed_routing == 0 || var->input->in_sed_loc == 0 || fp == nullptr) return;
+    FILE* fp = input_view(var)->out_sed_hyd_location_fp.get_fp();
+    if (input_view(var)->chan_sed_routing == 0 || input_view(var)->in_sed_loc == 0 || fp == nullptr)
+        return;
     put_series_time(fp, var, " ");
-    const int wash = var->quality->num_wash_classes;
-    for (int i = 1; var->input->gst_active != 0 && var->quality->qsmax != nullptr &&
-                    i <= var->input->num_sed_locations;
+    const int wash = quality_view(var)->num_wash_classes;
+    for (int i = 1; input_view(var)->gst_active != 0 && quality_view(var)->qsmax != nullptr &&
+                    i <= input_view(var)->num_sed_locations;
          ++i) {
         const double* q =
-            var->quality->qsmax[flat(var, var->input->slink[i], var->input->snode[i])];
+            quality_view(var)
+                ->qsmax[flat(var, input_view(var)->slink[i], input_view(var)->snode[i])];
         for (int k = 1; k <= wash; ++k)
             std::fprintf(fp, "%16.10lf ", q[k] * cfs);
-        for (int k = 1; k <= var->quality->num_sand_classes + 1; ++k)
+        for (int k = 1; k <= quality_view(var)->num_sand_classes + 1; ++k)
             std::fprintf(fp, "%16.10lf ", q[wash + k] * cfs);
     }
     end_line(fp);
 }
 
 void write_suspended_sediment_locations(main_var_struct* var) {
-    FILE* fp = var->input->sed_flags.out_tss_loc_fp.get_fp();
-    if (var->input->chan_sed_routing == 0 || var->options->out_tss_loc == 0 || fp == nullptr)
+    FILE* fp = input_view(var)->sed_flags.out_tss_loc_fp.get_fp();
+    if (input_view(var)->chan_sed_routing == 0 || var->options->out_tss_loc == 0 || fp == nullptr)
         return;
     put_series_time(fp, var, " ");
-    for (int i = 1; var->quality->chan_sed_conc != nullptr && i <= var->input->num_sed_locations;
+    for (int i = 1;
+         quality_view(var)->chan_sed_conc != nullptr && i <= input_view(var)->num_sed_locations;
          ++i)
-        std::fprintf(
-            fp, "%16.4lf",
-            var->quality->chan_sed_conc[flat(var, var->input->slink[i], var->input->snode[i])][0]);
+        std::fprintf(fp, "%16.4lf",
+                     quality_view(var)->chan_sed_conc[flat(var, input_view(var)->slink[i],
+                                                           input_view(var)->snode[i])][0]);
     end_line(fp);
 }
 
@@ -341,25 +359,26 @@ void write_channel_location_series(main_var_struct* var) {
 }
 
 void write_theta_location_series(main_var_struct* var) {
-    FILE* fp = var->input->out_theta_location_fp.get_fp();
+    FILE* fp = input_view(var)->out_theta_location_fp.get_fp();
     if (var->options->in_theta_location != 1 || fp == nullptr) return;
     put_series_time(fp, var, " ");
-    const int n = var->input->cell_loc != nullptr ? var->input->num_theta_locations : 0;
-    if (var->input->inf_richards != 0) {
-        for (int i = 1; var->soil->THETA != nullptr && var->input->cell_num != nullptr && i <= n;
+    const int n = input_view(var)->cell_loc != nullptr ? input_view(var)->num_theta_locations : 0;
+    if (input_view(var)->inf_richards != 0) {
+        for (int i = 1;
+             soil_view(var)->THETA != nullptr && input_view(var)->cell_num != nullptr && i <= n;
              ++i)
-            for (int k = 1; k <= var->input->cell_num[i]; ++k)
-                std::fprintf(
-                    fp, "%12.6lf ",
-                    var->soil->THETA[var->input->cell_loc[i]][var->input->cell_num_2[i][k]]);
-    } else if (var->input->sm_accounting != 0 && var->long_term != 0) {
-        const bool have = var->soil->soil_depth != nullptr && var->soil->Ws1_L1 != nullptr &&
-                          var->soil->Ws1_L2 != nullptr;
+            for (int k = 1; k <= input_view(var)->cell_num[i]; ++k)
+                std::fprintf(fp, "%12.6lf ",
+                             soil_view(var)->THETA[input_view(var)->cell_loc[i]]
+                                                  [input_view(var)->cell_num_2[i][k]]);
+    } else if (input_view(var)->sm_accounting != 0 && var->long_term != 0) {
+        const bool have = soil_view(var)->soil_depth != nullptr &&
+                          soil_view(var)->Ws1_L1 != nullptr && soil_view(var)->Ws1_L2 != nullptr;
         for (int i = 1; have && i <= n; ++i)
-            write_accounting_moisture(fp, var, var->input->cell_loc[i]);
+            write_accounting_moisture(fp, var, input_view(var)->cell_loc[i]);
     } else {
-        for (int i = 1; var->soil->theta_all != nullptr && i <= n; ++i)
-            std::fprintf(fp, "%12.6lf ", var->soil->theta_all[var->input->cell_loc[i]]);
+        for (int i = 1; soil_view(var)->theta_all != nullptr && i <= n; ++i)
+            std::fprintf(fp, "%12.6lf ", soil_view(var)->theta_all[input_view(var)->cell_loc[i]]);
     }
     end_line(fp);
 }
@@ -375,9 +394,9 @@ void write_cell_location_series(main_var_struct* var) {
 }
 
 bool gipl_series_has_profile(const main_var_struct* var) {
-    const permalayered& p = var->soil->perma_soil;
-    if (var->num_cells < kGiplCell || var->soil->perma_tem == nullptr ||
-        var->soil->perma_tem[kGiplCell] == nullptr)
+    const permalayered& p = soil_view(var)->perma_soil;
+    if (var->num_cells < kGiplCell || soil_view(var)->perma_tem == nullptr ||
+        soil_view(var)->perma_tem[kGiplCell] == nullptr)
         return false;
     if (p.num_types < kGiplSoilType || p.Dn_nums == nullptr || p.Depth == nullptr ||
         p.Dn_out_nums == nullptr || p.Dn_out == nullptr || p.Depth[kGiplSoilType] == nullptr ||
@@ -387,9 +406,9 @@ bool gipl_series_has_profile(const main_var_struct* var) {
 }
 
 void write_gipl_temperature_series(main_var_struct* var) {
-    FILE* fp = var->snow->out_gipl_temp_fp.get_fp();
+    FILE* fp = snow_view(var)->out_gipl_temp_fp.get_fp();
     if (!gipl_output_on(var) || fp == nullptr) return;
-    const permalayered& p = var->soil->perma_soil;
+    const permalayered& p = soil_view(var)->perma_soil;
     const bool profile = gipl_series_has_profile(var);
     const int outputs = profile ? p.Dn_out_nums[kGiplSoilType] : 0;
     if (var->elapsed_min < 1e-16) {
@@ -399,27 +418,27 @@ void write_gipl_temperature_series(main_var_struct* var) {
         end_line(fp);
     }
     const double time = var->long_term != 0 ? var->now : var->elapsed_min;
-    std::fprintf(fp, "%16.8lf %8.3lf ", time, var->forcing->hmet_temper);
+    std::fprintf(fp, "%16.8lf %8.3lf ", time, forcing_view(var)->hmet_temper);
     const int nodes = profile ? p.Dn_nums[kGiplSoilType] : 0;
     for (int j = 1; j <= nodes; ++j) {
         const double depth = p.Depth[kGiplSoilType][j];
         for (int k = 1; k <= outputs; ++k)
             if (p.Dn_out[kGiplSoilType][k] == depth)
-                std::fprintf(fp, "%8.4lf  %11.4lf", depth, var->soil->perma_tem[kGiplCell][j]);
+                std::fprintf(fp, "%8.4lf  %11.4lf", depth, soil_view(var)->perma_tem[kGiplCell][j]);
     }
     std::fputs(" \n", fp);
 }
 
 void main_check_gipl_output(main_var_struct* var) {
-    if (!gipl_output_on(var) || !var->snow->out_gipl_temp_fp || gipl_series_has_profile(var))
+    if (!gipl_output_on(var) || !snow_view(var)->out_gipl_temp_fp || gipl_series_has_profile(var))
         return;
     std::printf(output_msg::kGiplNoProfile, kGiplCell, kGiplSoilType);
-    if (FILE* s = var->input->summary_fp.get_fp())
+    if (FILE* s = input_view(var)->summary_fp.get_fp())
         std::fprintf(s, output_msg::kGiplNoProfile, kGiplCell, kGiplSoilType);
 }
 
 void open_drain_output(main_var_struct* var) {
-    const drain_var_struct* net = var->subsurface->drain_vars.get();
+    const drain_var_struct* net = subsurface_view(var)->drain_vars.get();
     if (var->options->storm_drain == 0 || var->options->drain_output == 0 || net == nullptr) return;
     gFILE& out = var->output->drain_output_fp;
     if (!out.open(var->options->drain_output_file, "w")) {

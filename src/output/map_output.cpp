@@ -4,126 +4,62 @@
 #include <cstdio>
 #include <string>
 
-#include "channel/channel_state.h"
+#include "channel/channel_view.h"
 #include "framework/errors.h"
 #include "framework/process_id.h"
 #include "framework/run_state.h"
 #include "framework/threads.h"
-#include "input/input_state.h"
+#include "input/input_view.h"
 #include "input/options.h"
 #include "output/constituent_output.h"
 #include "output/grid_dataset.h"
 #include "output/grid_writers.h"
 #include "output/output_messages.h"
 #include "output/output_state.h"
-#include "overland/overland_state.h"
-#include "quality/quality_state.h"
+#include "overland/overland_view.h"
+#include "quality/erosion.h"
+#include "quality/quality_view.h"
 #include "quality/sediment.h"
 #include "snow/snow_options.h"
-#include "snow/snow_state.h"
-#include "soil/soil_state.h"
-#include "subsurface/subsurface_state.h"
+#include "snow/snow_view.h"
+#include "soil/soil_event.h"
+#include "soil/soil_view.h"
+#include "subsurface/subsurface_view.h"
 
 namespace {
 
 // ---- Vectors formed before writing (null when the run has no such array) ----
 
-double* depth_vector(main_var_struct* var) {
-    if (var->ov->h == nullptr || var->ov->h_dep == nullptr) return nullptr;
+const double* depth_vector(main_var_struct* var) {
+    if (overland_view(var)->h == nullptr || var->output->h_dep == nullptr) return nullptr;
     fill_map_depths(var);
-    return var->ov->h_dep.get();
+    return var->output->h_dep.get();
 }
 
 // Discharge magnitude per cell from the face discharges (m3/s).
-double* discharge_vector(main_var_struct* var) {
-    if (var->ov->qmap == nullptr || var->ov->qx == nullptr || var->ov->qy == nullptr)
+const double* discharge_vector(main_var_struct* var) {
+    if (var->output->qmap == nullptr || overland_view(var)->qx == nullptr ||
+        overland_view(var)->qy == nullptr)
         return nullptr;
     const int n = var->num_cells;
-    double* qmap = var->ov->qmap.get();
-    const double* qx = var->ov->qx;
-    const double* qy = var->ov->qy;
+    double* qmap = var->output->qmap.get();
+    const double* qx = overland_view(var)->qx;
+    const double* qy = overland_view(var)->qy;
 #pragma omp parallel for schedule(static) if (n >= kParallelLight)
     for (int c = 1; c <= n; ++c)
         qmap[c] = std::sqrt(qx[c] * qx[c] + qy[c] * qy[c]);
     return qmap;
 }
 
-// Recharge since the previous map time, formed in place of the previous cumulative value;
-// recharge_increment_done puts the cumulative value back once the map is written.
-double* recharge_increment(main_var_struct* var) {
-    if (var->soil->gwrechage == nullptr || var->soil->gwrechargecalc == nullptr) return nullptr;
-    const int n = var->num_cells;
-    double* calc = var->soil->gwrechargecalc.get();
-    const double* cum = var->soil->gwrechage.get();
-#pragma omp parallel for schedule(static) if (n >= kParallelLight)
-    for (int c = 1; c <= n; ++c)
-        calc[c] = cum[c] - calc[c];
-    return calc;
-}
-
-void recharge_increment_done(main_var_struct* var) {
-    const int n = var->num_cells;
-    double* calc = var->soil->gwrechargecalc.get();
-    const double* cum = var->soil->gwrechage.get();
-#pragma omp parallel for schedule(static) if (n >= kParallelLight)
-    for (int c = 1; c <= n; ++c)
-        calc[c] = cum[c];
-}
-
-// Sediment flux out of each cell summed over the classes, x 1e6.
-double* sediment_flux_vector(main_var_struct* var) {
-    ov_sed_var_struct* s = var->quality->ov_sed.get();
-    if (s == nullptr || s->ov_qsmax == nullptr || s->ov_qsmax_total == nullptr) return nullptr;
-    const int n = var->num_cells;
-    const int classes = var->input->sed_flags.num_sed_classes;
-#pragma omp parallel for schedule(static) if (n >= kParallelLight)
-    for (int c = 1; c <= n; ++c) {
-        double sum = 0.0;
-        for (int k = 1; k <= classes; ++k)
-            sum += s->ov_qsmax[c][k];
-        s->ov_qsmax_total[c] = 1.0e6 * sum;
-    }
-    return s->ov_qsmax_total;
-}
-
-// Net deposited sediment of each cell as a depth over the cell (mm).
-double* net_sediment_vector(main_var_struct* var) {
-    ov_sed_var_struct* s = var->quality->ov_sed.get();
-    if (s == nullptr || s->ov_qsvol == nullptr || s->ov_net_sed == nullptr) return nullptr;
-    const int n = var->num_cells;
-    const double area = var->gridsize * var->gridsize;
-#pragma omp parallel for schedule(static) if (n >= kParallelLight)
-    for (int c = 1; c <= n; ++c)
-        s->ov_net_sed[c] = 1000.0 * s->ov_qsvol[c][0] / area;
-    return s->ov_net_sed;
-}
-
-// Suspended sediment of each cell (m3), summed over the classes from their own volumes at the
-// map time, so that the map never lags a step that moved sediment after the erosion step.
-double* suspended_sediment_vector(main_var_struct* var) {
-    ov_sed_var_struct* s = var->quality->ov_sed.get();
-    if (s == nullptr || s->ov_conc == nullptr || s->vol_sed == nullptr) return nullptr;
-    const int n = var->num_cells;
-    const int classes = var->input->sed_flags.num_sed_classes;
-#pragma omp parallel for schedule(static) if (n >= kParallelLight)
-    for (int c = 1; c <= n; ++c) {
-        double sum = 0.0;
-        for (int k = 1; k <= classes; ++k)
-            sum += s->vol_sed[c][k][SED_STORE_SUSPENDED];
-        s->ov_conc[c] = sum;
-    }
-    return s->ov_conc;
-}
-
 // Surface-water concentration of the first constituent (g/m3): the one the overland
 // concentration map shows.
-double* first_constituent_conc(main_var_struct* var) {
-    if (var->quality->num_constituents < 1) return nullptr;
-    return var->quality->ov_conc[1];
+const double* first_constituent_conc(main_var_struct* var) {
+    if (quality_view(var)->num_constituents < 1) return nullptr;
+    return quality_view(var)->ov_conc[1];
 }
 
 bool erosion(const main_var_struct* var) {
-    return var->input->sed_flags.soil_erosion != 0;
+    return input_view(var)->sed_flags.soil_erosion != 0;
 }
 
 // One map output: its switch, the vector it writes, where the grid files go and the dataset
@@ -132,7 +68,7 @@ struct map_row {
     bool (*on)(const main_var_struct*);
     // the dataset forms write this map only in long-term runs
     bool long_term_datasets;
-    double* (*vector)(main_var_struct*);
+    const double* (*vector)(main_var_struct*);
     // run after the map is written (null: nothing)
     void (*written)(main_var_struct*);
     // folder of the grid files (card argument); null: no grid file
@@ -173,12 +109,12 @@ const map_row kMaps[kNumMaps] = {
      output_msg::kMapDepth, [](V* var) -> gFILE& { return var->output->depth_map_fp; }},
     // MAP_SWE
     {[](const V* var) { return var->snow_opts->snow_swe_file_given != 0; }, true,
-     [](V* var) { return var->snow->snowdepth.get(); }, nullptr,
+     [](V* var) -> const double* { return snow_view(var)->snowdepth.get(); }, nullptr,
      [](const V* var) -> const char* { return var->snow_opts->snow_swe_file.c_str(); }, "swe.",
      nullptr, nullptr, [](V* var) -> gFILE& { return var->output->snow_swe_map_fp; }},
     // MAP_SNOW_DEPTH
     {[](const V* var) { return var->snow_opts->snow_sd_file_given != 0; }, true,
-     [](V* var) { return var->snow->snowdepth_m.get(); }, nullptr,
+     [](V* var) -> const double* { return snow_view(var)->snowdepth_m.get(); }, nullptr,
      [](const V* var) -> const char* { return var->snow_opts->snow_sd_file.c_str(); }, "sd.",
      nullptr, output_msg::kMapSnowDepth,
      [](V* var) -> gFILE& { return var->output->snow_sd_map_fp; }},
@@ -189,65 +125,67 @@ const map_row kMaps[kNumMaps] = {
      [](V* var) -> gFILE& { return var->output->discharge_map_fp; }},
     // MAP_RAIN
     {[](const V* var) { return var->options->dis_rain != 0; }, false,
-     [](V* var) { return var->soil->ri.get(); }, nullptr,
+     [](V* var) -> const double* { return soil_view(var)->ri.get(); }, nullptr,
      [](const V* var) -> const char* { return var->options->dis_rain_file; }, "rain.", nullptr,
      output_msg::kMapRain, [](V* var) -> gFILE& { return var->output->dis_rain_map_fp; }},
     // MAP_INF_DEPTH
     {[](const V* var) { return var->options->inf_depth != 0; }, false,
-     [](V* var) { return var->soil->infdep_all.get(); }, nullptr,
+     [](V* var) -> const double* { return soil_view(var)->infdep_all.get(); }, nullptr,
      [](const V* var) -> const char* { return var->options->inf_depth_file; }, "infdep.", nullptr,
      output_msg::kMapInfDepth, [](V* var) -> gFILE& { return var->output->inf_depth_map_fp; }},
     // MAP_INF_RATE
-    {[](const V* var) { return var->input->rate_of_infil != 0; }, false,
-     [](V* var) { return var->soil->fav.get(); }, nullptr,
+    {[](const V* var) { return input_view(var)->rate_of_infil != 0; }, false,
+     [](V* var) -> const double* { return soil_view(var)->fav.get(); }, nullptr,
      [](const V* var) -> const char* { return var->options->rate_of_infil_file; }, "infrate.",
      nullptr, output_msg::kMapInfRate,
      [](V* var) -> gFILE& { return var->output->rate_of_infil_map_fp; }},
     // MAP_SURF_MOIST
     {[](const V* var) { return var->options->surf_moist != 0; }, false,
-     [](V* var) { return var->soil->theta_all.get(); }, nullptr,
+     [](V* var) -> const double* { return soil_view(var)->theta_all.get(); }, nullptr,
      [](const V* var) -> const char* { return var->options->surf_moist_file; }, "smoist.", "surf.",
      output_msg::kMapSurfMoist, [](V* var) -> gFILE& { return var->output->surf_moist_map_fp; }},
     // MAP_SED_FLUX
-    {[](const V* var) { return erosion(var) && var->input->sed_flags.max_sed_flux != 0; }, false,
-     sediment_flux_vector, nullptr,
+    {[](const V* var) { return erosion(var) && input_view(var)->sed_flags.max_sed_flux != 0; },
+     false, sed_flux_map, nullptr,
      [](const V* var) -> const char* { return var->options->max_sed_flux; }, "max_sed_flux.",
      nullptr, output_msg::kMapSedFlux,
      [](V* var) -> gFILE& { return var->input->sed_flags.max_sed_flux_fp; }},
     // MAP_GW_HEAD
-    {[](const V* var) { return var->input->gw_output != 0; }, false,
-     [](V* var) { return var->subsurface->elevgw.get(); }, nullptr,
-     [](const V* var) -> const char* { return var->input->gw_output_file; }, "gw_head.", nullptr,
-     output_msg::kMapGwHead, [](V* var) -> gFILE& { return var->output->gw_output_map_fp; }},
+    {[](const V* var) { return input_view(var)->gw_output != 0; }, false,
+     [](V* var) -> const double* { return subsurface_view(var)->elevgw.get(); }, nullptr,
+     [](const V* var) -> const char* { return input_view(var)->gw_output_file; }, "gw_head.",
+     nullptr, output_msg::kMapGwHead,
+     [](V* var) -> gFILE& { return var->output->gw_output_map_fp; }},
     // MAP_GW_CUM
     {[](const V* var) { return var->options->gw_recharge_cum != 0; }, false,
-     [](V* var) { return var->soil->gwrechage.get(); }, nullptr,
+     [](V* var) -> const double* { return soil_view(var)->gwrechage.get(); }, nullptr,
      [](const V* var) -> const char* { return var->options->gw_recharge_cum_file; },
      "gwrechargecum.", nullptr, output_msg::kMapGwCum,
      [](V* var) -> gFILE& { return var->output->gw_recharge_cum_map_fp; }},
     // MAP_GW_INC
-    {[](const V* var) { return var->options->gw_recharge_inc != 0; }, false, recharge_increment,
-     recharge_increment_done,
+    {[](const V* var) { return var->options->gw_recharge_inc != 0; }, false,
+     soil_recharge_since_map, soil_recharge_map_done,
      [](const V* var) -> const char* { return var->options->gw_recharge_inc_file; },
      "gwrechargeinc.", nullptr, output_msg::kMapGwInc,
      [](V* var) -> gFILE& { return var->output->gw_recharge_inc_map_fp; }},
     // MAP_NET_SED
-    {[](const V* var) { return erosion(var) && var->input->sed_flags.net_sed_volume != 0; }, false,
-     net_sediment_vector, nullptr,
+    {[](const V* var) { return erosion(var) && input_view(var)->sed_flags.net_sed_volume != 0; },
+     false, sed_net_map, nullptr,
      [](const V* var) -> const char* { return var->options->net_sed_volume; }, "net_sed_volume.",
      nullptr, nullptr, [](V* var) -> gFILE& { return var->input->sed_flags.net_sed_volume_fp; }},
     // MAP_SUSP_SED
-    {[](const V* var) { return erosion(var) && var->input->sed_flags.vol_sed_susp != 0; }, false,
-     suspended_sediment_vector, nullptr,
+    {[](const V* var) { return erosion(var) && input_view(var)->sed_flags.vol_sed_susp != 0; },
+     false, sed_suspended_map, nullptr,
      [](const V* var) -> const char* { return var->options->vol_sed_susp; }, "vol_sed_susp.",
      nullptr, output_msg::kMapSuspSed,
      [](V* var) -> gFILE& { return var->input->sed_flags.vol_sed_susp_fp; }},
     // MAP_CON
-    {[](const V* var) { return var->input->ov_con_trans != 0 && var->options->ov_con_map != 0; },
+    {[](const V* var) {
+         return input_view(var)->ov_con_trans != 0 && var->options->ov_con_map != 0;
+     },
      false, first_constituent_conc, nullptr,
-     [](const V* var) -> const char* { return var->options->ov_con_map_file; },
-     "contaminant_conc.", nullptr, output_msg::kMapConc,
-     [](V* var) -> gFILE& { return var->output->ov_con_map_fp; }},
+     [](const V* var) -> const char* { return var->options->ov_con_map_file; }, "contaminant_conc.",
+     nullptr, output_msg::kMapConc, [](V* var) -> gFILE& { return var->output->ov_con_map_fp; }},
 };
 
 constexpr map_id kGridFileOrder[] = {MAP_DEPTH,    MAP_SWE,       MAP_SNOW_DEPTH, MAP_DISCHARGE,
@@ -278,7 +216,7 @@ bool write_grid_files(main_var_struct* var) {
     for (map_id id : kGridFileOrder) {
         const map_row& row = kMaps[id];
         if (!row.on(var)) continue;
-        double* values = row.vector(var);
+        const double* values = row.vector(var);
         if (values == nullptr) continue;
         const std::string name = grid_file_name(row, var->output->map_file_count, var);
         std::printf(output_msg::kOpeningFile, name.c_str());
@@ -303,10 +241,10 @@ void write_dataset_steps(main_var_struct* var) {
     for (map_id id : kDatasetOrder) {
         const map_row& row = kMaps[id];
         if (!row.on(var) || (row.long_term_datasets && var->long_term == 0)) continue;
-        double* values = row.vector(var);
+        const double* values = row.vector(var);
         if (values == nullptr) continue;
         write_QRZ_map(row.dataset(var), var->elapsed_min, var->map_rows, var->map_cols, var->mask,
-                      values, var->input->qrz_binary_maps);
+                      values, input_view(var)->qrz_binary_maps);
         if (row.written != nullptr) row.written(var);
     }
 }
@@ -314,18 +252,25 @@ void write_dataset_steps(main_var_struct* var) {
 } // namespace
 
 double map_cell_depth(const main_var_struct* var, int c) {
-    if (var->chan->lakes_present != 0 && var->chan->lake_mask != nullptr &&
-        var->chan->lake_elev != nullptr) {
-        const int lake = var->chan->lake_mask[c];
-        if (lake > 0 && lake <= var->chan->num_lakes)
-            return var->chan->lake_elev[lake] - var->elev[c];
+    if (chan_view(var)->lakes_present != 0 && chan_view(var)->lake_mask != nullptr &&
+        chan_view(var)->lake_elev != nullptr) {
+        const int lake = chan_view(var)->lake_mask[c];
+        if (lake > 0 && lake <= chan_view(var)->num_lakes)
+            return chan_view(var)->lake_elev[lake] - var->elev[c];
     }
-    return var->ov->h[c];
+    return overland_view(var)->h[c];
+}
+
+void alloc_map_arrays(main_var_struct* var) {
+    const int n = var->num_cells;
+    var->output->h_dep.alloc_once(n, "h_dep");
+    if (var->options->discharge || input_view(var)->chan_discharge)
+        var->output->qmap.alloc_once(n, "qmap");
 }
 
 void fill_map_depths(main_var_struct* var) {
     const int n = var->num_cells;
-    double* out = var->ov->h_dep.get();
+    double* out = var->output->h_dep.get();
 #pragma omp parallel for schedule(static) if (n >= kParallelLight)
     for (int c = 1; c <= n; ++c)
         out[c] = map_cell_depth(var, c);
@@ -335,9 +280,9 @@ void mainloop_write_maps(main_var_struct* var) {
     const int interval = var->map_interval < 1 ? 1 : var->map_interval;
     if ((var->step - 1) % interval != 0 || my_partition_rank() != 0) return;
 
-    if (var->input->map_type != 0) {
+    if (input_view(var)->map_type != 0) {
         if (!write_grid_files(var)) return;
-    } else if (var->input->qrz_maps != 0) {
+    } else if (input_view(var)->qrz_maps != 0) {
         write_dataset_steps(var);
     }
 

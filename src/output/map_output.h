@@ -11,5 +11,8 @@ void mainloop_write_maps(main_var_struct* var);
 // Water depth of cell c as the maps show it (m): on a channel-lake cell the lake surface
 // above the ground, elsewhere the overland depth h.
 double map_cell_depth(const main_var_struct* var, int c);
+// Start-up, with the overland arrays: the map depths (h_dep) and, with a discharge map or
+// channel discharge output, the discharge magnitudes (qmap) of every cell.
+void alloc_map_arrays(main_var_struct* var);
 // Fills h_dep with map_cell_depth of every cell.
 void fill_map_depths(main_var_struct* var);

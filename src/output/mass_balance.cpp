@@ -3,34 +3,36 @@
 #include <cmath>
 #include <cstdio>
 
-#include "channel/channel_state.h"
+#include "channel/channel_view.h"
 #include "channel/channel_step.h"
 #include "channel/lake_step.h"
 #include "channel/linktype.h"
-#include "forcing/forcing_state.h"
+#include "forcing/forcing_view.h"
+#include "forcing/rain_events.h"
 #include "framework/balance_book.h"
 #include "framework/balance_view.h"
 #include "framework/errors.h"
 #include "framework/run_state.h"
-#include "input/input_state.h"
+#include "input/input_view.h"
 #include "input/options.h"
 #include "output/output_messages.h"
 #include "output/output_state.h"
 #include "output/run_report.h"
 #include "overland/bmp.h"
 #include "overland/overland_lakes.h"
-#include "overland/overland_state.h"
+#include "overland/overland_view.h"
 #include "quality/chan_sed_event.h"
 #include "quality/con_masses.h"
-#include "quality/quality_state.h"
-#include "snow/snow_state.h"
+#include "quality/quality_view.h"
+#include "snow/snow_view.h"
 #include "soil/layered.h"
 #include "soil/sacramento.h"
 #include "soil/soil_event.h"
-#include "soil/soil_state.h"
+#include "soil/soil_view.h"
 #include "subsurface/drains.h"
 #include "subsurface/gw_step.h"
-#include "subsurface/subsurface_state.h"
+#include "subsurface/subsurface_view.h"
+#include "subsurface/superlink_step.h"
 
 namespace {
 
@@ -38,26 +40,26 @@ namespace {
 constexpr double kCalibrationCfs = 35.32;
 
 bool in_channel_lake(const main_var_struct* var, int i) {
-    return var->chan->lakes_present && var->chan->lake_mask != nullptr &&
-           var->chan->lake_mask[i] >= 1;
+    return chan_view(var)->lakes_present && chan_view(var)->lake_mask != nullptr &&
+           chan_view(var)->lake_mask[i] >= 1;
 }
 
 // Step 1.
 void infiltrated_volume(main_var_struct* var, double A) {
     var->output->infil_vol = 0.0;
-    if (!(var->input->inf_redist || var->input->green_ampt || var->input->inf_richards ||
-          var->input->inf_layered_soil))
+    if (!(input_view(var)->inf_redist || input_view(var)->green_ampt ||
+          input_view(var)->inf_richards || input_view(var)->inf_layered_soil))
         return;
-    if (var->soil->infdep == nullptr) return;
+    if (soil_view(var)->infdep == nullptr) return;
     for (int i = 1; i <= var->num_cells; ++i)
-        var->output->infil_vol += var->soil->infdep[i] * A;
+        var->output->infil_vol += soil_view(var)->infdep[i] * A;
 }
 
 // Step 2: the lakes' exchange with the overland since their last update.
 void channel_lake_exchange(main_var_struct* var) {
-    if (var->chan->lakes_present != 1) return;
+    if (chan_view(var)->lakes_present != 1) return;
     lake_calcs(var);
-    if (var->chan->lake_in_dv == nullptr || var->chan->lake_out_dv == nullptr) return;
+    if (chan_view(var)->lake_in_dv == nullptr || chan_view(var)->lake_out_dv == nullptr) return;
     if (chan_book_lakes(var, true, false)) var->output->lake_exchange_active = 1;
 }
 
@@ -66,7 +68,7 @@ void surface_volume(main_var_struct* var, double A) {
     var->output->final_surface_vol = 0.0;
     var->output->final_oland_lake_vol = 0.0;
     const bool oland = var->options->overland_lake_map != 0;
-    const bool chan = var->chan->lakes_present != 0;
+    const bool chan = chan_view(var)->lakes_present != 0;
     if (oland && chan) {
         // Neither kind of lake knows the other's water: the surface is not measured at all.
         std::printf("%s\n", output_msg::kTwoKindsOfLakes);
@@ -74,160 +76,167 @@ void surface_volume(main_var_struct* var, double A) {
     }
     for (int i = 1; i <= var->num_cells; ++i) {
         if (oland) {
-            const int n = var->ov->oland_lake_new != nullptr ? var->ov->oland_lake_new[i] : 0;
-            if (n > 0 && n <= var->ov->num_oland_lakes && var->ov->oland_lakes != nullptr) {
-                const double vol = (var->ov->oland_lakes[n].wse - var->elev[i]) * A;
+            const int n = overland_view(var)->oland_lake_new != nullptr
+                              ? overland_view(var)->oland_lake_new[i]
+                              : 0;
+            if (n > 0 && n <= overland_view(var)->num_oland_lakes &&
+                overland_view(var)->oland_lakes != nullptr) {
+                const double vol = (overland_view(var)->oland_lakes[n].wse - var->elev[i]) * A;
                 var->output->final_surface_vol += vol;
                 var->output->final_oland_lake_vol += vol;
                 continue;
             }
-        } else if (chan && var->chan->lake_mask != nullptr && var->chan->lake_mask[i] != 0) {
+        } else if (chan && chan_view(var)->lake_mask != nullptr &&
+                   chan_view(var)->lake_mask[i] != 0) {
             continue;
         }
-        var->output->final_surface_vol += var->ov->h[i] * A;
+        var->output->final_surface_vol += overland_view(var)->h[i] * A;
     }
 }
 
 // Step 4: the soil accounts' recharge and evaporation, and the Richards columns.
 void soil_water(main_var_struct* var, double A) {
-    if (!(var->input->sm_accounting || var->input->inf_richards)) return;
+    if (!(input_view(var)->sm_accounting || input_view(var)->inf_richards)) return;
     const int n = var->num_cells;
-    if (var->soil->bottomfav != nullptr) {
-        for (int i = 1; i <= n; ++i)
-            var->subsurface->event_bottomfav_sum += var->soil->bottomfav[i];
-        if (!var->input->gw_simulation) soil_book_pending_drainage(var, A);
+    if (soil_view(var)->bottomfav != nullptr) {
+        gw_book_event_bottomfav(var);
+        if (!input_view(var)->gw_simulation) soil_book_pending_drainage(var, A);
     }
-    var->output->event_recharge_vol = var->subsurface->event_bottomfav_sum / 100.0 * A;
+    var->output->event_recharge_vol = subsurface_view(var)->event_bottomfav_sum / 100.0 * A;
     var->output->event_direct_evap_vol = var->output->event_net_infil_vol =
         var->output->final_soil_vol = 0.0;
     var->output->event_end_num_cells = 0;
     for (int i = 1; i <= n; ++i) {
-        if (var->long_term && var->soil->DIRECT_EVAP != nullptr) {
-            var->output->event_direct_evap_vol += var->soil->DIRECT_EVAP[i] / 100.0 * A;
-            var->soil->DIRECT_EVAP[i] = 0.0;
+        if (var->long_term && soil_view(var)->DIRECT_EVAP != nullptr) {
+            var->output->event_direct_evap_vol += soil_take_direct_evap(var, i) / 100.0 * A;
         }
-        if (var->input->inf_richards && var->soil->inf_rich != nullptr &&
-            var->soil->DZ != nullptr && var->soil->THETA != nullptr) {
-            var->output->event_net_infil_vol += var->soil->inf_rich[i] * A;
-            for (int k = 1; k <= var->soil->numcells[i] - 1; ++k) {
+        if (input_view(var)->inf_richards && soil_view(var)->inf_rich != nullptr &&
+            soil_view(var)->DZ != nullptr && soil_view(var)->THETA != nullptr) {
+            var->output->event_net_infil_vol += soil_view(var)->inf_rich[i] * A;
+            for (int k = 1; k <= soil_view(var)->numcells[i] - 1; ++k) {
                 var->output->final_soil_vol +=
-                    var->soil->DZ[i][k] * var->soil->THETA[i][k] / 100.0 * A;
+                    soil_view(var)->DZ[i][k] * soil_view(var)->THETA[i][k] / 100.0 * A;
                 var->output->event_end_num_cells++;
             }
         }
     }
     soil_book_event_direct_evap(var, var->output->event_direct_evap_vol);
-    if (!var->input->inf_richards) return;
-    if (!(var->soil->event_init_soil_vol > 0.0)) {
+    if (!input_view(var)->inf_richards) return;
+    if (!(soil_view(var)->event_init_soil_vol > 0.0)) {
         var->output->richards_mass_error = 0.0;
-        if (var->input->summary_fp)
-            std::fputs(output_msg::kNoUnsaturatedCells, var->input->summary_fp);
+        if (input_view(var)->summary_fp)
+            std::fputs(output_msg::kNoUnsaturatedCells, input_view(var)->summary_fp);
     } else {
         var->output->richards_mass_error =
-            (var->output->final_soil_vol - var->soil->event_init_soil_vol -
+            (var->output->final_soil_vol - soil_view(var)->event_init_soil_vol -
              var->output->event_net_infil_vol + var->output->event_recharge_vol -
-             var->soil->event_gw_to_unsat_vol) /
-            var->soil->event_init_soil_vol * 100.0;
+             soil_view(var)->event_gw_to_unsat_vol) /
+            soil_view(var)->event_init_soil_vol * 100.0;
     }
 }
 
 // Steps 6 to 8: lakes, snow and melt water left at the event's end.
 void lake_and_snow(main_var_struct* var, double A) {
-    if (var->chan->lakes_present && var->chan->lake_volume != nullptr) {
+    if (chan_view(var)->lakes_present && chan_view(var)->lake_volume != nullptr) {
         var->output->final_lake_vol = 0.0;
-        for (int l = 1; l <= var->chan->num_lakes; ++l)
-            var->output->final_lake_vol += var->chan->lake_volume[l];
+        for (int l = 1; l <= chan_view(var)->num_lakes; ++l)
+            var->output->final_lake_vol += chan_view(var)->lake_volume[l];
     }
     var->output->final_snow_vol = 0.0;
-    if (var->snow->snow_present && var->snow->snowdepth != nullptr)
+    if (snow_view(var)->snow_present && snow_view(var)->snowdepth != nullptr)
         for (int i = 1; i <= var->num_cells; ++i) {
             if (in_channel_lake(var, i)) continue;
-            const double canopy =
-                var->snow->Intercepted_Snow != nullptr ? var->snow->Intercepted_Snow[i] : 0.0;
-            var->output->final_snow_vol += (canopy + var->snow->snowdepth[i]) * A;
+            const double canopy = snow_view(var)->Intercepted_Snow != nullptr
+                                      ? snow_view(var)->Intercepted_Snow[i]
+                                      : 0.0;
+            var->output->final_snow_vol += (canopy + snow_view(var)->snowdepth[i]) * A;
         }
     var->output->final_melt_vol = 0.0;
-    if (var->long_term && var->snow->snow_melt_to_ov != nullptr)
+    if (var->long_term && snow_view(var)->snow_melt_to_ov != nullptr)
         for (int i = 1; i <= var->num_cells; ++i)
             if (!in_channel_lake(var, i))
-                var->output->final_melt_vol += var->snow->snow_melt_to_ov[i] * A;
+                var->output->final_melt_vol += snow_view(var)->snow_melt_to_ov[i] * A;
 }
 
 // Step 9. A figure whose process is off is a difference of two zeros.
 void event_figures(main_var_struct* var) {
-    var->output->discharge_vol = var->ov->discharge_vol_sum;
+    var->output->discharge_vol = overland_view(var)->discharge_vol_sum;
     var->output->event_peak_q = var->output->peak_q;
     var->output->event_ov_cleanup_error =
-        var->ov->ov_cleanup_error - var->output->event_start_ov_cleanup_error;
+        overland_view(var)->ov_cleanup_error - var->output->event_start_ov_cleanup_error;
     var->output->event_interception_vol =
-        var->forcing->tot_interception_vol - var->output->event_start_interception_vol;
+        forcing_view(var)->tot_interception_vol - var->output->event_start_interception_vol;
     var->output->event_ov_head_bound_out_vol =
-        balance_view(var)->tot_ov_head_bound_out_vol - var->ov->event_start_ov_head_bound_out_vol;
-    var->output->event_ov_head_bound_in_vol =
-        balance_view(var)->tot_ov_head_bound_in_vol - var->ov->event_start_ov_head_bound_in_vol;
+        balance_view(var)->tot_ov_head_bound_out_vol -
+        overland_view(var)->event_start_ov_head_bound_out_vol;
+    var->output->event_ov_head_bound_in_vol = balance_view(var)->tot_ov_head_bound_in_vol -
+                                              overland_view(var)->event_start_ov_head_bound_in_vol;
     var->output->event_ov_slope_bound_out_vol =
-        var->ov->tot_ov_slope_bound_out_vol - var->ov->event_start_ov_slope_bound_out_vol;
-    var->output->event_ov_q_bound_in_vol =
-        var->ov->tot_ov_q_bound_in_vol - var->ov->event_start_ov_q_bound_in_vol;
-    var->output->event_ov_q_bound_out_vol =
-        var->ov->tot_ov_q_bound_out_vol - var->ov->event_start_ov_q_bound_out_vol;
-    var->output->event_ov_q_bound_unmet_vol =
-        var->ov->tot_ov_q_bound_unmet_vol - var->ov->event_start_ov_q_bound_unmet_vol;
+        overland_view(var)->tot_ov_slope_bound_out_vol -
+        overland_view(var)->event_start_ov_slope_bound_out_vol;
+    var->output->event_ov_q_bound_in_vol = overland_view(var)->tot_ov_q_bound_in_vol -
+                                           overland_view(var)->event_start_ov_q_bound_in_vol;
+    var->output->event_ov_q_bound_out_vol = overland_view(var)->tot_ov_q_bound_out_vol -
+                                            overland_view(var)->event_start_ov_q_bound_out_vol;
+    var->output->event_ov_q_bound_unmet_vol = overland_view(var)->tot_ov_q_bound_unmet_vol -
+                                              overland_view(var)->event_start_ov_q_bound_unmet_vol;
     var->output->event_lake_point_source_vol =
-        var->chan->tot_lake_point_source_vol - var->output->event_start_lake_point_source_vol;
+        chan_view(var)->tot_lake_point_source_vol - var->output->event_start_lake_point_source_vol;
     var->output->event_lake_point_sink_vol =
-        var->chan->tot_lake_point_sink_vol - var->output->event_start_lake_point_sink_vol;
+        chan_view(var)->tot_lake_point_sink_vol - var->output->event_start_lake_point_sink_vol;
     var->output->event_stream_point_sink_vol =
-        var->chan->tot_stream_point_sink_vol - var->output->event_start_stream_point_sink_vol;
-    var->output->event_stream_point_source_vol =
-        var->chan->tot_stream_point_source_vol - var->output->event_start_stream_point_source_vol;
+        chan_view(var)->tot_stream_point_sink_vol - var->output->event_start_stream_point_sink_vol;
+    var->output->event_stream_point_source_vol = chan_view(var)->tot_stream_point_source_vol -
+                                                 var->output->event_start_stream_point_source_vol;
     var->output->event_lake_evap_vol =
-        var->chan->lake_evap_vol - var->output->event_start_lake_evap_vol;
-    if (var->options->storm_sewer)
-        var->subsurface->init_drain_vol = var->subsurface->superlink_init_vol;
+        chan_view(var)->lake_evap_vol - var->output->event_start_lake_evap_vol;
+    if (var->options->storm_sewer) sewer_note_initial_volume(var);
 }
 
 // Steps 10 and 11: channel and Sacramento stores.
 void channel_and_sacramento(main_var_struct* var) {
     var->output->final_chan_vol = 0.0;
-    if ((var->input->chan_explic || var->input->chan_mesh) && var->chan->nx != nullptr &&
-        var->chan->area != nullptr)
-        for (int l = 1; l <= var->chan->links; ++l) {
-            if (is_structure_lake_or_flooded(var->chan->ltype[l])) continue;
-            for (int k = 1; k <= var->chan->nx[l]; ++k)
-                var->output->final_chan_vol += var->chan->chan_dx[l] * var->chan->area[k][l];
+    if ((input_view(var)->chan_explic || input_view(var)->chan_mesh) &&
+        chan_view(var)->nx != nullptr && chan_view(var)->area != nullptr)
+        for (int l = 1; l <= chan_view(var)->links; ++l) {
+            if (is_structure_lake_or_flooded(chan_view(var)->ltype[l])) continue;
+            for (int k = 1; k <= chan_view(var)->nx[l]; ++k)
+                var->output->final_chan_vol +=
+                    chan_view(var)->chan_dx[l] * chan_view(var)->area[k][l];
         }
     var->output->final_sac_storage_vol = 0.0;
     if (var->options->sacramento) {
         var->output->final_sac_storage_vol = sac_storage_vol(var);
-        var->output->event_direct_evap_vol = var->soil->sac_et_vol;
+        var->output->event_direct_evap_vol = soil_view(var)->sac_et_vol;
     }
 }
 
 // Step 12.
 void water_balance(main_var_struct* var) {
-    const BMP_struct* b = var->options->ov_bmp ? var->ov->BMP.get() : nullptr;
-    double in = var->forcing->event_lake_precip_vol + var->forcing->rain_vol +
-                var->output->exfil_vol + var->chan->init_chan_vol + var->ov->init_ov_vol +
-                var->chan->event_gw_to_chan_vol + var->chan->gw_to_lake_vol +
-                var->chan->init_lake_vol + var->snow->event_init_snow_vol +
-                var->snow->event_melt_vol + var->output->ov_point_vol +
-                var->output->event_ov_head_bound_in_vol + var->output->event_lake_point_source_vol +
-                var->output->event_stream_point_source_vol + var->output->event_ov_q_bound_in_vol +
-                var->subsurface->superlink_to_chan_vol + var->subsurface->superlink_to_ov_vol +
-                drain_record(var).drain_to_chan_vol + drain_record(var).drain_to_ov_vol +
-                var->soil->event_start_sac_storage_vol + var->soil->event_sac_infil_vol;
+    const BMP_struct* b = var->options->ov_bmp ? overland_view(var)->BMP.get() : nullptr;
+    double in =
+        forcing_view(var)->event_lake_precip_vol + forcing_view(var)->rain_vol +
+        var->output->exfil_vol + chan_view(var)->init_chan_vol + overland_view(var)->init_ov_vol +
+        chan_view(var)->event_gw_to_chan_vol + chan_view(var)->gw_to_lake_vol +
+        chan_view(var)->init_lake_vol + snow_view(var)->event_init_snow_vol +
+        snow_view(var)->event_melt_vol + var->output->ov_point_vol +
+        var->output->event_ov_head_bound_in_vol + var->output->event_lake_point_source_vol +
+        var->output->event_stream_point_source_vol + var->output->event_ov_q_bound_in_vol +
+        subsurface_view(var)->superlink_to_chan_vol + subsurface_view(var)->superlink_to_ov_vol +
+        drain_record(var).drain_to_chan_vol + drain_record(var).drain_to_ov_vol +
+        soil_view(var)->event_start_sac_storage_vol + soil_view(var)->event_sac_infil_vol;
     double out =
         var->output->infil_vol + var->output->final_surface_vol + var->output->final_chan_vol +
         var->output->discharge_vol + var->output->event_direct_evap_vol +
         var->output->final_snow_vol + var->output->final_melt_vol + var->output->final_lake_vol +
-        var->chan->event_chan_to_gw_vol + var->chan->lake_to_gw_vol +
+        chan_view(var)->event_chan_to_gw_vol + chan_view(var)->lake_to_gw_vol +
         var->output->event_ov_head_bound_out_vol + var->output->event_ov_slope_bound_out_vol +
         var->output->event_lake_point_sink_vol + var->output->event_stream_point_sink_vol +
         var->output->event_lake_evap_vol + var->output->event_ov_q_bound_out_vol +
-        var->subsurface->ov_to_superlink_vol + drain_record(var).ov_to_drain_vol +
+        subsurface_view(var)->ov_to_superlink_vol + drain_record(var).ov_to_drain_vol +
         var->output->final_sac_storage_vol +
-        (var->snow->tot_canopy_sublimation_vol - var->output->event_start_canopy_sublimation_vol);
+        (snow_view(var)->tot_canopy_sublimation_vol -
+         var->output->event_start_canopy_sublimation_vol);
     if (b != nullptr) {
         in += b->event_vol_out;
         out += b->event_precip_vol + b->event_vol_in;
@@ -239,12 +248,12 @@ void water_balance(main_var_struct* var) {
 
 // Step 15: a cell counts unless it lies in a lake or is a boundary cell of type 2-5 or 9.
 bool counts_for_moisture(const main_var_struct* var, int i) {
-    if (var->options->overland_lake_map && var->ov->oland_lake_mask != nullptr &&
-        var->ov->oland_lake_mask[i] >= 1)
+    if (var->options->overland_lake_map && overland_view(var)->oland_lake_mask != nullptr &&
+        overland_view(var)->oland_lake_mask[i] >= 1)
         return false;
     if (in_channel_lake(var, i)) return false;
-    if (var->options->ov_boundary && var->ov->boundary_type != nullptr) {
-        const int t = var->ov->boundary_type[i];
+    if (var->options->ov_boundary && overland_view(var)->boundary_type != nullptr) {
+        const int t = overland_view(var)->boundary_type[i];
         if ((t >= 2 && t <= 5) || t == 9) return false;
     }
     return true;
@@ -253,35 +262,38 @@ bool counts_for_moisture(const main_var_struct* var, int i) {
 void final_soil_moisture(main_var_struct* var) {
     const int n = var->num_cells;
     double sum = 0.0;
-    if (var->input->inf_redist) {
+    if (input_view(var)->inf_redist) {
         for (int i = 1; i <= n; ++i) {
             if (!counts_for_moisture(var, i)) continue;
-            sum += var->soil->teta_n[i] / var->soil->phi_map[i];
+            sum += soil_view(var)->teta_n[i] / soil_view(var)->phi_map[i];
             if (std::isnan(sum) && var->toolbox_mode != 1)
                 std::printf(output_msg::kBadSoilMoisture, i);
         }
-    } else if (var->input->inf_layered_soil) {
+    } else if (input_view(var)->inf_layered_soil) {
         for (int i = 1; i <= n; ++i) {
             if (!counts_for_moisture(var, i)) continue;
-            const int type = var->soil->soiltype[i];
-            const layered& s = var->soil->soil_layers[type >= 0 && type < 100000 ? type : 0];
+            const int type = soil_view(var)->soiltype[i];
+            const layered& s = soil_view(var)->soil_layers[type >= 0 && type < 100000 ? type : 0];
             const double p = ly(s, LY_POROSITY, 1), d1 = ly(s, LY_THICKNESS, 1);
-            const double depth = var->soil->soil_depth != nullptr ? var->soil->soil_depth[i] : 0.0;
+            const double depth =
+                soil_view(var)->soil_depth != nullptr ? soil_view(var)->soil_depth[i] : 0.0;
             if (depth <= 1e-16)
                 sum += p;
             else if (depth <= d1)
-                sum += var->soil->Ws1_L1[i] / depth / p;
+                sum += soil_view(var)->Ws1_L1[i] / depth / p;
             else
-                sum += var->soil->Ws1_L1[i] / d1 / p;
+                sum += soil_view(var)->Ws1_L1[i] / d1 / p;
         }
-    } else if (var->input->inf_richards && var->long_term && var->soil->DZ != nullptr) {
+    } else if (input_view(var)->inf_richards && var->long_term && soil_view(var)->DZ != nullptr) {
         for (int i = 1; i <= n; ++i) {
             // A column thinner than the averaging depth ends at its last soil node.
             double depth = 0.0, s = 0.0;
-            for (int k = 1; k <= var->soil->numcells[i] - 1 && depth < var->input->soil_moist_depth;
+            for (int k = 1;
+                 k <= soil_view(var)->numcells[i] - 1 && depth < input_view(var)->soil_moist_depth;
                  ++k) {
-                depth += var->soil->DZ[i][k];
-                s += var->soil->THETA[i][k] / var->soil->THETAS[i][k] * var->soil->DZ[i][k];
+                depth += soil_view(var)->DZ[i][k];
+                s += soil_view(var)->THETA[i][k] / soil_view(var)->THETAS[i][k] *
+                     soil_view(var)->DZ[i][k];
             }
             if (depth > 0.0) sum += s / depth;
         }
@@ -293,7 +305,7 @@ void final_soil_moisture(main_var_struct* var) {
 // written from the same figures).
 void calibration_line(main_var_struct* var) {
     if (!var->optimize) return;
-    FILE* fp = var->forcing->optimize_fp.get_fp();
+    FILE* fp = forcing_view(var)->optimize_fp.get_fp();
     if (fp == nullptr) return;
     const calib_event_figures e = calibration_event_figures(var);
     const bool sediment = var->options->optimize_sed != 0;
@@ -302,9 +314,10 @@ void calibration_line(main_var_struct* var) {
                        : cfs    ? "%d %8.2lf %16.5lf"
                                 : "%d %9.3lf %16.4lf";
     const char* each = sediment ? "%9.6lf %16.6lf" : cfs ? "%8.2lf %16.5lf" : "%9.3lf %16.4lf";
-    std::fprintf(fp, head, var->soil->event_num, e.peak, e.volume);
+    std::fprintf(fp, head, soil_view(var)->event_num, e.peak, e.volume);
     for (int i = 1; i <= e.locations; ++i)
-        std::fprintf(fp, each, var->chan->qp_loc[i] * e.factor, var->chan->vol_loc[i] * e.factor);
+        std::fprintf(fp, each, chan_view(var)->qp_loc[i] * e.factor,
+                     chan_view(var)->vol_loc[i] * e.factor);
     std::fputc('\n', fp);
     std::fflush(fp);
 }
@@ -315,12 +328,15 @@ calib_event_figures calibration_event_figures(const main_var_struct* var) {
     const bool sediment = var->options->optimize_sed != 0;
     calib_event_figures e;
     e.factor = !sediment && var->output->qout_cfs ? kCalibrationCfs : 1.0;
-    e.peak = (sediment ? var->quality->event_max_wash_rate : var->output->event_peak_q) * e.factor;
-    e.volume = (sediment ? var->quality->event_wash_out : var->output->discharge_vol) * e.factor;
+    e.peak =
+        (sediment ? quality_view(var)->event_max_wash_rate : var->output->event_peak_q) * e.factor;
+    e.volume =
+        (sediment ? quality_view(var)->event_wash_out : var->output->discharge_vol) * e.factor;
     const bool locations =
-        sediment ? var->input->in_sed_loc == 1 : var->options->in_hyd_location == 1;
-    if (locations && var->chan->qp_loc != nullptr && var->chan->vol_loc != nullptr)
-        e.locations = sediment ? var->input->num_sed_locations : var->input->num_hyd_locations;
+        sediment ? input_view(var)->in_sed_loc == 1 : var->options->in_hyd_location == 1;
+    if (locations && chan_view(var)->qp_loc != nullptr && chan_view(var)->vol_loc != nullptr)
+        e.locations =
+            sediment ? input_view(var)->num_sed_locations : input_view(var)->num_hyd_locations;
     return e;
 }
 
@@ -333,15 +349,15 @@ void mass_balance_event_start(main_var_struct* var) {
     o.event_ov_slope_bound_out_vol = o.event_ov_head_bound_out_vol = 0.0;
     o.event_ov_head_bound_in_vol = o.event_ov_q_bound_in_vol = 0.0;
     o.event_ov_q_bound_out_vol = o.event_ov_q_bound_unmet_vol = 0.0;
-    o.event_start_exfil_vol = var->soil->total_exfil_vol;
-    o.event_start_lake_evap_vol = var->chan->lake_evap_vol;
-    o.event_start_lake_point_source_vol = var->chan->tot_lake_point_source_vol;
-    o.event_start_lake_point_sink_vol = var->chan->tot_lake_point_sink_vol;
-    o.event_start_stream_point_source_vol = var->chan->tot_stream_point_source_vol;
-    o.event_start_stream_point_sink_vol = var->chan->tot_stream_point_sink_vol;
-    o.event_start_interception_vol = var->forcing->tot_interception_vol;
-    o.event_start_canopy_sublimation_vol = var->snow->tot_canopy_sublimation_vol;
-    o.event_start_ov_cleanup_error = var->ov->ov_cleanup_error;
+    o.event_start_exfil_vol = soil_view(var)->total_exfil_vol;
+    o.event_start_lake_evap_vol = chan_view(var)->lake_evap_vol;
+    o.event_start_lake_point_source_vol = chan_view(var)->tot_lake_point_source_vol;
+    o.event_start_lake_point_sink_vol = chan_view(var)->tot_lake_point_sink_vol;
+    o.event_start_stream_point_source_vol = chan_view(var)->tot_stream_point_source_vol;
+    o.event_start_stream_point_sink_vol = chan_view(var)->tot_stream_point_sink_vol;
+    o.event_start_interception_vol = forcing_view(var)->tot_interception_vol;
+    o.event_start_canopy_sublimation_vol = snow_view(var)->tot_canopy_sublimation_vol;
+    o.event_start_ov_cleanup_error = overland_view(var)->ov_cleanup_error;
 }
 
 void mass_balance_run_start(main_var_struct* var) {
@@ -357,19 +373,20 @@ void mainloop_EoEv_Mass_Balance(main_var_struct* var) {
     gw_book_event_exchange(var);
     surface_volume(var, A);
     soil_water(var, A);
-    var->output->exfil_vol = var->soil->total_exfil_vol - var->output->event_start_exfil_vol;
+    var->output->exfil_vol = soil_view(var)->total_exfil_vol - var->output->event_start_exfil_vol;
     lake_and_snow(var, A);
     event_figures(var);
     channel_and_sacramento(var);
     water_balance(var);
-    if (var->input->sed_flags.soil_erosion) event_sediment_sums(var);
-    if (var->input->ov_con_trans || var->input->chan_con_trans) event_constituent_masses(var);
+    if (input_view(var)->sed_flags.soil_erosion) event_sediment_sums(var);
+    if (input_view(var)->ov_con_trans || input_view(var)->chan_con_trans)
+        event_constituent_masses(var);
     final_soil_moisture(var);
     run_report(var);
     if (!errptr.quiet && !var->super_quiet && var->toolbox_mode != 1)
         std::printf("%s\n", output_msg::kFinishedEvent);
-    if (var->input->summary_fp) std::fflush(var->input->summary_fp);
-    var->forcing->events_done += 1;
+    if (input_view(var)->summary_fp) std::fflush(input_view(var)->summary_fp);
+    rain_event_done(var);
     calibration_line(var);
 }
 

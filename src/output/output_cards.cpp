@@ -4,7 +4,7 @@
 
 #include "framework/errors.h"
 #include "framework/run_state.h"
-#include "input/input_state.h"
+#include "input/input_view.h"
 #include "input/options.h"
 #include "output/output_messages.h"
 #include "snow/snow_options.h"
@@ -13,8 +13,8 @@ namespace {
 
 // Processes whose per-cell arrays outputs read.
 bool infiltration(const main_var_struct* var) {
-    return var->input->green_ampt != 0 || var->input->inf_redist != 0 ||
-           var->input->inf_layered_soil != 0 || var->input->inf_richards != 0;
+    return input_view(var)->green_ampt != 0 || input_view(var)->inf_redist != 0 ||
+           input_view(var)->inf_layered_soil != 0 || input_view(var)->inf_richards != 0;
 }
 bool long_term(const main_var_struct* var) {
     return var->long_term != 0;
@@ -26,25 +26,25 @@ bool water_table(const main_var_struct* var) {
 }
 // The channel discharges exist with explicit channel routing.
 bool channel_routing(const main_var_struct* var) {
-    return var->input->chan_explic != 0;
+    return input_view(var)->chan_explic != 0;
 }
 // The groundwater-head array exists with Richards infiltration, a water table, stream losses
 // and channel constituent or sediment transport.
 bool groundwater_head(const main_var_struct* var) {
-    return var->input->inf_richards != 0 || var->options->water_table != 0 ||
-           var->input->stream_loss != 0 || var->input->chan_con_trans != 0 ||
-           var->input->chan_sed_routing != 0;
+    return input_view(var)->inf_richards != 0 || var->options->water_table != 0 ||
+           input_view(var)->stream_loss != 0 || input_view(var)->chan_con_trans != 0 ||
+           input_view(var)->chan_sed_routing != 0;
 }
 
 // Channel constituents exist only in a routed channel network.
 bool channel_constituents(const main_var_struct* var) {
-    return var->input->chan_con_trans != 0 && var->input->chan_explic != 0;
+    return input_view(var)->chan_con_trans != 0 && input_view(var)->chan_explic != 0;
 }
 
 // Overland constituents: the card, or the sediment scheme that carries its classes as
 // constituents (its reader switches the transport on later in the start-up).
 bool overland_constituents(const main_var_struct* var) {
-    return var->input->ov_con_trans != 0 ||
+    return input_view(var)->ov_con_trans != 0 ||
            (var->options->soil_erosion_given != 0 && var->options->soil_erosion >= 10);
 }
 
@@ -59,8 +59,9 @@ struct output_card_need {
 const output_card_need kNeeds[] = {
     {"INF_DEPTH", [](const main_var_struct* var) { return var->options->inf_depth != 0; },
      infiltration, output_msg::kNeedsInfiltration},
-    {"RATE_OF_INFIL", [](const main_var_struct* var) { return var->input->rate_of_infil != 0; },
-     infiltration, output_msg::kNeedsInfiltration},
+    {"RATE_OF_INFIL",
+     [](const main_var_struct* var) { return input_view(var)->rate_of_infil != 0; }, infiltration,
+     output_msg::kNeedsInfiltration},
     {"SURF_MOIST", [](const main_var_struct* var) { return var->options->surf_moist != 0; },
      infiltration, output_msg::kNeedsInfiltration},
     {"GW_RECHARGE_CUM",
@@ -75,7 +76,7 @@ const output_card_need kNeeds[] = {
     {"WRITE_SM_HOTSTART",
      [](const main_var_struct* var) { return var->options->write_sm_hotstart != 0; }, infiltration,
      output_msg::kNeedsInfiltration},
-    {"GW_OUTPUT", [](const main_var_struct* var) { return var->input->gw_output != 0; },
+    {"GW_OUTPUT", [](const main_var_struct* var) { return input_view(var)->gw_output != 0; },
      groundwater_head, output_msg::kNeedsWaterTable},
     {"SNOW_SWE_FILE",
      [](const main_var_struct* var) { return var->snow_opts->snow_swe_file_given != 0; }, long_term,
@@ -94,10 +95,10 @@ const output_card_need kNeeds[] = {
     {"OV_CON_MAP", [](const main_var_struct* var) { return var->options->ov_con_map != 0; },
      overland_constituents, output_msg::kNeedsOvConTrans},
     {"OUT_CON_LOCATION",
-     [](const main_var_struct* var) { return var->input->out_con_location != 0; },
+     [](const main_var_struct* var) { return input_view(var)->out_con_location != 0; },
      channel_constituents, output_msg::kNeedsChanConTrans},
     {"OUT_MASS_LOCATION",
-     [](const main_var_struct* var) { return var->input->out_mass_location != 0; },
+     [](const main_var_struct* var) { return input_view(var)->out_mass_location != 0; },
      channel_constituents, output_msg::kNeedsChanConTrans},
 };
 

@@ -244,4 +244,25 @@ struct output_state {
     // difference
     double event_start_ov_cleanup_error = 0.0;
     double final_chan_vol = 0.0; // final channel volume:")
+    // The Sacramento summary's figures at the end of the run: the model's storage (mm, printed
+    // as storage and in the volume balance) and the cubic metres per millimetre over the
+    // watershed.
+    double sac_final_storage_mm = 0.0;
+    double sac_vol_final_mm = 0.0;
+    double sac_mm_to_m3 = 0.0;
+    // The constituent summaries' balance errors (percent) [constituent], of the event and then
+    // of the run: the soil's, the overland's, the channels', the lakes' (run; event) and the
+    // whole model's; made by the first summary that works them out.
+    fixed_array_1d<double> SOIL_MASS_ERROR;
+    fixed_array_1d<double> OV_MASS_ERROR;
+    fixed_array_1d<double> CHAN_MASS_BALANCE;
+    fixed_array_1d<double> LAKE_MASS_BALANCE;
+    fixed_array_1d<double> event_lake_mass_balance;
+    fixed_array_1d<double> GLOBAL_MASS_CON_ERROR;
+    // The cells' depth as the depth map and the plot window show it (the channel lake's surface
+    // over a lake cell, the channel's depth on a channel cell in the plot) and the discharge
+    // magnitude of the discharge maps (m3/s); made with the overland arrays
+    // (alloc_map_arrays), the discharge only with a discharge map or channel discharge output.
+    fixed_array_1d<double> h_dep;
+    fixed_array_1d<double> qmap;
 };

@@ -2,14 +2,15 @@
 
 #include <cstdio>
 
-#include "channel/channel_state.h"
+#include "channel/channel_view.h"
+#include "channel/channel_step.h"
 #include "framework/run_state.h"
-#include "input/input_state.h"
+#include "input/input_view.h"
 #include "input/options.h"
 #include "output/output_messages.h"
 #include "output/output_state.h"
-#include "overland/overland_state.h"
-#include "soil/soil_state.h"
+#include "overland/overland_view.h"
+#include "soil/soil_view.h"
 
 namespace {
 
@@ -19,8 +20,8 @@ constexpr double kExtremeStart = 5000.0;
 // True when this pass has just run the routing step: the channel step in runs with channel
 // routing, else the overland step (both times are set from `now`, so they compare exactly).
 bool routing_step_done(const main_var_struct* var) {
-    const bool channel = var->input->chan_explic != 0 || var->input->chan_mesh != 0;
-    return var->now == (channel ? var->chan->clock.last : var->ov->clock.last);
+    const bool channel = input_view(var)->chan_explic != 0 || input_view(var)->chan_mesh != 0;
+    return var->now == (channel ? chan_view(var)->clock.last : overland_view(var)->clock.last);
 }
 
 // Takes the value of node k of link l as the new extreme when it is strictly below (lowest)
@@ -44,13 +45,13 @@ void find_channel_extremes(main_var_struct* var) {
         var->output->min_yp_link = -1;
     var->output->max_qp_node = var->output->max_qp_link = var->output->min_qp_node =
         var->output->min_qp_link = -1;
-    if (var->chan->yp == nullptr || var->chan->bel == nullptr || var->chan->qp == nullptr ||
-        var->chan->nx == nullptr)
+    if (chan_view(var)->yp == nullptr || chan_view(var)->bel == nullptr ||
+        chan_view(var)->qp == nullptr || chan_view(var)->nx == nullptr)
         return;
-    for (int l = 1; l <= var->chan->links - 1; ++l)
-        for (int k = 1; k <= var->chan->nx[l]; ++k) {
-            const double d = var->chan->yp[k][l] - var->chan->bel[k][l];
-            const double q = var->chan->qp[k][l];
+    for (int l = 1; l <= chan_view(var)->links - 1; ++l)
+        for (int k = 1; k <= chan_view(var)->nx[l]; ++k) {
+            const double d = chan_view(var)->yp[k][l] - chan_view(var)->bel[k][l];
+            const double q = chan_view(var)->qp[k][l];
             keep_extreme(d, true, k, l, var->output->min_yp, var->output->min_yp_node,
                          var->output->min_yp_link);
             keep_extreme(d, false, k, l, var->output->max_yp, var->output->max_yp_node,
@@ -65,8 +66,8 @@ void find_channel_extremes(main_var_struct* var) {
 } // namespace
 
 void mainloop_trap_hyd_peak(main_var_struct* var) {
-    if (var->ov->q_outlet > var->output->peak_q) {
-        var->output->peak_q = var->ov->q_outlet;
+    if (overland_view(var)->q_outlet > var->output->peak_q) {
+        var->output->peak_q = overland_view(var)->q_outlet;
         var->output->peak_date.year = var->year;
         var->output->peak_date.month = var->month;
         var->output->peak_date.day = var->day;
@@ -75,29 +76,27 @@ void mainloop_trap_hyd_peak(main_var_struct* var) {
         var->output->peak_date.second = var->second;
         var->output->peak_time = var->now;
     }
-    if (var->optimize == 0 || var->options->in_hyd_location == 0 || var->input->chan_explic == 0 ||
-        var->options->optimize_sed != 0 || var->chan->qp == nullptr || var->chan->qp_loc == nullptr)
+    if (var->optimize == 0 || var->options->in_hyd_location == 0 ||
+        input_view(var)->chan_explic == 0 || var->options->optimize_sed != 0 ||
+        chan_view(var)->qp == nullptr || chan_view(var)->qp_loc == nullptr)
         return;
-    for (int i = 1; i <= var->input->num_hyd_locations; ++i) {
-        const double q = var->chan->qp[var->input->hnode[i]][var->input->hlink[i]];
-        if (q >= var->chan->qp_loc[i]) var->chan->qp_loc[i] = q;
-    }
+    chan_note_location_peaks(var);
 }
 
 void mainloop_screen_output(main_var_struct* var) {
     if (var->quiet != 0 || !routing_step_done(var)) return;
     if (var->super_quiet == 0 && var->toolbox_mode != 1) {
         if (var->output->qout_cfs != 0)
-            std::printf(output_msg::kProgressCfs, var->soil->event_num, var->elapsed_min,
+            std::printf(output_msg::kProgressCfs, soil_view(var)->event_num, var->elapsed_min,
                         var->month, var->day, var->year, var->hour, var->minute, var->second,
-                        var->ov->q_outlet * var->output->cfs_per_cms);
+                        overland_view(var)->q_outlet * var->output->cfs_per_cms);
         else
-            std::printf(output_msg::kProgressCms, var->soil->event_num, var->elapsed_min,
+            std::printf(output_msg::kProgressCms, soil_view(var)->event_num, var->elapsed_min,
                         var->month, var->day, var->year, var->hour, var->minute, var->second,
-                        var->ov->q_outlet);
+                        overland_view(var)->q_outlet);
     }
-    if (var->input->flush_buffer_given != 0 &&
-        ++var->output->flush_count >= var->input->flush_buffer) {
+    if (input_view(var)->flush_buffer_given != 0 &&
+        ++var->output->flush_count >= input_view(var)->flush_buffer) {
         std::fflush(stdout);
         var->output->flush_count = 0;
     }

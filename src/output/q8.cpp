@@ -9,7 +9,7 @@
 #include "framework/size_limits.h"
 #include "framework/text.h"
 #include "input/grass_map.h"
-#include "input/input_state.h"
+#include "input/input_view.h"
 #include "input/input_util.h"
 #include "input/options.h"
 #include "output/output_messages.h"
@@ -135,7 +135,7 @@ void list_edge_faces(q8_data_struct& data, int** mask, int rows, int cols) {
 } // namespace
 
 void main_q8_start(main_var_struct* var) {
-    const q8_options* q8 = var->input->q8_opts;
+    const q8_options* q8 = input_view(var)->q8_opts;
     if (q8 == nullptr || !q8->q8_input) return;
     if (var->job->map_type == 4) {
         q8InitializeWrite_x(q8->q8_input_file);

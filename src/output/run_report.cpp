@@ -6,23 +6,23 @@
 #include <cstring>
 #include <string>
 
-#include "channel/channel_state.h"
+#include "channel/channel_view.h"
 #include "forcing/forcing_options.h"
-#include "forcing/forcing_state.h"
+#include "forcing/forcing_view.h"
 #include "framework/balance_view.h"
 #include "framework/run_state.h"
-#include "input/input_state.h"
+#include "input/input_view.h"
 #include "input/options.h"
 #include "output/con_summary.h"
 #include "output/output_messages.h"
 #include "output/output_state.h"
 #include "output/sed_summary.h"
 #include "overland/bmp.h"
-#include "overland/overland_state.h"
-#include "snow/snow_state.h"
-#include "soil/soil_state.h"
+#include "overland/overland_view.h"
+#include "snow/snow_view.h"
+#include "soil/soil_view.h"
 #include "subsurface/drains.h"
-#include "subsurface/subsurface_state.h"
+#include "subsurface/subsurface_view.h"
 
 namespace {
 
@@ -38,52 +38,58 @@ std::string station_name(const char* name) {
 }
 
 void event_header(const main_var_struct* var, const report_out& out) {
-    if (var->long_term && var->soil->event_num > 1) {
+    if (var->long_term && soil_view(var)->event_num > 1) {
         out("\n\n");
         out("%s", kRule);
     }
     if (!var->long_term) {
         out("         KORVE EVENT RUNOFF SIMULATION SUMMARY\n");
         out("            Event began on %2.2d/%2.2d/%4.4d at %2.2d:%2.2d\n",
-            var->input->event_month, var->input->event_day, var->input->event_year,
-            var->input->event_hour, var->input->event_minute);
+            input_view(var)->event_month, input_view(var)->event_day, input_view(var)->event_year,
+            input_view(var)->event_hour, input_view(var)->event_minute);
         return;
     }
     out("       KORVE LONG-TERM RUNOFF SIMULATION SUMMARY- EVENT %ld\n",
-        static_cast<long>(var->soil->event_num));
+        static_cast<long>(soil_view(var)->event_num));
     out("Event began on strict Julian date:                    %16.8lf\n",
-        var->forcing->event_begin_time);
+        forcing_view(var)->event_begin_time);
     out("Event ended on strict Julian date:                    %16.8lf\n", var->now);
     out("Event began on %2.2ld/%2.2ld/%4.4ld at %2.2ld:%2.2ld  GMT %3.1f hours.\n\n",
-        static_cast<long>(var->input->event_month), static_cast<long>(var->input->event_day),
-        static_cast<long>(var->input->event_year), static_cast<long>(var->input->event_hour),
-        static_cast<long>(var->input->event_minute), var->output->gmt);
-    if (var->input->hmet_samson)
+        static_cast<long>(input_view(var)->event_month),
+        static_cast<long>(input_view(var)->event_day),
+        static_cast<long>(input_view(var)->event_year),
+        static_cast<long>(input_view(var)->event_hour),
+        static_cast<long>(input_view(var)->event_minute), var->output->gmt);
+    if (input_view(var)->hmet_samson)
         out("KORVE used NCDC/SAMSON hydrometeorological data from the %s station\n",
-            station_name(var->forcing->hmet_station_name).c_str());
-    if (var->input->hmet_surfaways)
+            station_name(forcing_view(var)->hmet_station_name).c_str());
+    if (input_view(var)->hmet_surfaways)
         out("KORVE used NCDC/Surface Airways hydrometeorological data.\n");
     out("Hydrometeorology data began on: %2.2d/%2.2d/%4d at %2d:00\n",
-        var->forcing->hmet_first_month, var->forcing->hmet_first_day, var->forcing->hmet_first_year,
-        var->forcing->hmet_first_hour);
-    out("and ended on:                   %2.2d/%2.2d/%4d at %2d:00\n", var->forcing->hmet_end_month,
-        var->forcing->hmet_end_day, var->forcing->hmet_end_year, var->forcing->hmet_end_hour);
+        forcing_view(var)->hmet_first_month, forcing_view(var)->hmet_first_day,
+        forcing_view(var)->hmet_first_year, forcing_view(var)->hmet_first_hour);
+    out("and ended on:                   %2.2d/%2.2d/%4d at %2d:00\n",
+        forcing_view(var)->hmet_end_month, forcing_view(var)->hmet_end_day,
+        forcing_view(var)->hmet_end_year, forcing_view(var)->hmet_end_hour);
     out("The following number of hydromet. data points were repaired:%d\n",
-        var->forcing->hmet_repaired);
-    if (var->input->et_calc_penman) out("Penman-Montieth evapotranspiration was calculated.\n");
-    if (var->input->et_calc_deardorff) out("Deardorff bare-soil evaporation was calculated.\n");
+        forcing_view(var)->hmet_repaired);
+    if (input_view(var)->et_calc_penman)
+        out("Penman-Montieth evapotranspiration was calculated.\n");
+    if (input_view(var)->et_calc_deardorff)
+        out("Deardorff bare-soil evaporation was calculated.\n");
     if (var->options->sacramento) out("Sacramento soil moisture accounting was used.\n");
     out("\n");
 }
 
 void rain_and_peak(const main_var_struct* var, const report_out& out) {
-    if (var->input->precip_unif)
+    if (input_view(var)->precip_unif)
         out("   With uniform rainfall of %6.1lf mm/h for %6.1lf minutes.\n\n",
-            var->input->rain_intensity, var->input->rain_duration);
-    if (var->input->precip_file_given) out("With raingage data ");
-    if (var->input->precip_radar) out("With radar-rainfall estimates ");
-    if (var->input->rain_inv_distance) out("using inverse-distance squared interpolation.\n\n");
-    if (var->input->rain_thiessen) out("using Thiessen polygon interpolation.\n\n");
+            input_view(var)->rain_intensity, input_view(var)->rain_duration);
+    if (input_view(var)->precip_file_given) out("With raingage data ");
+    if (input_view(var)->precip_radar) out("With radar-rainfall estimates ");
+    if (input_view(var)->rain_inv_distance)
+        out("using inverse-distance squared interpolation.\n\n");
+    if (input_view(var)->rain_thiessen) out("using Thiessen polygon interpolation.\n\n");
     if (var->job->units == 0)
         out("elevation and gridsize are in meters\n");
     else
@@ -91,10 +97,10 @@ void rain_and_peak(const main_var_struct* var, const report_out& out) {
     out("timestep                                   %5.1lf seconds\n", var->dt);
     if (var->long_term)
         out("initial basin-averaged soil water content: %5.2lf percent\n",
-            var->soil->init_soil_water_content * 100.0);
-    out("number of timesteps with rain:             %d\n", var->forcing->rain_steps);
+            soil_view(var)->init_soil_water_content * 100.0);
+    out("number of timesteps with rain:             %d\n", forcing_view(var)->rain_steps);
     out("elapsed time when rain began:              %5.2lf\n \n",
-        var->forcing->rain_start_min - var->dt / 60.0);
+        forcing_view(var)->rain_start_min - var->dt / 60.0);
     if (var->output->event_peak_q > 0.0) {
         const date& d = var->output->peak_date;
         out("peak occured on strict Julian date:       %16.8lf\n", var->output->peak_time);
@@ -113,7 +119,7 @@ void drain_report_lines(const main_var_struct* var, const report_out& out) {
     if (!drains) return;
     out("overland inputs to non superlink drains:        %16.1lf\n", d.ov_to_drain_vol);
     out("volume of non superlink drains to overland:     %16.1lf\n", d.drain_to_ov_vol);
-    if (var->input->chan_explic)
+    if (input_view(var)->chan_explic)
         out("volume of non superlink drains to channels:     %16.1lf\n", d.drain_to_chan_vol);
     if (d.drain_leaky)
         out("volume of gw to non superlink tile drains:      %16.1lf\n", d.gw_to_drain_vol);
@@ -122,52 +128,59 @@ void drain_report_lines(const main_var_struct* var, const report_out& out) {
 }
 
 void water_volumes(const main_var_struct* var, const report_out& out) {
-    const bool chan = var->input->chan_explic == 1;
+    const bool chan = input_view(var)->chan_explic == 1;
     out("Note: all volumes in cubic meters.\n");
-    if (var->chan->lakes_present)
-        out("initial volume in lakes               %16.1lf\n", var->chan->init_lake_vol);
-    out("initial volume of overland flow:      %16.1lf\n", var->ov->init_ov_vol);
-    if (chan) out("initial volume in channels:           %16.1lf\n", var->chan->init_chan_vol);
+    if (chan_view(var)->lakes_present)
+        out("initial volume in lakes               %16.1lf\n", chan_view(var)->init_lake_vol);
+    out("initial volume of overland flow:      %16.1lf\n", overland_view(var)->init_ov_vol);
+    if (chan) out("initial volume in channels:           %16.1lf\n", chan_view(var)->init_chan_vol);
     if (var->options->storm_sewer == 1)
-        out("initial volume in sub-surface drains: %16.1lf\n \n", var->subsurface->init_drain_vol);
-    out("initial liquid-equiv. volume of snow: %16.1lf\n \n", var->snow->event_init_snow_vol);
-    out("volume of melt water:                 %16.1lf\n \n", var->snow->event_melt_vol);
+        out("initial volume in sub-surface drains: %16.1lf\n \n",
+            subsurface_view(var)->init_drain_vol);
+    out("initial liquid-equiv. volume of snow: %16.1lf\n \n", snow_view(var)->event_init_snow_vol);
+    out("volume of melt water:                 %16.1lf\n \n", snow_view(var)->event_melt_vol);
     out("volume of rainfall to overland:      %16.1lf\n",
-        var->output->event_interception_vol + var->forcing->rain_vol);
+        var->output->event_interception_vol + forcing_view(var)->rain_vol);
     out("volume of interception:              %16.1lf\n", var->output->event_interception_vol);
     if (var->options->sacramento) {
-        out("volume of base flow from Sacramento:   %16.1lf\n", var->soil->event_sac_baseflow_vol);
+        out("volume of base flow from Sacramento:   %16.1lf\n",
+            soil_view(var)->event_sac_baseflow_vol);
         out("volume of subsurface at event start:   %16.1lf\n",
-            var->soil->event_start_sac_storage_vol);
+            soil_view(var)->event_start_sac_storage_vol);
         out("volume of subsurface at event end:     %16.1lf\n", var->output->final_sac_storage_vol);
         out("volume of et removed water:            %16.1lf\n", var->output->event_direct_evap_vol);
-        out("volume of infil water SAC recieves:    %16.1lf\n", var->soil->event_sac_infil_vol);
+        out("volume of infil water SAC recieves:    %16.1lf\n",
+            soil_view(var)->event_sac_infil_vol);
     }
     out("volume of direct evaporation:        %16.1lf\n", var->output->event_direct_evap_vol);
     out("volume of infiltrated water:         %16.1lf\n", var->output->infil_vol);
     out("volume of water exfiltrated:         %16.1lf\n", var->output->exfil_vol);
     out("volume of discharge:                 %16.1lf\n", var->output->discharge_vol);
-    if (var->input->sm_accounting)
+    if (input_view(var)->sm_accounting)
         out("volume of groundwater recharge:      %16.1lf\n", var->output->event_recharge_vol);
     if (chan) {
         out("net volume of lateral inflow:        %16.1lf\n",
-            var->chan->chan_lat_net_vol - var->chan->event_start_chan_lat_net_vol);
+            chan_view(var)->chan_lat_net_vol - chan_view(var)->event_start_chan_lat_net_vol);
         out("lateral flow into channel            %16.1lf\n",
-            var->chan->chan_lat_in_vol - var->chan->event_start_chan_lat_in_vol);
+            chan_view(var)->chan_lat_in_vol - chan_view(var)->event_start_chan_lat_in_vol);
         out("lateral flow out of channel          %16.1lf\n",
-            var->chan->event_start_chan_lat_out_vol - var->chan->chan_lat_out_vol);
-        if (var->input->stream_loss && !var->options->sacramento) {
-            out("volume of gw to chan:                %16.1lf\n", var->chan->event_gw_to_chan_vol);
-            out("volume of water from chan to gw:     %16.1lf\n", var->chan->event_chan_to_gw_vol);
+            chan_view(var)->event_start_chan_lat_out_vol - chan_view(var)->chan_lat_out_vol);
+        if (input_view(var)->stream_loss && !var->options->sacramento) {
+            out("volume of gw to chan:                %16.1lf\n",
+                chan_view(var)->event_gw_to_chan_vol);
+            out("volume of water from chan to gw:     %16.1lf\n",
+                chan_view(var)->event_chan_to_gw_vol);
         }
-        if (var->chan->lakes_present) {
+        if (chan_view(var)->lakes_present) {
             out("volume precip to lake:               %16.1lf\n",
-                var->forcing->event_lake_precip_vol);
-            out("volume overland to lake:             %16.1lf\n", var->chan->ov_to_lake_vol);
-            out("volume overland from lake:           %16.1lf\n", var->chan->ov_from_lake_vol);
-            if (var->chan->lake_gw_exchange) {
-                out("volume of gw to lakes:               %16.1lf\n", var->chan->gw_to_lake_vol);
-                out("volume of water from lakes to gw:    %16.1lf\n", var->chan->lake_to_gw_vol);
+                forcing_view(var)->event_lake_precip_vol);
+            out("volume overland to lake:             %16.1lf\n", chan_view(var)->ov_to_lake_vol);
+            out("volume overland from lake:           %16.1lf\n", chan_view(var)->ov_from_lake_vol);
+            if (chan_view(var)->lake_gw_exchange) {
+                out("volume of gw to lakes:               %16.1lf\n",
+                    chan_view(var)->gw_to_lake_vol);
+                out("volume of water from lakes to gw:    %16.1lf\n",
+                    chan_view(var)->lake_to_gw_vol);
             }
         }
         out("volume of stream point sources:      %16.1lf\n",
@@ -180,8 +193,8 @@ void water_volumes(const main_var_struct* var, const report_out& out) {
             var->output->event_lake_point_sink_vol);
         out("volume of lake evaporation:          %16.1lf\n", var->output->event_lake_evap_vol);
     }
-    if (var->long_term && var->input->inf_richards)
-        out("volume of total evaporation:         %16.1lf\n", var->soil->event_evap_vol);
+    if (var->long_term && input_view(var)->inf_richards)
+        out("volume of total evaporation:         %16.1lf\n", soil_view(var)->event_evap_vol);
     out("volume from overland point sources:  %16.1lf\n", var->output->ov_point_vol);
     const bool heads = var->options->ov_boundary || var->options->xy_ov_input;
     if (heads) {
@@ -201,8 +214,8 @@ void water_volumes(const main_var_struct* var, const report_out& out) {
             var->output->event_ov_q_bound_unmet_vol);
     }
     if (heads) out("\n");
-    if (var->options->ov_bmp && var->ov->BMP != nullptr) {
-        const BMP_struct& b = *var->ov->BMP;
+    if (var->options->ov_bmp && overland_view(var)->BMP != nullptr) {
+        const BMP_struct& b = *overland_view(var)->BMP;
         out("\n");
         out("Volume of precip to the BMPs:        %16.1lf\n", b.event_precip_vol);
         out("Volume to BMPs from overland:        %16.1lf\n", b.event_vol_in);
@@ -210,22 +223,26 @@ void water_volumes(const main_var_struct* var, const report_out& out) {
         out("Volume from BMPs to groundwater:     %16.1lf\n", b.event_drain_vol);
     }
     if (var->options->storm_sewer) {
-        out("overland inputs to superlink:        %16.1lf\n", var->subsurface->ov_to_superlink_vol);
-        out("volume of superlink to overland:     %16.1lf\n", var->subsurface->superlink_to_ov_vol);
-        if (var->input->chan_explic)
+        out("overland inputs to superlink:        %16.1lf\n",
+            subsurface_view(var)->ov_to_superlink_vol);
+        out("volume of superlink to overland:     %16.1lf\n",
+            subsurface_view(var)->superlink_to_ov_vol);
+        if (input_view(var)->chan_explic)
             out("volume of superlink to channels:     %16.1lf\n",
-                var->subsurface->superlink_to_chan_vol);
-        if (var->subsurface->sewer.leaky)
-            out("volume of gw to tile drains:         %16.1lf\n", var->subsurface->gw_to_tile_vol);
+                subsurface_view(var)->superlink_to_chan_vol);
+        if (subsurface_view(var)->sewer.leaky)
+            out("volume of gw to tile drains:         %16.1lf\n",
+                subsurface_view(var)->gw_to_tile_vol);
     }
     drain_report_lines(var, out);
     out("\n");
-    if (var->chan->lakes_present)
+    if (chan_view(var)->lakes_present)
         out("volume remaining in lakes            %16.1lf\n", var->output->final_lake_vol);
     out("volume remaining on surface:         %16.1lf\n", var->output->final_surface_vol);
     if (chan) out("final volume in channels (cu. m):    %16.1lf\n", var->output->final_chan_vol);
     if (var->options->storm_sewer)
-        out("volume remaining in drains:          %16.1lf\n", var->subsurface->final_drain_vol);
+        out("volume remaining in drains:          %16.1lf\n",
+            subsurface_view(var)->final_drain_vol);
     out("final volume of snow (cu. m):        %16.1lf\n \n", var->output->final_snow_vol);
     out("final volume of melt water (cu. m):  %16.1lf\n \n", var->output->final_melt_vol);
     if (var->output->final_snow_vol > 0.0)
@@ -248,59 +265,59 @@ void mass_balance(const main_var_struct* var, const report_out& out) {
 }
 
 void richards_block(const main_var_struct* var, const report_out& out) {
-    if (!var->input->inf_richards) return;
+    if (!input_view(var)->inf_richards) return;
     out("\n \n Richard's EQ. Computations \n \n");
     out("volume lost due to dir. evap (cu. m):  %9.1lf\n", var->output->event_direct_evap_vol);
     out("net vol infiltrated to soil (cu. m.):  %9.1lf\n", var->output->event_net_infil_vol);
     out("vol groundwater recharge (cu. m):      %9.1lf\n", var->output->event_recharge_vol);
-    out("Initial volume in soils (cu. m.):      %9.1lf\n", var->soil->event_init_soil_vol);
+    out("Initial volume in soils (cu. m.):      %9.1lf\n", soil_view(var)->event_init_soil_vol);
     out("Final volume in soils (cu. m.):        %9.1lf\n", var->output->final_soil_vol);
     out("Richard equation mass balance error         %5.4lf percent\n",
         var->output->richards_mass_error);
-    out("Number of cells at start of event   %12d\n", var->soil->event_start_num_cells);
+    out("Number of cells at start of event   %12d\n", soil_view(var)->event_start_num_cells);
     out("Number of cells at end of event     %12d\n", var->output->event_end_num_cells);
     out("net volume of infiltration is infiltration minus evaporation\n");
 }
 
 void groundwater_block(main_var_struct* var, const report_out& out) {
-    if (!var->input->gw_simulation) return;
+    if (!input_view(var)->gw_simulation) return;
     out("\n \n GROUNDWATER CALCULATION SUMMARIES FOR EVENT \n \n");
     out("volume of water directly to surface from groundwater (cu. m): %9.1lf\n",
         var->output->exfil_vol);
     out("beginning vol of water exfiltrated this event (cu. m):        %9.1lf\n",
         var->output->event_start_exfil_vol);
     out("total vol of water exfiltrated this run (cu. m):              %9.1lf\n",
-        var->soil->total_exfil_vol);
+        soil_view(var)->total_exfil_vol);
     out("vol from gw to unsat this event, w/o recharge (cu. m):        %9.1lf\n",
-        var->soil->event_gw_to_unsat_vol);
+        soil_view(var)->event_gw_to_unsat_vol);
     out("vol groundwater recharge (cu. m):                             %9.1lf\n",
         var->output->event_recharge_vol);
-    if (var->input->chan_explic) {
+    if (input_view(var)->chan_explic) {
         out("vol from gw to chan  this event (cu. m):                      %9.1lf\n",
-            var->chan->event_gw_to_chan_vol);
+            chan_view(var)->event_gw_to_chan_vol);
         out("vol from chan to gw  this event (cu. m):                      %9.1lf\n",
-            var->chan->event_chan_to_gw_vol);
-        if (var->chan->lakes_present) {
+            chan_view(var)->event_chan_to_gw_vol);
+        if (chan_view(var)->lakes_present) {
             out("vol from gw to lakes this event (cu. m):                      %9.1lf\n",
-                var->chan->gw_to_lake_vol);
+                chan_view(var)->gw_to_lake_vol);
             out("vol from lakes to gw this event (cu. m):                      %9.1lf\n",
-                var->chan->lake_to_gw_vol);
+                chan_view(var)->lake_to_gw_vol);
         }
     }
     if (var->options->storm_sewer)
         out("vol gw to tile dtrains (cu. m):                               %9.1lf\n",
-            var->subsurface->gw_to_tile_vol);
+            subsurface_view(var)->gw_to_tile_vol);
     if (var->options->xy_input.do_gw()) {
         out("vol gain for gw from XY boundaries:                           %9.1lf\n",
-            var->subsurface->event_gw_xy_bound_gain);
+            subsurface_view(var)->event_gw_xy_bound_gain);
         out("vol loss for gw from XY boundaries:                           %9.1lf\n",
-            var->subsurface->event_gw_xy_bound_loss);
+            subsurface_view(var)->event_gw_xy_bound_loss);
     }
 }
 
 void warnings(const main_var_struct* var, const report_out& out) {
-    const bool table_depth = var->chan->xsec_table_exceeded != 0;
-    const bool surface_left = var->output->final_surface_vol > 0.05 * var->forcing->rain_vol;
+    const bool table_depth = chan_view(var)->xsec_table_exceeded != 0;
+    const bool surface_left = var->output->final_surface_vol > 0.05 * forcing_view(var)->rain_vol;
     const double percent = var->output->mass_balance_error * 100.0;
     const bool high_error = std::fabs(percent) > 1.0;
     out("THE FOLLOWING WARNINGS ARE GIVEN:\n");
@@ -318,7 +335,7 @@ void warnings(const main_var_struct* var, const report_out& out) {
 }
 
 void inputs_and_outputs(const main_var_struct* var, const report_out& out) {
-    const bool erosion = var->input->sed_flags.soil_erosion != 0;
+    const bool erosion = input_view(var)->sed_flags.soil_erosion != 0;
     out("\n THE FOLLOWING INPUTS WERE READ:\n");
     out("A QRZ Project File was used.\n");
     out("Floating point GRASS maps were read.\n");
@@ -331,8 +348,8 @@ void inputs_and_outputs(const main_var_struct* var, const report_out& out) {
         const char* text;
     };
     const flagged_line processes[] = {
-        {var->input->chan_explic != 0, "Explicit diffusive-wave channel routing.\n"},
-        {var->input->chan_drain != 0,
+        {input_view(var)->chan_explic != 0, "Explicit diffusive-wave channel routing.\n"},
+        {input_view(var)->chan_drain != 0,
          "This was a channel initialation run using the DRAIN method.\n"},
         {var->output->chan_trap_preissmann != 0,
          "Trapezoidal cross-sections with Preissmann slots were simulated.\n"},
@@ -340,18 +357,18 @@ void inputs_and_outputs(const main_var_struct* var, const report_out& out) {
          "Look-up table cross-sections with Preissmann slots were simulated.\n"},
         {var->output->chan_tables_read != 0, "Look-up table data were read.\n"},
         {var->forcing_opts->interception != 0, "Interception losses.\n"},
-        {var->input->roughness != 0, "Distributed overland roughness.\n"},
+        {input_view(var)->roughness != 0, "Distributed overland roughness.\n"},
         {var->options->manning_n_given != 0, "Uniform overland roughness.\n"},
-        {var->input->moisture != 0, "Distributed initial soil moisture.\n"},
-        {var->chan->lakes_present != 0, "Lakes were simulated.\n"},
+        {input_view(var)->moisture != 0, "Distributed initial soil moisture.\n"},
+        {chan_view(var)->lakes_present != 0, "Lakes were simulated.\n"},
         {var->options->reten_depth != 0, "Spatially varied retention.\n"},
         {var->options->retention_given != 0, "Uniform retention depth.\n"},
-        {var->input->inf_redist != 0, "Infiltration with redistribution.\n"},
-        {var->input->green_ampt != 0, "Green & Ampt infiltration.\n"},
-        {var->input->inf_richards != 0, "Infiltration by Richards Eq.\n"},
-        {var->input->inf_layered_soil != 0, "G&A Infiltration through layered soils.\n"},
+        {input_view(var)->inf_redist != 0, "Infiltration with redistribution.\n"},
+        {input_view(var)->green_ampt != 0, "Green & Ampt infiltration.\n"},
+        {input_view(var)->inf_richards != 0, "Infiltration by Richards Eq.\n"},
+        {input_view(var)->inf_layered_soil != 0, "G&A Infiltration through layered soils.\n"},
         {erosion, "Overland soil erosion.\n"},
-        {var->input->chan_sed_routing != 0,
+        {input_view(var)->chan_sed_routing != 0,
          "Sediment transport in channels using Yang's eqn. for sand.\n"},
         {var->options->sacramento != 0,
          "Base flow using the Sacramento Soil Moisture Accounting Model.\n"},
@@ -360,25 +377,26 @@ void inputs_and_outputs(const main_var_struct* var, const report_out& out) {
         if (l.on) out("%s", l.text);
     out("\n THE FOLLOWING OUTPUT MAPS WERE WRITTEN EVERY %d TIMESTEP(S):\n", var->map_interval);
     const flagged_line maps[] = {
-        {var->input->map_type != 0, "Floating point GRASS output maps were written.\n"},
-        {var->input->inf_redist != 0, "Soil surface moisture maps were output.\n"},
-        {var->input->inf_redist != 0, "Infiltration rate maps were output.\n"},
-        {var->input->qrz_maps != 0, "ASCII QRZ maps of:\n"},
-        {var->input->qrz_binary_maps != 0, "BINARY QRZ maps of:\n"},
+        {input_view(var)->map_type != 0, "Floating point GRASS output maps were written.\n"},
+        {input_view(var)->inf_redist != 0, "Soil surface moisture maps were output.\n"},
+        {input_view(var)->inf_redist != 0, "Infiltration rate maps were output.\n"},
+        {input_view(var)->qrz_maps != 0, "ASCII QRZ maps of:\n"},
+        {input_view(var)->qrz_binary_maps != 0, "BINARY QRZ maps of:\n"},
         {var->options->depth != 0, "     overland flow depth.\n"},
         {var->options->discharge != 0, "     discharge.\n"},
-        {var->input->chan_discharge != 0, "     discharge in channels.\n"},
+        {input_view(var)->chan_discharge != 0, "     discharge in channels.\n"},
         {var->options->dis_rain != 0, "     distributed rainfall rate.\n"},
         {var->options->inf_depth != 0, "     distributed infiltration depth.\n"},
-        {var->input->rate_of_infil != 0, "     distributed infiltration rate.\n"},
+        {input_view(var)->rate_of_infil != 0, "     distributed infiltration rate.\n"},
         {var->options->surf_moist != 0, "     distributed surface moisture.\n"},
         {var->options->gw_recharge_cum != 0, "     groundwater recharge cumulative.\n"},
         {var->options->gw_recharge_inc != 0, "     groundwater recharge incremental.\n"},
         {var->options->chan_depth != 0, "     channel depth.\n"},
-        {var->input->chan_discharge != 0, "     channel discharge.\n"},
-        {var->input->sed_flags.net_sed_volume != 0, "     net volume of erosion/deposition.\n"},
-        {var->input->sed_flags.vol_sed_susp != 0, "     suspended sediment volume.\n"},
-        {var->input->sed_flags.max_sed_flux != 0, "     sediment flux.\n"},
+        {input_view(var)->chan_discharge != 0, "     channel discharge.\n"},
+        {input_view(var)->sed_flags.net_sed_volume != 0,
+         "     net volume of erosion/deposition.\n"},
+        {input_view(var)->sed_flags.vol_sed_susp != 0, "     suspended sediment volume.\n"},
+        {input_view(var)->sed_flags.max_sed_flux != 0, "     sediment flux.\n"},
         {var->options->chan_sed_flux != 0, "      channel sediment flux.\n"},
     };
     for (const flagged_line& l : maps)
@@ -389,7 +407,7 @@ void inputs_and_outputs(const main_var_struct* var, const report_out& out) {
         {true, "     hydrograph at the catchment outlet.\n"},
         {var->options->in_hyd_location != 0, "     hydrographs at selected locations.\n"},
         {erosion, "     sediment outflow at the catchment outlet.\n"},
-        {var->input->in_sed_loc != 0, "     sediment hydrographs at selected locations.\n"},
+        {input_view(var)->in_sed_loc != 0, "     sediment hydrographs at selected locations.\n"},
         {var->options->superlink_junc_flow != 0, "Flows to/from selected superjunctions.\n"},
         {var->options->superlink_node_flow != 0, "Flows to/from selected superlink nodes.\n"},
         {var->options->in_gwflux_location != 0, "Stream/groundwater exchange fluxes.\n"},
@@ -432,7 +450,7 @@ void fprintline(FILE* fp, const char* label, double value, int column, const cha
 }
 
 void run_report(main_var_struct* var) {
-    const report_out out{var->input->summary_fp.get_fp()};
+    const report_out out{input_view(var)->summary_fp.get_fp()};
     event_header(var, out);
     rain_and_peak(var, out);
     water_volumes(var, out);

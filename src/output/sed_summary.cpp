@@ -2,20 +2,20 @@
 
 #include <cstdio>
 
-#include "channel/channel_state.h"
+#include "channel/channel_view.h"
 #include "channel/linktype.h"
 #include "framework/errors.h"
 #include "framework/gfile.h"
 #include "framework/run_state.h"
-#include "input/input_state.h"
+#include "input/input_view.h"
 #include "input/options.h"
 #include "output/output_messages.h"
 #include "output/output_state.h"
 #include "output/run_report.h"
-#include "quality/quality_state.h"
+#include "quality/quality_view.h"
 #include "quality/quality_view.h"
 #include "quality/sediment.h"
-#include "subsurface/subsurface_state.h"
+#include "subsurface/subsurface_view.h"
 
 double sed_budget_error(double in, double out) {
     return in > 1e-16 ? (in - out) / in * 100.0 : 0.0;
@@ -56,15 +56,15 @@ constexpr const char* kRunWash[] = {"Total wash-load to chan from overland:     
                                     "Final wash-load remaining in suspension:   %16.8lf m3\n"};
 
 bool channel_lakes(const main_var_struct* var) {
-    return var->chan->lakes_present != 0 && var->quality->SS_vol_lake_to_chan != nullptr;
+    return chan_view(var)->lakes_present != 0 && quality_view(var)->SS_vol_lake_to_chan != nullptr;
 }
 
 // Per-class overland budget; `event` picks the event report's superlink lines.
 void overland_budget(const main_var_struct* var, const report_out& out, bool event) {
-    const quality_state& q = *var->quality;
-    const subsurface_state& sub = *var->subsurface;
-    double** tot = var->quality->ov_sed->tot_sed;
-    const bool routed = var->input->chan_sed_routing != 0;
+    const quality_state& q = *quality_view(var);
+    const subsurface_state& sub = *subsurface_view(var);
+    double** tot = quality_view(var)->ov_sed->tot_sed;
+    const bool routed = input_view(var)->chan_sed_routing != 0;
     const bool lakes = routed && channel_lakes(var);
     const bool sewer = var->options->storm_sewer != 0;
     out("Overland Sediment Summary\n");
@@ -73,7 +73,7 @@ void overland_budget(const main_var_struct* var, const report_out& out, bool eve
             "NOT EVENT \n");
         out("Quantities for amount of sediment to superlink is for the single event\n");
     }
-    for (long s = 1; s <= var->input->sed_flags.num_sed_classes; ++s) {
+    for (long s = 1; s <= input_view(var)->sed_flags.num_sed_classes; ++s) {
         const double eroded = tot != nullptr ? -tot[s][SED_STORE_SOIL] : 0.0;
         const double susp = tot != nullptr ? tot[s][SED_STORE_SUSPENDED] : 0.0;
         const double depo = tot != nullptr ? tot[s][SED_STORE_DEPOSITED] : 0.0;
@@ -126,13 +126,13 @@ void overland_budget(const main_var_struct* var, const report_out& out, bool eve
 }
 
 void channel_budget(const main_var_struct* var, const report_out& out, const sed_budget& b) {
-    const quality_state& q = *var->quality;
+    const quality_state& q = *quality_view(var);
     const bool lakes = channel_lakes(var);
     const double final_sand = quality_view(var)->final_chan_sand_vol;
     const double final_wash = quality_view(var)->final_chan_wash_vol;
     out("Channel sediment routing mass quantities\n");
     if (b.event) out("Quanties are this Event \n");
-    for (int s = 1; s <= var->input->sed_flags.num_sed_classes; ++s) {
+    for (int s = 1; s <= input_view(var)->sed_flags.num_sed_classes; ++s) {
         if (b.event)
             out("Total sediment %d transported into channels this event: %10.2lf m3\n", s,
                 q.event_sed_to_chan[s]);
@@ -190,14 +190,14 @@ struct lake_summary {
 };
 
 void lake_block(const main_var_struct* var, const report_out& out, const lake_summary& s) {
-    const quality_state& q = *var->quality;
+    const quality_state& q = *quality_view(var);
     out("\n");
     out("Lake Summary \n");
     if (s.note != nullptr) out("%s", s.note);
     for (int k = 0; k < 4; ++k)
         out(s.totals[k], s.total[k]);
     out("\n");
-    for (int l = 1; l <= var->chan->num_lakes; ++l) {
+    for (int l = 1; l <= chan_view(var)->num_lakes; ++l) {
         out("Summary for lake %d \n", l);
         out("%s", s.note != nullptr ? s.note : "\n");
         if (s.init != nullptr) out(s.init, s.init_vol[l]);
@@ -215,7 +215,7 @@ void lake_block(const main_var_struct* var, const report_out& out, const lake_su
 }
 
 void event_lakes(const main_var_struct* var, const report_out& out) {
-    const quality_state& q = *var->quality;
+    const quality_state& q = *quality_view(var);
     const lake_summary s{
         "Quanties are for this event \n",
         {"Net wash-load into lakes from overland:                     %16.8lf m3\n",
@@ -225,7 +225,7 @@ void event_lakes(const main_var_struct* var, const report_out& out) {
         {q.event_lake_wash_in, q.event_lake_wash_settled, q.event_lake_sand_in[0],
          q.event_lake_depo_in[0]},
         "Initial vol of SS in lake:                  %16.8lf m3 \n",
-        var->quality->init_sed_vol_lake,
+        quality_view(var)->init_sed_vol_lake,
         {"Event vol of SS from lake to chan           %16.8lf m3 \n",
          "Event vol of SS from chan to lake           %16.8lf m3 \n",
          "Event net vol of SS from overland to lake   %16.8lf m3 \n",
@@ -239,7 +239,7 @@ void event_lakes(const main_var_struct* var, const report_out& out) {
 }
 
 void run_lakes(const main_var_struct* var, const report_out& out) {
-    const quality_state& q = *var->quality;
+    const quality_state& q = *quality_view(var);
     const lake_summary s{
         nullptr,
         {"Net wash-load into lakes from overland:                     %10.1lf m3\n",
@@ -269,8 +269,8 @@ bool write_bed_elevations(main_var_struct* var) {
         main_err(&errptr);
         return false;
     }
-    const channel_state& ch = *var->chan;
-    const bool adjusted = var->input->sed_flags.adjust_channel_bed == 1;
+    const channel_state& ch = *chan_view(var);
+    const bool adjusted = input_view(var)->sed_flags.adjust_channel_bed == 1;
     std::fputs("Link Node  New Elev(m) Old ELev (m) struct_flag: 0 no structure, 1 - structure, "
                "2 - lake \n",
                fp);
@@ -281,7 +281,7 @@ bool write_bed_elevations(main_var_struct* var) {
         }
         const long flag = is_structure(ch.ltype[l]) ? 1 : 0;
         for (long n = 1; n <= ch.og_nx1[l]; ++n) {
-            const double old = var->quality->org_bel[n][l];
+            const double old = quality_view(var)->org_bel[n][l];
             if (adjusted)
                 std::fprintf(fp, "%ld %ld %10.3lf %10.3lf %ld \n", l, n, ch.bel[n][l], old, flag);
             else
@@ -295,21 +295,22 @@ bool write_bed_elevations(main_var_struct* var) {
 } // namespace
 
 void report_sediment_summaries(main_var_struct* var) {
-    if (var->input->sed_flags.soil_erosion == 0 || var->quality->ov_sed == nullptr) return;
-    const report_out out{var->input->summary_fp.get_fp()};
-    if (var->quality->sed_scheme == 1) {
+    if (input_view(var)->sed_flags.soil_erosion == 0 || quality_view(var)->ov_sed == nullptr)
+        return;
+    const report_out out{input_view(var)->summary_fp.get_fp()};
+    if (quality_view(var)->sed_scheme == 1) {
         overland_budget(var, out, true);
         out("\n");
     }
-    if (var->input->chan_sed_routing == 0 || var->quality->ch_sand_vol == nullptr) return;
-    const quality_state& q = *var->quality;
+    if (input_view(var)->chan_sed_routing == 0 || quality_view(var)->ch_sand_vol == nullptr) return;
+    const quality_state& q = *quality_view(var);
     const bool lakes = channel_lakes(var);
     const sed_budget b{true,
-                       var->quality->event_init_chan_sand_vol,
+                       quality_view(var)->event_init_chan_sand_vol,
                        q.event_sand_to_chan,
                        lakes ? q.event_lake_sand_in[0] : 0.0,
                        q.event_sand_out,
-                       var->quality->event_init_wash_vol,
+                       quality_view(var)->event_init_wash_vol,
                        q.event_sed_to_chan[0],
                        lakes ? q.SS_vol_chan_to_lake[0][0] : 0.0,
                        lakes ? q.SS_vol_lake_to_chan[0][0] : 0.0,
@@ -322,15 +323,16 @@ void report_sediment_summaries(main_var_struct* var) {
 }
 
 bool finish_sediment_summary(main_var_struct* var) {
-    const report_out out{var->input->summary_fp.get_fp()};
-    if (var->input->sed_flags.soil_erosion == 0 || var->quality->ov_sed == nullptr) return true;
-    if (var->quality->sed_scheme == 1) overland_budget(var, out, false);
+    const report_out out{input_view(var)->summary_fp.get_fp()};
+    if (input_view(var)->sed_flags.soil_erosion == 0 || quality_view(var)->ov_sed == nullptr)
+        return true;
+    if (quality_view(var)->sed_scheme == 1) overland_budget(var, out, false);
     out("\n");
-    if (var->input->chan_sed_routing != 0 && var->quality->ch_sand_vol != nullptr) {
-        const quality_state& q = *var->quality;
+    if (input_view(var)->chan_sed_routing != 0 && quality_view(var)->ch_sand_vol != nullptr) {
+        const quality_state& q = *quality_view(var);
         const bool lakes = channel_lakes(var);
         const sed_budget b{false,
-                           var->quality->run_init_chan_sand_vol,
+                           quality_view(var)->run_init_chan_sand_vol,
                            q.tot_sand_to_chan,
                            lakes ? q.tot_lake_sand_in[0] : 0.0,
                            q.tot_sand_out,

@@ -1,18 +1,19 @@
 #include "output/subsurface_summary.h"
 
-#include "channel/channel_state.h"
-#include "forcing/forcing_state.h"
+#include "channel/channel_view.h"
+#include "channel/channel_step.h"
+#include "forcing/forcing_view.h"
 #include "framework/balance_view.h"
 #include "framework/run_state.h"
-#include "input/input_state.h"
+#include "input/input_view.h"
 #include "output/output_state.h"
 #include "output/run_report.h"
-#include "overland/overland_state.h"
-#include "snow/snow_state.h"
+#include "overland/overland_view.h"
+#include "snow/snow_view.h"
 #include "soil/sacramento.h"
-#include "soil/soil_state.h"
+#include "soil/soil_view.h"
 #include "subsurface/drains.h"
-#include "subsurface/subsurface_state.h"
+#include "subsurface/subsurface_view.h"
 
 namespace {
 
@@ -36,15 +37,15 @@ void store_lines(const report_out& out, const fland_params& cap, double uztw, do
 } // namespace
 
 void finish_groundwater_summary(main_var_struct* var) {
-    const report_out out{var->input->summary_fp.get_fp()};
-    const subsurface_state& gw = *var->subsurface;
+    const report_out out{input_view(var)->summary_fp.get_fp()};
+    const subsurface_state& gw = *subsurface_view(var);
     output_state& figs = *var->output;
     const double A = var->gridsize * var->gridsize;
     figs.final_gw_vol = 0.0;
     for (int i = 1; i <= var->num_cells; ++i)
         figs.final_gw_vol += (gw.elevgw[i] - gw.bottom_elev[i]) * gw.gw_array_porosity[i] * A;
     figs.final_gw_vol += gw.gw_extra_storage_vol - gw.gw_pending_out_vol;
-    const double init = var->soil->run_init_gw_vol;
+    const double init = soil_view(var)->run_init_gw_vol;
     figs.gw_mb_error =
         percent(figs.final_gw_vol - init - gw.tot_gw_inputs - gw.tot_gw_head_bound_flux -
                     gw.tot_gw_xy_bound_gain + gw.tot_gw_xy_bound_loss,
@@ -54,7 +55,7 @@ void finish_groundwater_summary(main_var_struct* var) {
     out("GW volume start =                %14.2lf \n", init);
     out("GW volume end =                  %14.2lf \n", figs.final_gw_vol);
     out("Sat/unsat. volume (into gw) =    %14.2lf \n", gw.tot_unsat_to_gw_vol);
-    out("Exfiltration back on overland =  %14.2lf \n", var->soil->total_exfil_vol);
+    out("Exfiltration back on overland =  %14.2lf \n", soil_view(var)->total_exfil_vol);
     out("Recharge to groundwater =        %14.2lf \n", gw.tot_gw_recharge);
     out("Total inputs to groundwater=     %14.2lf \n", gw.tot_gw_inputs);
     out("Flux across head boundaries=     %14.2lf \n", gw.tot_gw_head_bound_flux);
@@ -77,11 +78,11 @@ void finish_groundwater_summary(main_var_struct* var) {
 }
 
 void finish_sacramento_summary(main_var_struct* var) {
-    const report_out out{var->input->summary_fp.get_fp()};
-    soil_state& soil = *var->soil;
+    const report_out out{input_view(var)->summary_fp.get_fp()};
+    const soil_state& soil = *soil_view(var);
     output_state& figs = *var->output;
     const fland_params& s = soil.sac_params;
-    soil.sac_vol_final_mm = soil.sac_final_storage_mm =
+    figs.sac_vol_final_mm = figs.sac_final_storage_mm =
         s.uzfwc + s.uztwc + s.lztwc + s.lzfsc + s.lzfpc;
     out("\n\nSimulation summary for the Sacramento Soil Moisture Accounting Model\n");
     out("as incorporated in the Kinematic Overland-River Volume Exchange\n");
@@ -99,55 +100,56 @@ void finish_sacramento_summary(main_var_struct* var) {
     out("AET calculated by Sacramento (mm):     %10.3lf\n", soil.sac_aet_mm);
     out("Subsurface runoff (mm):                %10.3lf\n", soil.sac_outflow_mm);
     out("Recharge to deep g.w. (mm):            %10.3lf\n", deep);
-    out("Final volume of subsurface water (mm): %10.3lf\n", soil.sac_final_storage_mm);
+    out("Final volume of subsurface water (mm): %10.3lf\n", figs.sac_final_storage_mm);
     out("Residual (neg. means mass created (mm):%10.3lf\n",
         soil.sac_init_storage_mm + soil.sac_rain_mm - soil.sac_aet_mm - soil.sac_outflow_mm - deep -
-            soil.sac_final_storage_mm);
+            figs.sac_final_storage_mm);
     out("\n");
     out("Sacramento simulation total residual water balance: %18.16f mm\n", s.total_residual);
 
-    soil.sac_mm_to_m3 = var->num_cells * var->gridsize * var->gridsize / kMmPerM;
-    const double k = soil.sac_mm_to_m3;
+    figs.sac_mm_to_m3 = var->num_cells * var->gridsize * var->gridsize / kMmPerM;
+    const double k = figs.sac_mm_to_m3;
     out("\nSacramento storages and fluxes expressed as volumes (m^3):\n");
     out("Initial volume=   %10.1lf\n", soil.sac_vol_init_mm * k);
     out("Volume of ET=     %10.1lf\n", soil.sac_vol_et_mm * k);
     out("Volume of precip= %10.1lf\n", soil.sac_vol_precip_mm * k);
     out("Volume of outflow=%10.1lf\n", soil.sac_outflow_mm * k);
-    out("Final volume=     %10.1lf\n", soil.sac_vol_final_mm * k);
+    out("Final volume=     %10.1lf\n", figs.sac_vol_final_mm * k);
     out("Residual=         %10.1lf\n",
         (soil.sac_vol_init_mm - soil.sac_vol_et_mm + soil.sac_vol_precip_mm - soil.sac_outflow_mm -
-         soil.sac_vol_final_mm) *
+         figs.sac_vol_final_mm) *
             k);
 
     // The global balance in the model's terms: tension water is the soil, free water the
     // aquifer, and the outflow is groundwater feeding the channel.
-    const double W = var->input->watershed_area;
-    const channel_state& ch = *var->chan;
+    const double W = input_view(var)->watershed_area;
+    const channel_state& ch = *chan_view(var);
     const output_state& o = *var->output;
     sac_run_totals(var);
     figs.final_soil_vol = (s.lztwc + s.uztwc) * W / kMmPerM;
     // The outflow released but not yet in the channel is still the model's free water.
     figs.final_gw_vol = (s.lzfsc + s.uzfwc + s.lzfpc) * W / kMmPerM + ch.sac_handover.in_transit();
-    var->chan->tot_gw_to_river_flux += ch.sac_handover.delivered_vol;
+    chan_book_sac_handover(var);
     // From here on the global block prints the deep recharge in cubic metres.
     var->output->sac_deep_recharge_mm = W / kMmPerM * deep;
     figs.final_total_vol = figs.final_chan_vol + figs.final_surface_vol + figs.final_soil_vol +
                            figs.final_gw_vol + figs.run_final_snow_vol + figs.run_final_melt_vol +
                            figs.final_perennial_lake_vol;
-    figs.run_init_total_vol = var->chan->run_init_chan_vol + var->ov->run_init_surface_vol +
-                              soil.run_init_soil_vol + soil.run_init_gw_vol +
-                              ch.init_perennial_lake_vol;
-    figs.overall_mb_error =
-        percent(figs.run_init_total_vol + var->forcing->tot_precip_vol - soil.tot_evap_vol -
-                    var->ov->tot_discharge_vol + var->subsurface->tot_gw_head_bound_flux +
-                    o.total_ov_point_vol + var->subsurface->tot_gw_xy_bound_gain -
-                    var->subsurface->tot_gw_xy_bound_loss - figs.final_total_vol,
-                var->forcing->tot_precip_vol + figs.run_init_total_vol);
-    figs.surface_mb_error = percent(
-        (ch.tot_gw_to_river_flux - ch.tot_river_to_gw_flux) + var->chan->run_init_chan_vol +
-            var->ov->run_init_surface_vol + var->forcing->tot_precip_vol + o.total_ov_point_vol -
-            (var->ov->tot_discharge_vol + soil.tot_direct_evap_vol + soil.tot_infil_vol +
-             figs.final_chan_vol + figs.run_final_snow_vol + figs.run_final_melt_vol +
-             figs.final_surface_vol),
-        var->forcing->tot_precip_vol);
+    figs.run_init_total_vol = chan_view(var)->run_init_chan_vol +
+                              overland_view(var)->run_init_surface_vol + soil.run_init_soil_vol +
+                              soil.run_init_gw_vol + ch.init_perennial_lake_vol;
+    figs.overall_mb_error = percent(
+        figs.run_init_total_vol + forcing_view(var)->tot_precip_vol - soil.tot_evap_vol -
+            overland_view(var)->tot_discharge_vol + subsurface_view(var)->tot_gw_head_bound_flux +
+            o.total_ov_point_vol + subsurface_view(var)->tot_gw_xy_bound_gain -
+            subsurface_view(var)->tot_gw_xy_bound_loss - figs.final_total_vol,
+        forcing_view(var)->tot_precip_vol + figs.run_init_total_vol);
+    figs.surface_mb_error =
+        percent((ch.tot_gw_to_river_flux - ch.tot_river_to_gw_flux) +
+                    chan_view(var)->run_init_chan_vol + overland_view(var)->run_init_surface_vol +
+                    forcing_view(var)->tot_precip_vol + o.total_ov_point_vol -
+                    (overland_view(var)->tot_discharge_vol + soil.tot_direct_evap_vol +
+                     soil.tot_infil_vol + figs.final_chan_vol + figs.run_final_snow_vol +
+                     figs.run_final_melt_vol + figs.final_surface_vol),
+                forcing_view(var)->tot_precip_vol);
 }

@@ -5,11 +5,11 @@
 
 #include "framework/gfile.h"
 #include "framework/run_state.h"
-#include "input/input_state.h"
+#include "input/input_view.h"
 #include "output/output_messages.h"
 
 void main_sumfile_start(main_var_struct* var, const char* project_file) {
-    FILE* fp = var->input->summary_fp.get_fp();
+    FILE* fp = input_view(var)->summary_fp.get_fp();
     if (fp == nullptr) return;
     std::fputs("\n\n", fp);
     std::fputs(output_msg::kSummaryBanner, fp);

@@ -1,16 +1,16 @@
 #include "output/xwin_step.h"
 
-#include "channel/channel_state.h"
+#include "channel/channel_view.h"
 #include "channel/linktype.h"
 #include "framework/errors.h"
 #include "framework/run_state.h"
-#include "input/input_state.h"
+#include "input/input_view.h"
 #include "input/options.h"
 #include "output/output_state.h"
 #include "output/xwin.h"
 #include "overland/overland_lakes.h"
-#include "overland/overland_state.h"
-#include "soil/soil_state.h"
+#include "overland/overland_view.h"
+#include "soil/soil_view.h"
 
 // Xlib last (output/xwin_state.h).
 #include "output/xwin_state.h"
@@ -44,30 +44,31 @@ int saturation_category(double v, bool active) {
 }
 
 bool has_channel(const main_var_struct* var, int cell) {
-    const channel_state& ch = *var->chan;
+    const channel_state& ch = *chan_view(var);
     return ch.con_link != nullptr && ch.con_node != nullptr && ch.con_link[cell] != 0;
 }
 
 // Channel depth (m) at the node and link of a cell that has a channel.
 double cell_channel_depth(const main_var_struct* var, int cell) {
-    const channel_state& ch = *var->chan;
+    const channel_state& ch = *chan_view(var);
     const int link = ch.con_link[cell], node = ch.con_node[cell];
     return ch.yp[node][link] - ch.bel[node][link];
 }
 
 double depth_value(const main_var_struct* var, const plot_window* w, const double* depth,
                    int cell) {
-    const overland_state& ov = *var->ov;
+    const overland_state& ov = *overland_view(var);
     if (var->options->overland_lake_map && ov.oland_lake_new != nullptr &&
         ov.oland_lakes != nullptr && ov.oland_lake_new[cell] > 0)
         return ov.oland_lakes[ov.oland_lake_new[cell]].wse - var->elev[cell];
-    if (var->chan->lakes_present && w->lake_map != nullptr && w->lake_map[cell] > 0) return -10.0;
+    if (chan_view(var)->lakes_present && w->lake_map != nullptr && w->lake_map[cell] > 0)
+        return -10.0;
     return depth[cell];
 }
 
 // Channel panel from the grid-stream tables: the deepest band of the nodes of each stream cell.
 void stream_categories(plot_window* w, const main_var_struct* var) {
-    const channel_state& ch = *var->chan;
+    const channel_state& ch = *chan_view(var);
     for (int r = 0; r < w->rows; ++r)
         for (int c = 0; c < w->cols; ++c)
             w->chancat[r][c] = 0;
@@ -104,7 +105,7 @@ void stream_categories(plot_window* w, const main_var_struct* var) {
 // lake_cells entries of each lake's search list laid over it. The channel's map is left as the
 // lake step keeps it: the picture must not change the run.
 void refresh_lake_map(plot_window* w, const main_var_struct* var) {
-    const channel_state& ch = *var->chan;
+    const channel_state& ch = *chan_view(var);
     for (int c = 1; c <= var->num_cells; ++c)
         w->lake_map[c] = ch.lake_mask[c];
     for (int l = 1; l <= ch.num_lakes; ++l)
@@ -119,11 +120,11 @@ void refresh_lake_map(plot_window* w, const main_var_struct* var) {
 // The depth array of the depth panel: the overland depth, or with INCLUDE_CHANNEL_DEPTH on a
 // network without grid-stream tables the channel depth on the channel cells.
 const double* panel_depths(main_var_struct* var) {
-    double* h = var->ov->h;
-    if (!(var->options->include_channel_depth && var->input->chan_explic &&
-          !var->input->gst_active && var->ov->h_dep != nullptr))
+    const double* h = overland_view(var)->h;
+    if (!(var->options->include_channel_depth && input_view(var)->chan_explic &&
+          !input_view(var)->gst_active && var->output->h_dep != nullptr))
         return h;
-    double* out = var->ov->h_dep;
+    double* out = var->output->h_dep;
     for (int c = 1; c <= var->num_cells; ++c)
         out[c] = has_channel(var, c) ? cell_channel_depth(var, c) : h[c];
     return out;
@@ -133,17 +134,17 @@ const double* panel_depths(main_var_struct* var) {
 
 void X_categorize(plot_window* w, const main_var_struct* var, const double* depth,
                   const double* rel_sat) {
-    const bool stream_tables = var->input->gst_active != 0;
+    const bool stream_tables = input_view(var)->gst_active != 0;
     for (int r = 0; r < w->rows; ++r)
         for (int c = 0; c < w->cols; ++c) {
             const int cell = var->mask[r + 1][c + 1];
-            if (w->xrain) w->smalcat[r][c] = cell > 0 ? rain_category(var->soil->ri[cell]) : 0;
+            if (w->xrain) w->smalcat[r][c] = cell > 0 ? rain_category(soil_view(var)->ri[cell]) : 0;
             if (w->xdepth) {
                 const double v = cell > 0 ? depth_value(var, w, depth, cell) : 0.0;
                 w->depcat[r][c] = v < 0.0 ? 8 : depth_category(v, 8);
             }
             if (w->xinfdep)
-                w->infcat[r][c] = cell > 0 ? depth_category(var->soil->infdep[cell], 0) : 0;
+                w->infcat[r][c] = cell > 0 ? depth_category(soil_view(var)->infdep[cell], 0) : 0;
             if (w->xsurf) w->infcat[r][c] = cell > 0 ? saturation_category(rel_sat[cell], true) : 0;
             if (w->xchan && !stream_tables)
                 w->chancat[r][c] = cell > 0 && has_channel(var, cell)
@@ -175,21 +176,22 @@ void main_init_Graphics(main_var_struct* var) {
     out.xplot_full = 0;
     out.xwin.reset(new plot_window);
     plot_window* w = out.xwin.get();
-    if (var->input->xsurf) w->rel_sat.alloc(var->num_cells, "rel_sat");
-    if (var->chan->lakes_present && var->chan->lake_mask != nullptr)
+    if (input_view(var)->xsurf) w->rel_sat.alloc(var->num_cells, "rel_sat");
+    if (chan_view(var)->lakes_present && chan_view(var)->lake_mask != nullptr)
         w->lake_map.alloc(var->num_cells, "lake_map");
     if (errptr.stop) return;
-    X_initialize(w, var->grid_rows, var->grid_cols, var->input->xwin_width, var->input->xwin_height,
-                 N, var->dt, var->input->x_freq, var->options->xdepth, var->options->xrain,
-                 var->input->xinfdep, var->input->xchan, var->input->xsurf, var->options->xbig);
+    X_initialize(w, var->grid_rows, var->grid_cols, input_view(var)->xwin_width,
+                 input_view(var)->xwin_height, N, var->dt, input_view(var)->x_freq,
+                 var->options->xdepth, var->options->xrain, input_view(var)->xinfdep,
+                 input_view(var)->xchan, input_view(var)->xsurf, var->options->xbig);
 }
 
 void mainloop_do_xwin_graphics(main_var_struct* var) {
     output_state& out = *var->output;
     plot_window* w = out.xwin.get();
     if (!var->options->xwindows || w == nullptr || w->theDisplay == nullptr) return;
-    if (var->input->x_freq < 1 || var->step % var->input->x_freq != 0) return;
-    if (!var->soil->event_running && !var->input->precip_unif) return;
+    if (input_view(var)->x_freq < 1 || var->step % input_view(var)->x_freq != 0) return;
+    if (!soil_view(var)->event_running && !input_view(var)->precip_unif) return;
     out.xplot_date.year = var->year;
     out.xplot_date.month = var->month;
     out.xplot_date.day = var->day;
@@ -197,20 +199,22 @@ void mainloop_do_xwin_graphics(main_var_struct* var) {
     out.xplot_date.minute = var->minute;
     out.xplot_date.second = var->second;
 
-    out.xplot_full = xwin_add_discharge(out.disch, w->N, &out.xplot_count, var->ov->q_outlet);
+    out.xplot_full =
+        xwin_add_discharge(out.disch, w->N, &out.xplot_count, overland_view(var)->q_outlet);
     X_flowplot(w, out.disch, out.xplot_count, out.xplot_full);
 
     if (w->xsurf && w->rel_sat != nullptr) {
-        const double* theta = var->soil->theta_all;
-        const double* phi = var->soil->phi_map;
+        const double* theta = soil_view(var)->theta_all;
+        const double* phi = soil_view(var)->phi_map;
         for (int c = 1; c <= var->num_cells; ++c)
             w->rel_sat[c] = theta != nullptr && phi != nullptr ? theta[c] / phi[c] : 0.0;
     }
-    if (var->chan->lakes_present && w->lake_map != nullptr) refresh_lake_map(w, var);
+    if (chan_view(var)->lakes_present && w->lake_map != nullptr) refresh_lake_map(w, var);
     const double* depth = w->xdepth ? panel_depths(var) : nullptr;
     X_categorize(w, var, depth, w->rel_sat);
-    X_plot(w, out.xplot_date, var->ov->q_outlet, var->output->peak_date, var->output->peak_q,
-           var->mask, out.xplot_count, out.xplot_full, var->soil->event_num, var->elapsed_min);
+    X_plot(w, out.xplot_date, overland_view(var)->q_outlet, var->output->peak_date,
+           var->output->peak_q, var->mask, out.xplot_count, out.xplot_full,
+           soil_view(var)->event_num, var->elapsed_min);
 }
 
 void plot_window_free::operator()(plot_window* w) const noexcept {

@@ -17,7 +17,6 @@ void alloc_overland_arrays(main_var_struct* var) {
     if (input_view(var)->flood_grid) var->ov->h_max_flood.alloc_once(n, "h_max_flood");
     var->ov->h_old.alloc_once(n, "h_old");
     var->ov->hold_ov.alloc_once(n, "hold_ov");
-    var->ov->h_dep.alloc_once(n, "h_dep");
     soil_alloc_surface_exchange(var, n);
     var->ov->dh.alloc_once(n, "dh");
     var->sox.alloc_once(n, "sox");
@@ -28,8 +27,6 @@ void alloc_overland_arrays(main_var_struct* var) {
     var->ov->qy.alloc_once(n, "qy");
     var->ov->volx.alloc_once(n, "volx");
     var->ov->voly.alloc_once(n, "voly");
-    if (var->options->discharge || input_view(var)->chan_discharge)
-        var->ov->qmap.alloc_once(n, "qmap");
     var->ov->hdummy.alloc_once(n, "hdummy");
     var->ov->qdummy.alloc_once(n, "qdummy");
 

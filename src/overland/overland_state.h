@@ -134,11 +134,9 @@ struct overland_state {
     // BMP data (numbers and types of BMP cells, volumes, constituent masses); made by Read_BMPs
     std::unique_ptr<BMP_struct> BMP;
 
-    // ---- Overland sediment, dike and low-spot files, deposition maps ----
+    // ---- Overland sediment, dike and low-spot files ----
     gFILE dike_map_fp;     // file of card DIKE_MAP/EMBANKMENT, opened "r"
     gFILE lowspot_file_fp; // file of card LOWSPOT_FILE, opened "r"
-
-    fixed_array_1d<double> qmap; // per-cell vector
 
     fixed_array_2d<double> ov_sed_vol_eroded;    // [cell][sediment class] matrix
     fixed_array_2d<double> ov_sed_vol_deposited; // [cell][sediment class] matrix
@@ -146,8 +144,6 @@ struct overland_state {
     // set when the storm-sewer step put water on the cells in its last step; keeps the overland
     // clock on its base step in dry periods
     int superlink_to_ov_flag = 0;
-
-    fixed_array_1d<double> h_dep; // overland depth prepared for the map and screen outputs
 
     // The terms of the run's water balance this folder books (output reads them; see
     // "The balance ledger" in docs/ARCHITECTURE.md).

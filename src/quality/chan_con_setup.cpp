@@ -59,7 +59,7 @@ void make_arrays(main_var_struct* var) {
           &q.CHAN_MASS_INIT,         &q.CHAN_MASS_FINAL,         &q.CHAN_MASS_OUT,
           &q.CHAN_POINT_MASS,        &q.CHAN_MASS_DECAY,         &q.CHAN_LAT_MASS,
           &q.CHAN_GW_MASS,           &q.CHAN_KVL_MASS_IN,        &q.CHAN_KVL_MASS_OUT,
-          &q.CHAN_MASS_BALANCE,      &ch.event_chan_mass_init,   &ch.event_chan_mass_out,
+          &ch.event_chan_mass_init,   &ch.event_chan_mass_out,
           &ch.event_chan_point_mass, &ch.event_chan_decay_mass,  &ch.event_chan_lat_mass,
           &ch.event_chan_gw_mass,    &ch.event_chan_kvl_mass_in, &ch.event_chan_kvl_mass_out})
         a->alloc(nc, "channel constituent total");
@@ -95,7 +95,6 @@ void make_lake_arrays(main_var_struct* var) {
                                       &q.lake_kvl_dmt,
                                       &q.LAKE_MASS_INIT,
                                       &q.LAKE_MASS_FINAL,
-                                      &q.LAKE_MASS_BALANCE,
                                       &q.LAKE_DECAY_MASS,
                                       &q.LAKE_POINT_MASS,
                                       &q.LAKE_GW_MASS,
@@ -108,7 +107,6 @@ void make_lake_arrays(main_var_struct* var) {
                                       &q.LAKE_KVL_MASS_OUT,
                                       &ch.event_lake_mass_init,
                                       &q.event_lake_mass_final,
-                                      &q.event_lake_mass_balance,
                                       &ch.event_lake_decay_mass,
                                       &ch.event_lake_precip_mass,
                                       &ch.event_lake_gw_mass,

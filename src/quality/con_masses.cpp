@@ -9,6 +9,7 @@
 #include "quality/quality_state.h"
 #include "quality/sediment.h"
 #include "quality/soil_con.h"
+#include "soil/soil_view.h"
 
 void con_final_lake_masses(main_var_struct* var, bool global) {
     const channel_state& ch = *chan_view(var);
@@ -113,4 +114,74 @@ double con_pending_exchange_mass(main_var_struct* var, int c) {
             for (int n = 1; n <= ch.nx[l]; ++n)
                 pending += q.chan_qlat_mass[c][n + l * ch.node_dim];
     return pending;
+}
+
+void con_run_final_start(main_var_struct* var) {
+    quality_state& q = *var->quality;
+    for (int c = 1; c <= q.num_constituents; ++c) {
+        q.OV_MASS_FINAL[c] = q.OV_LAND_MASS_FINAL[c] = 0.0;
+        if (!input_view(var)->chan_con_trans) q.GLOBAL_MASS_FINAL[c] = 0.0;
+        if (var->options->soil_con_trans) q.event_soil_mass_final[c] = 0.0;
+    }
+}
+
+void con_run_final_global_start(main_var_struct* var) {
+    quality_state& q = *var->quality;
+    for (int c = 1; c <= q.num_constituents; ++c)
+        q.GLOBAL_MASS_FINAL[c] = 0.0;
+}
+
+void con_run_final_soil_mass(main_var_struct* var, int c) {
+    quality_state& q = *var->quality;
+    for (int i = 1; i <= var->num_cells; ++i)
+        for (int j = 1; j <= q.con_soil_layers; ++j) {
+            q.event_soil_mass_final[c] += q.soil_mass[c][i][j] / 1000.0;
+            q.GLOBAL_MASS_FINAL[c] += q.soil_mass[c][i][j] / 1000.0;
+        }
+}
+
+void con_run_final_overland_mass(main_var_struct* var, int c) {
+    quality_state& q = *var->quality;
+    const bool soil = var->options->soil_con_trans != 0;
+    const bool sed = var->options->sediment_contam != 0;
+    const bool explic = input_view(var)->chan_explic != 0;
+    const bool wt = var->options->water_table != 0;
+    const int classes = input_view(var)->sed_flags.num_sed_classes;
+    if (sed) q.OV_SED_SUSP_MASS[c] = 0.0;
+    // A cell's dissolved mass is the one it holds: its concentration is that of the last
+    // transport step, and the depth has moved on since.
+    for (int i = 1; i <= var->num_cells; ++i) {
+        if (!cell_in_channel_lake(var, i)) {
+            const double m = q.ov_mass[c][i] / 1000.0;
+            q.OV_MASS_FINAL[c] += m;
+            q.GLOBAL_MASS_FINAL[c] += m;
+        }
+        if (!soil) q.GLOBAL_MASS_FINAL[c] += q.soil_column_mass[c][i] / 1000.0;
+        q.OV_LAND_MASS_FINAL[c] += q.soil_column_mass[c][i] / 1000.0;
+        if (!sed) continue;
+        double attached = 0.0;
+        for (int s = 1; s <= classes; ++s)
+            attached += q.sed_bound_conc[c][i][s] * q.ov_sed_vol_susp[i][s];
+        q.OV_SED_SUSP_MASS[c] += attached / 1000.0;
+        q.GLOBAL_MASS_FINAL[c] += attached / 1000.0;
+    }
+    if (sed && !explic) q.GLOBAL_MASS_OUT[c] += q.OV_SED_OUT_MASS[c];
+    if (q.constituent_type[c] != CON_SOIL_NUTRIENT)
+        q.GLOBAL_MASS_FINAL[c] += con_pending_exchange_mass(var, c) / 1000.0;
+    // Groundwater mass the soil columns gave up and the surface has yet to receive: the
+    // columns' balance has it out, the watershed still holds it.
+    const double* rising = soil && wt ? soil_view(var)->ov_exfil_con_mass[c] : nullptr;
+    if (rising != nullptr)
+        for (int i = 1; i <= var->num_cells; ++i)
+            q.GLOBAL_MASS_FINAL[c] += rising[i] / 1000.0;
+}
+
+void con_run_final_global_out(main_var_struct* var, int c) {
+    quality_state& q = *var->quality;
+    const bool wt = var->options->water_table != 0;
+    if (input_view(var)->chan_explic && (wt || input_view(var)->stream_loss)) {
+        const double g = q.GLOBAL_GW_MASS[c];
+        if (g <= 0.0) q.GLOBAL_MASS_OUT[c] -= g;
+    }
+    if (!var->options->soil_con_trans) q.GLOBAL_MASS_OUT[c] += q.OV_INFIL_MASS[c];
 }

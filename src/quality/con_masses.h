@@ -22,3 +22,21 @@ double con_pending_exchange_mass(main_var_struct* var, int c);
 // End of an event with constituent transport: the constituent masses left overland, in the
 // soil, the channels and the lakes.
 void event_constituent_masses(main_var_struct* var);
+// The end of the run's summaries, in their order:
+// - the final masses start again from zero (overland, undissolved, the soil's with soil
+//   transport, the whole model's without channel transport);
+void con_run_final_start(main_var_struct* var);
+// - the whole model's final mass starts from zero (channel transport without lakes, before the
+//   channels' sums);
+void con_run_final_global_start(main_var_struct* var);
+// - constituent c's mass in the soil layers into event_soil_mass_final and GLOBAL_MASS_FINAL;
+void con_run_final_soil_mass(main_var_struct* var, int c);
+// - constituent c's mass overland (dissolved, undissolved, attached to suspended sediment) into
+//   the overland finals and GLOBAL_MASS_FINAL, with what the attached outlet flux adds to
+//   GLOBAL_MASS_OUT, the mass pending between the stores and what the soil columns gave up to a
+//   surface that has yet to receive it;
+void con_run_final_overland_mass(main_var_struct* var, int c);
+// - constituent c's groundwater loss (with explicit channels and an aquifer or stream loss) and,
+//   without soil transport, its infiltration into GLOBAL_MASS_OUT, once the global balance has
+//   read it.
+void con_run_final_global_out(main_var_struct* var, int c);

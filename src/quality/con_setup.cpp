@@ -268,7 +268,7 @@ void malloc_basic_constituents(main_var_struct* var, int n, con_type kind) {
         &q.OV_MASS_INIT,          &q.OV_MASS_FINAL,         &q.OV_MASS_OUT,
         &q.OV_QLAT_MASS,          &q.OV_MASS_DECAY,         &q.OV_POINT_MASS,
         &q.OV_EXFIL_MASS,         &q.OV_PRECIP_MASS,        &q.OV_INFIL_MASS,
-        &q.OV_MASS_ERROR,         &q.OV_LAND_MASS,          &q.OV_LAND_MASS_INIT,
+        &q.OV_LAND_MASS,          &q.OV_LAND_MASS_INIT,
         &q.OV_LAND_MASS_FINAL,    &q.OV_UPTAKE_MASS,        &q.OV_KVL_MASS_IN,
         &q.OV_KVL_MASS_OUT,       &q.event_ov_mass_init,    &q.event_ov_decay_mass,
         &q.event_ov_kvl_mass_out, &q.event_ov_kvl_mass_in,  &q.event_ov_uptake_mass,
@@ -279,7 +279,7 @@ void malloc_basic_constituents(main_var_struct* var, int n, con_type kind) {
         &q.ov_point_dmt,          &q.ov_decay_dmt,          &q.ov_infil_dmt,
         &q.ov_qlat_dmt,           &q.ov_uptake_dmt,         &q.ov_kvl_dmt,
         &q.ov_kvl_dmt_in,         &q.ov_kvl_dmt_out,        &q.ov_precip_dmt,
-        &q.ov_exfil_dmt,          &q.GLOBAL_MASS_CON_ERROR, &q.GLOBAL_MASS_DECAY,
+        &q.ov_exfil_dmt,          &q.GLOBAL_MASS_DECAY,
         &q.GLOBAL_MASS_INIT,      &q.GLOBAL_MASS_FINAL,     &q.GLOBAL_POINT_SOURCE,
         &q.GLOBAL_MASS_OUT,       &q.GLOBAL_GW_MASS,        &q.GLOBAL_PRECIP_MASS,
         &q.GLOBAL_KVL_MASS_IN,    &q.GLOBAL_KVL_MASS_OUT,   &q.ov_exit_mass,
@@ -317,7 +317,7 @@ void malloc_basic_constituents(main_var_struct* var, int n, con_type kind) {
         for (flex_array_1d<double>* a :
              {&q.SOIL_INFIL_MASS, &q.SOIL_EXCHANGE_MASS, &q.SOIL_MASS_OUT, &q.SOIL_MASS_IN,
               &q.event_soil_mass_in, &q.event_soil_mass_out, &q.SOIL_MASS_DECAY,
-              &q.event_soil_decay_mass, &q.SOIL_MASS_ERROR, &q.event_soil_mass_final,
+              &q.event_soil_decay_mass, &q.event_soil_mass_final,
               &q.event_soil_mass_init, &q.soil_decay_dmt, &q.soil_out_dmt, &q.soil_in_dmt})
             a->add_cells(n, 0.0);
         q.soil_exchange_dmt.add_arrays(n, 0.0, cells);

@@ -430,3 +430,44 @@ void sed_event_start(main_var_struct* var) {
         v[0][SED_STORE_SUSPENDED] = 0.0;
     }
 }
+
+const double* sed_flux_map(main_var_struct* var) {
+    ov_sed_var_struct* s = var->quality->ov_sed.get();
+    if (s == nullptr || s->ov_qsmax == nullptr || s->ov_qsmax_total == nullptr) return nullptr;
+    const int n = var->num_cells;
+    const int classes = input_view(var)->sed_flags.num_sed_classes;
+#pragma omp parallel for schedule(static) if (n >= kParallelLight)
+    for (int c = 1; c <= n; ++c) {
+        double sum = 0.0;
+        for (int k = 1; k <= classes; ++k)
+            sum += s->ov_qsmax[c][k];
+        s->ov_qsmax_total[c] = 1.0e6 * sum;
+    }
+    return s->ov_qsmax_total;
+}
+
+const double* sed_net_map(main_var_struct* var) {
+    ov_sed_var_struct* s = var->quality->ov_sed.get();
+    if (s == nullptr || s->ov_qsvol == nullptr || s->ov_net_sed == nullptr) return nullptr;
+    const int n = var->num_cells;
+    const double area = var->gridsize * var->gridsize;
+#pragma omp parallel for schedule(static) if (n >= kParallelLight)
+    for (int c = 1; c <= n; ++c)
+        s->ov_net_sed[c] = 1000.0 * s->ov_qsvol[c][0] / area;
+    return s->ov_net_sed;
+}
+
+const double* sed_suspended_map(main_var_struct* var) {
+    ov_sed_var_struct* s = var->quality->ov_sed.get();
+    if (s == nullptr || s->ov_conc == nullptr || s->vol_sed == nullptr) return nullptr;
+    const int n = var->num_cells;
+    const int classes = input_view(var)->sed_flags.num_sed_classes;
+#pragma omp parallel for schedule(static) if (n >= kParallelLight)
+    for (int c = 1; c <= n; ++c) {
+        double sum = 0.0;
+        for (int k = 1; k <= classes; ++k)
+            sum += s->vol_sed[c][k][SED_STORE_SUSPENDED];
+        s->ov_conc[c] = sum;
+    }
+    return s->ov_conc;
+}

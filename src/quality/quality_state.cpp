@@ -10,7 +10,6 @@ quality_state::quality_state() {
     OV_EXFIL_MASS.set_name("OV_EXFIL_MASS");
     OV_PRECIP_MASS.set_name("OV_PRECIP_MASS");
     OV_INFIL_MASS.set_name("OV_INFIL_MASS");
-    OV_MASS_ERROR.set_name("OV_MASS_ERROR");
     OV_LAND_MASS.set_name("OV_LAND_MASS");
     OV_LAND_MASS_INIT.set_name("OV_LAND_MASS_INIT");
     OV_LAND_MASS_FINAL.set_name("OV_LAND_MASS_FINAL");
@@ -38,7 +37,6 @@ quality_state::quality_state() {
     ov_kvl_dmt_in.set_name("ov_kvl_dmt_in");
     ov_kvl_dmt_out.set_name("ov_kvl_dmt_out");
     ov_precip_dmt.set_name("ov_precip_dmt");
-    GLOBAL_MASS_CON_ERROR.set_name("GLOBAL_MASS_CON_ERROR");
     GLOBAL_MASS_DECAY.set_name("GLOBAL_MASS_DECAY");
     GLOBAL_MASS_INIT.set_name("GLOBAL_MASS_INIT");
     GLOBAL_MASS_FINAL.set_name("GLOBAL_MASS_FINAL");

@@ -75,7 +75,6 @@ struct quality_state {
     flex_array_1d<double> OV_INFIL_MASS{0};    // per-constituent array
     // run total per constituent of mass infiltrated from the surface into the soil (kg)
     flex_array_1d<double> SOIL_INFIL_MASS{0};
-    flex_array_1d<double> OV_MASS_ERROR{0};      // per-constituent array
     flex_array_1d<double> OV_LAND_MASS{0};       // per-constituent array
     flex_array_1d<double> OV_LAND_MASS_INIT{0};  // per-constituent array
     flex_array_1d<double> OV_LAND_MASS_FINAL{0}; // per-constituent array
@@ -136,7 +135,6 @@ struct quality_state {
     // layers)
     flex_array_2d<double> soil_column_mass{0};
     flex_array_1d<double> ov_exit_mass{0};          // per-constituent array
-    flex_array_1d<double> GLOBAL_MASS_CON_ERROR{0}; // per-constituent array
     flex_array_1d<double> GLOBAL_MASS_DECAY{0};     // per-constituent array
     flex_array_1d<double> GLOBAL_MASS_INIT{0};      // per-constituent array
     flex_array_1d<double> GLOBAL_MASS_FINAL{0};     // per-constituent array
@@ -211,9 +209,6 @@ struct quality_state {
     flex_array_1d<double> SOIL_MASS_DECAY{0};
     // event total per constituent of mass decayed in the soil (kg)
     flex_array_1d<double> event_soil_decay_mass{0};
-    // soil mass-balance error per constituent in percent = (inputs - outputs) / inputs x 100, 0
-    // when inputs <= 1e-16
-    flex_array_1d<double> SOIL_MASS_ERROR{0};
     // soil mass per constituent at the end of the event (kg)
     flex_array_1d<double> event_soil_mass_final{0};
     // soil mass per constituent at the start of the event (kg)
@@ -299,9 +294,7 @@ struct quality_state {
     fixed_array_1d<double> lake_decay_dmt;           // vector
     fixed_array_1d<double> LAKE_MASS_INIT;           // per-constituent vector
     fixed_array_1d<double> LAKE_MASS_FINAL;          // per-constituent vector
-    fixed_array_1d<double> LAKE_MASS_BALANCE;        // per-constituent vector
     fixed_array_1d<double> event_lake_mass_final;    // per-constituent vector
-    fixed_array_1d<double> event_lake_mass_balance;  // per-constituent vector
     fixed_array_1d<double> LAKE_CHAN_INFLOW_MASS;    // per-constituent vector
     fixed_array_1d<double> lake_chan_inflow_dmt;     // vector
     fixed_array_1d<double> LAKE_CHAN_OUTFLOW_MASS;   // per-constituent vector
@@ -368,8 +361,6 @@ struct quality_state {
     // run total of channel mass gained from the nutrient kinetics, summary line "Mass gained from
     // KVL kinetics"
     fixed_array_1d<double> CHAN_KVL_MASS_IN;
-    // dissolved channel mass-balance error in percent, (in - out)/in*100, 0 when in <= 1e-16
-    fixed_array_1d<double> CHAN_MASS_BALANCE;
     // channel mass change from groundwater exchange in the current step
     fixed_array_1d<double> chan_gw_dmt;
     fixed_array_1d<double> chan_qout_dmt;  // channel mass leaving at the outlet in the current step

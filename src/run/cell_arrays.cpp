@@ -12,6 +12,7 @@
 #include "framework/size_limits.h"
 #include "input/input_state.h"
 #include "input/options.h"
+#include "output/map_output.h"
 #include "output/output_state.h"
 #include "overland/ov_arrays.h"
 #include "run/run_messages.h"
@@ -64,6 +65,7 @@ void Alloc_memory(main_var_struct* var) {
     // The groups run in this order, so that a run's allocation messages always name the arrays
     // in the same order; that order interleaves snow and weather.
     alloc_overland_arrays(var);      // depths, slopes, fluxes, neighbours
+    alloc_map_arrays(var);           // the depth and discharge maps
     alloc_infil_arrays(var);         // soil maps, infiltration and its soil models
     alloc_gw_arrays(var);            // aquifer exchange, solver work vectors, groundwater
     alloc_snow_arrays(var);          // long-term: canopy snow, snowpack, cover, frozen ground

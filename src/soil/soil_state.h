@@ -195,9 +195,6 @@ struct soil_state {
     double sac_et_mm = 0.0;
     double sac_deep_recharge = 0.0;    // deep recharge of the last Sacramento step, mm
     double sac_deep_recharge_mm = 0.0; // run total deep recharge, mm
-    double sac_final_storage_mm = 0.0; // storage at the end of the run, mm
-    double sac_vol_final_mm = 0.0;     // storage at the end of the run, mm (volume balance)
-    double sac_mm_to_m3 = 0.0;         // cubic metres per millimetre over the watershed
     // per-cell factor of the channel cells in the Sacramento link weights
     fixed_array_1d<double> sac_chan_topo;
     congw_params congw; // conceptual groundwater model parameters and state

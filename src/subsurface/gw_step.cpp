@@ -627,3 +627,12 @@ void gw_take_unsat_exchange(main_var_struct* var, int i, double exchange) {
 void gw_lower_bottom(main_var_struct* var, int i, double depth) {
     var->subsurface->bottom_elev[i] -= depth;
 }
+
+void gw_book_event_bottomfav(main_var_struct* var) {
+    for (int i = 1; i <= var->num_cells; ++i)
+        var->subsurface->event_bottomfav_sum += soil_view(var)->bottomfav[i];
+}
+
+void gw_clear_exchange_volume(main_var_struct* var, int n, int l) {
+    var->subsurface->av_qriv[n][l] = 0.0;
+}

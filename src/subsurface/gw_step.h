@@ -36,3 +36,11 @@ void gw_clear_recharge(main_var_struct* var, int i);
 void gw_take_unsat_exchange(main_var_struct* var, int i, double exchange);
 // - the aquifer bottom of cell i goes down by `depth` (m), room for a falling water table.
 void gw_lower_bottom(main_var_struct* var, int i, double depth);
+
+// What the outputs hand the aquifer's accounts:
+// - the soil's downward flux still in bottomfav joins the event's recharge sum (the
+//   end-of-event balance);
+void gw_book_event_bottomfav(main_var_struct* var);
+// - the exchange volume of node n of link l starts again from zero once the
+//   groundwater-exchange series has written its average.
+void gw_clear_exchange_volume(main_var_struct* var, int n, int l);

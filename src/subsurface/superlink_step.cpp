@@ -178,3 +178,7 @@ void book_sewer_outlets(main_var_struct* var) {
     var->subsurface->superlink_to_chan_vol += sum;
     var->subsurface->total_superlink_to_chan_vol += sum;
 }
+
+void sewer_note_initial_volume(main_var_struct* var) {
+    var->subsurface->init_drain_vol = var->subsurface->superlink_init_vol;
+}

@@ -13,3 +13,5 @@ void mainloop_superlink_routing(main_var_struct* var);
 // `sewer_to_chan`), booked once per channel step into the sewer's totals (with high-head release
 // the sewer step books them itself) and cleared.
 void book_sewer_outlets(main_var_struct* var);
+// End of an event's balance: the sewer's water at its start is the drains' initial volume.
+void sewer_note_initial_volume(main_var_struct* var);

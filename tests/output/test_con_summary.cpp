@@ -13,6 +13,7 @@
 #include "input/input_state.h"
 #include "input/options.h"
 #include "output/con_summary.h"
+#include "output/output_state.h"
 #include "overland/overland_state.h"
 #include "quality/chan_con_setup.h"
 #include "quality/con_masses.h"
@@ -463,14 +464,13 @@ TEST_F(ConSummary, EventReportOfAContaminantAndASoilOnlySlot) {
     report_constituent_summaries(var.get());
     const std::string text = summary();
     EXPECT_EQ(text, kEventReport);
-    quality_state& q = *var->quality;
     // soil: in 13, out 12.75; overland (the net uptake its block prints): in 7.5, out 7.75;
     // channel: in 4.625, out 4.5625; lake: in 6.75, out 5
-    EXPECT_NEAR(q.SOIL_MASS_ERROR[1], 0.25 / 13.0 * 100.0, 1e-12);
-    EXPECT_NEAR(q.OV_MASS_ERROR[1], -0.25 / 7.5 * 100.0, 1e-12);
-    EXPECT_EQ(q.OV_MASS_ERROR[2], 0.0);
-    EXPECT_NEAR(q.CHAN_MASS_BALANCE[1], 0.0625 / 4.625 * 100.0, 1e-12);
-    EXPECT_NEAR(q.event_lake_mass_balance[1], 1.75 / 6.75 * 100.0, 1e-12);
+    EXPECT_NEAR(var->output->SOIL_MASS_ERROR[1], 0.25 / 13.0 * 100.0, 1e-12);
+    EXPECT_NEAR(var->output->OV_MASS_ERROR[1], -0.25 / 7.5 * 100.0, 1e-12);
+    EXPECT_EQ(var->output->OV_MASS_ERROR[2], 0.0);
+    EXPECT_NEAR(var->output->CHAN_MASS_BALANCE[1], 0.0625 / 4.625 * 100.0, 1e-12);
+    EXPECT_NEAR(var->output->event_lake_mass_balance[1], 1.75 / 6.75 * 100.0, 1e-12);
 }
 
 TEST_F(ConSummary, RunSummariesOfAContaminantAndASoilOnlySlot) {
@@ -514,14 +514,14 @@ TEST_F(ConSummary, RunSummariesOfAContaminantAndASoilOnlySlot) {
     const std::string text = summary();
     EXPECT_EQ(text, kRunSummaries);
     // soil: in 2.5 + 1 = 3.5; out 3 + 0.25 + 0.5 + 0.25 = 4
-    EXPECT_NEAR(q.SOIL_MASS_ERROR[1], -0.5 / 3.5 * 100.0, 1e-12);
+    EXPECT_NEAR(var->output->SOIL_MASS_ERROR[1], -0.5 / 3.5 * 100.0, 1e-12);
     // overland: in 5.5, out 4.752; channel: in 5.25, out 3.75; global: in 11.5, out 10.202
-    EXPECT_NEAR(q.OV_MASS_ERROR[1], 0.748 / 5.5 * 100.0, 1e-10);
-    EXPECT_NEAR(q.CHAN_MASS_BALANCE[1], 1.5 / 5.25 * 100.0, 1e-10);
-    EXPECT_NEAR(q.GLOBAL_MASS_CON_ERROR[1], 1.298 / 11.5 * 100.0, 1e-10);
+    EXPECT_NEAR(var->output->OV_MASS_ERROR[1], 0.748 / 5.5 * 100.0, 1e-10);
+    EXPECT_NEAR(var->output->CHAN_MASS_BALANCE[1], 1.5 / 5.25 * 100.0, 1e-10);
+    EXPECT_NEAR(var->output->GLOBAL_MASS_CON_ERROR[1], 1.298 / 11.5 * 100.0, 1e-10);
     EXPECT_NEAR(q.OV_SED_SUSP_MASS[1], 0.2, 1e-15);
     EXPECT_NEAR(q.GLOBAL_MASS_FINAL[1], 4.5 + 3.0 + 0.002 + 0.2, 1e-12);
-    EXPECT_EQ(q.OV_MASS_ERROR[2], 0.0);
+    EXPECT_EQ(var->output->OV_MASS_ERROR[2], 0.0);
 }
 
 namespace {
@@ -548,7 +548,7 @@ TEST_F(ConSummary, LakesBookTheirAttachedPart) {
     finish_constituent_prepare(var.get());
     finish_constituent_summaries(var.get());
     summary();
-    EXPECT_NEAR(q.LAKE_MASS_BALANCE[1], 0.0, 1e-12);
+    EXPECT_NEAR(var->output->LAKE_MASS_BALANCE[1], 0.0, 1e-12);
 }
 
 // Two nutrient species with reactions: the reactions each block prints are part of its
@@ -573,7 +573,7 @@ TEST_F(ConSummary, ReactionsOfEachSpeciesAreInItsOwnBalances) {
     }
     report_constituent_summaries(var.get());
     for (int c = 1; c <= 2; ++c)
-        EXPECT_NEAR(q.CHAN_MASS_BALANCE[c], 0.0, 1e-12) << c;
+        EXPECT_NEAR(var->output->CHAN_MASS_BALANCE[c], 0.0, 1e-12) << c;
     // the run: species c gains 0.5 c overland and 0.75 in the lake, loses 0.25 in the channels;
     // the lake keeps 4.75, the rest leaves at the outlet
     for (int c = 1; c <= 2; ++c) {
@@ -598,9 +598,9 @@ TEST_F(ConSummary, ReactionsOfEachSpeciesAreInItsOwnBalances) {
     finish_constituent_summaries(var.get());
     const std::string text = summary();
     for (int c = 1; c <= 2; ++c) {
-        EXPECT_NEAR(q.LAKE_MASS_BALANCE[c], 0.0, 1e-12) << c;
-        EXPECT_NEAR(q.CHAN_MASS_BALANCE[c], 0.0, 1e-12) << c;
-        EXPECT_NEAR(q.GLOBAL_MASS_CON_ERROR[c], 0.0, 1e-12) << c;
+        EXPECT_NEAR(var->output->LAKE_MASS_BALANCE[c], 0.0, 1e-12) << c;
+        EXPECT_NEAR(var->output->CHAN_MASS_BALANCE[c], 0.0, 1e-12) << c;
+        EXPECT_NEAR(var->output->GLOBAL_MASS_CON_ERROR[c], 0.0, 1e-12) << c;
     }
     // species 2's gain/loss is its own 1.0 + 0.75 - 0.25, not the sum with species 1's
     const size_t first = text.find("KVL gain/loss ");

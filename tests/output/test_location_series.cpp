@@ -122,7 +122,7 @@ TEST_F(LocationSeries, CellDepthAndDischarge) {
     var->chan->num_lakes = 1;
     fill_ivec(var->chan->lake_mask, {0, 1, 0, 0});
     fill_vec(var->chan->lake_elev, {11.75});
-    fill_vec(var->ov->h_dep, {9, 9, 9, 9});
+    fill_vec(var->output->h_dep, {9, 9, 9, 9});
     open_out(var->input->out_celldepdis_location_fp, "cell.txt");
     write_channel_location_series(var);
     var->output->qout_cfs = 1;

@@ -60,7 +60,7 @@ class MapOutput : public OutputTest {
         var = new main_var_struct;
         set_grid(var, {"110", "011"}); // four cells on six positions
         fill_vec(var->ov->h, {0.1, 0.2, 0.3, 0.4});
-        fill_vec(var->ov->h_dep, {0, 0, 0, 0});
+        fill_vec(var->output->h_dep, {0, 0, 0, 0});
         fill_vec(var->elev, {10, 11, 12, 13});
         var->map_interval = 1;
         var->input->map_type = 1;
@@ -127,7 +127,7 @@ TEST_F(MapOutput, GridFileNamesWithAndWithoutTrailingSlash) {
         var = new main_var_struct;
         set_grid(var, {"110", "011"});
         fill_vec(var->ov->h, {0, 0, 0, 0});
-        fill_vec(var->ov->h_dep, {0, 0, 0, 0});
+        fill_vec(var->output->h_dep, {0, 0, 0, 0});
         fill_vec(var->soil->theta_all, {0.3, 0.3, 0.3, 0.3});
         fill_vec(var->soil->fav, {1, 1, 1, 1});
         fill_vec(var->soil->ri, {2, 2, 2, 2});
@@ -165,7 +165,7 @@ TEST_F(MapOutput, DepthAndDischargeVectors) {
     fill_vec(var->chan->lake_elev, {11.5});
     fill_vec(var->ov->qx, {3, 0, -0.6, 0});
     fill_vec(var->ov->qy, {4, 0, 0.8, 0});
-    fill_vec(var->ov->qmap, {0, 0, 0, 0});
+    fill_vec(var->output->qmap, {0, 0, 0, 0});
     run_at(1);
     const std::vector<double> depth = grid_values(path("depth.0001.asc"));
     const std::vector<double> discharge = grid_values(path("discharge.0001.asc"));
@@ -232,7 +232,7 @@ TEST_F(MapOutput, UnwritableFolderStopsWithTheRowMessage) {
         var = new main_var_struct;
         set_grid(var, {"110", "011"});
         fill_vec(var->ov->h, {0, 0, 0, 0});
-        fill_vec(var->ov->h_dep, {0, 0, 0, 0});
+        fill_vec(var->output->h_dep, {0, 0, 0, 0});
         fill_vec(var->snow->snowdepth, {0, 0, 0, 0});
         var->input->map_type = 1;
         var->map_interval = 1;

@@ -21,6 +21,7 @@
 #include "framework/errors.h"
 #include "framework/run_state.h"
 #include "input/options.h"
+#include "output/output_state.h"
 #include "quality/nutrients.h"
 #include "quality/quality_state.h"
 #include "sed_fixture.h"
@@ -103,31 +104,31 @@ void probe(main_var_struct* var, const char* step) {
             got.pool_start[i] = pool_sum(q, f + i, var->num_cells);
     } else if (name == "mainloop_EoEv_Mass_Balance" && var->forcing->events_done > got.events) {
         got.events = var->forcing->events_done;
-        if (soil) worst_of(got.tracer[0], q.SOIL_MASS_ERROR[1]);
-        worst_of(got.tracer[1], q.OV_MASS_ERROR[1]);
-        worst_of(got.tracer[2], q.CHAN_MASS_BALANCE[1]);
+        if (soil) worst_of(got.tracer[0], var->output->SOIL_MASS_ERROR[1]);
+        worst_of(got.tracer[1], var->output->OV_MASS_ERROR[1]);
+        worst_of(got.tracer[2], var->output->CHAN_MASS_BALANCE[1]);
         for (int i = 0; i < n; ++i) {
-            if (soil) worst(got.ev_soil, i, q.SOIL_MASS_ERROR[f + i]);
-            worst(got.ev_ov, i, q.OV_MASS_ERROR[f + i]);
-            worst(got.ev_chan, i, q.CHAN_MASS_BALANCE[f + i]);
+            if (soil) worst(got.ev_soil, i, var->output->SOIL_MASS_ERROR[f + i]);
+            worst(got.ev_ov, i, var->output->OV_MASS_ERROR[f + i]);
+            worst(got.ev_chan, i, var->output->CHAN_MASS_BALANCE[f + i]);
         }
     } else if (name == "main_finish_output") {
         got.finished = true;
         got.rain_vol = var->forcing->rain_vol;
-        if (soil) got.tracer[3] = q.SOIL_MASS_ERROR[1];
-        got.tracer[4] = q.OV_MASS_ERROR[1];
-        got.tracer[5] = q.CHAN_MASS_BALANCE[1];
-        got.tracer[6] = q.GLOBAL_MASS_CON_ERROR[1];
+        if (soil) got.tracer[3] = var->output->SOIL_MASS_ERROR[1];
+        got.tracer[4] = var->output->OV_MASS_ERROR[1];
+        got.tracer[5] = var->output->CHAN_MASS_BALANCE[1];
+        got.tracer[6] = var->output->GLOBAL_MASS_CON_ERROR[1];
         for (int i = 0; i < n; ++i) {
             const int c = f + i;
             if (soil) {
-                got.run_soil[i] = q.SOIL_MASS_ERROR[c];
+                got.run_soil[i] = var->output->SOIL_MASS_ERROR[c];
                 got.soil_in[i] = q.SOIL_INFIL_MASS[c];
                 got.pool_end[i] = pool_sum(q, c, var->num_cells);
             }
-            got.run_ov[i] = q.OV_MASS_ERROR[c];
-            got.run_chan[i] = q.CHAN_MASS_BALANCE[c];
-            got.run_global[i] = q.GLOBAL_MASS_CON_ERROR[c];
+            got.run_ov[i] = var->output->OV_MASS_ERROR[c];
+            got.run_chan[i] = var->output->CHAN_MASS_BALANCE[c];
+            got.run_global[i] = var->output->GLOBAL_MASS_CON_ERROR[c];
             got.rain[i] = q.GLOBAL_PRECIP_MASS[c];
             got.init[i] = q.GLOBAL_MASS_INIT[c];
             got.infil[i] = q.OV_INFIL_MASS[c];

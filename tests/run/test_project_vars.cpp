@@ -243,7 +243,7 @@ TEST(CellArrays, GroupsFollowTheOptions) {
         EXPECT_EQ(var->soil->infdep, nullptr);
         EXPECT_EQ(var->snow->SCF, nullptr); // no long-term arrays in an event run
         EXPECT_EQ(var->forcing->hourly_shade, nullptr);
-        EXPECT_EQ(var->ov->qmap, nullptr);
+        EXPECT_EQ(var->output->qmap, nullptr);
     }
     {
         auto var = make_state(4);
