@@ -134,11 +134,8 @@ bool find_window(const Volume& vol, double base, double water, double guess, dep
         }
         const double step = (water - v) / slope;
         // A step this short leaves the next depth within round-off of the answer (Newton
-        // squares the error): the window goes there, and its edges check it. Near the base
-        // the volume bends sharply and its round-off is minute, so the step must also be short
-        // beside the depth (unless Newton crawls, as it does toward a dry pipe's invert).
-        if (std::fabs(step) <= 1e-8 && y + step > base &&
-            (std::fabs(step) <= 1e-6 * (y + step - base) || it >= 10)) {
+        // squares the error): the window goes there, and its edges check it.
+        if (std::fabs(step) <= 1e-8 && y + step > base) {
             y += step;
             found = true;
             break;
@@ -203,10 +200,8 @@ double depth_of(const Volume& vol, double base, double water, double guess) {
     if (!vol.rises() || !find_window(vol, base, water, guess, &w)) return bisect_depth(below, base);
     return bisect_depth(
         [&](double y) {
-            // Both tests made, one jump: outside the window the side is known and taken
-            // without a guess of the branch predictor's.
             const bool low = y <= w.lo;
-            const bool known = low | ((y >= w.hi) & (y <= w.cap));
+            const bool known = low || (y >= w.hi && y <= w.cap);
             return known ? low : below(y);
         },
         base);
