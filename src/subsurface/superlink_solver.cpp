@@ -98,12 +98,20 @@ template <class Below> double bisect_depth(Below below, double base) {
 // sides of the window, checked on the volumes at the window's edges and at the crowns beside
 // them, makes each answer taken the one the volume gives. The depth is therefore the
 // bisection's, bit for bit. `Volume` gives the volume at y exactly as the bisection would
-// (value), with its slope (eval); a size of its terms up to a depth (scale), whose 2e-14 (90
-// units of round-off) is the margin: a section's area is off by at most about one unit of
-// round-off of the square of its diameter (measured against quadruple precision; some four by
-// the error bounds of its operations), the volume's sum by a few more; whether it rises at all
-// (an arch's fitted area does not near its invert); and its crowns with what the volume drops
-// by there at most (each_crown, true when its test holds at every one).
+// (value), with its slope (eval); a size of its terms up to a depth (scale, never falling as
+// the depth rises), whose 2e-14 (90 units of round-off) is the margin for the volumes up to
+// that depth: a section's area is off by at most about one unit of round-off of the square of
+// its diameter (measured against quadruple precision; some four by the error bounds of its
+// operations), a circle's below its crown by at most about two of D^2 sqrt(y / D) (the terms
+// of its segment's area are of the size of r^2 theta, and theta is below pi sqrt(y / D)), the
+// volume's sum by a few more; whether it rises at all (an arch's fitted area does not near its
+// invert); and its crowns with what the volume drops by there at most (each_crown, true when
+// its test holds at every one). Each side of the window takes the margin of the depths it
+// decides: below it, those under the answer; above it, those up to the shallowest depth
+// Newton met above the answer when that depth's volume clears the water by the margin up to
+// the cap (it then decides the depths beyond it), else those up to the cap. A near-dry pipe,
+// whose water is a minute fraction of its full section's round-off, thus has its depth
+// without evaluating the bisection's depths above it.
 struct depth_window {
     double lo = -HUGE_VAL; // the volume falls short of the water at and below this
     double hi = HUGE_VAL;  // and reaches it at and above this, up to `cap`
@@ -114,11 +122,16 @@ template <class Volume>
 bool find_window(const Volume& vol, double base, double water, double guess, depth_window* w) {
     double y = guess > base && guess < base + 1e6 ? guess : base + 0.01;
     double lo = base, hi = HUGE_VAL; // the bracket the volumes have shown
-    double v = 0.0, slope = 0.0;
+    double v = 0.0, slope = 0.0, v_hi = 0.0;
     bool found = false;
     for (int it = 0; it < 60 && !found; ++it) {
         vol.eval(y, &v, &slope);
-        (v < water ? lo : hi) = y;
+        if (v < water) {
+            lo = y;
+        } else {
+            hi = y;
+            v_hi = v;
+        }
         const double step = (water - v) / slope;
         // A step this short leaves the next depth within round-off of the answer (Newton
         // squares the error): the window goes there, and its edges check it.
@@ -135,27 +148,43 @@ bool find_window(const Volume& vol, double base, double water, double guess, dep
     if (!found || !(slope > 0.0)) return false;
     // The bisection asks for no depth beyond twice the one it finds (its doubling stops there).
     w->cap = base + 2.0 * (y - base) + 0.02;
-    const double margin = 2e-14 * vol.scale(w->cap);
-    bool low = false, high = false;
     // A crown within a hair of a window's edge counts on either side of it.
     const double hair = 1e-9 * (1.0 + std::fabs(y));
-    for (double half = std::max(2.0 * margin / slope, 1e-16 * (1.0 + std::fabs(y)));
-         half < 1.0 && !(low && high); half *= 16.0) {
-        if (!low) {
-            const double yl = y - half;
-            low = yl > base && vol.value(yl) < water - margin &&
+    const double margin_cap = 2e-14 * vol.scale(w->cap);
+    const double margin_lo = 2e-14 * vol.scale(y);
+    double margin_hi = margin_cap;
+    if (hi < w->cap && v_hi > water + margin_cap &&
+        vol.each_crown([&](double at, double drop) {
+            return !(at >= hi - hair && at <= w->cap + hair) ||
+                   vol.value(std::max(at, hi)) - drop > water + margin_cap;
+        }))
+        margin_hi = 2e-14 * vol.scale(hi);
+    const double least = 1e-16 * (1.0 + std::fabs(y));
+    const double half_lo = std::max(2.0 * margin_lo / slope, least);
+    const double half_hi = std::max(2.0 * margin_hi / slope, least);
+    // An edge past the base or the cap stays past it in every wider window: that side is done.
+    bool low = false, high = false, low_open = true, high_open = true;
+    for (double grow = 1.0;; grow *= 16.0) {
+        const bool try_low = !low && low_open && half_lo * grow < 1.0;
+        const bool try_high = !high && high_open && half_hi * grow < 1.0;
+        if (!try_low && !try_high) break;
+        if (try_low) {
+            const double yl = y - half_lo * grow;
+            low_open = yl > base;
+            low = low_open && vol.value(yl) < water - margin_lo &&
                   vol.each_crown([&](double at, double drop) {
                       return !(at <= yl + hair) ||
-                             vol.value(std::min(at, yl)) + drop < water - margin;
+                             vol.value(std::min(at, yl)) + drop < water - margin_lo;
                   });
             if (low) w->lo = yl;
         }
-        if (!high) {
-            const double yh = y + half;
-            high = yh < w->cap && vol.value(yh) > water + margin &&
+        if (try_high) {
+            const double yh = y + half_hi * grow;
+            high_open = yh < w->cap;
+            high = high_open && vol.value(yh) > water + margin_hi &&
                    vol.each_crown([&](double at, double drop) {
                        return !(at >= yh - hair && at <= w->cap + hair) ||
-                              vol.value(std::max(at, yh)) - drop > water + margin;
+                              vol.value(std::max(at, yh)) - drop > water + margin_hi;
                    });
             if (high) w->hi = yh;
         }
@@ -182,10 +211,14 @@ double depth_of(const Volume& vol, double base, double water, double guess) {
 // section's area at the crown, per square of the diameter, with room to spare.
 constexpr double kCrownDrop = 0.25 * 6e-8;
 
-// Size of a pipe's section terms up to depth y (m), for the rounding bound.
+// Size of a pipe's section terms up to depth y (m), for the rounding bound: a circle below its
+// crown takes its segment's share, twice the bound measured (0 where the pipe is dry).
 double section_size(const sewer_network& net, int p, int l, double y) {
     const double Dm = net.diameter[p][l];
-    return 0.5 * net.dxc[p][l] * std::max(Dm, std::fabs(net.width[p][l])) * (Dm + std::fabs(y));
+    const double size =
+        0.5 * net.dxc[p][l] * std::max(Dm, std::fabs(net.width[p][l])) * (Dm + std::fabs(y));
+    if (net.sec_type[p][l] != 1 || !(y < Dm) || !(Dm > 0.0)) return size;
+    return y > 0.0 ? size * std::min(1.0, 2.0 * std::sqrt(y / Dm)) : 0.0;
 }
 
 // The water of interior node n of superlink l at depth y, as superlink_node_volume gives it
@@ -921,9 +954,12 @@ void superlink_store(superlink_solver& s, sewer_network& net, double dt) {
         for (int n = 2; n <= N; ++n) {
             double& water = s.node_water[n][l];
             water += dt * (s.Q[n - 1][l] - s.Q[n][l] + net.Q_node[n][l]);
-            // The back-substituted depth is near the one the water gives.
-            net.slink_node_depth[n][l] =
-                depth_of(node_volume_of(net, n, l), 0.0, water, net.slink_node_depth[n][l]);
+            // The back-substituted depth is near the one the water gives, unless the node is
+            // near dry: its plan area alone would hold the water below that depth, and Newton
+            // starts there, from above.
+            double guess = net.slink_node_depth[n][l];
+            if (net.As[n][l] > 0.0) guess = std::min(guess, water / net.As[n][l]);
+            net.slink_node_depth[n][l] = depth_of(node_volume_of(net, n, l), 0.0, water, guess);
         }
         // Boundary superjunctions hold their heads whatever they pass.
         if (!net.bound[net.ds_junc[l]]) s.junc_water[net.ds_junc[l]] += dt * s.Q_ds[l];

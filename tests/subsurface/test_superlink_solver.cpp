@@ -376,6 +376,9 @@ TEST_F(SuperlinkSolver, StoredDepthsAreTheBisectionsBitForBit) {
         for (int i = 0; i < 60; ++i)
             w.push_back(volume(base + 2.0 * (crown - base) * unit(rng)) *
                         (1.0 + 1e-12 * unit(rng)));
+        // Near dry: the water a minute fraction of the full section's round-off.
+        for (int i = 0; i < 20; ++i)
+            w.push_back(volume(base + std::pow(10.0, -20.0 * unit(rng))));
         return w;
     };
     long compared = 0;
