@@ -321,6 +321,180 @@ inline void lean_faces(const ov_view& v, const Props& p, const double* h, int lo
     }
 }
 
+// The rectangle sub-step's row kernels (ade_rows_rect): the faces of a tile and the visits of
+// its cells, each a single loop without branches over cells that sit next to each other in
+// memory, so that the compiler takes several cells per instruction. The kernels are built once
+// for the processor's widest vector unit as well as for the plain instruction set, and the run
+// picks the widest the processor has; every lane does the scalar operations in the scalar
+// order (the source file is built without fused multiply-adds), so the results are the same
+// bits on any of them.
+struct rect_faces_in {
+    const double* elev;
+    const double* h;
+    double inv_dx;
+    const double* ret;  // per cell, or null: ret0 on every cell
+    const double* coef; // per cell, or null: coef0 on every cell
+    double ret0, coef0;
+};
+
+// out[t] := the lean face discharge from cell i = lo + t to cell i + off for t < mv, 0 for
+// mv <= t < m: lean_faces' values, the faces without flow taken with a depth of 1, a slope and a
+// coefficient of 0 as there.
+template <bool PerCell>
+[[gnu::always_inline]] inline void rect_faces_body(const rect_faces_in& f, int lo, int m, int mv,
+                                                   int off, double* out) {
+    const double* elev = f.elev;
+    const double* h = f.h;
+    double depth_of[kTileMax], slope_of[kTileMax], coef_of[kTileMax];
+    // Two loops, as in lean_faces: the plain instruction set takes the second only.
+#pragma omp simd
+    for (int t = 0; t < mv; ++t) {
+        const int i = lo + t, j = i + off;
+        const double ei = elev[i], ej = elev[j];
+        const double zi = ei + h[i];
+        const double zj = ej + h[j];
+        const double S = (zi - zj) * f.inv_dx;
+        const bool down = S > 0.0;
+        const double zk = down ? zi : zj;
+        double d = zk - (down ? ei : ej);
+        double ck = f.coef0;
+        if constexpr (PerCell) {
+            const double ri = f.ret[i], rj = f.ret[j], ci = f.coef[i], cj = f.coef[j];
+            d -= down ? ri : rj;
+            ck = down ? ci : cj;
+        } else {
+            d -= f.ret0;
+        }
+        const double sign = down ? 1.0 : -1.0;
+        // Both tests taken, not short-cut, so that the loop has no branch.
+        const bool flows = !(std::fabs(S) < kTiny) & !(d < kTiny);
+        depth_of[t] = flows ? d : 1.0;
+        slope_of[t] = flows ? sign * std::sqrt(std::fabs(S)) : 0.0;
+        coef_of[t] = flows ? ck : 0.0;
+    }
+#pragma omp simd
+    for (int t = 0; t < mv; ++t) {
+        const double depth = depth_of[t];
+        const double vel = slope_of[t] * pow_two_thirds(depth) * coef_of[t];
+        out[t] = (1.0 - 0.0) * (0.0 + depth * vel);
+    }
+    for (int t = mv; t < m; ++t)
+        out[t] = 0.0;
+}
+
+// What the visits of a pass need: visit_args' values on the lean instantiation.
+struct rect_visit_in {
+    double* h;
+    double* dh;     // or null (Dh false)
+    double* vol;
+    double* mean_q; // or null (Mean false)
+    double s, sdx, warn, step_dt, dx2, hold_outlet;
+    bool long_step;
+    int hold_cell;
+};
+
+// ade_move<true> on the cells lo..lo+m-1 (m at most kTile), cell lo + t between the faces
+// q_in[t] and q_out[t]: returns the worst status, and adds the water created by clamping to
+// `cleanup` in cell order, as the visits one by one do.
+template <bool Dh, bool Fresh, bool Mean>
+[[gnu::always_inline]] inline int rect_visit_body(const rect_visit_in& a, int lo, int m,
+                                                  const double* q_in, const double* q_out,
+                                                  double& cleanup) {
+    double* h = a.h + lo;
+    double* vol = a.vol + lo;
+    double hn_of[kTileMax];
+    int worst = 0, negative = 0;
+#pragma omp simd reduction(max : worst, negative)
+    for (int t = 0; t < m; ++t) {
+        const double qo = q_out[t];
+        const double d = (q_in[t] - qo) * a.sdx;
+        if constexpr (Dh) a.dh[lo + t] = d;
+        const double vv = (Fresh ? 0.0 : vol[t]) + a.s * qo;
+        vol[t] = vv;
+        if constexpr (Mean) a.mean_q[lo + t] = vv / a.step_dt;
+        const double h0 = h[t];
+        const double hold = lo + t == a.hold_cell ? a.hold_outlet : h0;
+        double hn = h0 + d;
+        // The tests are all taken, not short-cut, so that the loop has no branch.
+        const bool fails = std::isnan(hn) | (hn < -1e-5);
+        const bool warns =
+            (hn < -1e-8) | (a.long_step & (hold > 0.01) & (std::fabs(d) > a.warn * hold));
+        const int cs = fails ? 2 : (warns ? 1 : 0);
+        hn_of[t] = hn;
+        negative = std::max(negative, hn < 0.0 ? 1 : 0);
+        h[t] = hn < 0.0 ? 0.0 : hn;
+        worst = std::max(worst, cs);
+    }
+    if (negative)
+        for (int t = 0; t < m; ++t)
+            if (hn_of[t] < 0.0) cleanup -= hn_of[t] * a.dx2;
+    return worst;
+}
+
+using rect_faces_fn = void (*)(const rect_faces_in&, int, int, int, int, double*);
+using rect_visit_fn = int (*)(const rect_visit_in&, int, int, const double*, const double*,
+                              double&);
+// The kernels of one instruction set: faces[per cell], visit[dh x 4 + fresh x 2 + mean].
+struct rect_kernels {
+    rect_faces_fn faces[2];
+    rect_visit_fn visit[8];
+};
+
+#define KORVE_RECT_KERNELS(NAME, ATTR)                                                           \
+    template <bool PerCell>                                                                      \
+    ATTR void NAME##_faces(const rect_faces_in& f, int lo, int m, int mv, int off, double* out) { \
+        rect_faces_body<PerCell>(f, lo, m, mv, off, out);                                        \
+    }                                                                                            \
+    template <bool Dh, bool Fresh, bool Mean>                                                    \
+    ATTR int NAME##_visit(const rect_visit_in& a, int lo, int m, const double* q_in,             \
+                          const double* q_out, double& cleanup) {                               \
+        return rect_visit_body<Dh, Fresh, Mean>(a, lo, m, q_in, q_out, cleanup);                 \
+    }                                                                                            \
+    const rect_kernels NAME##_kernels = {                                                        \
+        {NAME##_faces<false>, NAME##_faces<true>},                                               \
+        {NAME##_visit<false, false, false>, NAME##_visit<false, false, true>,                    \
+         NAME##_visit<false, true, false>, NAME##_visit<false, true, true>,                      \
+         NAME##_visit<true, false, false>, NAME##_visit<true, false, true>,                      \
+         NAME##_visit<true, true, false>, NAME##_visit<true, true, true>}};
+
+KORVE_RECT_KERNELS(base, )
+#if defined(__x86_64__) && defined(__GNUC__)
+#define KORVE_VECTOR_KERNELS 1
+KORVE_RECT_KERNELS(avx2, [[gnu::target("avx2")]])
+KORVE_RECT_KERNELS(avx512, [[gnu::target("avx512f,avx512vl,avx512dq")]])
+#endif
+#undef KORVE_RECT_KERNELS
+
+// The kernels the run uses: the widest the processor has, or those of the level a test asked
+// for (ade_kernel_level).
+int g_kernel_level = -1;
+const rect_kernels& rect_kernels_for_cpu() {
+#ifdef KORVE_VECTOR_KERNELS
+    __builtin_cpu_init();
+    const bool wide = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl") &&
+                      __builtin_cpu_supports("avx512dq");
+    const bool avx2 = __builtin_cpu_supports("avx2");
+    const int level = g_kernel_level < 0 ? 2 : g_kernel_level;
+    if (level >= 2 && wide) return avx512_kernels;
+    if (level >= 1 && avx2) return avx2_kernels;
+#endif
+    return base_kernels;
+}
+
+// The faces' inputs of the rectangle sub-step for the cells' retention and roughness.
+constexpr int props_per_cell(const uniform_props&) {
+    return 0;
+}
+constexpr int props_per_cell(const cell_props&) {
+    return 1;
+}
+rect_faces_in faces_in(const ov_view& v, const uniform_props& p, const double* h) {
+    return rect_faces_in{v.elev, h, v.inv_dx, nullptr, nullptr, p.ret_, p.coef_};
+}
+rect_faces_in faces_in(const ov_view& v, const cell_props& p, const double* h) {
+    return rect_faces_in{v.elev, h, v.inv_dx, p.ret_, p.coef_, 0.0, 0.0};
+}
+
 // The faces of the tile lo..hi in direction Dir on the lean instantiation, by the neighbour
 // tables: q[i] := face_flux(i, j) for every cell whose neighbour j downstream is 1..last, 0
 // where there is none; cells whose neighbour lies beyond `last` are left alone.
@@ -828,38 +1002,48 @@ void ade_rows_rect(const ov_view& v, const Props& props, int cols, const pass_ar
         p[0] = acc.gained, p[1] = acc.lost, p[2] = acc.outvol, p[3] = acc.cleanup;
         return acc.status;
     };
-    // X on row r, its faces in q (a row).
+    const rect_kernels& kern = rect_kernels_for_cpu();
+    const rect_faces_fn faces = kern.faces[props_per_cell(props)];
+    const rect_faces_in fin = faces_in(v, props, vx.h);
+    auto visit_in = [&](const visit_args& a) {
+        return rect_visit_in{a.h,   a.dh,    a.vol,   a.mean_q,      a.s,         a.sdx,
+                             a.warn, a.step_dt, v.dx2, a.hold_outlet, a.long_step, a.hold_cell};
+    };
+    auto visit_of = [&](const visit_args& a) {
+        return kern.visit[(a.dh ? 4 : 0) + (a.fresh_vol ? 2 : 0) + (a.mean_q ? 1 : 0)];
+    };
+    const rect_visit_in vin_x = visit_in(vx), vin_y = visit_in(vy);
+    const rect_visit_fn visit_x = visit_of(vx), visit_y = visit_of(vy);
+    // X on row r, its faces in q (a row, q[-1] the grid edge's face).
     auto run_x = [&](int r, double* q) {
         const int lo = 1 + r * cols, hi = lo + cols - 1;
-        const auto right = [hi](int i) { return i < hi ? i + 1 : 0; };
         block_acc acc;
+        q[-1] = qx_edge;
         for (int tlo = lo; tlo <= hi; tlo += kTile) {
             const int m = std::min(kTile, hi - tlo + 1);
             double* qt = q + (tlo - lo);
-            lean_faces(v, props, vx.h, tlo, m, right, qt);
-            for (int t = 0; t < m; ++t)
-                ade_move<true>(v, vx, tlo + t, tlo + t == lo ? qx_edge : qt[t - 1], qt[t], acc);
+            // The row's last cell has no face to the right.
+            faces(fin, tlo, m, tlo + m - 1 == hi ? m - 1 : m, 1, qt);
+            acc.status = std::max(acc.status, visit_x(vin_x, tlo, m, qt - 1, qt, acc.cleanup));
         }
         if (keep_x) std::copy(q, q + cols, vx.q + lo);
         return sums(r, OV_DIR_X, acc);
     };
     // The Y faces of row r into q (a row).
     auto y_faces = [&](int r, int tlo, int m, double* q) {
-        const int step = r + 1 < rows ? cols : 0;
-        const auto below = [step](int i) { return step ? i + step : 0; };
-        lean_faces(v, props, vy.h, tlo, m, below, q);
+        faces(fin, tlo, m, r + 1 < rows ? m : 0, cols, q);
     };
     // Y on row r: with its faces into q unless they are there (a tail), then the visits; q_up
-    // holds the faces of the row above (null on the first row).
-    auto run_y = [&](int r, const double* q_up, double* q, bool faces) {
+    // holds the faces of the row above (the grid edge's on the first row).
+    auto run_y = [&](int r, const double* q_up, double* q, bool faces_due) {
         const int lo = 1 + r * cols, hi = lo + cols - 1;
         block_acc acc;
         for (int tlo = lo; tlo <= hi; tlo += kTile) {
             const int m = std::min(kTile, hi - tlo + 1);
             const int t0 = tlo - lo;
-            if (faces) y_faces(r, tlo, m, q + t0);
-            for (int t = t0; t < t0 + m; ++t)
-                ade_move<true>(v, vy, lo + t, q_up ? q_up[t] : qy_edge, q[t], acc);
+            if (faces_due) y_faces(r, tlo, m, q + t0);
+            acc.status =
+                std::max(acc.status, visit_y(vin_y, tlo, m, q_up + t0, q + t0, acc.cleanup));
         }
         if (keep_y) std::copy(q, q + cols, vy.q + lo);
         return sums(r, OV_DIR_Y, acc);
@@ -878,10 +1062,17 @@ void ade_rows_rect(const ov_view& v, const Props& props, int cols, const pass_ar
     const int nchunks = (rows + per_chunk - 1) / per_chunk;
     auto first_row = [&](int c) { return c * per_chunk; };
     auto last_row = [&](int c) { return std::min(rows, (c + 1) * per_chunk) - 1; };
-    buf.resize(static_cast<size_t>(nt) * 3 * cols);
-    tails.resize(static_cast<size_t>(nchunks) * cols);
+    // Each thread's rows: a slot for the X face at the grid's edge, the X row and two Y rows,
+    // on cache lines of their own.
+    const size_t own_size = (static_cast<size_t>(3) * cols + 8 + 7) / 8 * 8 + 8;
+    buf.resize(static_cast<size_t>(nt) * own_size);
+    // The chunks' tails, then a row of the Y faces at the grid's edge, for the first row.
+    tails.resize(static_cast<size_t>(nchunks + 1) * cols);
     auto tail_of = [&](int c) { return tails.data() + static_cast<size_t>(c) * cols; };
-    auto rows_of = [&](int thread) { return buf.data() + static_cast<size_t>(thread) * 3 * cols; };
+    std::fill(tail_of(nchunks), tail_of(nchunks) + cols, qy_edge);
+    auto rows_of = [&](int thread) {
+        return buf.data() + static_cast<size_t>(thread) * own_size + 8;
+    };
     int st1 = 0, st2 = 0;
     auto fold = [&](int dir, int& sx, int& sy, int s) {
         int& t = dir == OV_DIR_X ? sx : sy;
@@ -901,7 +1092,7 @@ void ade_rows_rect(const ov_view& v, const Props& props, int cols, const pass_ar
     auto chunk = [&](int c, double* own, int& sx, int& sy) {
         const int a = first_row(c), b = last_row(c);
         double* ybuf[2] = {own + cols, own + 2 * cols};
-        const double* q_up = c > 0 ? tail_of(c - 1) : nullptr;
+        const double* q_up = c > 0 ? tail_of(c - 1) : tail_of(nchunks);
         for (int r = a; r <= b; ++r) {
             double* q = r < b ? ybuf[r & 1] : tail_of(c);
             if constexpr (First == OV_DIR_X) {
@@ -1634,6 +1825,10 @@ void adepc_step(main_var_struct* var, ade_state& st, const ov_view& v, double dt
 }
 
 } // namespace
+
+void ade_kernel_level(int level) {
+    g_kernel_level = level;
+}
 
 void FLOWXY(main_var_struct* var, int dir, const double* depth, double* q) {
     std::vector<double> coef;

@@ -52,3 +52,8 @@ double route_overland_ADEPC(main_var_struct* var, double dt);
 // neighbour below (OV_DIR_Y), from the depths `depth` and the roughness in ov_mann_exp;
 // writes q[1..num_cells].
 void FLOWXY(main_var_struct* var, int dir, const double* depth, double* q);
+
+// Test setting: the widest instruction set the ADE row kernels may use from now on (0 the
+// plain one, 1 AVX2, 2 AVX-512, where the processor has it; -1, the default, the widest it
+// has). Every level gives the same bits.
+void ade_kernel_level(int level);

@@ -406,7 +406,8 @@ TEST(OverlandAde, FaceDischargeRules) {
 // A stormy run on a rough grid, long enough in ADE for failed passes and restarts. `setup`
 // switches options on before the run. Returns the depths, face volumes and totals.
 std::vector<double> stormy_run(int overtype, int threads,
-                               const std::function<void(main_var_struct*)>& setup) {
+                               const std::function<void(main_var_struct*)>& setup,
+                               int* rect_cols = nullptr) {
     const int saved = omp_get_max_threads();
     omp_set_num_threads(threads);
     clear_errors();
@@ -435,6 +436,7 @@ std::vector<double> stormy_run(int overtype, int threads,
     r.push_back(var->ov->tot_discharge_vol);
     r.push_back(var->ov->ov_cleanup_error);
     r.push_back(static_cast<double>(var->ov->ov_ade->substeps));
+    if (rect_cols) *rect_cols = var->ov->ov_ade->rect_cols;
     return r;
 }
 
@@ -482,6 +484,46 @@ TEST(OverlandAde, FusedAndSeparatePassesAgree) {
         EXPECT_TRUE(same_bits(plain, general));
         EXPECT_TRUE(same_bits(plain, normal_depth));
         EXPECT_TRUE(same_bits(plain, separate));
+    }
+}
+
+// The rectangle's row kernels give the same bits on every instruction set the processor has,
+// with one roughness for all cells and with a roughness per cell. The grid's rows are known,
+// as after a project's mask is read, so that the sub-step goes row by row on the rectangle.
+TEST(OverlandAde, RowKernelsAgreeOnEveryInstructionSet) {
+    auto rows = [](main_var_struct* var) {
+        var->cell_row.add_cells(var->num_cells);
+        for (int i = 1; i <= var->num_cells; ++i)
+            var->cell_row[i] = (i - 1) / var->cols + 1;
+    };
+    auto rough = [&](main_var_struct* var) {
+        rows(var);
+        for (int i = 1; i <= var->num_cells; i += 7)
+            var->ov->dist_rough[i] *= 1.5;
+    };
+    for (bool per_cell : {false, true}) {
+        SCOPED_TRACE(per_cell ? "roughness per cell" : "one roughness");
+        std::vector<std::vector<double>> r;
+        for (int level : {2, 1, 0}) {
+            ade_kernel_level(level);
+            int cols = 0;
+            r.push_back(stormy_run(2, 3,
+                                   per_cell ? std::function<void(main_var_struct*)>(rough)
+                                            : std::function<void(main_var_struct*)>(rows),
+                                   &cols));
+            EXPECT_EQ(cols, 45);
+        }
+        ade_kernel_level(-1);
+        EXPECT_TRUE(same_bits(r[0], r[1]));
+        EXPECT_TRUE(same_bits(r[0], r[2]));
+        // The general passes (dikes on, no dike) give the same bits too.
+        if (!per_cell) {
+            EXPECT_TRUE(same_bits(r[0], stormy_run(2, 3, [&](main_var_struct* var) {
+                                      rows(var);
+                                      var->options->dike_map = 1;
+                                      var->ov->dike_mask.alloc(var->num_cells, "dike_mask");
+                                  })));
+        }
     }
 }
 
