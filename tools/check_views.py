@@ -33,8 +33,9 @@ import os
 import re
 import sys
 
-from check_layers import BLANKED, INCLUDE, folder_of, source_files
-from check_writes import COUPLING_RECORD, RUN_STATE, state_tables, strip, tokens
+from check_layers import INCLUDE, folder_of, source_files
+from check_writes import (COUPLING_RECORD, RUN_STATE, read_exceptions, state_tables, strip,
+                          tokens)
 
 # The folder that makes and couples the states, and so may reach them all.
 MAKER = "run"
@@ -117,30 +118,6 @@ def uses(root):
     return found
 
 
-def read_exceptions(path):
-    """{(file, name): (count, line number)} of the exception list and the messages for its
-    malformed lines. A missing list is an empty one."""
-    listed, problems = {}, []
-    if not os.path.isfile(path):
-        return listed, problems
-    with open(path, encoding="utf-8") as f:
-        for number, text in enumerate(f, 1):
-            text = text.strip()
-            if not text or text.startswith("#"):
-                continue
-            match = EXCEPTION.match(text)
-            if not match:
-                problems.append("%s:%d: not of the form `file -> name count`: %s"
-                                % (path, number, text))
-                continue
-            key = match.groups()[:2]
-            if key in listed:
-                problems.append("%s:%d: listed twice: %s" % (path, number, text))
-            else:
-                listed[key] = (int(match.group(3)), number)
-    return listed, problems
-
-
 def main(argv=None):
     here = os.path.dirname(os.path.abspath(__file__))
     parser = argparse.ArgumentParser(description="Reports reads of another folder's state that"
@@ -168,7 +145,7 @@ def main(argv=None):
             print("%s -> %s %d" % (shown, name, len(found)))
         return 0
 
-    listed, problems = read_exceptions(exceptions)
+    listed, problems = read_exceptions(exceptions, EXCEPTION, "file -> name count")
     unlisted = []
     for key, found in by_key.items():
         count = listed.get(key, (0, 0))[0]

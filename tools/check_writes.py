@@ -395,9 +395,10 @@ def foreign_writes(root, writers=None):
     return found
 
 
-def read_exceptions(path):
-    """{(file, member, field): (count, line number)} of the exception list and the messages for
-    its malformed lines. A missing list is an empty one."""
+def read_exceptions(path, pattern=EXCEPTION, form="file -> member->field count"):
+    """{key: (count, line number)} of an exception list whose lines match `pattern` (the key its
+    groups before the last, the count the last), and the messages for its malformed lines. A
+    missing list is an empty one."""
     listed, problems = {}, []
     if not os.path.isfile(path):
         return listed, problems
@@ -406,16 +407,15 @@ def read_exceptions(path):
             text = text.strip()
             if not text or text.startswith("#"):
                 continue
-            match = EXCEPTION.match(text)
+            match = pattern.match(text)
             if not match:
-                problems.append("%s:%d: not of the form `file -> member->field count`: %s"
-                                % (path, number, text))
+                problems.append("%s:%d: not of the form `%s`: %s" % (path, number, form, text))
                 continue
-            key = match.groups()[:3]
+            key = match.groups()[:-1]
             if key in listed:
                 problems.append("%s:%d: listed twice: %s" % (path, number, text))
             else:
-                listed[key] = (int(match.group(4)), number)
+                listed[key] = (int(match.groups()[-1]), number)
     return listed, problems
 
 
