@@ -12,7 +12,8 @@ owner's folder and outside run/ (which makes the states and couples them) must n
 - include the state's header (`#include "soil/soil_state.h"`): reported as `file:line: <folder>
   includes <header> of <owner>; include <owner>/<owner>_view.h`;
 - reach the state through the record (`var->soil`, `var.soil`, with `var` the record's usual name
-  or any name declared `main_var_struct*` or `main_var_struct&`): reported as `file:line:
+  or any name declared `main_var_struct*` or `main_var_struct&`, within the block it is declared
+  for): reported as `file:line:
   <folder> reaches <owner>'s <member> through the record; read it through <view>()`;
 - name the state's type without `const` (`soil_state& s`, `soil_state* s`; a forward declaration
   `struct soil_state;` is no use): reported as `file:line: <folder> names <owner>'s <type>
@@ -86,23 +87,40 @@ def uses(root):
                 found.append((shown, number, header, "%s includes %s of %s; include %s/%s_view.h"
                               % (own, header, owner, owner, owner)))
         toks, lines = tokens(strip(text))
-        roots = {"var"}
+        # The names of the record, each with the depth of braces at which it was declared: a
+        # parameter (declared inside parentheses) holds in the block that follows, a local in
+        # its own block; `var` holds everywhere.
+        scopes = [{"var"}]
+        pending, parens = set(), 0
         for i, tok in enumerate(toks):
-            if tok == "main_var_struct":
+            if tok == "{":
+                scopes.append(pending)
+                pending = set()
+            elif tok == "}":
+                if len(scopes) > 1:
+                    scopes.pop()
+                pending = set()
+            elif tok == "(":
+                parens += 1
+            elif tok == ")":
+                parens = max(parens - 1, 0)
+            elif tok == ";" and parens == 0:
+                pending = set()
+            elif tok == "main_var_struct":
                 j = i + 1
                 while j < len(toks) and toks[j] in ("*", "&", "const"):
                     j += 1
-                if j < len(toks) and re.match(r"[A-Za-z_]\w*$", toks[j]):
-                    roots.add(toks[j])
-        for i, tok in enumerate(toks):
-            if (tok in roots and i + 2 < len(toks) and toks[i + 1] in ("->", ".")
+                if j > i + 1 and j < len(toks) and re.match(r"[A-Za-z_]\w*$", toks[j]):
+                    (pending if parens > 0 else scopes[-1]).add(toks[j])
+            if (any(tok in names for names in scopes) and i + 2 < len(toks)
+                    and toks[i + 1] in ("->", ".")
                     and owned.get(toks[i + 2], own) != own
                     and (i == 0 or toks[i - 1] not in ("->", ".", "::"))):
                 member = toks[i + 2]
                 found.append((shown, lines[i], member,
                               "%s reaches %s's %s through the record; read it through %s()"
                               % (own, owned[member], member, view_name(member))))
-            elif tok in type_owner and type_owner[tok] != own:
+            if tok in type_owner and type_owner[tok] != own:
                 before = toks[i - 1] if i > 0 else ""
                 if before in ("struct", "class"):
                     continue

@@ -120,6 +120,23 @@ class CheckViews(unittest.TestCase):
         self.assertEqual(sorted(report[:-1]), sorted(expected))
         self.assertEqual(report[-1], "view check failed: %d problem(s)" % len(expected))
 
+    def test_record_names_hold_in_their_block(self):
+        # A parameter of the record's type is the record in its function only: the same name
+        # in the next function is another thing (here a record of flags).
+        files = {**CLEAN, **planted("""\
+struct flags { bool soil; bool chan; };
+void one(main_var_struct* v) { g(v->soil); }
+void two(const flags& v) { if (v.soil && v.chan) g(); }
+void three() { main_var_struct& w = record(); g(w.chan); }
+void four(flags w) { g(w.chan); }
+""")}
+        status, report = run_check(files)
+        self.assertEqual(report[:-1], [
+            "src/overland/plant.cpp:2: overland reaches soil's soil through the record; read it"
+            " through soil_view()",
+            "src/overland/plant.cpp:4: overland reaches channel's chan through the record; read"
+            " it through chan_view()"])
+
     def test_exception_list(self):
         two = planted('#include "soil/soil_state.h"\n'
                       "double f(main_var_struct* var) { return var->soil->a + var->soil->b; }\n")
