@@ -28,6 +28,7 @@
 #include "input/elevseries.h"
 #include "input/input_view.h"
 #include "input/options.h"
+#include "input/setup_books.h"
 #include "input/timeseries.h"
 #include "overland/pumps.h"
 
@@ -200,7 +201,7 @@ bool chan_reader::link_number(da_line& line, int& link) {
 }
 
 bool chan_reader::read(gFILE& gst) {
-    var->input->chan_sed_routing = 0;
+    input_set_chan_sed_routing(var, 0);
     // Counts the reader builds up start afresh.
     var->chan->num_lakes = var->chan->lakes_present = var->chan->overbank_links = 0;
     var->chan->num_hydr_elements = var->chan->max_xsec_pairs = var->chan->max_num_interp = 0;

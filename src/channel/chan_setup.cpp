@@ -21,6 +21,7 @@
 #include "input/input_util.h"
 #include "input/locations.h"
 #include "input/options.h"
+#include "input/setup_books.h"
 #include "input/timeseries.h"
 #include "input/xy_input.h"
 #include "quality/chan_con_setup.h"
@@ -202,9 +203,9 @@ void Read_New_Streams(main_var_struct* var) {
 
     const int nd = var->chan->node_dim, ld = var->chan->link_dim;
     var->chan->yp_max_flood.alloc(nd, ld, "yp_max_flood");
-    if (var->chan->chan_sed_routing_requested == 1) var->input->chan_sed_routing = 1;
+    if (var->chan->chan_sed_routing_requested == 1) input_set_chan_sed_routing(var, 1);
     if (input_view(var)->chan_sed_routing == 1 && quality_view(var)->sed_scheme == 2)
-        var->input->chan_con_trans = 1;
+        input_set_chan_con_trans(var, 1);
     Setup_Channel_Sediment(var);
     if (errptr.stop) return;
 
@@ -245,7 +246,7 @@ void Read_New_Streams(main_var_struct* var) {
     if (var->chan->lakes_present && var->chan->lake_gw_exchange)
         var->chan->lake_source.alloc(var->num_cells, "lake_source");
 
-    if (var->chan->sed_flag_saved == 0) var->input->chan_sed_routing = 0;
+    if (var->chan->sed_flag_saved == 0) input_set_chan_sed_routing(var, 0);
     Read_Hydrograph_Locations(var);
     Read_gwflux_Locations(var);
     Read_celldepdis_Locations(var);

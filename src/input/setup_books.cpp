@@ -49,3 +49,11 @@ void input_sed_options_taken(main_var_struct* var, double kin_viscosity) {
 }
 
 void input_sed_classes_set(main_var_struct* var, int n) { var->input->sed_flags.num_sed_classes = n; }
+
+void input_set_chan_sed_routing(main_var_struct* var, int on) {
+    var->input->chan_sed_routing = on;
+}
+
+void input_set_chan_con_trans(main_var_struct* var, int on) {
+    var->input->chan_con_trans = on;
+}

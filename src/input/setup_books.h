@@ -18,3 +18,8 @@ void input_sed_constituents_switched_on(main_var_struct* var);
 void input_sed_options_taken(main_var_struct* var, double kin_viscosity);
 // The sediment table read: it gives n classes.
 void input_sed_classes_set(main_var_struct* var, int n);
+// The channel's set-up switches the channel sediment routing (on while a request of the cards
+// stands, off while the channel file is read and where the file's links take none) and the
+// channel constituent transport (on for sediment routed as constituents).
+void input_set_chan_sed_routing(main_var_struct* var, int on);
+void input_set_chan_con_trans(main_var_struct* var, int on);
