@@ -136,15 +136,7 @@ template <typename T> class flex_array_1d {
     }
 
     // Cell i (slot i+1 when start_at_zero); outside the slots, a dummy and a bad-range mark.
-    T& operator[](int i) {
-        const long long pos = start_at_zero ? static_cast<long long>(i) + 1 : i;
-        if (slots == nullptr || pos < 0 || pos > cell_count) {
-            bad_range = true;
-            if constexpr (std::is_assignable_v<T&, T&&>) bad_slot = T{};
-            return bad_slot;
-        }
-        return slots[pos];
-    }
+    T& operator[](int i) { return const_cast<T&>(std::as_const(*this)[i]); }
     const T& operator[](int i) const {
         const long long pos = start_at_zero ? static_cast<long long>(i) + 1 : i;
         if (slots == nullptr || pos < 0 || pos > cell_count) {

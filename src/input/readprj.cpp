@@ -443,13 +443,6 @@ void input_carry_nutrients_as_constituents(main_var_struct* var) {
     var->input->con_trans = 1;
 }
 
-void input_default_layer_depths(main_var_struct* var) {
-    if (var->input->top_layer_depth < 1e-16)
-        var->input->top_layer_depth = var->input->soil_moist_depth;
-    if (var->input->mixing_layer_depth < 1e-16)
-        var->input->mixing_layer_depth = var->input->top_layer_depth;
-}
-
 void input_set_richards_node_count(main_var_struct* var, int count) {
     var->input->richards_node_count = count;
 }

@@ -25,9 +25,5 @@ void input_set_aquifer_delta_z(main_var_struct* var, double dz);
 //   as constituents (the run's nutrient start-up).
 void input_carry_nutrients_as_constituents(main_var_struct* var);
 
-// What the soil's set-up derives into the input's state:
-// - the top and mixing layer depths (cm) that their cards leave at zero: the top layer takes the
-//   soil-moisture depth, the mixing layer the top layer's (the Green-Ampt methods);
-void input_default_layer_depths(main_var_struct* var);
-// - the node dimension of the Richards columns (their largest node count plus two).
+// What the soil's set-up derives into the input's state: the node dimension of the Richards columns (their largest node count plus two).
 void input_set_richards_node_count(main_var_struct* var, int count);

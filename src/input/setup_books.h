@@ -6,8 +6,9 @@
 
 class main_var_struct;
 
-// The soil constituents with a Green-Ampt soil: a top layer of no depth is the soil-moisture
-// depth, a mixing layer of no depth the top layer.
+// The Green-Ampt and redistribution soils (the infiltration start-up) and the soil constituents
+// with a Green-Ampt soil: a top layer of no depth is the soil-moisture depth, a mixing layer of
+// no depth the top layer.
 void input_layer_depths_defaulted(main_var_struct* var);
 // The sediment classes travel as constituents: overland transport, its contaminants and the
 // constituent transport are on, and the channel transport with explicit channel routing.

@@ -404,7 +404,7 @@ void mainloop_ov_BMP(main_var_struct* var) {
             b.event_evap_vol += r.evap;
             b.tot_evap_vol += r.evap;
             if (soil_view(var)->bottomfav)
-                soil_add_bottom_flux(var, b.GNUM[k], r.drain / cell_area * 100.0);
+                soil_zone_drain(var, b.GNUM[k], r.drain / cell_area * 100.0, false);
         }
         b.tot_vol_in += b.step_vol_in;
         b.tot_vol_out += b.step_vol_out;

@@ -10,6 +10,7 @@
 #include "input/input_view.h"
 #include "input/options.h"
 #include "input/readprj.h"
+#include "input/setup_books.h"
 #include "overland/overland_lakes.h"
 #include "overland/overland_view.h"
 #include "snow/snow_options.h"
@@ -230,7 +231,7 @@ bool start_totals(main_var_struct* var) {
 } // namespace
 
 void main_infil_init(main_var_struct* var) {
-    if (input_view(var)->green_ampt || input_view(var)->inf_redist) input_default_layer_depths(var);
+    if (input_view(var)->green_ampt || input_view(var)->inf_redist) input_layer_depths_defaulted(var);
     if (any_method(var)) clamp_initial_moisture(var);
     var->soil->run_init_soil_water_vol = start_cells(var);
     var->soil->aquifer_storage = 0.0;

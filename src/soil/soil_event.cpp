@@ -389,10 +389,6 @@ void soil_alloc_surface_exchange(main_var_struct* var, int n) {
     var->soil->yes_exfil.alloc_once(n, "yes_exfil");
 }
 
-void soil_add_bottom_flux(main_var_struct* var, int i, double cm) {
-    var->soil->bottomfav[i] += cm;
-}
-
 void soil_take_aet_rate(main_var_struct* var, double rate) {
     var->soil->aet_rate = rate;
 }

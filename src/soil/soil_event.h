@@ -73,7 +73,7 @@ double soil_zone_set(main_var_struct* var, int i, double w1, double w2);
 void soil_zone_empty(main_var_struct* var, int i);
 void soil_set_exfil(main_var_struct* var, int i, int exfil);
 // - water w (cm) leaving the zone's bottom (entering when negative), into bottomfav and, when
-//   `recharge_map`, the recharge map.
+//   `recharge_map`, the recharge map (the overland BMPs' drainage too, without the map).
 void soil_zone_drain(main_var_struct* var, int i, double w, bool recharge_map);
 // - the cells' exfiltration (exfiltrate), kept when it exists, made when a water table is read
 //   (subsurface's Read_GW1).
@@ -82,8 +82,6 @@ void soil_alloc_exfiltration(main_var_struct* var);
 // What the overland flow hands the soil:
 // - its arrays made (n cells): the soil's ri and yes_exfil, which it shares, made with them;
 void soil_alloc_surface_exchange(main_var_struct* var, int n);
-// - water (cm over cell i) that a BMP drained out of the soil's bottom, added to bottomfav;
-void soil_add_bottom_flux(main_var_struct* var, int i, double cm);
 
 // What the rain and weather steps hand the soil at the point of their step where it changes:
 // - one more rain event begun (`event_num` + 1);
