@@ -4,13 +4,14 @@ Standard library only.
 
 Each state the run-state record holds (src/framework/run_state.h, the members whose comment names
 the declaring header, a `*_state.h`: `std::unique_ptr<soil_state> soil; // soil/soil_state.h`;
-the option groups and the run's coupling record, which every folder reads, are no states) belongs to the folder of that header. A file of another folder reads it
-through the owner's view header, `<folder>/<folder>_view.h`, which hands out the state read-only
+the option groups and the run's coupling record, which every folder reads, are no states)
+belongs to the folder of that header. A file of another folder reads it through the owner's
+view header, the state header's `_view.h` beside it, which hands out the state read-only
 (`soil_view(var)->theta`); what it has to change there goes through the owner's own functions or
 the coupling record (tools/check_writes.py checks the writes). So a file under src/ outside the
 owner's folder and outside run/ (which makes the states and couples them) must not:
 - include the state's header (`#include "soil/soil_state.h"`): reported as `file:line: <folder>
-  includes <header> of <owner>; include <owner>/<owner>_view.h`;
+  includes <header> of <owner>; include <view header>`;
 - reach the state through the record (`var->soil`, `var.soil`, with `var` the record's usual name
   or any name declared `main_var_struct*` or `main_var_struct&`, within the block it is declared
   for): reported as `file:line:
@@ -84,8 +85,8 @@ def uses(root):
             header = match and (match.group(1) or match.group(2))
             if header in headers and folder_of(header) != own:
                 owner = folder_of(header)
-                found.append((shown, number, header, "%s includes %s of %s; include %s/%s_view.h"
-                              % (own, header, owner, owner, owner)))
+                found.append((shown, number, header, "%s includes %s of %s; include %s"
+                              % (own, header, owner, header[:-len("_state.h")] + "_view.h")))
         toks, lines = tokens(strip(text))
         # The names of the record, each with the depth of braces at which it was declared: a
         # parameter (declared inside parentheses) holds in the block that follows, a local in

@@ -22,6 +22,7 @@ class main_var_struct {
     std::unique_ptr<snow_options> snow_opts;       // snow/snow_options.h
     std::unique_ptr<channel_state> chan;          // channel/channel_state.h
     std::unique_ptr<soil_state> soil;             // soil/soil_state.h
+    std::unique_ptr<balance_state> balance;       // framework/balance_state.h
     std::unique_ptr<coupling_record> coupling;    // framework/coupling.h
     double now = 0.0;
 };
@@ -96,6 +97,9 @@ class CheckViews(unittest.TestCase):
             ("#include <channel/channel_state.h>\n",
              "1: overland includes channel/channel_state.h of channel; include"
              " channel/channel_view.h"),
+            ('#include "framework/balance_state.h"\n',
+             "1: overland includes framework/balance_state.h of framework; include"
+             " framework/balance_view.h"),
             ("double f(main_var_struct* var) {\n  return var->soil->depth;\n}\n",
              "2: overland reaches soil's soil through the record; read it through soil_view()"),
             ("void f(main_var_struct& m) { g(m.chan.get()); }\n",
@@ -115,8 +119,8 @@ class CheckViews(unittest.TestCase):
         expected = ["src/overland/plant%02d.cpp:%s" % (number, line)
                     for number, (_, line) in enumerate(cases)]
         # the last case reports its type and its member, in that order on the line
-        expected.insert(len(cases), "src/overland/plant06.cpp:1: overland reaches channel's chan"
-                        " through the record; read it through chan_view()")
+        expected.append("src/overland/plant%02d.cpp:1: overland reaches channel's chan through the"
+                        " record; read it through chan_view()" % (len(cases) - 1))
         self.assertEqual(sorted(report[:-1]), sorted(expected))
         self.assertEqual(report[-1], "view check failed: %d problem(s)" % len(expected))
 
