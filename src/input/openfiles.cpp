@@ -370,6 +370,10 @@ bool open_option_file(gFILE& f, std::string& name, const char* mode, const char*
     return open_row(f, name, mode, role, tolerated);
 }
 
+bool open_option_file(gFILE& f, char* name, const char* mode, const char* role, bool tolerated) {
+    return open_row(f, name, mode, role, tolerated);
+}
+
 void main_openfiles_set_opener(openfiles_slot slot, main_openfiles_opener open) {
     openers[static_cast<int>(slot)] = open;
 }

@@ -37,3 +37,6 @@ void main_openfiles_set_nutrient_opener(main_openfiles_opener open);
 // run must stop.
 bool open_option_file(gFILE& f, std::string& name, const char* mode, const char* role,
                       bool tolerated = false);
+// As above for a name held in input's option record (the quotes are taken off where it is held).
+bool open_option_file(gFILE& f, char* name, const char* mode, const char* role,
+                      bool tolerated = false);
