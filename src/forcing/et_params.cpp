@@ -47,7 +47,7 @@ void read_table(main_var_struct* var, int code, double* a, double* b, double* c,
                     input_view(var)->talf_input_file, input_view(var)->mapping_table_file, code, a,
                     b, c, d, nullptr, nullptr, nullptr, &var->north, &var->south, &var->east,
                     &var->west, &var->map_rows, &var->map_cols, var->mask, var->rows, var->cols,
-                    var->input->summary_fp, 0, nullptr);
+                    input_view(var)->summary_fp, 0, nullptr);
 }
 
 // Reads the parameters into the soil's albedo, wilting point and initial moisture (`alb`, `Wp`,
