@@ -11,7 +11,7 @@
 #include "input/input_view.h"
 #include "input/mapping_table.h"
 #include "input/options.h"
-#include "soil/soil_view.h"
+#include "soil/forcing_books.h"
 
 namespace {
 
@@ -47,24 +47,25 @@ void read_table(main_var_struct* var, int code, double* a, double* b, double* c,
                     input_view(var)->talf_input_file, input_view(var)->mapping_table_file, code, a,
                     b, c, d, nullptr, nullptr, nullptr, &var->north, &var->south, &var->east,
                     &var->west, &var->map_rows, &var->map_cols, var->mask, var->rows, var->cols,
-                    var->input->summary_fp, 0, nullptr);
+                    input_view(var)->summary_fp, 0, nullptr);
 }
 
-} // namespace
-
-void Read_ET(main_var_struct* var) {
+// Reads the parameters into the soil's albedo, wilting point and initial moisture (`alb`, `Wp`,
+// `thi`, handed by the soil) and forcing's own vegetation height, transmission coefficient and
+// canopy resistance.
+void read_et(main_var_struct* var, double* alb, double* Wp, double* thi) {
     if (var->options->mapping_table && input_view(var)->mtable_flags.evapotranspiration)
-        read_table(var, kTableEvapotranspiration, var->soil->alb, var->forcing->veg,
-                   var->forcing->Kt, var->forcing->Rs);
+        read_table(var, kTableEvapotranspiration, alb, var->forcing->veg, var->forcing->Kt,
+                   var->forcing->Rs);
     if (errptr.stop) return;
 
     if (var->long_term && input_view(var)->albedo == 1) {
-        read_parameter(var, var->input->albedo_fp, var->options->albedo_file,
-                       forcing_msg::kAlbedoFromFile, forcing_msg::kAlbedoFromTable, var->soil->alb);
+        read_parameter(var, var->forcing->albedo_fp, var->options->albedo_file,
+                       forcing_msg::kAlbedoFromFile, forcing_msg::kAlbedoFromTable, alb);
         if (errptr.stop) return;
-        if (soil_view(var)->alb != nullptr && var->forcing->albedo_w_snow != nullptr)
+        if (alb != nullptr && var->forcing->albedo_w_snow != nullptr)
             for (int i = 1; i <= var->num_cells; ++i)
-                var->forcing->albedo_w_snow[i] = soil_view(var)->alb[i];
+                var->forcing->albedo_w_snow[i] = alb[i];
     }
 
     if (var->long_term && input_view(var)->et_calc_penman) {
@@ -77,17 +78,17 @@ void Read_ET(main_var_struct* var) {
             double* target;
         };
         const map_row maps[] = {
-            {var->input->vheight != 0, var->input->vheight_fp, var->options->vheight_file,
+            {input_view(var)->vheight != 0, var->forcing->vheight_fp, var->options->vheight_file,
              forcing_msg::kVegHeightFromFile, forcing_msg::kVegHeightFromTable, var->forcing->veg},
-            {var->input->tcoeff == 1, var->input->tcoeff_fp, var->options->tcoeff_file,
+            {input_view(var)->tcoeff == 1, var->forcing->tcoeff_fp, var->options->tcoeff_file,
              forcing_msg::kTransmissionFromFile, forcing_msg::kTransmissionFromTable,
              var->forcing->Kt},
-            {var->input->canopy == 1, var->input->canopy_fp, var->options->canopy_file,
+            {input_view(var)->canopy == 1, var->forcing->canopy_fp, var->options->canopy_file,
              forcing_msg::kCanopyResistanceFromFile, forcing_msg::kCanopyResistanceFromTable,
              var->forcing->Rs},
-            {var->input->wilting_point == 1, var->input->wilting_point_fp,
+            {input_view(var)->wilting_point == 1, var->forcing->wilting_point_fp,
              var->options->wilting_point_file, forcing_msg::kWiltingPointFromFile,
-             forcing_msg::kWiltingPointFromTable, var->soil->Wp},
+             forcing_msg::kWiltingPointFromTable, Wp},
         };
         for (const map_row& m : maps) {
             if (!m.given) continue;
@@ -96,15 +97,23 @@ void Read_ET(main_var_struct* var) {
         }
     }
 
-    if (input_view(var)->moisture == 1 && soil_view(var)->thi != nullptr) {
+    if (input_view(var)->moisture == 1 && thi != nullptr) {
         read_parameter(var, var->input->moisture_fp, var->options->moisture_file,
                        forcing_msg::kSoilMoistureFromFile, forcing_msg::kSoilMoistureFromTable,
-                       var->soil->thi);
+                       thi);
         if (errptr.stop) return;
         if (!input_view(var)->moisture_fp && var->options->mapping_table &&
             input_view(var)->mtable_flags.ga_soil_moisture)
-            read_table(var, kTableInitialMoisture, var->soil->thi, nullptr, nullptr, nullptr);
+            read_table(var, kTableInitialMoisture, thi, nullptr, nullptr, nullptr);
     }
+}
+
+} // namespace
+
+void Read_ET(main_var_struct* var) {
+    soil_read_et_maps(var, [var](double* alb, double* Wp, double* thi) {
+        read_et(var, alb, Wp, thi);
+    });
 }
 
 void et_take_soil_table_params(main_var_struct* var, int i, double veg, double Kt, double Rs) {

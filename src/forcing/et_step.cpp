@@ -14,6 +14,7 @@
 #include "input/options.h"
 #include "overland/overland_view.h"
 #include "snow/frozen_soil.h"
+#include "snow/ground_books.h"
 #include "snow/snow_event.h"
 #include "snow/snow_options.h"
 #include "snow/snow_view.h"
@@ -21,6 +22,7 @@
 #include "soil/layered.h"
 #include "soil/soil_event.h"
 #include "soil/soil_view.h"
+#include "subsurface/et_books.h"
 #include "subsurface/subsurface_view.h"
 
 namespace {
@@ -66,12 +68,16 @@ void run_evapo_trans(main_var_struct* var) {
     c.h = overland_view(var)->h;
     c.snowdepth_m = snow_view(var)->snowdepth_m;
     c.area_redux = soil_view(var)->area_redux;
-    c.Ts = var->snow->Ts;
-    c.fTs = var->snow->fTs;
-    c.pot_et = var->subsurface->pot_et;
-    c.pot_aet = var->subsurface->pot_aet;
     c.faults = f.et_faults;
-    f.hmet_temper = evapo_trans(w, c);
+    f.hmet_temper = snow_ground_energy_step(var, [&](double* Ts, double* fTs) {
+        c.Ts = Ts;
+        c.fTs = fTs;
+        return gw_potential_et_step(var, [&](double* pot_et, double* pot_aet) {
+            c.pot_et = pot_et;
+            c.pot_aet = pot_aet;
+            return evapo_trans(w, c);
+        });
+    });
 }
 
 // Liquid fraction of the soil water from the ground temperature (with GTFSM).

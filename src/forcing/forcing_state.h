@@ -19,6 +19,21 @@ struct forcing_state {
     // at start-up by the file opening's interception slot
     gFILE storage_capacity_fp;
     gFILE interception_coeff_fp;
+    // the weather and evapotranspiration inputs of a long-term run and the rain-gage file, opened
+    // "r" at start-up by the file opening's weather-and-rain slot: the weather file of whichever
+    // of HMET_SURFAWAYS, HMET_SAMSON, HMET_QTA, HMET_ASCII is given, with its name as opened
+    // (quotes taken off), the orographic gage file (HMET_OROG_GAGES) with its name, the maps of
+    // ALBEDO, VHEIGHT, TCOEFF, CANOPY and WILTING_POINT, and the file of PRECIP_FILE
+    gFILE hmet_fp;
+    char hmet_file[2056] = {};
+    gFILE hmet_orog_gages_fp;
+    char hmet_orog_gages_file[2056] = {};
+    gFILE albedo_fp;
+    gFILE vheight_fp;
+    gFILE tcoeff_fp;
+    gFILE canopy_fp;
+    gFILE wilting_point_fp;
+    gFILE precip_file_fp;
 
     // ---- Clocks ----
     // the clock of evapotranspiration (hourly in long-term runs)

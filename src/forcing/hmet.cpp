@@ -62,14 +62,14 @@ int qta_parse(const da_line& line, qta_line& q) {
 void qta_format_error(main_var_struct* var, int line, int fields) {
     raise_error(ERR_STOP, err_format(forcing_msg::kHmetQtaProblem, line, fields + 1) +
                               forcing_msg::kHmetQtaCheckFormat + forcing_msg::kHmetQtaFormat +
-                              err_format(forcing_msg::kHmetFileIs, input_view(var)->hmet_file));
+                              err_format(forcing_msg::kHmetFileIs, var->forcing->hmet_file));
 }
 
 // Reads the next QTA line; 1 with a line, 0 at the end of the file, -1 after a stop.
 int qta_next(main_var_struct* var, qta_line& q) {
     auto& r = var->forcing->hmet_reader;
     da_line line;
-    if (!hmet_next_line(r, var->input->hmet_fp, line)) return 0;
+    if (!hmet_next_line(r, var->forcing->hmet_fp, line)) return 0;
     const int n = qta_parse(line, q);
     if (n != qta_fields) {
         qta_format_error(var, r.line, n);
@@ -181,7 +181,7 @@ samson_line samson_parse(const da_line& line) {
 int samson_next(main_var_struct* var, samson_line& d) {
     auto& r = var->forcing->hmet_reader;
     da_line line;
-    if (!hmet_next_line(r, var->input->hmet_fp, line)) return 0;
+    if (!hmet_next_line(r, var->forcing->hmet_fp, line)) return 0;
     d = samson_parse(line);
     if (!hmet_check_date(var, r.line, d.year, d.month, d.day, d.hour, 1, 24)) return -1;
     return 1;
@@ -191,14 +191,14 @@ int samson_next(main_var_struct* var, samson_line& d) {
 void samson_header(main_var_struct* var) {
     auto& f = *var->forcing;
     da_line line;
-    if (daGetWholeLine(line, var->input->hmet_fp)) {
+    if (daGetWholeLine(line, var->forcing->hmet_fp)) {
         ++f.hmet_reader.line;
         const std::string name = hmet_columns(line.text, 8, 29);
         std::snprintf(f.hmet_station_name, sizeof f.hmet_station_name, "%s", name.c_str());
         f.hmet_station_lat = column_int(line.text, 40, 41) + column_int(line.text, 43, 44) / 60.0;
         f.hmet_station_lon = column_int(line.text, 48, 50) + column_int(line.text, 52, 53) / 60.0;
     }
-    if (daGetWholeLine(line, var->input->hmet_fp)) ++f.hmet_reader.line;
+    if (daGetWholeLine(line, var->forcing->hmet_fp)) ++f.hmet_reader.line;
 }
 
 int samson_scan(main_var_struct* var) {
@@ -226,7 +226,7 @@ int samson_record(main_var_struct* var) {
     if (r.yes_read_SAMSON_head) {
         da_line skip;
         for (int i = 0; i < 2; ++i)
-            if (daGetWholeLine(skip, var->input->hmet_fp)) ++r.line;
+            if (daGetWholeLine(skip, var->forcing->hmet_fp)) ++r.line;
         r.yes_read_SAMSON_head = 0;
     }
     if (r.samson_delivered >= f.hmet_record_count) return -1;
@@ -296,13 +296,13 @@ bool hmet_check_date(main_var_struct* var, int line, int year, int month, int da
     if (month >= 1 && month <= 12 && day >= 1 && day <= 31 && hour >= first_hour &&
         hour <= last_hour)
         return true;
-    raise_error(ERR_STOP, forcing_msg::kHmetBadDate, input_view(var)->hmet_file, line, year, month,
+    raise_error(ERR_STOP, forcing_msg::kHmetBadDate, var->forcing->hmet_file, line, year, month,
                 day, hour);
     return false;
 }
 
 void hmet_print_file(main_var_struct* var) {
-    std::printf(forcing_msg::kHmetFileIs, input_view(var)->hmet_file);
+    std::printf(forcing_msg::kHmetFileIs, var->forcing->hmet_file);
 }
 
 int hmet_scan_dates(main_var_struct* var, int (*next)(main_var_struct*, int* date),
@@ -324,7 +324,7 @@ int hmet_scan_dates(main_var_struct* var, int (*next)(main_var_struct*, int* dat
     if (got < 0) return -1;
     if (end_message != nullptr) std::printf(end_message, count);
     f.hmet_record_count = count;
-    std::rewind(input_view(var)->hmet_fp);
+    std::rewind(var->forcing->hmet_fp);
     f.hmet_reader.line = 0;
     return 0;
 }
@@ -381,7 +381,7 @@ int read_hmet(main_var_struct* var) {
         result = samson_scan(var);
     // A long-term run cannot start without one hour of weather.
     if (result == 0 && var->forcing->hmet_record_count <= 0) {
-        raise_error(ERR_STOP, forcing_msg::kHmetNoRecords, in->hmet_file);
+        raise_error(ERR_STOP, forcing_msg::kHmetNoRecords, var->forcing->hmet_file);
         return in->hmet_surfaways && !in->hmet_qta && !in->hmet_ascii ? 1 : -1;
     }
     return result;

@@ -71,7 +71,7 @@ bool parse(main_var_struct* var, const da_line& line, airways_line& a) {
     a.count = field(s, 28, 30);
     if (!hmet_check_date(var, at, a.year, a.month, a.day, 0, 0, 0)) return false;
     if (a.count < 0 || a.count > HMET_DAY_VALUES) {
-        raise_error(ERR_STOP, forcing_msg::kHmetNcdcTooManyValues, input_view(var)->hmet_file, at,
+        raise_error(ERR_STOP, forcing_msg::kHmetNcdcTooManyValues, var->forcing->hmet_file, at,
                     a.count, HMET_DAY_VALUES);
         return false;
     }
@@ -153,7 +153,7 @@ int read_day(main_var_struct* var) {
         if (e >= 0) put(r, e, r.tomorrow_numper, r.tomorrow_values[0], r.tomorrow_values[1]);
     }
     da_line line;
-    while (hmet_next_line(r, var->input->hmet_fp, line)) {
+    while (hmet_next_line(r, var->forcing->hmet_fp, line)) {
         airways_line a;
         if (!parse(var, line, a)) return -1;
         if (!have) {
@@ -201,11 +201,11 @@ int hmet_airways_scan(main_var_struct* var) {
     std::string previous_code;
     int previous_day = 0;
     da_line line;
-    while (hmet_next_line(r, var->input->hmet_fp, line)) {
+    while (hmet_next_line(r, var->forcing->hmet_fp, line)) {
         if (line.text.size() > line_max) {
             raise_error(ERR_STOP,
                         forcing_msg::kHmetNcdcLineTooLong +
-                            err_format(forcing_msg::kHmetFileIs, input_view(var)->hmet_file));
+                            err_format(forcing_msg::kHmetFileIs, var->forcing->hmet_file));
             return 1;
         }
         airways_line a;
@@ -243,10 +243,10 @@ int hmet_airways_scan(main_var_struct* var) {
         mismatch = forcing_msg::kHmetNcdcWiMismatch;
     if (mismatch != nullptr) {
         raise_error(ERR_STOP,
-                    mismatch + err_format(forcing_msg::kHmetFileIs, input_view(var)->hmet_file));
+                    mismatch + err_format(forcing_msg::kHmetFileIs, var->forcing->hmet_file));
         return 1;
     }
-    std::rewind(input_view(var)->hmet_fp);
+    std::rewind(var->forcing->hmet_fp);
     r.line = 0;
     reset_day(r);
     return 0;

@@ -56,10 +56,10 @@ bool read_header(FILE* fp, grid_header& g) {
 int read_stem(main_var_struct* var, std::string& stem, int* year, int* month, int* day, int* hour) {
     auto& r = var->forcing->hmet_reader;
     da_line line;
-    if (!hmet_next_line(r, var->input->hmet_fp, line)) return 0;
+    if (!hmet_next_line(r, var->forcing->hmet_fp, line)) return 0;
     daReadString(line, stem);
     if (stem.size() > static_cast<size_t>(HMET_STEM_MAX)) {
-        raise_error(ERR_STOP, forcing_msg::kHmetStemTooLong, input_view(var)->hmet_file, r.line,
+        raise_error(ERR_STOP, forcing_msg::kHmetStemTooLong, var->forcing->hmet_file, r.line,
                     HMET_STEM_MAX);
         return -1;
     }
@@ -70,7 +70,7 @@ int read_stem(main_var_struct* var, std::string& stem, int* year, int* month, in
         raise_error(ERR_STOP, err_format(forcing_msg::kHmetAsciiProblem, r.line) +
                                   forcing_msg::kHmetAsciiCheckFormat +
                                   forcing_msg::kHmetAsciiFormat +
-                                  err_format(forcing_msg::kHmetFileIs, input_view(var)->hmet_file));
+                                  err_format(forcing_msg::kHmetFileIs, var->forcing->hmet_file));
         return -1;
     }
     const long long n = std::stoll(stem.substr(stem.size() - date_digits));

@@ -68,10 +68,10 @@ void hmet_orographic_rate(main_var_struct* var) {
     forcing_state& f = *var->forcing;
     int year = 0, month = 0, day = 0, hour = 0;
     double t = 0.0;
-    FILE* fp = input_view(var)->hmet_orog_gages_fp;
+    FILE* fp = var->forcing->hmet_orog_gages_fp;
     ++f.orog_line;
     if (fp == nullptr || std::fscanf(fp, "%d %d %d %d %lf", &year, &month, &day, &hour, &t) != 5) {
-        raise_error(ERR_STOP, forcing_msg::kOrogLineMissing, input_view(var)->hmet_orog_gages_file,
+        raise_error(ERR_STOP, forcing_msg::kOrogLineMissing, var->forcing->hmet_orog_gages_file,
                     f.orog_line);
         return;
     }

@@ -74,7 +74,7 @@ void Read_Interception(main_var_struct* var) {
                         var->forcing->icep_stor, var->forcing->icep_coef, nullptr, nullptr, nullptr,
                         nullptr, nullptr, &var->north, &var->south, &var->east, &var->west,
                         &var->map_rows, &var->map_cols, var->mask, var->rows, var->cols,
-                        var->input->summary_fp, 0, nullptr);
+                        input_view(var)->summary_fp, 0, nullptr);
         if (errptr.stop) return;
     }
     read_parameter_map(

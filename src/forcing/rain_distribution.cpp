@@ -13,6 +13,7 @@
 #include "input/input_view.h"
 #include "input/options.h"
 #include "overland/overland_view.h"
+#include "soil/forcing_books.h"
 #include "soil/soil_event.h"
 #include "soil/soil_view.h"
 
@@ -32,7 +33,7 @@ void stop_rain(main_var_struct* var) {
     var->raining = 0;
     if (var->forcing->rain_status == 1) var->forcing->rain_status = 0;
     if (var->forcing->rain_status == 2) var->forcing->rain_status = 3;
-    set_all(var->soil->ri, var->num_cells, 0.0);
+    soil_set_rain_rates(var, [var](double* ri) { set_all(ri, var->num_cells, 0.0); });
     if (var->forcing_opts->interception) set_all(var->forcing->ri_eff, var->num_cells, 0.0);
     var->forcing->rain_rates_changed = 1;
 }
@@ -57,13 +58,15 @@ void period_boundary(main_var_struct* var) {
             return;
         }
     } else {
-        if (input_view(var)->rain_inv_distance)
-            inv_dist_rain(var->gridsize, p, var->mask, var->forcing->nrgag, var->forcing->northing,
-                          var->forcing->easting, var->north, var->west, var->forcing->gage_values,
-                          var->soil->ri, var->grid_rows, var->grid_cols);
-        if (input_view(var)->rain_thiessen)
-            thiess_rain(p, var->forcing->nrgag, var->forcing->nearest, var->forcing->gage_values,
-                        var->soil->ri, var->num_cells);
+        soil_set_rain_rates(var, [var, p](double* ri) {
+            if (input_view(var)->rain_inv_distance)
+                inv_dist_rain(var->gridsize, p, var->mask, var->forcing->nrgag,
+                              var->forcing->northing, var->forcing->easting, var->north, var->west,
+                              var->forcing->gage_values, ri, var->grid_rows, var->grid_cols);
+            if (input_view(var)->rain_thiessen)
+                thiess_rain(p, var->forcing->nrgag, var->forcing->nearest,
+                            var->forcing->gage_values, ri, var->num_cells);
+        });
     }
     var->forcing->rain_rates_changed = 1;
     var->forcing->radar_file_index = p + 1;
@@ -76,11 +79,13 @@ void uniform_storm(main_var_struct* var) {
     if (var->step == 0) {
         soil_set_event_running(var, 1);
         var->raining = 1;
-        set_all(var->soil->ri, var->num_cells, input_view(var)->rain_intensity);
+        soil_set_rain_rates(var, [var](double* ri) {
+            set_all(ri, var->num_cells, input_view(var)->rain_intensity);
+        });
         var->forcing->rain_rates_changed = 1;
     }
     if (var->forcing->rain_period == var->forcing->nrpds + 1) {
-        set_all(var->soil->ri, var->num_cells, 0.0);
+        soil_set_rain_rates(var, [var](double* ri) { set_all(ri, var->num_cells, 0.0); });
         if (var->forcing_opts->interception) set_all(var->forcing->ri_eff, var->num_cells, 0.0);
         soil_set_event_running(var, 0);
         var->raining = 0;

@@ -76,12 +76,18 @@ bool screen_lines(const main_var_struct* var) {
 }
 
 int read_event(main_var_struct* var) {
-    return read_precip_data(var->input->precip_file_fp, &var->forcing->nrgag, &var->forcing->nrpds,
-                            &var->input->precip_radar, &var->input->precip_gages,
-                            &var->input->precip_rates, &var->forcing->precip_accum,
-                            var->forcing->easting, var->forcing->northing,
-                            var->forcing->gage_values, var->forcing->event_dates,
-                            var->forcing->radar_filenames, &var->forcing->radar);
+    // The reader sets the kinds it meets; input keeps them for the rain steps and the report.
+    int radar = input_view(var)->precip_radar;
+    int gages = input_view(var)->precip_gages;
+    int rates = input_view(var)->precip_rates;
+    const int r = read_precip_data(var->forcing->precip_file_fp, &var->forcing->nrgag,
+                                   &var->forcing->nrpds, &radar, &gages, &rates,
+                                   &var->forcing->precip_accum, var->forcing->easting,
+                                   var->forcing->northing, var->forcing->gage_values,
+                                   var->forcing->event_dates, var->forcing->radar_filenames,
+                                   &var->forcing->radar);
+    input_set_rain_file_kinds(var, radar, gages, rates);
+    return r;
 }
 
 void take_event_date(main_var_struct* var) {
@@ -106,15 +112,15 @@ void print_no_rain_data() {
 void setup_long_term_weather(main_var_struct* var) {
     var->forcing->hmet_repaired = 0;
     var->forcing->hmet_read_count = 1;
-    if (input_view(var)->hmet_orog_gages && input_view(var)->hmet_orog_gages_fp) {
-        FILE* fp = input_view(var)->hmet_orog_gages_fp;
+    if (input_view(var)->hmet_orog_gages && var->forcing->hmet_orog_gages_fp) {
+        FILE* fp = var->forcing->hmet_orog_gages_fp;
         const bool read = std::fscanf(fp, "%*s %*s") != EOF &&
                           std::fscanf(fp, "%*s %lf", &var->forcing->orog_gage_elev1) == 1 &&
                           std::fscanf(fp, "%*s %lf", &var->forcing->orog_gage_elev2) == 1;
         // Equal elevations would give every hour a rate that no limit can catch.
         if (!read || !(var->forcing->orog_gage_elev1 != var->forcing->orog_gage_elev2)) {
             raise_error(ERR_STOP, forcing_msg::kOrogHeaderBad,
-                        input_view(var)->hmet_orog_gages_file);
+                        var->forcing->hmet_orog_gages_file);
             return;
         }
         std::fscanf(fp, "%*s %*s %*s %*s %*s");
@@ -134,18 +140,16 @@ void setup_long_term_weather(main_var_struct* var) {
 
 // Optimisation output file and the calibration location arrays.
 void setup_optimize_output(main_var_struct* var) {
-    if (input_view(var)->optimize_file[0] == '\0')
-        std::snprintf(var->input->optimize_file, sizeof var->input->optimize_file, "%s",
-                      "korve_optim.out");
-    if (!var->forcing->optimize_fp.open(input_view(var)->optimize_file, "w")) {
-        raise_error(ERR_STOP, err_outlet::error_stream, forcing_msg::kOptimizeOpenFailed,
-                    input_view(var)->optimize_file);
+    const char* name = input_view(var)->optimize_file[0] == '\0'
+                           ? "korve_optim.out"
+                           : input_view(var)->optimize_file;
+    if (!var->forcing->optimize_fp.open(name, "w")) {
+        raise_error(ERR_STOP, err_outlet::error_stream, forcing_msg::kOptimizeOpenFailed, name);
         return;
     }
     chan_calib_locations_alloc(var, optimize_locations);
-    if (screen_lines(var))
-        std::fprintf(stderr, forcing_msg::kOptimizeOutput, input_view(var)->optimize_file);
-    to_summary(var, forcing_msg::kOptimizeOutput, input_view(var)->optimize_file);
+    if (screen_lines(var)) std::fprintf(stderr, forcing_msg::kOptimizeOutput, name);
+    to_summary(var, forcing_msg::kOptimizeOutput, name);
 }
 
 // One pass over the rain file: counts the events and tabulates their starts.
@@ -205,7 +209,7 @@ void count_rain_events(main_var_struct* var) {
     }
     var->forcing->num_precip_events = (var->long_term || var->options->tpx) ? count : 1;
     if (radar_seen) SetupKORVEDataForRadar(&var->forcing->radar, var);
-    if (input_view(var)->precip_file_fp) std::rewind(input_view(var)->precip_file_fp);
+    if (var->forcing->precip_file_fp) std::rewind(var->forcing->precip_file_fp);
 
     if (tpx_list) {
         std::fprintf(summary, "%d\n", count);
@@ -452,8 +456,8 @@ void mainloop_read_rainfall(main_var_struct* var) {
     print_reading_event(var);
     // The start-up pass leaves the file rewound, so position 0 means no event has been read
     // in this run yet.
-    const bool first_read = input_view(var)->precip_file_fp &&
-                            std::ftell(input_view(var)->precip_file_fp.get_fp()) == 0;
+    const bool first_read = var->forcing->precip_file_fp &&
+                            std::ftell(var->forcing->precip_file_fp.get_fp()) == 0;
     int to_read = 1;
     if (tpx_event_run(var))
         to_read = var->options->tpx_event_num;

@@ -23,6 +23,7 @@
 #include "overland/cell_water.h"
 #include "overland/overland_lakes.h"
 #include "overland/overland_view.h"
+#include "overland/rain_cells.h"
 #include "snow/snow_event.h"
 #include "snow/snow_options.h"
 #include "snow/snow_view.h"
@@ -70,7 +71,7 @@ double precip_to_cell(main_var_struct* var, int c, double d, double t, double dx
     if (var->options->ov_bmp) d = BMP_take_precip(overland_view(var)->BMP.get(), c, d, dx);
     if (!snow_covered) {
         var->coupling->rain_to_cell[c] = d;
-        ov_take_rain(*var->ov, *var->coupling, c);
+        ov_take_rain(ov_rain_cells(var), *var->coupling, c);
         return 0.0;
     }
     snow_take_rain_on_pack(var, c, d);
@@ -110,7 +111,7 @@ bool rain_to_cells(main_var_struct* var, const double* rate, double dt) {
                 var->forcing->tot_precip_vol += corrected;
             }
         }
-        if (var->snow_opts->snow_calibrate) ov_empty_cell(*var->ov, c);
+        if (var->snow_opts->snow_calibrate) ov_empty_cell(var, c);
         if (std::isnan(overland_view(var)->h[c])) {
             raise_error(ERR_STOP, forcing_msg::kDepthNotReal, c);
             return false;
@@ -119,7 +120,7 @@ bool rain_to_cells(main_var_struct* var, const double* rate, double dt) {
             raise_error(ERR_STOP, forcing_msg::kNegativeDepth, c);
             return false;
         }
-        ov_clear_depth_change(*var->ov, c);
+        ov_clear_depth_change(ov_rain_cells(var), c);
     }
     return true;
 }
@@ -136,7 +137,7 @@ bool rain_to_own_cells(main_var_struct* var, const double* rate, double dt) {
     const double* blocked =
         var->options->ovr_flow_block ? overland_view(var)->ovr_flow_block_area_frac.get() : nullptr;
     const bool calibrate = var->snow_opts->snow_calibrate != 0;
-    overland_state& ov = *var->ov;
+    const ov_rain_cells ov(var);
     const coupling_record& cpl = *var->coupling;
     double* rain = var->coupling->rain_to_cell;
     const double* h = overland_view(var)->h;

@@ -18,3 +18,9 @@ void input_set_event_year(main_var_struct* var, int y) {
 void input_set_event_start(main_var_struct* var, int i, double julian) {
     var->input->event_start_julian[i] = julian;
 }
+
+void input_set_rain_file_kinds(main_var_struct* var, int radar, int gages, int rates) {
+    var->input->precip_radar = radar;
+    var->input->precip_gages = gages;
+    var->input->precip_rates = rates;
+}

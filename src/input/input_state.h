@@ -20,7 +20,6 @@ struct input_state {
     gFILE elevation_fp;               // file of card ELEVATION, opened "r"
     gFILE watershed_mask_fp;          // file of card WATERSHED_MASK, opened "r"
     gFILE soil_type_map_fp;           // file of card SOIL_TYPE_MAP, opened "r"
-    gFILE precip_file_fp;             // file of card PRECIP_FILE, opened "r"
     gFILE moisture_fp;                // file of card MOISTURE, opened "r"
     gFILE roughness_fp;               // file of card ROUGHNESS, opened "r"
     gFILE conductivity_fp;            // file of card CONDUCTIVITY, opened "r"
@@ -37,15 +36,6 @@ struct input_state {
     gFILE superlink_junc_location_fp; // file of card SUPERLINK_JUNC_LOCATION, opened "r"
     gFILE superlink_junc_flow_fp;     // file of card SUPERLINK_JUNC_FLOW, opened "w"
     gFILE superlink_node_flow_fp;     // file of card SUPERLINK_NODE_FLOW, opened "w"
-    // hydrometeorological data file, opened "r" on the file of card HMET_SURFAWAYS, HMET_SAMSON,
-    // HMET_QTA or HMET_ASCII
-    gFILE hmet_fp;
-    gFILE hmet_orog_gages_fp; // file of card HMET_OROG_GAGES, opened "r"
-    gFILE albedo_fp;          // file of card ALBEDO, opened "r"
-    gFILE vheight_fp;         // file of card VHEIGHT, opened "r"
-    gFILE tcoeff_fp;          // file of card TCOEFF, opened "r"
-    gFILE canopy_fp;          // file of card CANOPY, opened "r"
-    gFILE wilting_point_fp;   // file of card WILTING_POINT, opened "r"
     // input sediment hydrograph-locations file, opened "r" by the sediment output set-up
     gFILE in_sed_hyd_location_fp;
     gFILE stream_cell_fp;             // file of card STREAM_CELL, opened "r"
@@ -281,10 +271,6 @@ struct input_state {
     // TALF file from which input maps and tables would be read when talf_input is set; only the
     // constructor writes it (empty)
     char talf_input_file[2056] = {};
-    // hourly weather file name of whichever of HMET_SURFAWAYS, HMET_SAMSON, HMET_QTA, HMET_ASCII is
-    // given (long-term runs)
-    char hmet_file[2056] = {};
-    char hmet_orog_gages_file[2056] = {}; // file name of card HMET_OROG_GAGES
     // channel hot-start files: the base name of EXPLIC_HOTSTART / READ_CHAN_HOTSTART (read) or of
     // WRITE_CHAN_HOTSTART / EXPLIC_BACKWATER (written) followed by ".dht" (depths) or ".qht"
     // (discharges); held whole, however long the base name

@@ -181,29 +181,7 @@ bool open_soil_and_weather(main_var_struct* var) {
                        ga)))
             return false;
     }
-    if (var->long_term) {
-        const bool et = t.evapotranspiration != 0;
-        const bool pm = var->input->et_calc_penman != 0;
-        if (!open_row(var->input->hmet_fp, var->input->hmet_file, "r", "hydromet data") ||
-            (var->input->hmet_orog_gages &&
-             !open_row(var->input->hmet_orog_gages_fp, var->input->hmet_orog_gages_file, "r",
-                       "orog met data")) ||
-            (var->input->albedo &&
-             !open_row(var->input->albedo_fp, o.albedo_file, "r", "albedo", et)) ||
-            (pm && var->input->vheight &&
-             !open_row(var->input->vheight_fp, o.vheight_file, "r", "veg. height", et)) ||
-            (pm && var->input->tcoeff &&
-             !open_row(var->input->tcoeff_fp, o.tcoeff_file, "r", "trans. coeff", et)) ||
-            (pm && var->input->canopy &&
-             !open_row(var->input->canopy_fp, o.canopy_file, "r", "canopy resist.", et)) ||
-            (pm && var->input->wilting_point &&
-             !open_row(var->input->wilting_point_fp, o.wilting_point_file, "r", "wilting point",
-                       et)))
-            return false;
-    }
-    if (var->input->precip_file_given &&
-        !open_row(var->input->precip_file_fp, var->precip->precip_file, "r", "raingage data"))
-        return false;
+    if (!run_opener(var, openfiles_slot::weather_and_rain)) return false;
     return true;
 }
 

@@ -23,6 +23,9 @@ enum class openfiles_slot {
     interception_maps, // forcing's interception maps, after the grid-stream connectivity
     swe_hotstart,      // snow's initial snow water equivalent map, after the overland hot start
     nutrient_outlets,  // the nutrient outlet files, after the link-node outputs (with NUTRIENTS)
+    // forcing's weather and evapotranspiration inputs (long-term runs) and the rain-gage file,
+    // after the Green-Ampt maps
+    weather_and_rain,
     count
 };
 using main_openfiles_opener = void (*)(main_var_struct* var);

@@ -95,8 +95,6 @@ void copy_long_term(main_var_struct* var) {
     var->input->hmet_samson = o.hmet_samson;
     var->input->hmet_qta = o.hmet_qta;
     var->input->hmet_ascii = o.hmet_ascii;
-    if (o.hmet_surfaways || o.hmet_samson || o.hmet_qta || o.hmet_ascii)
-        copy_name(var->input->hmet_file, o.hmet_file);
     var->input->et_calc_penman = o.et_calc_penman;
     var->input->et_calc_deardorff = o.et_calc_deardorff;
     var->input->event_min_q = o.event_min_q;
@@ -112,8 +110,6 @@ void copy_long_term(main_var_struct* var) {
     var->input->hmet_elev_gage = o.hmet_elev_gage_given;
     var->input->hmet_lapse_rate = o.hmet_lapse_rate_given;
     var->input->hmet_orog_gages = o.hmet_orog_gages;
-    if (var->input->hmet_orog_gages == 1)
-        copy_name(var->input->hmet_orog_gages_file, o.hmet_orog_gages_file);
 }
 
 // Group E: calendar, evapotranspiration parameters, event-end threshold, soil depths,

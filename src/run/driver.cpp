@@ -13,6 +13,7 @@
 #include "forcing/elevation_bands.h"
 #include "forcing/et_step.h"
 #include "forcing/forcing_cards.h"
+#include "forcing/forcing_files.h"
 #include "forcing/hmet_step.h"
 #include "forcing/rain_distribution.h"
 #include "forcing/rain_events.h"
@@ -266,6 +267,8 @@ void install_process_cards() {
     main_openfiles_set_opener(openfiles_slot::interception_maps, forcing_open_interception_maps);
     main_openfiles_set_opener(openfiles_slot::permafrost_output, snow_open_gipl_output);
     main_openfiles_set_opener(openfiles_slot::swe_hotstart, snow_open_swe_hotstart);
+    // forcing: the weather, evapotranspiration and rain inputs
+    main_openfiles_set_opener(openfiles_slot::weather_and_rain, forcing_open_weather_and_rain);
 }
 
 void main_startup(main_var_struct* var) {

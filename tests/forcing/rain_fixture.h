@@ -79,7 +79,7 @@ inline void open_rain_file(main_var_struct* var, const korve_test::TempDir& dir,
     const std::string path = dir.file(name);
     korve_test::write_file(path, text);
     std::snprintf(var->precip->precip_file, sizeof var->precip->precip_file, "%s", path.c_str());
-    ASSERT_TRUE(var->input->precip_file_fp.open(path.c_str(), "r"));
+    ASSERT_TRUE(var->forcing->precip_file_fp.open(path.c_str(), "r"));
     var->input->precip_file_given = 1;
 }
 

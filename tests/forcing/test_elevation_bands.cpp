@@ -134,9 +134,9 @@ TEST(HourlyWeather, SpecificHumidityAndOrographicRate) {
         korve_test::TempDir dir;
         const std::string path = dir.file("orog.txt");
         korve_test::write_file(path, t.line);
-        std::snprintf(var->input->hmet_orog_gages_file, sizeof var->input->hmet_orog_gages_file,
+        std::snprintf(var->forcing->hmet_orog_gages_file, sizeof var->forcing->hmet_orog_gages_file,
                       "%s", path.c_str());
-        var->input->hmet_orog_gages_fp.open(path.c_str(), "r");
+        var->forcing->hmet_orog_gages_fp.open(path.c_str(), "r");
         var->forcing->orog_line = 3;
         var->forcing->orog_gage_elev1 = 0.0;
         var->forcing->orog_gage_elev2 = 1000.0;
@@ -265,9 +265,9 @@ TEST(HourlyWeather, GriddedHoursSkipTheBasinSteps) {
     korve_test::write_file(stem + "_Temp.asc", "ncols 2\nnrows 1\nxllcorner 0\nyllcorner -100\n"
                                                "cellsize 100\nNODATA_value -9999\n50 68\n");
     korve_test::write_file(dir.file("weather.lst"), stem + "\n");
-    std::snprintf(var->input->hmet_file, sizeof var->input->hmet_file, "%s",
+    std::snprintf(var->forcing->hmet_file, sizeof var->forcing->hmet_file, "%s",
                   dir.file("weather.lst").c_str());
-    var->input->hmet_fp.open(dir.file("weather.lst").c_str(), "r");
+    var->forcing->hmet_fp.open(dir.file("weather.lst").c_str(), "r");
     var->input->hmet_ascii = 1;
     var->input->hmet_orog_gages = 1; // no file: a read would stop the run
     f.yes_dalr_flag = 1;

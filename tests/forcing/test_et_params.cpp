@@ -24,9 +24,9 @@ TEST_F(EtParams, LongTermPenmanMapsAndTheirMessages) {
     var->forcing->veg.alloc(2, "test");
     var->forcing->albedo_w_snow.alloc(2, "test");
     std::strcpy(var->options->albedo_file, write("alb.asc", grass_map({"0.2 0.3"})).c_str());
-    ASSERT_TRUE(var->input->albedo_fp.open(var->options->albedo_file, "r"));
+    ASSERT_TRUE(var->forcing->albedo_fp.open(var->options->albedo_file, "r"));
     std::strcpy(var->options->wilting_point_file, write("wp.asc", grass_map({"0.1 0.1"})).c_str());
-    ASSERT_TRUE(var->input->wilting_point_fp.open(var->options->wilting_point_file, "r"));
+    ASSERT_TRUE(var->forcing->wilting_point_fp.open(var->options->wilting_point_file, "r"));
     ASSERT_TRUE(var->input->summary_fp.open(dir.file("summary.txt"), "w"));
     var->super_quiet = 0;
     var->toolbox_mode = 0;
@@ -43,7 +43,7 @@ TEST_F(EtParams, LongTermPenmanMapsAndTheirMessages) {
                   "\nreading vegetation-height table and map from the master table file\n");
     // This run has no wilting-point array: the map is left unread.
     EXPECT_EQ(var->soil->Wp, nullptr);
-    EXPECT_TRUE(static_cast<bool>(var->input->wilting_point_fp));
+    EXPECT_TRUE(static_cast<bool>(var->forcing->wilting_point_fp));
 }
 
 TEST_F(EtParams, EventRunsReadOnlyTheInitialMoisture) {
@@ -53,7 +53,7 @@ TEST_F(EtParams, EventRunsReadOnlyTheInitialMoisture) {
     });
     var->soil->alb.alloc(2, "alb");
     std::strcpy(var->options->albedo_file, write("alb.asc", grass_map({"0.2 0.3"})).c_str());
-    ASSERT_TRUE(var->input->albedo_fp.open(var->options->albedo_file, "r"));
+    ASSERT_TRUE(var->forcing->albedo_fp.open(var->options->albedo_file, "r"));
     std::strcpy(var->options->moisture_file, write("thi.asc", grass_map({"0.25 0.3"})).c_str());
     ASSERT_TRUE(var->input->moisture_fp.open(var->options->moisture_file, "r"));
     Read_ET(var.get());

@@ -28,8 +28,8 @@ void open_weather(main_var_struct* var, const korve_test::TempDir& dir, const st
                   format f) {
     const std::string path = dir.file("weather.txt");
     korve_test::write_file(path, text);
-    std::snprintf(var->input->hmet_file, sizeof var->input->hmet_file, "%s", path.c_str());
-    ASSERT_TRUE(var->input->hmet_fp.open(path.c_str(), "r"));
+    std::snprintf(var->forcing->hmet_file, sizeof var->forcing->hmet_file, "%s", path.c_str());
+    ASSERT_TRUE(var->forcing->hmet_fp.open(path.c_str(), "r"));
     var->input->hmet_qta = f == QTA;
     var->input->hmet_samson = f == SAMSON;
     var->input->hmet_surfaways = f == AIRWAYS;
@@ -278,7 +278,7 @@ TEST(Hmet, BadFilesStopNamingFileAndLine) {
         std::string out;
         EXPECT_EQ(scan(var.get(), &out), cases[i].result) << i;
         EXPECT_NE(out.find(cases[i].message), std::string::npos) << i << "\n" << out;
-        EXPECT_NE(out.find(var->input->hmet_file), std::string::npos) << i << "\n" << out;
+        EXPECT_NE(out.find(var->forcing->hmet_file), std::string::npos) << i << "\n" << out;
         EXPECT_EQ(errptr.code, ERR_STOP) << i;
         EXPECT_EQ(errptr.stop, 1) << i;
     }

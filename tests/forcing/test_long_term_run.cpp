@@ -188,4 +188,26 @@ TEST(LongTermRun, BrokenWeatherInputsStopTheRun) {
     errptr = err_struct();
 }
 
+// A weather or rain-gage file that cannot be opened stops the run where the file opening
+// reaches it, with the message naming its role and its name.
+TEST(LongTermRun, WeatherOrRainFileThatCannotBeOpenedStopsTheRun) {
+    const struct {
+        const char* card;
+        const char* message;
+    } cases[] = {
+        {"HMET_QTA no_weather.qta",
+         "Error: Unable to open hydromet data file.\n  (File: no_weather.qta)\n"},
+        {"PRECIP_FILE no_rain.gag",
+         "Error: Unable to open raingage data file.\n  (File: no_rain.gag)\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.card);
+        long_term_run r({c.card});
+        EXPECT_NE(r.status, 0);
+        EXPECT_NE(r.screen.find(c.message), std::string::npos) << r.screen.substr(0, 3000);
+        EXPECT_EQ(errptr.stop, 1);
+    }
+    errptr = err_struct();
+}
+
 } // namespace

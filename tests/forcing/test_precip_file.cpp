@@ -17,7 +17,7 @@ using testing::internal::GetCapturedStdout;
 namespace {
 
 int read_event(main_var_struct* var) {
-    return read_precip_data(var->input->precip_file_fp, &var->forcing->nrgag, &var->forcing->nrpds,
+    return read_precip_data(var->forcing->precip_file_fp, &var->forcing->nrgag, &var->forcing->nrpds,
                             &var->input->precip_radar, &var->input->precip_gages,
                             &var->input->precip_rates, &var->forcing->precip_accum,
                             var->forcing->easting, var->forcing->northing,

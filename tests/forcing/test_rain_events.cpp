@@ -66,7 +66,7 @@ TEST(RainEvents, EventRunSimulatesFirstEventOnly) {
     EXPECT_EQ(var->forcing->num_precip_events, 1);
     EXPECT_EQ(var->input->event_start_julian[1], greg_2_jul(2004, 5, 1, 10, 0, 0.0));
     EXPECT_EQ(var->input->event_start_julian[2], greg_2_jul(2004, 6, 2, 3, 4, 0.0));
-    EXPECT_EQ(std::ftell(var->input->precip_file_fp), 0L);
+    EXPECT_EQ(std::ftell(var->forcing->precip_file_fp), 0L);
     EXPECT_EQ(var->soil->event_num, 0);
     EXPECT_EQ(var->forcing->hmet_record_count, 1);
 

@@ -59,8 +59,8 @@ inline void open_qta(main_var_struct* var, const korve_test::TempDir& dir, const
                      double now) {
     const std::string path = dir.file("weather.qta");
     korve_test::write_file(path, text);
-    std::snprintf(var->input->hmet_file, sizeof var->input->hmet_file, "%s", path.c_str());
-    var->input->hmet_fp.open(path.c_str(), "r");
+    std::snprintf(var->forcing->hmet_file, sizeof var->forcing->hmet_file, "%s", path.c_str());
+    var->forcing->hmet_fp.open(path.c_str(), "r");
     var->input->hmet_qta = 1;
     var->forcing->hmet_read_count = 1;
     testing::internal::CaptureStdout();

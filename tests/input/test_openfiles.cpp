@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "forcing/forcing_options.h"
+#include "forcing/forcing_state.h"
 #include "golden_messages.h"
 #include "input/input_state.h"
 #include "input/openfiles.h"
@@ -75,7 +76,8 @@ TEST_F(OpenFiles, EachFailingRowStopsWithItsRoleAndName) {
     const auto ga = [&](main_var_struct& var) { var.input->green_ampt = 1; };
     const auto lt = [&](main_var_struct& var) {
         var.long_term = 1;
-        set(var.input->hmet_file, ok_in);
+        var.input->hmet_ascii = 1;
+        set(var.options->hmet_file, ok_in);
     };
     const auto gw = [&](main_var_struct& var) {
         var.input->gw_simulation = 1;
@@ -246,14 +248,14 @@ TEST_F(OpenFiles, EachFailingRowStopsWithItsRoleAndName) {
         {"weather file",
          [&](main_var_struct& var) {
              lt(var);
-             set(var.input->hmet_file, M);
+             set(var.options->hmet_file, M);
          },
          ERR_OPEN_FILE, "hydromet data", M},
         {"orographic gages",
          [&](main_var_struct& var) {
              lt(var);
              var.input->hmet_orog_gages = 1;
-             set(var.input->hmet_orog_gages_file, M);
+             set(var.options->hmet_orog_gages_file, M);
          },
          ERR_OPEN_FILE, "orog met data", M},
         {"albedo",
@@ -623,7 +625,8 @@ TEST_F(OpenFiles, MappingTableSectionsTolerateMissingMaps) {
     var->input->mtable_flags.ga_infiltration = 1;
     var->input->mtable_flags.ga_soil_moisture = 1;
     var->long_term = 1;
-    set(var->input->hmet_file, in("hmet.txt"));
+    var->input->hmet_ascii = 1;
+    set(var->options->hmet_file, in("hmet.txt"));
     var->input->et_calc_penman = 1;
     var->input->albedo = var->input->vheight = var->input->tcoeff = var->input->canopy =
         var->input->wilting_point = 1;
@@ -642,9 +645,9 @@ TEST_F(OpenFiles, MappingTableSectionsTolerateMissingMaps) {
     EXPECT_EQ(errptr.stop, 0);
     EXPECT_FALSE(var->input->conductivity_fp);
     EXPECT_FALSE(var->input->moisture_fp);
-    EXPECT_FALSE(var->input->albedo_fp);
+    EXPECT_FALSE(var->forcing->albedo_fp);
     EXPECT_FALSE(var->input->roughness_fp);
-    EXPECT_TRUE(var->input->hmet_fp);
+    EXPECT_TRUE(var->forcing->hmet_fp);
 }
 
 // A redistribution run tolerates missing soil tables, creates "evap_out" with the layer

@@ -1,0 +1,20 @@
+// The soil's arrays that the rain and weather steps fill: the soil hands each array, writable,
+// to the step's own code at the point of the step where it is filled, so the filling keeps its
+// arithmetic and order and no pass is added. Inline: the rain distribution fills the rates at
+// every rain period.
+#pragma once
+
+#include "framework/run_state.h"
+#include "soil/soil_state.h"
+
+// The rain distribution sets the cells' rain rates: `set` is called with `ri` [cell] (mm/h).
+template <class F> void soil_set_rain_rates(main_var_struct* var, F&& set) {
+    set(var->soil->ri.get());
+}
+
+// The start-up reader of the evapotranspiration parameters reads the cells' albedo, wilting
+// point and initial moisture: `read` is called with `alb`, `Wp` and `thi` [cell] (each null
+// when the run does not have it).
+template <class F> void soil_read_et_maps(main_var_struct* var, F&& read) {
+    read(var->soil->alb.get(), var->soil->Wp.get(), var->soil->thi.get());
+}
