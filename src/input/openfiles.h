@@ -23,6 +23,8 @@ enum class openfiles_slot {
     interception_maps, // forcing's interception maps, after the grid-stream connectivity
     swe_hotstart,      // snow's initial snow water equivalent map, after the overland hot start
     nutrient_outlets,  // the nutrient outlet files, after the link-node outputs (with NUTRIENTS)
+    // quality's
+    contam_map, // the constituent map (CONTAM_MAP), after the storm-sewer outputs
     count
 };
 using main_openfiles_opener = void (*)(main_var_struct* var);

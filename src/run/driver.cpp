@@ -60,6 +60,7 @@
 #include "quality/nutrient_checks.h"
 #include "quality/ov_con_sources.h"
 #include "quality/ov_con_transport.h"
+#include "quality/quality_files.h"
 #include "quality/sed_contam.h"
 #include "quality/soil_con.h"
 #include "quality/transport_modules.h"
@@ -266,6 +267,8 @@ void install_process_cards() {
     main_openfiles_set_opener(openfiles_slot::interception_maps, forcing_open_interception_maps);
     main_openfiles_set_opener(openfiles_slot::permafrost_output, snow_open_gipl_output);
     main_openfiles_set_opener(openfiles_slot::swe_hotstart, snow_open_swe_hotstart);
+    // quality's
+    main_openfiles_set_opener(openfiles_slot::contam_map, quality_open_contam_map);
 }
 
 void main_startup(main_var_struct* var) {

@@ -292,4 +292,30 @@ TEST(OvConRun, ConcentrationMapWithoutConstituentsIsRefused) {
     }
 }
 
+// A load map (CONTAM_MAP) that cannot be read stops the run when the files are opened, naming
+// it, before anything is routed or written.
+TEST(OvConRun, MissingLoadMapStopsTheRunAtTheFileOpening) {
+    korve_test::TempDir dir{"korve_ovcon"};
+    synthetic::plane p;
+    p.rows = 3;
+    p.cols = 1;
+    p.minutes = 10.0;
+    synthetic::write(p, dir.path());
+    std::string prj = korve_test::read_file(dir.file("project.prj"));
+    korve_test::write_file(dir.file("project.prj"),
+                           prj + "OV_CON_TRANS\nCONTAM_MAP nowhere.asc\nOV_CON_MAP con.dat\n"
+                                 "MAP_TYPE 1\n");
+    int status = -1;
+    const std::string screen = whole_run::run_with_probe(
+        dir, "project.prj", [](main_var_struct*, const char*) {}, &status);
+    EXPECT_EQ(status, 1);
+    EXPECT_NE(screen.find("Error: Unable to open contam file.\n  (File: " +
+                          dir.file("nowhere.asc") + ")\n"),
+              std::string::npos)
+        << screen;
+    EXPECT_EQ(screen.find("reading contamimant load map"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(dir.file("con.dat")));
+    errptr = err_struct();
+}
+
 } // namespace
