@@ -1,6 +1,7 @@
 #include "channel/con_handover.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "channel/channel_state.h"
 #include "framework/run_state.h"
@@ -110,25 +111,25 @@ void chan_sed_bed_alloc(main_var_struct* var) {
 
 void chan_con_event_book(main_var_struct* var, int i, const chan_con_event_masses& m, bool lakes) {
     channel_state& ch = *var->chan;
-    auto add = [i](double* total, double x) {
+    using share = std::pair<double*, double>;
+    for (auto [total, x] : {share{ch.event_chan_mass_out, m.out},
+                            share{ch.event_chan_point_mass, m.point},
+                            share{ch.event_chan_decay_mass, m.decay},
+                            share{ch.event_chan_lat_mass, m.lat},
+                            share{ch.event_chan_gw_mass, m.gw},
+                            share{ch.event_chan_kvl_mass_in, m.kvl_in},
+                            share{ch.event_chan_kvl_mass_out, m.kvl_out}})
         if (total != nullptr) total[i] += x;
-    };
-    add(ch.event_chan_mass_out, m.out);
-    add(ch.event_chan_point_mass, m.point);
-    add(ch.event_chan_decay_mass, m.decay);
-    add(ch.event_chan_lat_mass, m.lat);
-    add(ch.event_chan_gw_mass, m.gw);
-    add(ch.event_chan_kvl_mass_in, m.kvl_in);
-    add(ch.event_chan_kvl_mass_out, m.kvl_out);
     if (!lakes) return;
-    add(ch.event_lake_chan_inflow_mass, m.lake_chan_inflow);
-    add(ch.event_lake_chan_outflow_mass, m.lake_chan_outflow);
-    add(ch.event_lake_point_mass, m.lake_point);
-    add(ch.event_lake_decay_mass, m.lake_decay);
-    add(ch.event_lake_gw_mass, m.lake_gw);
-    add(ch.event_lake_precip_mass, m.lake_precip);
-    add(ch.event_lake_chan_exchange_mass, m.lake_chan_exchange);
-    add(ch.event_lake_ov_inflow_mass, m.lake_ov_inflow);
+    for (auto [total, x] : {share{ch.event_lake_chan_inflow_mass, m.lake_chan_inflow},
+                            share{ch.event_lake_chan_outflow_mass, m.lake_chan_outflow},
+                            share{ch.event_lake_point_mass, m.lake_point},
+                            share{ch.event_lake_decay_mass, m.lake_decay},
+                            share{ch.event_lake_gw_mass, m.lake_gw},
+                            share{ch.event_lake_precip_mass, m.lake_precip},
+                            share{ch.event_lake_chan_exchange_mass, m.lake_chan_exchange},
+                            share{ch.event_lake_ov_inflow_mass, m.lake_ov_inflow}})
+        if (total != nullptr) total[i] += x;
 }
 
 void chan_lake_exchange_mass_taken(main_var_struct* var, int i, int L, double x) {

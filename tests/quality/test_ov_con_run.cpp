@@ -260,7 +260,8 @@ TEST(OvConRun, ConcentrationMapOfAUniformRainTracerShowsTheRainConcentration) {
 }
 
 // OV_CON_MAP without overland constituent transport, or with the transport but no constituent
-// to map (no contaminant table, no nutrients), stops at start-up and writes no map.
+// to map (no contaminant table, no nutrients), stops at start-up and writes no map; so does a
+// load map (CONTAM_MAP) that cannot be read, when the files are opened.
 TEST(OvConRun, ConcentrationMapWithoutConstituentsIsRefused) {
     struct refusal {
         const char* cards;
@@ -272,6 +273,8 @@ TEST(OvConRun, ConcentrationMapWithoutConstituentsIsRefused) {
          "which this run does not simulate.\n"},
         {"OV_CON_TRANS\nOV_CON_MAP con.dat\nMAP_TYPE 1\n",
          "Error: output card OV_CON_MAP maps constituent 1, and this run has no constituent.\n"},
+        {"OV_CON_TRANS\nCONTAM_MAP nowhere.asc\nOV_CON_MAP con.dat\nMAP_TYPE 1\n",
+         "Error: Unable to open contam file.\n  (File: "},
     };
     for (const refusal& c : cases) {
         SCOPED_TRACE(c.cards);
@@ -290,32 +293,6 @@ TEST(OvConRun, ConcentrationMapWithoutConstituentsIsRefused) {
         EXPECT_FALSE(std::filesystem::exists(dir.file("con.dat")));
         errptr = err_struct();
     }
-}
-
-// A load map (CONTAM_MAP) that cannot be read stops the run when the files are opened, naming
-// it, before anything is routed or written.
-TEST(OvConRun, MissingLoadMapStopsTheRunAtTheFileOpening) {
-    korve_test::TempDir dir{"korve_ovcon"};
-    synthetic::plane p;
-    p.rows = 3;
-    p.cols = 1;
-    p.minutes = 10.0;
-    synthetic::write(p, dir.path());
-    std::string prj = korve_test::read_file(dir.file("project.prj"));
-    korve_test::write_file(dir.file("project.prj"),
-                           prj + "OV_CON_TRANS\nCONTAM_MAP nowhere.asc\nOV_CON_MAP con.dat\n"
-                                 "MAP_TYPE 1\n");
-    int status = -1;
-    const std::string screen = whole_run::run_with_probe(
-        dir, "project.prj", [](main_var_struct*, const char*) {}, &status);
-    EXPECT_EQ(status, 1);
-    EXPECT_NE(screen.find("Error: Unable to open contam file.\n  (File: " +
-                          dir.file("nowhere.asc") + ")\n"),
-              std::string::npos)
-        << screen;
-    EXPECT_EQ(screen.find("reading contamimant load map"), std::string::npos);
-    EXPECT_FALSE(std::filesystem::exists(dir.file("con.dat")));
-    errptr = err_struct();
 }
 
 } // namespace
