@@ -7,7 +7,6 @@ void chan_close_files(main_var_struct* var) {
     if (!var->chan) return;
     auto& s = *var->chan;
     gFILE* const files[] = {
-        &s.con_output_fp,
         &s.links_fp,
         &s.chan_point_input_fp,
     };

@@ -292,10 +292,6 @@ struct channel_state {
     // between a lake and the cells
     int lake_ov_exchange = 0;
     int lake_gw_dv_flag = 0; // the groundwater step's last lake booking found lake exchange
-    gFILE con_output_fp; // channel constituent output file, opened "w" on the base name con_output
-    // name of the channel constituent output file; opened "w" into con_output_fp by
-    // Setup_Channel_Contaminants
-    char chan_con_output_file[2056] = "con_output";
 
     // channel constituent concentration [constituent][link x maxnodes + node]; at the outlet node
     // times the outlet volume it gives the exit mass

@@ -33,3 +33,32 @@ void chan_lake_gw_vol_taken(main_var_struct* var, int cell);
 void chan_new_bel_set(main_var_struct* var, int j, int l, double bel);
 // The sand of node j of breakpoint link b's section, as the sediment set-up finds it.
 void chan_sand_vol0_set(main_var_struct* var, int b, int j, double v);
+
+// ---- The channel constituent arrays the constituent and sediment set-ups size ----
+// The node rows of the channel constituents (`chan_conc`, `chan_node_mass`): `before` rows of
+// zeros, then `bound` rows adopted from the nutrient stream holder's species (conc[1..bound],
+// mass[1..bound], which stay the holder's), then `after` rows of zeros.
+void chan_con_node_rows_add(main_var_struct* var, int before, double** conc, double** mass,
+                            int bound, int after);
+// The point-source masses and concentrations and the event totals of nc constituents.
+void chan_con_totals_alloc(main_var_struct* var, int nc);
+// The lakes' exchange masses, aquifer volumes and event totals of nc constituents.
+void chan_con_lake_arrays_alloc(main_var_struct* var, int nc);
+// The overland inflow volume of every cell (`ov_qlat_vol`), once.
+void chan_ov_qlat_vol_alloc(main_var_struct* var);
+// The marker of the cells that hold a channel (`channel_cells`), for the erosion step.
+void chan_channel_cells_alloc(main_var_struct* var);
+// The bed the sediment moves (`new_bel`) and, once, the discharge volumes of the sediment
+// steps (`qp_vol_sed`).
+void chan_sed_bed_alloc(main_var_struct* var);
+// What a channel constituent step adds to the channel's event totals of constituent i (kg).
+struct chan_con_event_masses {
+    double out = 0.0, point = 0.0, decay = 0.0, lat = 0.0, gw = 0.0, kvl_in = 0.0, kvl_out = 0.0;
+    // the lakes' (with lakes only)
+    double lake_chan_inflow = 0.0, lake_chan_outflow = 0.0, lake_point = 0.0, lake_decay = 0.0,
+           lake_gw = 0.0, lake_precip = 0.0, lake_chan_exchange = 0.0, lake_ov_inflow = 0.0;
+};
+void chan_con_event_book(main_var_struct* var, int i, const chan_con_event_masses& m, bool lakes);
+// The mass x of constituent i that lake L took from (or gave back to, x < 0) what the lake
+// take-over left waiting for it (`lake_chan_exchange_mass`).
+void chan_lake_exchange_mass_taken(main_var_struct* var, int i, int L, double x);

@@ -227,3 +227,7 @@ void rain_balance_event_start(main_var_struct* var) {
 }
 
 void rain_lake_volume_taken(main_var_struct* var, int L) { var->forcing->lake_precip_vol[L] = 0.0; }
+
+void rain_lake_volume_alloc(main_var_struct* var, int nl) {
+    var->forcing->lake_precip_vol.alloc(nl, "lake_precip_vol");
+}

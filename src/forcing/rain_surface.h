@@ -14,3 +14,6 @@ void rain_balance_event_start(main_var_struct* var);
 // The rain onto lake L since the channel constituent sources last took it (`lake_precip_vol`)
 // has been booked by them: the lake's volume starts again from zero.
 void rain_lake_volume_taken(main_var_struct* var, int L);
+// The rain onto each of the nl lakes that the channel constituent sources take
+// (`lake_precip_vol`), sized by their set-up.
+void rain_lake_volume_alloc(main_var_struct* var, int nl);

@@ -13,7 +13,6 @@ void input_close_files(main_var_struct* var) {
         &s.moisture_fp,
         &s.roughness_fp,
         &s.conductivity_fp,
-        &s.contam_map_fp,
         &s.capillary_fp,
         &s.porosity_fp,
         &s.pore_index_fp,

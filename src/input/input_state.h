@@ -23,7 +23,6 @@ struct input_state {
     gFILE moisture_fp;                // file of card MOISTURE, opened "r"
     gFILE roughness_fp;               // file of card ROUGHNESS, opened "r"
     gFILE conductivity_fp;            // file of card CONDUCTIVITY, opened "r"
-    gFILE contam_map_fp;              // file of card CONTAM_MAP, opened "r"
     gFILE capillary_fp;               // file of card CAPILLARY, opened "r"
     gFILE porosity_fp;                // file of card POROSITY, opened "r"
     gFILE pore_index_fp;              // file of card PORE_INDEX, opened "r"

@@ -336,8 +336,7 @@ bool open_network_outputs(main_var_struct* var) {
                           (o.pipe_flow && !open_row(var->input->pipe_flow_fp, o.pipe_flow_file, "w",
                                                     "superlink flow"))))
         return false;
-    if (o.contam_map == 1 && !open_row(var->input->contam_map_fp, o.contam_map_file, "r", "contam"))
-        return false;
+    if (!run_opener(var, openfiles_slot::contam_map)) return false;
     return true;
 }
 

@@ -26,6 +26,8 @@ enum class openfiles_slot {
     // forcing's weather and evapotranspiration inputs (long-term runs) and the rain-gage file,
     // after the Green-Ampt maps
     weather_and_rain,
+    // quality's
+    contam_map, // the constituent map (CONTAM_MAP), after the storm-sewer outputs
     count
 };
 using main_openfiles_opener = void (*)(main_var_struct* var);

@@ -1,6 +1,8 @@
 #include "overland/con_handover.h"
 
+#include "framework/gfile.h"
 #include "framework/run_state.h"
+#include "input/grass_map.h"
 #include "overland/overland_state.h"
 
 void ov_exit_vol_taken(main_var_struct* var) {
@@ -24,4 +26,18 @@ void ov_sed_vols_cleared(main_var_struct* var, int j, int classes) {
 void ov_sed_deposit_capped(main_var_struct* var, int j, int k, double held) {
     double& dep = var->ov->ov_sed_vol_deposited[j][k];
     if (dep > held) dep = held;
+}
+
+// ---- The overland arrays the sediment and nutrient set-ups fill ----
+
+void ov_sed_vols_alloc(main_var_struct* var, int n) {
+    var->ov->ov_sed_vol_deposited.alloc(var->num_cells, n, "ov_sed_vol_deposited");
+    var->ov->ov_sed_vol_eroded.alloc(var->num_cells, n, "ov_sed_vol_eroded");
+}
+
+void ov_work_map_read(main_var_struct* var, gFILE& fp, const char* file) {
+    var->ov->hdummy.alloc_once(var->num_cells, "hdummy");
+    read_grass_map(fp, file, MAPREAD_CELL_VALUES, &var->north, &var->south, &var->east, &var->west,
+                   &var->map_rows, &var->map_cols, var->mask, var->ov->hdummy.get(), nullptr,
+                   nullptr, var->rows, var->cols, var->toolbox_mode);
 }

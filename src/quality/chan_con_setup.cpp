@@ -2,13 +2,13 @@
 
 #include <cstdio>
 
-#include "channel/channel_state.h"
+#include "channel/channel_view.h"
 #include "channel/con_handover.h"
 #include "channel/linktype.h"
-#include "forcing/forcing_state.h"
+#include "forcing/rain_surface.h"
 #include "framework/errors.h"
 #include "framework/run_state.h"
-#include "input/input_state.h"
+#include "input/input_view.h"
 #include "input/options.h"
 #include "quality/quality_messages.h"
 #include "quality/quality_state.h"
@@ -19,7 +19,7 @@ constexpr double kTinyArea = 1e-16; // m2: a node of this flow area or less hold
 constexpr double kDaySeconds = 86400.0;
 
 void make_arrays(main_var_struct* var) {
-    channel_state& ch = *var->chan;
+    const channel_state& ch = *chan_view(var);
     quality_state& q = *var->quality;
     const int nc = q.num_constituents, nld = ch.node_link_dim;
     // Rows follow the constituent order; with nutrients the species' rows are the stream
@@ -28,40 +28,32 @@ void make_arrays(main_var_struct* var) {
     const int before = st != nullptr ? q.first_nutrient_index - 1 : nc;
     const int bound = st != nullptr ? kNumKvlSpecies : 0;
     const int after = nc - before - bound;
-    for (flex_array_2d<double>* a : {&ch.chan_conc, &q.chan_node_disp, &ch.chan_node_mass})
-        if (before > 0) a->add_arrays(before, 0.0, nld);
+    double* conc[kNumKvlSpecies + 1] = {};
+    double* mass[kNumKvlSpecies + 1] = {};
+    if (before > 0) q.chan_node_disp.add_arrays(before, 0.0, nld);
     if (st != nullptr) {
-        double* conc[kNumKvlSpecies + 1] = {};
-        double* mass[kNumKvlSpecies + 1] = {};
         double* disp[kNumKvlSpecies + 1] = {};
         for (int k = 0; k < kNumKvlSpecies; ++k) {
             conc[k + 1] = st->species[k].conc.slots;
             mass[k + 1] = st->species[k].mass.slots;
             disp[k + 1] = st->dispersion.slots;
         }
-        ch.chan_conc.add_arrays(kNumKvlSpecies, conc, nld);
-        ch.chan_node_mass.add_arrays(kNumKvlSpecies, mass, nld);
         q.chan_node_disp.add_arrays(kNumKvlSpecies, disp, nld);
     }
-    for (flex_array_2d<double>* a : {&ch.chan_conc, &q.chan_node_disp, &ch.chan_node_mass})
-        if (after > 0) a->add_arrays(after, 0.0, nld);
+    if (after > 0) q.chan_node_disp.add_arrays(after, 0.0, nld);
+    chan_con_node_rows_add(var, before, conc, mass, bound, after);
+    chan_con_totals_alloc(var, nc);
     for (fixed_array_2d<double>* a :
-         {&ch.chan_point_mass_flux, &q.chan_decay_coef, &q.chan_mass, &q.chan_gw_mass,
-          &q.chan_qlat_mass, &q.chan_kvl_source, &q.dissolved_chan_flux, &q.q_node_mass,
-          &q.conc_qlat, &q.chan_disp})
+         {&q.chan_decay_coef, &q.chan_mass, &q.chan_gw_mass, &q.chan_qlat_mass, &q.chan_kvl_source,
+          &q.dissolved_chan_flux, &q.q_node_mass, &q.conc_qlat, &q.chan_disp})
         a->alloc(nc, nld, "channel constituent node array");
-    ch.chan_point_conc.alloc_once(nc, nld, "chan_point_conc");
-    if (var->input->stream_loss) q.qriv_mass.alloc_once(nc, nld, "qriv_mass");
+    if (input_view(var)->stream_loss) q.qriv_mass.alloc_once(nc, nld, "qriv_mass");
     for (fixed_array_1d<double>* a :
-         {&q.chan_exit_mass,         &q.chan_qout_dmt,           &q.chan_point_dmt,
-          &q.chan_decay_dmt,         &q.chan_qlat_dmt,           &q.chan_gw_dmt,
-          &q.chan_kvl_dmt,           &q.chan_kvl_dmt_in,         &q.chan_kvl_dmt_out,
-          &q.CHAN_MASS_INIT,         &q.CHAN_MASS_FINAL,         &q.CHAN_MASS_OUT,
-          &q.CHAN_POINT_MASS,        &q.CHAN_MASS_DECAY,         &q.CHAN_LAT_MASS,
-          &q.CHAN_GW_MASS,           &q.CHAN_KVL_MASS_IN,        &q.CHAN_KVL_MASS_OUT,
-          &ch.event_chan_mass_init,   &ch.event_chan_mass_out,
-          &ch.event_chan_point_mass, &ch.event_chan_decay_mass,  &ch.event_chan_lat_mass,
-          &ch.event_chan_gw_mass,    &ch.event_chan_kvl_mass_in, &ch.event_chan_kvl_mass_out})
+         {&q.chan_exit_mass, &q.chan_qout_dmt, &q.chan_point_dmt, &q.chan_decay_dmt,
+          &q.chan_qlat_dmt, &q.chan_gw_dmt, &q.chan_kvl_dmt, &q.chan_kvl_dmt_in,
+          &q.chan_kvl_dmt_out, &q.CHAN_MASS_INIT, &q.CHAN_MASS_FINAL, &q.CHAN_MASS_OUT,
+          &q.CHAN_POINT_MASS, &q.CHAN_MASS_DECAY, &q.CHAN_LAT_MASS, &q.CHAN_GW_MASS,
+          &q.CHAN_KVL_MASS_IN, &q.CHAN_KVL_MASS_OUT})
         a->alloc(nc, "channel constituent total");
     for (fixed_array_1d<double>* a :
          {&q.conc_chan_node, &q.mass_chan_node, &q.disp_coef_chan_node, &q.source_chan_node,
@@ -70,18 +62,18 @@ void make_arrays(main_var_struct* var) {
 }
 
 void make_lake_arrays(main_var_struct* var) {
-    channel_state& ch = *var->chan;
+    const channel_state& ch = *chan_view(var);
     quality_state& q = *var->quality;
     const int nc = q.num_constituents, nl = ch.num_lakes;
     for (fixed_array_2d<double>* a :
          {&q.lake_conc, &q.lake_mass, &q.lake_decay_coef, &q.lake_decay_mass, &q.lake_gw_mass,
-          &ch.lake_chan_exchange_mass, &q.lake_kvl_source, &q.lake_point_mass,
-          &q.lake_chan_inflow_mass, &q.lake_chan_outflow_mass, &q.lake_precip_mass})
+          &q.lake_kvl_source, &q.lake_point_mass, &q.lake_chan_inflow_mass,
+          &q.lake_chan_outflow_mass, &q.lake_precip_mass})
         a->alloc(nc, nl, "lake constituent array");
     // The overland transport may have made the overland inflow store already.
     q.lake_ov_inflow_mass.alloc_once(nc, nl, "lake_ov_inflow_mass");
-    var->forcing->lake_precip_vol.alloc(nl, "lake_precip_vol");
-    ch.lake_gw_vol.alloc(var->num_cells, "lake_gw_vol");
+    rain_lake_volume_alloc(var, nl);
+    chan_con_lake_arrays_alloc(var, nc);
     for (fixed_array_1d<double>* a : {&q.conc_lake, &q.mass_lake, &q.source_lake})
         a->alloc(nl, "lake transport work vector");
     for (fixed_array_1d<double>* a : {&q.lake_point_dmt,
@@ -105,16 +97,7 @@ void make_lake_arrays(main_var_struct* var) {
                                       &q.LAKE_CHAN_EXCHANGE_MASS,
                                       &q.LAKE_KVL_MASS_IN,
                                       &q.LAKE_KVL_MASS_OUT,
-                                      &ch.event_lake_mass_init,
-                                      &q.event_lake_mass_final,
-                                      &ch.event_lake_decay_mass,
-                                      &ch.event_lake_precip_mass,
-                                      &ch.event_lake_gw_mass,
-                                      &ch.event_lake_point_mass,
-                                      &ch.event_lake_chan_inflow_mass,
-                                      &ch.event_lake_chan_outflow_mass,
-                                      &ch.event_lake_ov_inflow_mass,
-                                      &ch.event_lake_chan_exchange_mass})
+                                      &q.event_lake_mass_final})
         a->alloc(nc, "lake constituent total");
     if (ch.lake_gw_exchange == 1) q.qriv_mass.alloc_once(nc, ch.node_link_dim, "qriv_mass");
 }
@@ -123,10 +106,10 @@ constexpr double kChannelPartition = 0.5; // L/kg: the channel sediment of every
 
 // The attached-mass arrays of the nodes and lakes; their use is the channel attached step.
 void make_sed_arrays(main_var_struct* var) {
-    channel_state& ch = *var->chan;
+    const channel_state& ch = *chan_view(var);
     quality_state& q = *var->quality;
     const int nc = q.num_constituents, nld = ch.node_link_dim;
-    const int K = var->input->sed_flags.num_sed_classes;
+    const int K = input_view(var)->sed_flags.num_sed_classes;
     for (fixed_array_1d<double>* a :
          {&q.event_chan_qlat_sed_mass, &q.CHAN_QLAT_SED_MASS, &q.event_chan_outlet_sed_mass,
           &q.CHAN_OUTLET_SED_MASS, &q.event_chan_sed_source_mass, &q.CHAN_SED_SOURCE_MASS,
@@ -165,9 +148,9 @@ void make_sed_arrays(main_var_struct* var) {
 }
 
 void initial_values(main_var_struct* var) {
-    channel_state& ch = *var->chan;
+    const channel_state& ch = *chan_view(var);
     quality_state& q = *var->quality;
-    const input_state& in = *var->input;
+    const input_state& in = *input_view(var);
     const double k = in.chan_decay_coef_per_day / kDaySeconds;
     for (int l = 1; l <= ch.links; ++l) {
         if (is_structure(ch.ltype[l])) continue;
@@ -200,22 +183,22 @@ void initial_values(main_var_struct* var) {
 } // namespace
 
 void Setup_Channel_Contaminants(main_var_struct* var) {
-    if (!var->input->chan_con_trans) return;
-    channel_state& ch = *var->chan;
+    if (!input_view(var)->chan_con_trans) return;
+    quality_state& q = *var->quality;
     make_arrays(var);
-    if (!ch.con_output_fp && !ch.con_output_fp.open(ch.chan_con_output_file, "w")) {
-        raise_error(ERR_STOP, quality_msg::kChanConOutputOpen, ch.chan_con_output_file);
+    if (!q.con_output_fp && !q.con_output_fp.open(q.chan_con_output_file, "w")) {
+        raise_error(ERR_STOP, quality_msg::kChanConOutputOpen, q.chan_con_output_file);
         main_err(&errptr);
         return;
     }
-    if (ch.lakes_present) make_lake_arrays(var);
+    if (chan_view(var)->lakes_present) make_lake_arrays(var);
     if (var->options->sediment_contam) make_sed_arrays(var);
     initial_values(var);
 }
 
 void chan_con_init_masses(main_var_struct* var) {
-    if (!var->input->chan_con_trans || var->chan->chan_node_mass == nullptr) return;
-    channel_state& ch = *var->chan;
+    const channel_state& ch = *chan_view(var);
+    if (!input_view(var)->chan_con_trans || ch.chan_node_mass == nullptr) return;
     quality_state& q = *var->quality;
     for (int c = 1; c <= q.num_constituents; ++c)
         for (int l = 1; l <= ch.links; ++l) {

@@ -111,7 +111,7 @@ void chan_gw_contam_exchange(main_var_struct* var, int i, double dt) {
     quality_state& q = *var->quality;
     const double* conc = ch.chan_conc.rows[i];
     if (var->options->water_table) {
-        const double* gw = soil_view(var)->gw_con_conc[i];
+        const double* gw = var->quality->gw_con_conc[i];
         for (int r = 1; r <= ch.streamcells; ++r)
             for (int s = 1; s <= ch.gst_ncellsingrid[r]; ++s) {
                 const int l = ch.gst_link[r][s], n = ch.gst_node[r][s], c = ch.gst_gnum[r][s];
@@ -135,7 +135,7 @@ void chan_gw_contam_exchange(main_var_struct* var, int i, double dt) {
 void lake_gw_source(main_var_struct* var, int i) {
     const channel_state& ch = *chan_view(var);
     quality_state& q = *var->quality;
-    const double* gw = soil_view(var)->gw_con_conc[i];
+    const double* gw = var->quality->gw_con_conc[i];
     for (int L = 1; L <= ch.num_lakes; ++L) {
         if (ch.calc_loss == nullptr || ch.calc_loss[L] == 0) continue;
         for (int k = 1; k <= ch.lake_cells[L]; ++k) {
@@ -239,7 +239,9 @@ double lake_source_dmdt(main_var_struct* var, int i, int lake, double dt) {
     if (q.constituent_type[i] == CON_NUTRIENT)
         kin = take(q.lake_kvl_source[i][lake], q.chan_kinetics_clock.last);
     const double ov = take(q.lake_ov_inflow_mass[i][lake], q.ov_con_clock.last);
-    double exch = take(var->chan->lake_chan_exchange_mass[i][lake], con_last);
+    // The exchange the lake take-over left waiting is the channel's: taken through its verb.
+    double exch = lake_time_check(dt, now, tol, con_last, ch.lake_chan_exchange_mass[i][lake]);
+    chan_lake_exchange_mass_taken(var, i, lake, exch);
     double sed = 0.0;
     if (q.lake_sed_contam_source != nullptr) {
         sed = q.lake_sed_contam_source[i][lake];
@@ -253,9 +255,14 @@ double lake_source_dmdt(main_var_struct* var, int i, int lake, double dt) {
         decay -= cut;
         short_of -= cut;
         if (cut > 0.0) q.lake_decay_mass[i][lake] = 0.0;
+        if (short_of > 0.0 && exch < 0.0) {
+            const double back = std::min(-exch, short_of);
+            exch += back;
+            chan_lake_exchange_mass_taken(var, i, lake, back);
+            short_of -= back;
+        }
         for (auto [part, pending] :
-             {std::pair<double*, double*>{&exch, &var->chan->lake_chan_exchange_mass[i][lake]},
-              {&gw, &q.lake_gw_mass[i][lake]},
+             {std::pair<double*, double*>{&gw, &q.lake_gw_mass[i][lake]},
               {&kin, &q.lake_kvl_source[i][lake]},
               {&sed, q.lake_sed_contam_source ? &q.lake_sed_contam_source[i][lake] : &sed}}) {
             if (short_of <= 0.0 || *part >= 0.0) continue;

@@ -5,12 +5,12 @@
 #include <cstdio>
 #include <utility>
 
-#include "channel/channel_state.h"
+#include "channel/channel_view.h"
 #include "channel/con_handover.h"
 #include "channel/linktype.h"
 #include "framework/errors.h"
 #include "framework/run_state.h"
-#include "input/input_state.h"
+#include "input/input_view.h"
 #include "quality/chan_con_sources.h"
 #include "quality/quality_messages.h"
 #include "quality/quality_state.h"
@@ -31,7 +31,7 @@ constexpr int kPassBudget = 100;        // corrector passes of a whole transport
 
 // The network and arrays of one transport step of one constituent.
 struct chan_net {
-    channel_state& ch;
+    const channel_state& ch;
     quality_state& q;
     const int i; // constituent
     const double dt;
@@ -63,7 +63,7 @@ double dispersion(const chan_net& n, const double* C, int x1, double ao1, int x2
 // feeds it in the direction of flow, and the stream above gives up exactly what the structure
 // passes on.
 void structure_fluxes(const chan_net& n, const double* C, double* A, double* F, int l, double s) {
-    channel_state& ch = n.ch;
+    const channel_state& ch = n.ch;
     const int u = ch.ndep[l] > 0 ? ch.uslinks[l][1] : 0, d = ch.dslink[l];
     const double Q1 = n.Q(1, l);
     const int ref = Q1 >= kTiny ? u : (Q1 <= -kTiny ? d : 0);
@@ -83,7 +83,7 @@ void structure_fluxes(const chan_net& n, const double* C, double* A, double* F, 
 }
 
 void compute_fluxes(const chan_net& n, const double* C, double* A, double* F, double s) {
-    channel_state& ch = n.ch;
+    const channel_state& ch = n.ch;
     const double* conc_lake = n.q.conc_lake;
     for (int l = n.links; l >= 1; --l) {
         if (n.lake(l)) {
@@ -140,7 +140,7 @@ void compute_fluxes(const chan_net& n, const double* C, double* A, double* F, do
 // without water keeps its mass at concentration 0.
 void update_mass_conc(const chan_net& n, const double* M0, double* M, double* C, const double* A,
                       const double* F, double h) {
-    channel_state& ch = n.ch;
+    const channel_state& ch = n.ch;
     const double* S = n.q.source_chan_node;
     double** area = n.q.area_adt;
     for (int l = 1; l <= n.links; ++l) {
@@ -175,7 +175,7 @@ void update_mass_conc(const chan_net& n, const double* M0, double* M, double* C,
 }
 
 void update_lake_mass_conc(const chan_net& n, const double* A, double h) {
-    channel_state& ch = n.ch;
+    const channel_state& ch = n.ch;
     quality_state& q = n.q;
     for (int l = 1; l <= n.links; ++l) {
         if (!n.lake(l)) continue;
@@ -207,7 +207,7 @@ void update_lake_mass_conc(const chan_net& n, const double* A, double h) {
 
 // Flow areas and lake volumes at `t` seconds into the step.
 void set_sub_time(const chan_net& n, double t) {
-    channel_state& ch = n.ch;
+    const channel_state& ch = n.ch;
     const double f = n.dt > 0.0 ? t / n.dt : 1.0;
     for (int l = 1; l <= n.links; ++l) {
         if (!n.stream(l)) continue;
@@ -222,7 +222,7 @@ void set_sub_time(const chan_net& n, double t) {
 
 // The largest Courant number of the stream nodes for a sub-step of h seconds.
 double courant(const chan_net& n, double h) {
-    channel_state& ch = n.ch;
+    const channel_state& ch = n.ch;
     double cmax = 0.0;
     for (int l = n.links; l >= 1; --l) {
         if (!n.stream(l)) continue;
@@ -255,7 +255,7 @@ template <typename Fn> void each_node(const chan_net& n, Fn f) {
 }
 
 void make_arrays(main_var_struct* var) {
-    channel_state& ch = *var->chan;
+    const channel_state& ch = *chan_view(var);
     quality_state& q = *var->quality;
     const int nld = ch.node_link_dim;
     for (fixed_array_1d<double>* a : {&q.cstarI1, &q.mstarI1, &q.chan_step_advect})
@@ -269,7 +269,8 @@ void make_arrays(main_var_struct* var) {
 bool generic_chan_transporter(main_var_struct* var, int i, double dt, chan_transport_stats* stats) {
     make_arrays(var);
     quality_state& q = *var->quality;
-    chan_net n{*var->chan, q, i, dt, var->chan->links, var->chan->node_dim};
+    const channel_state& ch = *chan_view(var);
+    chan_net n{ch, q, i, dt, ch.links, ch.node_dim};
     double exit_sub = 0.0;
     n.outlet = n.last(n.links);
     n.exit_vol = n.stream(n.links) ? std::max(n.ch.chan_out_vol, 0.0) : 0.0;
@@ -361,40 +362,45 @@ void add_to_total(double& total, double dissolved, const char* nan_text, int i, 
 
 // Books the step masses of constituent i into the run, whole-model and event totals (kg) and
 // clears them.
+// The channel's event totals take their share through the channel's own verb.
 void book_step(main_var_struct* var, int i) {
-    channel_state& ch = *var->chan;
+    const bool lakes = chan_view(var)->lakes_present != 0;
     quality_state& q = *var->quality;
+    // Adds the step's mass (g) to each total as kg and hands back what it added.
     auto book = [i](double& step, std::initializer_list<double*> to) {
+        const double kg = step / 1000.0;
         for (double* t : to)
-            if (t != nullptr) t[i] += step / 1000.0;
+            if (t != nullptr) t[i] += kg;
         step = 0.0;
+        return kg;
     };
-    book(q.chan_qout_dmt[i], {q.CHAN_MASS_OUT, q.GLOBAL_MASS_OUT, ch.event_chan_mass_out});
-    book(q.chan_point_dmt[i], {q.CHAN_POINT_MASS, q.GLOBAL_POINT_SOURCE, ch.event_chan_point_mass});
-    book(q.chan_decay_dmt[i], {q.CHAN_MASS_DECAY, q.GLOBAL_MASS_DECAY, ch.event_chan_decay_mass});
-    book(q.chan_qlat_dmt[i], {q.CHAN_LAT_MASS, ch.event_chan_lat_mass});
-    book(q.chan_gw_dmt[i], {q.CHAN_GW_MASS, q.GLOBAL_GW_MASS, ch.event_chan_gw_mass});
-    book(q.chan_kvl_dmt_in[i],
-         {q.CHAN_KVL_MASS_IN, q.GLOBAL_KVL_MASS_IN, ch.event_chan_kvl_mass_in});
-    book(q.chan_kvl_dmt_out[i],
-         {q.CHAN_KVL_MASS_OUT, q.GLOBAL_KVL_MASS_OUT, ch.event_chan_kvl_mass_out});
+    chan_con_event_masses ev;
+    ev.out = book(q.chan_qout_dmt[i], {q.CHAN_MASS_OUT, q.GLOBAL_MASS_OUT});
+    ev.point = book(q.chan_point_dmt[i], {q.CHAN_POINT_MASS, q.GLOBAL_POINT_SOURCE});
+    ev.decay = book(q.chan_decay_dmt[i], {q.CHAN_MASS_DECAY, q.GLOBAL_MASS_DECAY});
+    ev.lat = book(q.chan_qlat_dmt[i], {q.CHAN_LAT_MASS});
+    ev.gw = book(q.chan_gw_dmt[i], {q.CHAN_GW_MASS, q.GLOBAL_GW_MASS});
+    ev.kvl_in = book(q.chan_kvl_dmt_in[i], {q.CHAN_KVL_MASS_IN, q.GLOBAL_KVL_MASS_IN});
+    ev.kvl_out = book(q.chan_kvl_dmt_out[i], {q.CHAN_KVL_MASS_OUT, q.GLOBAL_KVL_MASS_OUT});
     q.chan_kvl_dmt[i] = 0.0;
     if (q.chan_sed_dmt != nullptr)
         book(q.chan_sed_dmt[i], {q.CHAN_SED_SOURCE_MASS, q.event_chan_sed_source_mass});
-    if (!ch.lakes_present) return;
+    if (!lakes) {
+        chan_con_event_book(var, i, ev, false);
+        return;
+    }
     if (q.lake_sed_contam_dmt != nullptr)
         book(q.lake_sed_contam_dmt[i],
              {q.LAKE_SED_CONTAM_SOURCE_MASS, q.event_lake_sed_contam_source_mass});
-    book(q.lake_chan_inflow_dmt[i], {q.LAKE_CHAN_INFLOW_MASS, ch.event_lake_chan_inflow_mass});
-    book(q.lake_chan_outflow_dmt[i], {q.LAKE_CHAN_OUTFLOW_MASS, ch.event_lake_chan_outflow_mass});
-    book(q.lake_point_dmt[i], {q.LAKE_POINT_MASS, q.GLOBAL_POINT_SOURCE, ch.event_lake_point_mass});
-    book(q.lake_decay_dmt[i], {q.LAKE_DECAY_MASS, q.GLOBAL_MASS_DECAY, ch.event_lake_decay_mass});
-    book(q.lake_gw_dmt[i], {q.LAKE_GW_MASS, q.GLOBAL_GW_MASS, ch.event_lake_gw_mass});
-    book(q.lake_precip_dmt[i],
-         {q.LAKE_PRECIP_MASS, q.GLOBAL_PRECIP_MASS, ch.event_lake_precip_mass});
-    book(q.lake_chan_exchange_dmt[i],
-         {q.LAKE_CHAN_EXCHANGE_MASS, ch.event_lake_chan_exchange_mass});
-    book(q.lake_ov_inflow_dmt[i], {q.LAKE_OV_INFLOW_MASS, ch.event_lake_ov_inflow_mass});
+    ev.lake_chan_inflow = book(q.lake_chan_inflow_dmt[i], {q.LAKE_CHAN_INFLOW_MASS});
+    ev.lake_chan_outflow = book(q.lake_chan_outflow_dmt[i], {q.LAKE_CHAN_OUTFLOW_MASS});
+    ev.lake_point = book(q.lake_point_dmt[i], {q.LAKE_POINT_MASS, q.GLOBAL_POINT_SOURCE});
+    ev.lake_decay = book(q.lake_decay_dmt[i], {q.LAKE_DECAY_MASS, q.GLOBAL_MASS_DECAY});
+    ev.lake_gw = book(q.lake_gw_dmt[i], {q.LAKE_GW_MASS, q.GLOBAL_GW_MASS});
+    ev.lake_precip = book(q.lake_precip_dmt[i], {q.LAKE_PRECIP_MASS, q.GLOBAL_PRECIP_MASS});
+    ev.lake_chan_exchange = book(q.lake_chan_exchange_dmt[i], {q.LAKE_CHAN_EXCHANGE_MASS});
+    ev.lake_ov_inflow = book(q.lake_ov_inflow_dmt[i], {q.LAKE_OV_INFLOW_MASS});
+    chan_con_event_book(var, i, ev, true);
     if (q.lake_kvl_dmt[i] <= 0.0) {
         q.lake_kvl_dmt[i] = -q.lake_kvl_dmt[i];
         book(q.lake_kvl_dmt[i], {q.LAKE_KVL_MASS_OUT, q.GLOBAL_KVL_MASS_OUT});
@@ -406,8 +412,8 @@ void book_step(main_var_struct* var, int i) {
 } // namespace
 
 void mainloop_chan_transport(main_var_struct* var) {
-    if (!var->input->chan_con_trans || var->quality->conc_chan_node == nullptr) return;
-    channel_state& ch = *var->chan;
+    if (!input_view(var)->chan_con_trans || var->quality->conc_chan_node == nullptr) return;
+    const channel_state& ch = *chan_view(var);
     quality_state& q = *var->quality;
     if (!q.chan_con_clock.due(var->now, var->time_tol)) return;
     const double dt = (var->now - q.chan_con_clock.last) * 86400.0;
@@ -418,8 +424,8 @@ void mainloop_chan_transport(main_var_struct* var) {
     double* S = q.source_chan_node;
     for (int i = 1; i <= q.num_constituents; ++i) {
         if (q.constituent_type[i] == CON_SOIL_NUTRIENT) continue;
-        double* conc = ch.chan_conc.rows[i];
-        double* mass = ch.chan_node_mass[i];
+        const double* conc = ch.chan_conc.rows[i];
+        const double* mass = ch.chan_node_mass[i];
         const double* disp = q.chan_node_disp.rows[i];
         for (int l = ch.links; l >= 1; --l) {
             if (!is_not_structure_lake_or_flooded(ch.ltype[l])) continue;

@@ -49,7 +49,6 @@ void alloc_node_arrays(main_var_struct* var) {
     const int nd = ch.node_dim, ld = ch.link_dim, n = input_view(var)->sed_flags.num_sed_classes;
     // Flattened node/link rows run to node + node_dim x link for links 1..link_dim.
     const int flat = nd * (ld + 1);
-    var->chan->new_bel.alloc(nd, ld, "new_bel");
     var->quality->org_bel.alloc(nd, ld, "org_bel");
     q.ch_sand_vol.alloc(nd, ld, n + 1, "ch_sand_vol");
     var->quality->ch_wash_vol.alloc(nd, ld, n, "ch_wash_vol");
@@ -71,7 +70,7 @@ void alloc_node_arrays(main_var_struct* var) {
     q.wash_vol_pred.alloc(nd, ld, n, "wash_vol_pred");
     q.wash_budget.alloc(n, "wash_budget");
     q.qspot.alloc(flat, "qspot");
-    if (ch.qp_vol_sed == nullptr) var->chan->qp_vol_sed.alloc(nd, ld, "qp_vol_sed");
+    chan_sed_bed_alloc(var);
 }
 
 } // namespace

@@ -5,21 +5,23 @@
 #include <cstring>
 #include <vector>
 
-#include "channel/channel_state.h"
+#include "channel/channel_view.h"
+#include "channel/con_handover.h"
 #include "framework/errors.h"
 #include "framework/gfile.h"
 #include "framework/run_state.h"
 #include "input/grass_map.h"
-#include "input/input_state.h"
+#include "input/input_view.h"
 #include "input/mapping_flags.h"
 #include "input/mapping_table.h"
 #include "input/options.h"
 #include "input/setup_books.h"
-#include "overland/overland_state.h"
+#include "overland/overland_view.h"
 #include "quality/quality_messages.h"
 #include "quality/quality_state.h"
 #include "quality/sed_constituents.h"
-#include "soil/soil_state.h"
+#include "soil/con_handover.h"
+#include "soil/soil_view.h"
 
 namespace {
 
@@ -37,14 +39,15 @@ void say(const main_var_struct* var, const char* text) {
 // A line on the screen (unless super-quiet) and in the summary file.
 void announce(main_var_struct* var, const char* text) {
     if (!var->super_quiet) std::printf("%s\n", text);
-    if (var->input->summary_fp) std::fprintf(var->input->summary_fp, "%s\n", text);
+    const gFILE& summary = input_view(var)->summary_fp;
+    if (summary) std::fprintf(summary, "%s\n", text);
 }
 
 // The eight [constituent][cell] arrays the table's columns fill, in column order.
 std::vector<flex_array_2d<double>*> table_targets(main_var_struct* var) {
     quality_state& q = *var->quality;
-    return {&q.ov_disp_coef_grid,   &q.ov_decay_coef_grid,   &q.ov_uptake_coef_grid,
-            &q.soil_column_mass,    &var->soil->gw_con_conc, &var->quality->ov_conc,
+    return {&q.ov_disp_coef_grid,   &q.ov_decay_coef_grid,      &q.ov_uptake_coef_grid,
+            &q.soil_column_mass,    &var->quality->gw_con_conc, &var->quality->ov_conc,
             &q.cell_partition_coef, &q.soil_surface_conc};
 }
 
@@ -103,7 +106,7 @@ bool read_rows(main_var_struct* var, gFILE& fp, int p, const indexmapname* map) 
     }
     read_index_map(mapfp, map->file, &var->north, &var->south, &var->east, &var->west,
                    &var->map_rows, &var->map_cols, var->mask, idx, maxid, var->rows, var->cols,
-                   var->input->summary_fp, var->toolbox_mode);
+                   input_view(var)->summary_fp, var->toolbox_mode);
     mapfp.close();
     if (errptr.stop) return false;
     std::vector<double> column(static_cast<size_t>(maxid) + 1, 0.0);
@@ -231,9 +234,8 @@ void malloc_basic_constituents(main_var_struct* var, int n, con_type kind) {
     if (q.conc_ov_cell.get() == nullptr) {
         var->quality->q_cell_point.alloc(cells, "q_cell_point");
         q.ov_precip_vol.alloc(cells, "ov_precip_vol");
-        var->soil->ov_exfil_vol.alloc_once(cells, "ov_exfil_vol");
-        var->chan->ov_qlat_vol.alloc_once(cells, "ov_qlat_vol");
-        var->soil->ov_infil_vol.alloc_once(cells, "ov_infil_vol");
+        soil_con_volumes_alloc(var);
+        chan_ov_qlat_vol_alloc(var);
         q.conc_ov_cell.alloc(cells, "conc_ov_cell");
         q.mass_ov_cell.alloc(cells, "mass_ov_cell");
         q.disp_coef_ov_cell.alloc(cells, "disp_coef_ov_cell");
@@ -243,15 +245,15 @@ void malloc_basic_constituents(main_var_struct* var, int n, con_type kind) {
         for (fixed_array_1d<double>& w : q.ov_con_depth)
             w.alloc(cells, "ov_con_depth");
     }
-    if (o.contam_map) var->soil->contam_map_values.alloc_once(cells, "contam_map");
+    if (o.contam_map) var->quality->contam_map_values.alloc_once(cells, "contam_map");
     if (soil && q.sct_mass.get() == nullptr) {
         q.sct_mass.alloc(cells, L, "sct_mass");
         q.sct_conc.alloc(cells, L, "sct_conc");
         q.sct_fd.alloc(cells, L, "sct_fd");
-        var->soil->soil_exfil_vol.alloc_once(cells, "exfil_water_vol");
+        soil_column_exfil_alloc(var);
     }
     const bool sediment = o.sediment_contam != 0;
-    const int classes = var->input->sed_flags.num_sed_classes;
+    const int classes = input_view(var)->sed_flags.num_sed_classes;
 
     if (n <= 0) return;
     const int first = q.num_constituents + 1;
@@ -288,11 +290,12 @@ void malloc_basic_constituents(main_var_struct* var, int n, con_type kind) {
         a->add_cells(n, 0.0);
     // The nutrient species' rows of these three are the overland holder's own arrays.
     nutr_ov* holder = kind == CON_NUTRIENT && q.nutr ? &q.nutr->ov : nullptr;
-    flex_array_2d<double>* per_cell[] = {
-        &q.precip_mass, &q.ov_infil_src, &q.ov_decay_src,   &q.ov_uptake_src,
-        &q.ov_qlat_src, &q.ov_kvl_src,   &q.soil_infil_dmt, &var->soil->ov_exfil_con_mass};
+    flex_array_2d<double>* per_cell[] = {&q.precip_mass,   &q.ov_infil_src, &q.ov_decay_src,
+                                         &q.ov_uptake_src, &q.ov_qlat_src,  &q.ov_kvl_src,
+                                         &q.soil_infil_dmt};
     for (flex_array_2d<double>* a : per_cell)
         a->add_arrays(n, 0.0, cells);
+    soil_exfil_con_rows_add(var, n);
     if (holder == nullptr) q.ov_mass.add_arrays(n, 0.0, cells);
     if (kind != CON_CONTAMINANT) {
         // The table gave the contaminants these rows; the other kinds get theirs here (decay
@@ -300,7 +303,7 @@ void malloc_basic_constituents(main_var_struct* var, int n, con_type kind) {
         q.precip_conc.add_cells(n, 0.0);
         q.water_soil_partition_coef.add_cells(n, 0.0);
         for (flex_array_2d<double>* a : {&q.ov_disp_coef_grid, &q.soil_column_mass,
-                                         &var->soil->gw_con_conc, &q.cell_partition_coef})
+                                         &var->quality->gw_con_conc, &q.cell_partition_coef})
             a->add_arrays(n, 0.0, cells);
         if (holder == nullptr)
             for (flex_array_2d<double>* a : {&var->quality->ov_conc, &q.soil_surface_conc})
@@ -326,7 +329,7 @@ void malloc_basic_constituents(main_var_struct* var, int n, con_type kind) {
             // The nutrient slabs are the soil pools' first arrays: pool k is constituent
             // first + k, for all thirteen.
             nutr_soil& pools = q.nutr->soil;
-            pools.malloc(cells, q.con_soil_layers, var->input->inf_richards, &var->num_cells,
+            pools.malloc(cells, q.con_soil_layers, input_view(var)->inf_richards, &var->num_cells,
                          q.nutr.get(), var);
             double** table[kNumKvlPools + 1] = {};
             for (int k = 0; k < n && k < kNumKvlPools; ++k)
@@ -359,7 +362,7 @@ void malloc_basic_constituents(main_var_struct* var, int n, con_type kind) {
 
 void con_check_cards(main_var_struct* var) {
     const dunveloptions& o = *var->options;
-    const input_state& in = *var->input;
+    const input_state& in = *input_view(var);
     const bool overland = in.ov_con_trans || o.ov_con_trans || o.nutrients;
     const char* refused = nullptr;
     if (o.soil_con_trans && !(in.green_ampt || in.inf_redist || in.inf_layered_soil))
@@ -373,7 +376,7 @@ void con_check_cards(main_var_struct* var) {
 }
 
 void con_soil_setup(main_var_struct* var) {
-    input_state& in = *var->input;
+    const input_state& in = *input_view(var);
     quality_state& q = *var->quality;
     const bool table =
         (var->options->mapping_table && in.mtable_flags.contaminants) || in.sed_flags.soil_erosion;
@@ -390,10 +393,7 @@ void con_soil_setup(main_var_struct* var) {
         } else if (in.inf_layered_soil) {
             q.con_soil_layers = in.mixing_layer_depth > 1e-16 ? 3 : 2;
         }
-        if ((ga || in.inf_layered_soil) && !var->soil->THETA) {
-            var->soil->THETA.alloc(var->num_cells, q.con_soil_layers, "THETA");
-            var->soil->THETAS.alloc(var->num_cells, q.con_soil_layers, "THETAS");
-        }
+        if (ga || in.inf_layered_soil) soil_layer_moisture_alloc(var, q.con_soil_layers);
     }
     if (var->options->sediment_contam && !q.ov_sed_vol_susp) {
         const int classes = in.sed_flags.num_sed_classes;
@@ -407,22 +407,23 @@ void con_soil_setup(main_var_struct* var) {
 }
 
 void Read_Overland_Contaminants(main_var_struct* var) {
-    if (!var->input->ov_con_trans) return;
+    if (!input_view(var)->ov_con_trans) return;
     dunveloptions& o = *var->options;
     quality_state& q = *var->quality;
     if (o.ov_point_source && !var->super_quiet) std::fputs(quality_msg::kNoPointSourceFile, stdout);
     // The exchange with the channels and the lake faces use the channel constituent arrays.
-    if (var->input->chan_explic && !var->input->chan_con_trans) {
+    if (input_view(var)->chan_explic && !input_view(var)->chan_con_trans) {
         raise_error(ERR_STOP, "%s", quality_msg::kOvConNeedsChanCon);
         return;
     }
 
     // Carried as constituents, the sediment classes need no contaminant beside them.
-    const bool sediment_table = var->input->sed_flags.soil_erosion && var->quality->sed_scheme != 2;
-    if ((o.mapping_table && var->input->mtable_flags.contaminants) || sediment_table) {
+    const bool sediment_table =
+        input_view(var)->sed_flags.soil_erosion && var->quality->sed_scheme != 2;
+    if ((o.mapping_table && input_view(var)->mtable_flags.contaminants) || sediment_table) {
         q.contam_table = 1;
         announce(var, quality_msg::kReadingContamTable);
-        ReadContaminantMasterTable(var, var->input->mapping_table_file);
+        ReadContaminantMasterTable(var, input_view(var)->mapping_table_file);
         if (errptr.stop) return;
         con_soil_setup(var);
         malloc_basic_constituents(var, var->quality->num_contaminants, CON_CONTAMINANT);
@@ -444,10 +445,11 @@ void Read_Overland_Contaminants(main_var_struct* var) {
             return;
         }
         if (!var->super_quiet) std::printf(quality_msg::kContamMapScreen, o.contam_map_file);
-        if (var->input->summary_fp)
-            std::fprintf(var->input->summary_fp, quality_msg::kContamMapSummary, o.contam_map_file);
-        double* values = var->soil->contam_map_values;
-        read_grass_map(var->input->contam_map_fp, o.contam_map_file, MAPREAD_CELL_VALUES,
+        if (input_view(var)->summary_fp)
+            std::fprintf(input_view(var)->summary_fp, quality_msg::kContamMapSummary,
+                         o.contam_map_file);
+        double* values = var->quality->contam_map_values;
+        read_grass_map(var->quality->contam_map_fp, o.contam_map_file, MAPREAD_CELL_VALUES,
                        &var->north, &var->south, &var->east, &var->west, &var->map_rows,
                        &var->map_cols, var->mask, values, nullptr, nullptr, var->rows, var->cols,
                        var->toolbox_mode);
@@ -459,10 +461,10 @@ void Read_Overland_Contaminants(main_var_struct* var) {
 }
 
 void init_ov_constituent_mb(main_var_struct* var) {
-    if (!var->input->ov_con_trans) return;
+    if (!input_view(var)->ov_con_trans) return;
     quality_state& q = *var->quality;
-    input_state& in = *var->input;
-    soil_state& s = *var->soil;
+    const input_state& in = *input_view(var);
+    const soil_state& s = *soil_view(var);
     const bool soil = var->options->soil_con_trans != 0;
     double* th = q.con_layer_thickness;
     if (in.inf_redist) {
@@ -477,8 +479,9 @@ void init_ov_constituent_mb(main_var_struct* var) {
         th[1] = in.mixing_layer_depth / 100.0;
     }
     const double area = var->gridsize * var->gridsize;
-    const double* h = var->ov->h;
-    const bool lakes = var->chan->lakes_present && var->chan->lake_mask;
+    const double* h = overland_view(var)->h;
+    const channel_state& ch = *chan_view(var);
+    const bool lakes = ch.lakes_present && ch.lake_mask;
     for (int i = 1; i <= q.num_constituents; ++i) {
         q.OV_MASS_INIT[i] = q.OV_LAND_MASS_INIT[i] = 0.0;
         const bool contaminant = q.constituent_type[i] == CON_CONTAMINANT;
@@ -497,7 +500,7 @@ void init_ov_constituent_mb(main_var_struct* var) {
             } else {
                 mass[j] = conc[j] = 0.0;
             }
-            if (lakes && var->chan->lake_mask[j] != 0)
+            if (lakes && ch.lake_mask[j] != 0)
                 mass[j] = conc[j] = 0.0;
             else
                 q.OV_MASS_INIT[i] += mass[j] / 1000.0;

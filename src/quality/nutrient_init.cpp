@@ -3,23 +3,23 @@
 #include <cstdio>
 #include <string>
 
-#include "channel/channel_state.h"
+#include "channel/channel_view.h"
 #include "channel/linktype.h"
 #include "framework/errors.h"
 #include "framework/gfile.h"
 #include "framework/run_state.h"
 #include "input/grass_map.h"
-#include "input/input_state.h"
+#include "input/input_view.h"
 #include "input/mapping_flags.h"
 #include "input/mapping_table.h"
 #include "input/nutrient_options.h"
 #include "input/options.h"
 #include "input/st_mapping_table.h"
-#include "overland/overland_state.h"
+#include "overland/con_handover.h"
+#include "overland/overland_view.h"
 #include "quality/nutrients.h"
 #include "quality/quality_messages.h"
 #include "quality/quality_state.h"
-#include "soil/soil_state.h"
 
 namespace {
 
@@ -54,11 +54,12 @@ int read_table(main_var_struct* var, int code, std::initializer_list<double*> ou
     int k = 0;
     for (double* p : out)
         o[k++] = p;
-    return ReadMasterTable(var->toolbox_mode, var->input->talf_input, var->input->talf_input_id,
-                           var->input->talf_input_file, var->input->mapping_table_file, code, o[0],
-                           o[1], o[2], o[3], o[4], o[5], o[6], &var->north, &var->south, &var->east,
-                           &var->west, &var->map_rows, &var->map_cols, var->mask, var->rows,
-                           var->cols, var->input->summary_fp, nconc, conc);
+    const input_state& in = *input_view(var);
+    return ReadMasterTable(var->toolbox_mode, in.talf_input, in.talf_input_id, in.talf_input_file,
+                           in.mapping_table_file, code, o[0], o[1], o[2], o[3], o[4], o[5], o[6],
+                           &var->north, &var->south, &var->east, &var->west, &var->map_rows,
+                           &var->map_cols, var->mask, var->rows, var->cols, in.summary_fp, nconc,
+                           conc);
 }
 
 bool has_table(const main_var_struct* var, int flag) {
@@ -73,10 +74,7 @@ bool read_cell_map(main_var_struct* var, const char* file, const char* open_msg,
         report_error(ERR_NUTRIENT_FILE_OPEN, std::string(), file);
         return false;
     }
-    var->ov->hdummy.alloc_once(var->num_cells, "hdummy");
-    read_grass_map(fp, file, MAPREAD_CELL_VALUES, &var->north, &var->south, &var->east, &var->west,
-                   &var->map_rows, &var->map_cols, var->mask, var->ov->hdummy.get(), nullptr,
-                   nullptr, var->rows, var->cols, var->toolbox_mode);
+    ov_work_map_read(var, fp, file);
     fp.close();
     return errptr.stop == 0;
 }
@@ -84,8 +82,9 @@ bool read_cell_map(main_var_struct* var, const char* file, const char* open_msg,
 // Overland mass of every cell from its concentration.
 void set_masses(main_var_struct* var, KORVE_KVL_AQUATIC_SPECIES& s) {
     const double area = var->gridsize * var->gridsize;
+    const double* h = overland_view(var)->h;
     for (int c = 1; c <= var->num_cells; ++c)
-        s.mass.slots[c] = var->ov->h[c] * area * s.conc.slots[c];
+        s.mass.slots[c] = h[c] * area * s.conc.slots[c];
 }
 
 // One of the three further overland quantities (slot 9, 10 or 11); false after an error.
@@ -114,7 +113,7 @@ bool read_quantity(main_var_struct* var, const nutr_ov_input& in, int slot, bool
             return false;
         say(var, ov ? quality_msg::kNtrMapOv : quality_msg::kNtrMap, name);
         for (int c = 1; c <= var->num_cells; ++c)
-            target.slots[c] = var->ov->hdummy[c];
+            target.slots[c] = overland_view(var)->hdummy[c];
         return true;
     default:
         return true;
@@ -125,7 +124,7 @@ bool read_quantity(main_var_struct* var, const nutr_ov_input& in, int slot, bool
 
 void ntr_ReadOVNtrInit(nutr_main* nutr, main_var_struct* var) {
     const nutr_ov_input& in = var->options->nutr->ov_input;
-    const master_table_flags& f = var->input->mtable_flags;
+    const master_table_flags& f = input_view(var)->mtable_flags;
     quality_state& q = *var->quality;
     nutr_ov& ov = nutr->ov;
     bool flag[12] = {};
@@ -186,7 +185,7 @@ void ntr_ReadOVNtrInit(nutr_main* nutr, main_var_struct* var) {
             if (!read_cell_map(var, in.file[k], quality_msg::kNtrMapOpen, name)) return;
             say(var, quality_msg::kNtrMap, name);
             for (int c = 1; c <= var->num_cells; ++c)
-                s.conc.slots[c] = var->ov->hdummy[c];
+                s.conc.slots[c] = overland_view(var)->hdummy[c];
             set_masses(var, s);
             break;
         default:
@@ -199,9 +198,9 @@ void ntr_ReadOVNtrInit(nutr_main* nutr, main_var_struct* var) {
 }
 
 void ntr_ReadGWNtrInit(main_var_struct* var) {
-    const master_table_flags& f = var->input->mtable_flags;
+    const master_table_flags& f = input_view(var)->mtable_flags;
     const int first = var->quality->first_nutrient_index;
-    flex_array_2d<double>& gw = var->soil->gw_con_conc;
+    flex_array_2d<double>& gw = var->quality->gw_con_conc;
     auto row = [&](int k) { return gw[first + k]; };
     if (has_table(var, f.kvl_gw_nitrogen))
         read_table(var, kTableGwN, {row(0), row(1), row(2), row(3)});
@@ -221,7 +220,7 @@ void copy_soil_array(const double* src, double** dst, int col, int n) {
 }
 
 void ntr_ReadKVLSoils(main_var_struct* var) {
-    const master_table_flags& f = var->input->mtable_flags;
+    const master_table_flags& f = input_view(var)->mtable_flags;
     const dunveloptions& o = *var->options;
     quality_state& q = *var->quality;
     nutr_soil& soil = q.nutr->soil;
@@ -264,10 +263,10 @@ void ntr_ReadKVLSoils(main_var_struct* var) {
     soil.final_nutrient_props_init();
 }
 
-void ntr_do_st_read_constituent(int kind, const char* name, int links, int maxnodes, int* nx,
-                                int* ltype, double value, double* conc, double* mass, double** area,
-                                double* chan_dx, double* total, int table_read, const char* file,
-                                int no_mass) {
+void ntr_do_st_read_constituent(int kind, const char* name, int links, int maxnodes, const int* nx,
+                                const int* ltype, double value, double* conc, double* mass,
+                                const double* const* area, const double* chan_dx, double* total,
+                                int table_read, const char* file, int no_mass) {
     const int s = maxnodes + 1;
     auto set_masses = [&](bool uniform) {
         for (int i = 1; i <= links; ++i) {
@@ -324,11 +323,11 @@ void ntr_do_st_read_constituent(int kind, const char* name, int links, int maxno
 
 void ntr_ReadSTNtrInit(nutr_main* nutr, main_var_struct* var) {
     const nutr_st_input& in = var->options->nutr->st_input;
-    const st_master_table_flags& f = var->input->st_mtable_flags;
-    channel_state& ch = *var->chan;
+    const st_master_table_flags& f = input_view(var)->st_mtable_flags;
+    const channel_state& ch = *chan_view(var);
     nutr_st& st = nutr->st;
     bool flag[kNumKvlSpecies] = {};
-    const std::string file = var->input->st_mapping_table_file;
+    const std::string file = input_view(var)->st_mapping_table_file;
     auto conc = [&](int k) { return st.species[k].conc.slots; };
     auto table = [&](int flag_on, int code, std::initializer_list<double*> out) {
         if (!flag_on) return false;

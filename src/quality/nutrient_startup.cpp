@@ -1,12 +1,12 @@
 #include "quality/nutrient_startup.h"
 
-#include "channel/channel_state.h"
-#include "forcing/forcing_state.h"
+#include "channel/channel_view.h"
+#include "forcing/forcing_view.h"
 #include "framework/errors.h"
 #include "framework/run_state.h"
 #include "input/nutrient_options.h"
 #include "input/options.h"
-#include "overland/overland_state.h"
+#include "overland/overland_view.h"
 #include "quality/aquatic_env.h"
 #include "quality/con_setup.h"
 #include "quality/nutrient_init.h"
@@ -21,12 +21,12 @@ void ntr_startup(main_var_struct* var) {
     // A fresh object per run: nothing of an earlier run's nutrients carries over.
     q.nutr = std::make_unique<nutr_main>();
     nutr_main& nutr = *q.nutr;
-    nutr.Init(var->num_cells, var->elev.get(), var->forcing->latitude, var->longitude);
+    nutr.Init(var->num_cells, var->elev.get(), forcing_view(var)->latitude, var->longitude);
     if (o.nutr != nullptr)
         std::snprintf(nutr.aqenv.file, sizeof nutr.aqenv.file, "%s", o.nutr->aqenv.file);
     ntraq_ReadAqEnv_ov(&nutr.aqenv, var);
     if (errptr.code != 0 || errptr.stop) return;
-    nutr.ov.Malloc(var->num_cells, var->ov->h.get(), var->gridsize, o.water_temp,
+    nutr.ov.Malloc(var->num_cells, overland_view(var)->h.get(), var->gridsize, o.water_temp,
                    o.kvl_nutrient_properties);
     malloc_basic_constituents(var, 0, CON_NUTRIENT);
     if (errptr.stop) return;
@@ -40,7 +40,7 @@ void ntr_startup(main_var_struct* var) {
 void ntr_chan_holders(main_var_struct* var) {
     quality_state& q = *var->quality;
     if (!q.nutr) return;
-    channel_state& ch = *var->chan;
+    const channel_state& ch = *chan_view(var);
     const dunveloptions& o = *var->options;
     nutr_main& nutr = *q.nutr;
     nutr.st.Malloc(ch.links, ch.maxnodes, ch.area.get(), ch.chan_dx.get(), o.water_temp,
@@ -52,7 +52,7 @@ void ntr_chan_holders(main_var_struct* var) {
 void ntr_chan_startup(main_var_struct* var) {
     quality_state& q = *var->quality;
     if (!q.nutr) return;
-    channel_state& ch = *var->chan;
+    const channel_state& ch = *chan_view(var);
     const dunveloptions& o = *var->options;
     nutr_main& nutr = *q.nutr;
     const int f = q.first_nutrient_index;

@@ -172,7 +172,7 @@ nutr_ov::~nutr_ov() {
     delete properties;
 }
 
-void nutr_ov::Malloc(int cells, double* h, double gridsize, double T,
+void nutr_ov::Malloc(int cells, const double* h, double gridsize, double T,
                      const KVLNutrientProperties* props) {
     std::fputs(quality_msg::kKvlOvAlloc, stdout);
     num_cells = cells;
@@ -261,8 +261,9 @@ nutr_st::~nutr_st() {
     delete properties;
 }
 
-void nutr_st::Malloc(int links, int maxnodes, double** a, double* chan_dx, double T, int* lt,
-                     double** y, double** b, const KVLNutrientProperties* props) {
+void nutr_st::Malloc(int links, int maxnodes, const double* const* a, const double* chan_dx,
+                     double T, const int* lt, const double* const* y, const double* const* b,
+                     const KVLNutrientProperties* props) {
     std::fputs(quality_msg::kKvlStAlloc, stdout);
     area = a;
     dx = chan_dx;
@@ -284,8 +285,8 @@ void nutr_st::Malloc(int links, int maxnodes, double** a, double* chan_dx, doubl
     std::fputs(quality_msg::kKvlDone, stdout);
 }
 
-void nutr_st::Init(int, int ndim, int* n_x, int* lt, int first, double pH, double** source,
-                   nutr_main* r) {
+void nutr_st::Init(int, int ndim, const int* n_x, const int* lt, int first, double pH,
+                   double** source, nutr_main* r) {
     node_dim = ndim;
     first_index = first;
     kvl_source = source;
@@ -353,7 +354,8 @@ nutr_lk::~nutr_lk() {
     delete properties;
 }
 
-void nutr_lk::malloc(int lakes, double* lake_volume, double T, const KVLNutrientProperties* props) {
+void nutr_lk::malloc(int lakes, const double* lake_volume, double T,
+                     const KVLNutrientProperties* props) {
     std::fputs(quality_msg::kKvlLkAlloc, stdout);
     num_lakes = lakes;
     volume = lake_volume;
@@ -367,8 +369,8 @@ void nutr_lk::malloc(int lakes, double* lake_volume, double T, const KVLNutrient
     std::fputs(quality_msg::kKvlDone, stdout);
 }
 
-void nutr_lk::init(double** source, int first, nutr_main* r, double pH, int links, int* lt,
-                   int* l2l) {
+void nutr_lk::init(double** source, int first, nutr_main* r, double pH, int links, const int* lt,
+                   const int* l2l) {
     root = r;
     ph = pH;
     h_ion = std::pow(10.0, -ph);

@@ -105,7 +105,7 @@ class nutr_ov {
 
     // Sizes the holder for `cells` cells of depth `h` (m; not owned), at water temperature
     // `water_temp` (C); copies `props` (null: a zeroed record).
-    void Malloc(int cells, double* h, double gridsize, double water_temp,
+    void Malloc(int cells, const double* h, double gridsize, double water_temp,
                 const KVLNutrientProperties* props);
     // Stores the first nutrient constituent, the rows of the pending reaction mass, the cell
     // area and the pH.
@@ -126,7 +126,7 @@ class nutr_ov {
     double* compute_total_p();
 
     flex_array_1d<double> water_temp{0};
-    double* depth = nullptr;
+    const double* depth = nullptr;
     flex_array_1d<double> dissOrgC{0};
     flex_array_1d<double> dissOrgC_FOC{0};
     flex_array_1d<double> dispersion{0};
@@ -159,9 +159,10 @@ class nutr_st {
     nutr_st(const nutr_st&) = delete;
     nutr_st& operator=(const nutr_st&) = delete;
 
-    void Malloc(int links, int maxnodes, double** area, double* chan_dx, double water_temp,
-                int* ltype, double** yp, double** bel, const KVLNutrientProperties* props);
-    void Init(int link_dim, int node_dim, int* nx, int* ltype, int first, double ph,
+    void Malloc(int links, int maxnodes, const double* const* area, const double* chan_dx,
+                double water_temp, const int* ltype, const double* const* yp,
+                const double* const* bel, const KVLNutrientProperties* props);
+    void Init(int link_dim, int node_dim, const int* nx, const int* ltype, int first, double ph,
               double** chan_kvl_source, nutr_main* root);
     // Names the stream arrays.
     void setnames();
@@ -173,10 +174,10 @@ class nutr_st {
     double** compute_total_p();
 
     flex_array_1d<double> water_temp{0};
-    double** area = nullptr;
-    double* dx = nullptr;
-    double** yp = nullptr;
-    double** bel = nullptr;
+    const double* const* area = nullptr;
+    const double* dx = nullptr;
+    const double* const* yp = nullptr;
+    const double* const* bel = nullptr;
     flex_array_1d<double> dissOrgC{0};
     flex_array_1d<double> dissOrgC_FOC{0};
     flex_array_1d<double> dispersion{0};
@@ -186,8 +187,8 @@ class nutr_st {
     int node_dim = 0;
     int num_links = 0;
     int max_nodes = 0;
-    int* ltype = nullptr;
-    int* nx = nullptr;
+    const int* ltype = nullptr;
+    const int* nx = nullptr;
     double** kvl_source = nullptr;
     int first_index = 0;
     double ph = 7.2;
@@ -208,10 +209,10 @@ class nutr_lk {
     nutr_lk(const nutr_lk&) = delete;
     nutr_lk& operator=(const nutr_lk&) = delete;
 
-    void malloc(int lakes, double* lake_volume, double water_temp,
+    void malloc(int lakes, const double* lake_volume, double water_temp,
                 const KVLNutrientProperties* props);
     void init(double** lake_kvl_source, int first, nutr_main* root, double ph, int links,
-              int* ltype, int* lake2link);
+              const int* ltype, const int* lake2link);
     void kinetics(double dt);
     void compute_nh3();
     double* compute_total_n();
@@ -219,7 +220,7 @@ class nutr_lk {
     double* compute_total_p();
 
     flex_array_1d<double> water_temp{0};
-    double* volume = nullptr;
+    const double* volume = nullptr;
     KORVE_KVL_AQUATIC_SPECIES species[kNumKvlSpecies];
     flex_array_1d<KORVE_KVL_AQUATIC_SPECIES*> species_list{0};
     KVLNutrientProperties* properties = nullptr;
@@ -231,8 +232,8 @@ class nutr_lk {
     double ka_nh3 = 0.0;
     nutr_main* root = nullptr;
     int num_links = 0;
-    int* ltype = nullptr;
-    int* lake2link = nullptr;
+    const int* ltype = nullptr;
+    const int* lake2link = nullptr;
     flex_array_1d<double> total_p{0};
     flex_array_1d<double> total_n{0};
     flex_array_1d<double> total_kn{0};

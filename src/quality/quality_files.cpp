@@ -1,7 +1,15 @@
 #include "quality/quality_files.h"
 
 #include "framework/run_state.h"
+#include "input/openfiles.h"
+#include "input/options.h"
 #include "quality/quality_state.h"
+
+void quality_open_contam_map(main_var_struct* var) {
+    dunveloptions& o = *var->options;
+    if (o.contam_map == 1)
+        open_option_file(var->quality->contam_map_fp, o.contam_map_file, "r", "contam");
+}
 
 void quality_close_files(main_var_struct* var) {
     if (!var->quality) return;
@@ -10,6 +18,8 @@ void quality_close_files(main_var_struct* var) {
         &s.total_chan_n_fp,
         &s.total_chan_p_fp,
         &s.total_chan_kn_fp,
+        &s.contam_map_fp,
+        &s.con_output_fp,
     };
     for (gFILE* f : files)
         f->close();

@@ -435,6 +435,16 @@ struct quality_state {
     gFILE total_chan_n_fp;  // total channel nitrogen output (card TOTAL_CHAN_N)
     gFILE total_chan_p_fp;  // total channel phosphorus output (card TOTAL_CHAN_P)
     gFILE total_chan_kn_fp; // total channel Kjeldahl nitrogen output (card TOTAL_CHAN_KN)
+    gFILE contam_map_fp;    // the first contaminant's load map (card CONTAM_MAP), opened "r"
+    gFILE con_output_fp; // channel constituent output file, opened "w" on the base name con_output
+    // name of the channel constituent output file; opened "w" into con_output_fp by
+    // Setup_Channel_Contaminants
+    char chan_con_output_file[2056] = "con_output";
+    // groundwater constituent concentration [constituent][cell] (g/m3), which exfiltration
+    // carries to the surface
+    flex_array_2d<double> gw_con_conc{0};
+    // the load map's values per cell, as read (allocation name "contam_map")
+    fixed_array_1d<double> contam_map_values;
 
     // ---- Soil-column constituents ----
     // layer moisture of every cell and the per-layer work vectors of the soil step

@@ -54,7 +54,7 @@ void erode_attached(main_var_struct* var, int i, int c, double** S, double& crea
     const input_state& in = *input_view(var);
     const soil_state& soil = *soil_view(var);
     const int classes = in.sed_flags.num_sed_classes;
-    double** eroded = var->ov->ov_sed_vol_eroded;
+    const double* const* eroded = overland_view(var)->ov_sed_vol_eroded;
     double& T = q.sed_bound_suspended_mass[i][c];
     double& X = q.sed_bound_settled_mass[i][c];
     double n = soil.phi_map[c];

@@ -7,18 +7,18 @@
 #include <memory>
 #include <vector>
 
-#include "channel/channel_state.h"
+#include "channel/con_handover.h"
 #include "framework/checked_read.h"
 #include "framework/errors.h"
 #include "framework/gfile.h"
 #include "framework/run_state.h"
 #include "framework/text.h"
-#include "input/input_state.h"
+#include "input/input_view.h"
 #include "input/input_util.h"
 #include "input/mapping_table.h"
 #include "input/setup_books.h"
 #include "input/options.h"
-#include "overland/overland_state.h"
+#include "overland/con_handover.h"
 #include "quality/quality_messages.h"
 #include "quality/quality_state.h"
 #include "quality/sediment.h"
@@ -35,7 +35,8 @@ constexpr size_t kOutputNameLength = 1024;
 // The screen line (unless super-quiet) and its summary-file copy of a table being read.
 void announce(main_var_struct* var, const char* text) {
     if (!var->super_quiet) std::printf("%s\n", text);
-    if (var->input->summary_fp) std::fprintf(var->input->summary_fp, "%s\n", text);
+    const gFILE& summary = input_view(var)->summary_fp;
+    if (summary) std::fprintf(summary, "%s\n", text);
 }
 
 // Opens one file of the opening table; false (code 4 naming `role`) when it cannot.
@@ -174,7 +175,7 @@ int ReadSedErosPropsMasterTable(main_var_struct* var, const std::string& file, i
         }
         read_index_map(map, index_file, &var->north, &var->south, &var->east, &var->west,
                        &var->map_rows, &var->map_cols, var->mask, idx, maxid, var->rows, var->cols,
-                       var->input->summary_fp, var->toolbox_mode);
+                       input_view(var)->summary_fp, var->toolbox_mode);
         if (errptr.stop) return 0;
     }
     // Every active cell takes the row of its ID: an ID that no row gives would leave the
@@ -213,7 +214,8 @@ void main_opensedfiles(main_var_struct* var) {
     ov_sed_flags& f = var->input->sed_flags;
     if (f.soil_erosion == 0) return;
     const dunveloptions& o = *var->options;
-    const bool sedigraphs = var->input->in_sed_loc == 1 && var->input->chan_sed_routing == 1;
+    const bool sedigraphs =
+        input_view(var)->in_sed_loc == 1 && input_view(var)->chan_sed_routing == 1;
     // With MAP_TYPE 0 the suspended-sediment and flux cards name folders of grid files, which
     // the map writers fill. In the dataset forms the map writers open these files with their
     // headers: here a file that cannot be written stops the run naming its role, and is closed
@@ -247,7 +249,7 @@ void main_opensedfiles(main_var_struct* var) {
 }
 
 void Read_Sediments(main_var_struct* var) {
-    const ov_sed_flags& f = var->input->sed_flags;
+    const ov_sed_flags& f = input_view(var)->sed_flags;
     if (f.soil_erosion == 0) return;
     const dunveloptions& o = *var->options;
     var->quality->ov_sed = std::make_unique<ov_sed_var_struct>();
@@ -263,8 +265,8 @@ void Read_Sediments(main_var_struct* var) {
     if (errptr.stop) return;
 
     announce(var, quality_msg::kReadingSediments);
-    const std::string table = var->input->mapping_table_file;
-    if (table.empty() || var->input->mtable_flags.sediments == 0) {
+    const std::string table = input_view(var)->mapping_table_file;
+    if (table.empty() || input_view(var)->mtable_flags.sediments == 0) {
         report_error(ERR_SED_TABLE_MISSING, std::string(), std::string());
         return;
     }
@@ -294,18 +296,17 @@ void Read_Sediments(main_var_struct* var) {
     l_alloc(&sed.sed_class, n, "sed_class");
     var->quality->sand.alloc(n, "sand");
     var->quality->ov_sed_conc.alloc(cells, n, "ov_sed_conc");
-    var->ov->ov_sed_vol_deposited.alloc(cells, n, "ov_sed_vol_deposited");
-    var->ov->ov_sed_vol_eroded.alloc(cells, n, "ov_sed_vol_eroded");
+    ov_sed_vols_alloc(var, n);
     d2_alloc(cells, n, &sed.ov_qsvol, "ov_qsvol");
 
     announce(var, quality_msg::kReadingErosionProps);
-    if (var->input->mtable_flags.sediment_erosion == 0) {
+    if (input_view(var)->mtable_flags.sediment_erosion == 0) {
         report_error(ERR_SED_EROS_TABLE, std::string(), std::string());
         return;
     }
     if (!ReadSedErosPropsMasterTable(var, table, kSedErosPropsCode, sed, n) || errptr.stop) return;
 
-    var->chan->channel_cells.alloc(cells, "channel_cells");
+    chan_channel_cells_alloc(var);
     // the erosion step's work arrays, kept for the run
     sed.Sfx.alloc(cells, "Sfx");
     sed.Sfy.alloc(cells, "Sfy");

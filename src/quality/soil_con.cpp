@@ -255,7 +255,7 @@ void sct::soil_contaminant_transport(main_var_struct* var, int i, int cells) {
     s.infil = q.soil_infil_dmt[i];
     s.exchange = q.soil_exchange_dmt[i];
     s.exfil = q.soil_exfil_dmt[i];
-    s.gw = soil_view(var)->gw_con_conc[i];
+    s.gw = var->quality->gw_con_conc[i];
     s.exfil_vol = soil_view(var)->soil_exfil_vol;
     s.yes_exfil = soil_view(var)->yes_exfil;
     if (s.water_table && (s.exfil_vol == nullptr || s.yes_exfil == nullptr)) s.water_table = false;
@@ -283,10 +283,7 @@ void mainloop_soil_contaminant(main_var_struct* var) {
             const soil_con_column col = soil_con_cell_column(var, j);
             for (int k = 1; k <= col.layers; ++k)
                 var->quality->con_layer_thickness[k] = col.thickness[k];
-            multi_theta(j, var->soil->Ws1_L1, var->soil->Ws1_L2, subsurface_view(var)->elevgw,
-                        var->elev, var->quality->con_layer_thickness, var->options->water_table,
-                        var->soil->soil_layers, var->soil->soiltype, col.layers, var->soil->THETA,
-                        var->soil->THETAS);
+            soil_layer_moisture_of_cell(var, j, var->quality->con_layer_thickness, col.layers);
         }
     } else {
         update_GAR_soil_moisture_in_layers(var);

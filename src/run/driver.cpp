@@ -61,6 +61,7 @@
 #include "quality/nutrient_checks.h"
 #include "quality/ov_con_sources.h"
 #include "quality/ov_con_transport.h"
+#include "quality/quality_files.h"
 #include "quality/sed_contam.h"
 #include "quality/soil_con.h"
 #include "quality/transport_modules.h"
@@ -269,6 +270,8 @@ void install_process_cards() {
     main_openfiles_set_opener(openfiles_slot::swe_hotstart, snow_open_swe_hotstart);
     // forcing: the weather, evapotranspiration and rain inputs
     main_openfiles_set_opener(openfiles_slot::weather_and_rain, forcing_open_weather_and_rain);
+    // quality's
+    main_openfiles_set_opener(openfiles_slot::contam_map, quality_open_contam_map);
 }
 
 void main_startup(main_var_struct* var) {

@@ -1,7 +1,10 @@
 #include "soil/con_handover.h"
 
 #include "framework/run_state.h"
+#include "input/options.h"
+#include "soil/multi_layer.h"
 #include "soil/soil_state.h"
+#include "subsurface/subsurface_view.h"
 
 void soil_infil_vol_taken(main_var_struct* var) {
     double* vol = var->soil->ov_infil_vol;
@@ -24,4 +27,33 @@ void soil_exfil_con_mass_taken(main_var_struct* var, int i, int j, double x) {
 
 void soil_exfil_con_mass_add(main_var_struct* var, int i, int j, double x) {
     var->soil->ov_exfil_con_mass[i][j] += x;
+}
+
+// ---- The soil arrays the constituent set-ups size, and the layer moisture they ask for ----
+
+void soil_con_volumes_alloc(main_var_struct* var) {
+    var->soil->ov_exfil_vol.alloc_once(var->num_cells, "ov_exfil_vol");
+    var->soil->ov_infil_vol.alloc_once(var->num_cells, "ov_infil_vol");
+}
+
+void soil_column_exfil_alloc(main_var_struct* var) {
+    var->soil->soil_exfil_vol.alloc_once(var->num_cells, "exfil_water_vol");
+}
+
+void soil_layer_moisture_alloc(main_var_struct* var, int layers) {
+    soil_state& s = *var->soil;
+    if (s.THETA) return;
+    s.THETA.alloc(var->num_cells, layers, "THETA");
+    s.THETAS.alloc(var->num_cells, layers, "THETAS");
+}
+
+void soil_exfil_con_rows_add(main_var_struct* var, int n) {
+    var->soil->ov_exfil_con_mass.add_arrays(n, 0.0, var->num_cells);
+}
+
+void soil_layer_moisture_of_cell(main_var_struct* var, int cell, const double* thickness,
+                                 int layers) {
+    soil_state& s = *var->soil;
+    multi_theta(cell, s.Ws1_L1, s.Ws1_L2, subsurface_view(var)->elevgw, var->elev, thickness,
+                var->options->water_table, s.soil_layers, s.soiltype, layers, s.THETA, s.THETAS);
 }

@@ -20,3 +20,18 @@ void soil_column_fluxes_taken(main_var_struct* var);
 void soil_exfil_con_mass_taken(main_var_struct* var, int i, int j, double x);
 // - the soil constituent step adds the mass x of constituent i that cell j's column exfiltrated.
 void soil_exfil_con_mass_add(main_var_struct* var, int i, int j, double x);
+
+// ---- The soil arrays the constituent set-ups size, and the layer moisture they ask for ----
+// The infiltrated and exfiltrated volumes of every cell (`ov_infil_vol`, `ov_exfil_vol`), once.
+void soil_con_volumes_alloc(main_var_struct* var);
+// The exfiltrated volumes of the soil columns (`soil_exfil_vol`), once.
+void soil_column_exfil_alloc(main_var_struct* var);
+// The layer moisture and saturated moisture of `layers` constituent layers (`THETA`,
+// `THETAS`), unless the soil has them already.
+void soil_layer_moisture_alloc(main_var_struct* var, int layers);
+// n more constituent rows of the exfiltrated mass (`ov_exfil_con_mass`), at zero.
+void soil_exfil_con_rows_add(main_var_struct* var, int n);
+// The moisture of cell's `layers` constituent layers (thicknesses thickness[1..layers], m) of a
+// three-layer soil, into `THETA` and `THETAS`.
+void soil_layer_moisture_of_cell(main_var_struct* var, int cell, const double* thickness,
+                                 int layers);

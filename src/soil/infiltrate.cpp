@@ -108,7 +108,7 @@ void exfiltrate(main_var_struct* var, coupling kind, double dt) {
             double* mass = var->soil->ov_exfil_con_mass[c];
             // Water going down carries the surface concentration, water coming up the aquifer's.
             const double* conc =
-                q < 0.0 ? quality_view(var)->ov_conc[c] : var->soil->gw_con_conc[c];
+                q < 0.0 ? quality_view(var)->ov_conc[c] : quality_view(var)->gw_con_conc[c];
             if (mass != nullptr && conc != nullptr) mass[i] += conc[i] * volume;
         }
     }

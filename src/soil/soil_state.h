@@ -41,7 +41,6 @@ struct soil_state {
     // saturated hydraulic conductivity per cell (from the CONDUCTIVITY map or the infiltration
     // table)
     fixed_array_1d<double> ks_map;
-    fixed_array_1d<double> contam_map_values; // vector; allocation name "contam_map"
     // capillary head per cell (from the CAPILLARY map or the infiltration table)
     fixed_array_1d<double> hc_map;
     // porosity per cell (from the POROSITY map or the infiltration table)
@@ -106,8 +105,6 @@ struct soil_state {
     fixed_array_1d<double> soil_exfil_vol;
     // constituent mass brought to the surface by exfiltration [constituent][cell] (g)
     flex_array_2d<double> ov_exfil_con_mass{0};
-    // groundwater constituent concentration [constituent][cell] (g/m3)
-    flex_array_2d<double> gw_con_conc{0};
     fixed_array_1d<double> ov_infil_vol; // vector
 
     fixed_array_1d<double> wetdep; // layered-soil infiltration array passed to inf_gna_multi

@@ -16,6 +16,7 @@
 #include "input/options.h"
 #include "input/run_state_fixture.h"
 #include "run/driver.h"
+#include "quality/quality_state.h"
 #include "snow/snow_options.h"
 
 namespace {
@@ -612,7 +613,7 @@ TEST_F(OpenFiles, AFailureEndsTheStepAtOnce) {
     run();
     EXPECT_EQ(errptr.name, "overland hotstart");
     EXPECT_FALSE(var->input->read_sm_hotstart_fp);
-    EXPECT_FALSE(var->input->contam_map_fp);
+    EXPECT_FALSE(var->quality->contam_map_fp);
     EXPECT_TRUE(var->input->outlet_hydro_fp);
 }
 

@@ -89,7 +89,7 @@ TEST_F(ChanCon, SetUpGivesTheStartingState) {
     Setup_Channel_Contaminants(var.get());
     ASSERT_EQ(errptr.stop, 0);
     ASSERT_TRUE(std::filesystem::exists(path("con_output")));
-    ch.con_output_fp.close();
+    var->quality->con_output_fp.close();
     EXPECT_EQ(korve_test::read_file(path("con_output")), "");
     EXPECT_EQ(conc(1, 1), 2.5);
     EXPECT_EQ(conc(2, 1), 0.0);
@@ -126,8 +126,8 @@ TEST_F(ChanCon, SetUpWithoutLakesAndWithoutItsOutputFile) {
 
     var = std::make_unique<main_var_struct>();
     const std::string name = path("missing/con_output");
-    std::snprintf(var->chan->chan_con_output_file, sizeof var->chan->chan_con_output_file, "%s",
-                  name.c_str());
+    std::snprintf(var->quality->chan_con_output_file, sizeof var->quality->chan_con_output_file,
+                  "%s", name.c_str());
     capture();
     build(kOneLink);
     const std::string out = captured();

@@ -84,10 +84,10 @@ TEST_F(ConStartup, TwoContaminantsOnTwoIndexMaps) {
     EXPECT_DOUBLE_EQ(q.ov_disp_coef_grid[1][2], 2.0);
     EXPECT_DOUBLE_EQ(q.soil_surface_conc[1][3], 9.0);
     EXPECT_DOUBLE_EQ(q.cell_partition_coef[2][1], 3.0);
-    std::vector<flex_array_2d<double>*> cols = {&q.ov_disp_coef_grid,    &q.ov_decay_coef_grid,
-                                                &q.ov_uptake_coef_grid,  &q.soil_column_mass,
-                                                &var->soil->gw_con_conc, &var->quality->ov_conc,
-                                                &q.cell_partition_coef,  &q.soil_surface_conc};
+    std::vector<flex_array_2d<double>*> cols = {&q.ov_disp_coef_grid,       &q.ov_decay_coef_grid,
+                                                &q.ov_uptake_coef_grid,     &q.soil_column_mass,
+                                                &var->quality->gw_con_conc, &var->quality->ov_conc,
+                                                &q.cell_partition_coef,     &q.soil_surface_conc};
     for (flex_array_2d<double>* a : cols)
         EXPECT_DOUBLE_EQ((*a)[2][3], 0.0);
     for (flex_array_2d<double>* a : {&q.ov_mass, &q.precip_mass, &q.ov_infil_src})
@@ -180,7 +180,7 @@ TEST_F(ConStartup, LoadMapReplacesTheFirstContaminantOnly) {
     write("load.asc", "north: 10\nsouth: 0\neast: 30\nwest: 0\nrows: 1\ncols: 3\n4 5 6\n");
     var->options->contam_map = 1;
     std::snprintf(var->options->contam_map_file, 2056, "%s", path("load.asc").c_str());
-    ASSERT_TRUE(var->input->contam_map_fp.open(path("load.asc").c_str(), "r"));
+    ASSERT_TRUE(var->quality->contam_map_fp.open(path("load.asc").c_str(), "r"));
     const std::string out = run();
     ASSERT_EQ(errptr.stop, 0) << out;
     EXPECT_NE(out.find("reading contamimant load map from file: "), std::string::npos);

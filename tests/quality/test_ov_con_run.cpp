@@ -260,7 +260,8 @@ TEST(OvConRun, ConcentrationMapOfAUniformRainTracerShowsTheRainConcentration) {
 }
 
 // OV_CON_MAP without overland constituent transport, or with the transport but no constituent
-// to map (no contaminant table, no nutrients), stops at start-up and writes no map.
+// to map (no contaminant table, no nutrients), stops at start-up and writes no map; so does a
+// load map (CONTAM_MAP) that cannot be read, when the files are opened.
 TEST(OvConRun, ConcentrationMapWithoutConstituentsIsRefused) {
     struct refusal {
         const char* cards;
@@ -272,6 +273,8 @@ TEST(OvConRun, ConcentrationMapWithoutConstituentsIsRefused) {
          "which this run does not simulate.\n"},
         {"OV_CON_TRANS\nOV_CON_MAP con.dat\nMAP_TYPE 1\n",
          "Error: output card OV_CON_MAP maps constituent 1, and this run has no constituent.\n"},
+        {"OV_CON_TRANS\nCONTAM_MAP nowhere.asc\nOV_CON_MAP con.dat\nMAP_TYPE 1\n",
+         "Error: Unable to open contam file.\n  (File: "},
     };
     for (const refusal& c : cases) {
         SCOPED_TRACE(c.cards);

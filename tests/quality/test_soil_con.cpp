@@ -247,7 +247,7 @@ TEST(SoilCon, ExfiltrationCarriesGroundwaterUp) {
         v.subsurface->elevgw[j] = 0.0; // deep water table: the layers keep their moisture
     }
     fill_soil(v, 1, 10.0);
-    v.soil->gw_con_conc[1][1] = 2.0;
+    v.quality->gw_con_conc[1][1] = 2.0;
     v.soil->soil_exfil_vol[1] = 0.5; // m3
     EXPECT_LT(step_ledger(v, 1), 1e-12);
     EXPECT_NEAR(v.soil->ov_exfil_con_mass[1][1], 1.0, 1e-12);

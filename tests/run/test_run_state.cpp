@@ -116,7 +116,7 @@ TEST(RunState, ConstructionDefaults) {
     for (const auto& c : cases)
         EXPECT_EQ(c.actual, c.expected) << c.field;
 
-    EXPECT_STREQ(v->chan->chan_con_output_file, "con_output");
+    EXPECT_STREQ(v->quality->chan_con_output_file, "con_output");
     EXPECT_STREQ(v->options->summary_file, "");
     EXPECT_EQ(sizeof v->input->gw_boundfile, 2056u);
     EXPECT_EQ(sizeof v->options->bound_ts, 152u);
