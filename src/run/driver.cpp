@@ -82,6 +82,7 @@
 #include "soil/soil_moisture.h"
 #include "subsurface/drain_step.h"
 #include "subsurface/gw_step.h"
+#include "subsurface/subsurface_files.h"
 #include "subsurface/superlink_step.h"
 
 namespace {
@@ -266,6 +267,11 @@ void install_process_cards() {
     main_openfiles_set_opener(openfiles_slot::interception_maps, forcing_open_interception_maps);
     main_openfiles_set_opener(openfiles_slot::permafrost_output, snow_open_gipl_output);
     main_openfiles_set_opener(openfiles_slot::swe_hotstart, snow_open_swe_hotstart);
+    // subsurface: the aquifer's input files
+    main_openfiles_set_opener(openfiles_slot::aquifer_boundary, subsurface_open_aquifer_boundary);
+    main_openfiles_set_opener(openfiles_slot::aquifer_maps, subsurface_open_aquifer_maps);
+    main_openfiles_set_opener(openfiles_slot::aquifer_bottom, subsurface_open_aquifer_bottom);
+    main_openfiles_set_opener(openfiles_slot::water_table, subsurface_open_water_table);
 }
 
 void main_startup(main_var_struct* var) {
