@@ -24,10 +24,10 @@ enum class openfiles_slot {
     swe_hotstart,      // snow's initial snow water equivalent map, after the overland hot start
     nutrient_outlets,  // the nutrient outlet files, after the link-node outputs (with NUTRIENTS)
     // subsurface's aquifer inputs:
-    aquifer_boundary,  // the boundary map and the well locations, before the well level output
-    aquifer_maps,      // the conductivity, porosity, water table and bottom maps, after it
-    aquifer_bottom,    // the bottom map still closed, after the soil tables
-    water_table,       // the water table map still closed, after the soil group
+    aquifer_boundary, // the boundary map and the well locations, before the well level output
+    aquifer_maps,     // the conductivity, porosity, water table and bottom maps, after it
+    aquifer_bottom,   // the bottom map still closed, after the soil tables
+    water_table,      // the water table map still closed, after the soil group
     count
 };
 using main_openfiles_opener = void (*)(main_var_struct* var);

@@ -62,7 +62,7 @@ void read_table(main_var_struct* var, int code, double* out1, double* out2) {
                     input_view(var)->talf_input_file, input_view(var)->mapping_table_file, code,
                     out1, out2, nullptr, nullptr, nullptr, nullptr, nullptr, &var->north,
                     &var->south, &var->east, &var->west, &var->map_rows, &var->map_cols, var->mask,
-                    var->rows, var->cols, var->input->summary_fp, 0, nullptr);
+                    var->rows, var->cols, input_view(var)->summary_fp, 0, nullptr);
 }
 
 void stop_with(const std::string& text) {
@@ -170,7 +170,7 @@ bool read_wells_or_fluxes(main_var_struct* var) {
                  subsurface_msg::kWellMapSummary);
         ReadWellMasterTable(input_view(var)->mapping_table_file, &var->north, &var->south,
                             &var->east, &var->west, &var->map_rows, &var->map_cols, var->mask,
-                            var->rows, var->cols, var->input->summary_fp, var->toolbox_mode);
+                            var->rows, var->cols, input_view(var)->summary_fp, var->toolbox_mode);
         return errptr.stop == 0;
     }
     int num_flux = 0, num_dynamic = 0;

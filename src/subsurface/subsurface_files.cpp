@@ -18,11 +18,10 @@ void subsurface_open_aquifer_maps(main_var_struct* var) {
     dunveloptions& o = *var->options;
     subsurface_state& s = *var->subsurface;
     const input_state& in = *input_view(var);
-    if ((in.gw_hycond_map == 1 && !open_option_file(s.gw_hycond_map_fp, o.gw_hycond_map_file, "r",
-                                                    "groundwater hycond")) ||
-        (in.gw_porosity_map == 1 &&
-         !open_option_file(s.gw_porosity_map_fp, o.gw_porosity_map_file, "r",
-                           "groundwater porosity")) ||
+    if ((in.gw_hycond_map == 1 &&
+         !open_option_file(s.gw_hycond_map_fp, o.gw_hycond_map_file, "r", "groundwater hycond")) ||
+        (in.gw_porosity_map == 1 && !open_option_file(s.gw_porosity_map_fp, o.gw_porosity_map_file,
+                                                      "r", "groundwater porosity")) ||
         in.inf_richards != 0)
         return;
     if (o.water_table == 1 &&
@@ -48,10 +47,9 @@ void subsurface_close_files(main_var_struct* var) {
     if (!var->subsurface) return;
     auto& s = *var->subsurface;
     gFILE* const files[] = {
-        &s.storm_sewer_fp,     &s.grid_pipe_fp,   &s.storm_drain_fp,
-        &s.drain_grid_pipe_fp, &s.adjust_elev_fp, &s.gw_fluxboundtable_fp,
-        &s.gw_boundfile_fp,    &s.out_well_location_fp, &s.gw_hycond_map_fp,
-        &s.gw_porosity_map_fp, &s.water_table_fp, &s.aquifer_bottom_fp,
+        &s.storm_sewer_fp,   &s.grid_pipe_fp,         &s.storm_drain_fp,  &s.drain_grid_pipe_fp,
+        &s.adjust_elev_fp,   &s.gw_fluxboundtable_fp, &s.gw_boundfile_fp, &s.out_well_location_fp,
+        &s.gw_hycond_map_fp, &s.gw_porosity_map_fp,   &s.water_table_fp,  &s.aquifer_bottom_fp,
     };
     for (gFILE* f : files)
         f->close();
