@@ -42,8 +42,6 @@ struct input_state {
     gFILE overland_lake_file_fp;      // file of card OVERLAND_LAKE_FILE, opened "r"
     gFILE sacramento_fp;              // file of card SACRAMENTO/SACRAMENTO_PARS, opened "r"
     gFILE conceptual_gw_fp;           // file of card CONCEPTUAL_GW, opened "r"
-    gFILE water_table_fp;             // file of card WATER_TABLE, opened "r"
-    gFILE aquifer_bottom_fp;          // file of card AQUIFER_BOTTOM, opened "r"
     gFILE summary_fp;                 // file of card SUMMARY, opened "w"
     gFILE out_hyd_location_fp;        // file of card OUT_HYD_LOCATION, opened "w"
     gFILE out_gwflux_location_fp;     // file of card OUT_GWFLUX_LOCATION, opened "w"
@@ -56,7 +54,6 @@ struct input_state {
     gFILE soil_layer_input_file_fp;   // file of card SOIL_LAYER_INPUT_FILE, opened "r"
     // output sediment hydrograph file, opened "w" by the sediment output set-up
     gFILE out_sed_hyd_location_fp;
-    gFILE out_well_location_fp; // file of card OUT_WELL_LOCATION, opened "r"
     // channel hot-start file written at the end of the run (explicit or mesh channel routing),
     // opened "w"
     gFILE chan_hotstart_out_fp;
@@ -328,9 +325,6 @@ struct input_state {
     char gw_fluxboundtable_file[2056] = {};
     char gw_porosity_map_file[2056] = {}; // file name of card GW_POROSITY_MAP
     char gw_well_level_file[2056] = {};   // file name of card GW_WELL_LEVEL (well level output)
-    gFILE gw_boundfile_fp;                // groundwater boundary map (card GW_BOUNDFILE)
-    gFILE gw_hycond_map_fp;               // groundwater conductivity map (card GW_HYCOND_MAP)
-    gFILE gw_porosity_map_fp;             // groundwater porosity map (card GW_POROSITY_MAP)
     gFILE gw_well_level_fp;               // well level output (card GW_WELL_LEVEL)
     // overland depth output locations (card OVERLAND_DEPTH_LOCATION)
     gFILE overland_depth_location_fp;

@@ -88,32 +88,12 @@ bool open_basics(main_var_struct* var) {
             return false;
     }
     if (var->input->gw_simulation == 1) {
-        if (!open_row(var->input->gw_boundfile_fp, var->input->gw_boundfile, "r",
-                      "groundwater boundary"))
-            return false;
+        if (!run_opener(var, openfiles_slot::aquifer_boundary)) return false;
         if (var->input->gw_well_level &&
-            (!open_row(var->input->out_well_location_fp, var->input->out_well_location_file, "r",
-                       "well location") ||
-             !open_row(var->input->gw_well_level_fp, var->input->gw_well_level_file, "w",
-                       "well level output")))
+            !open_row(var->input->gw_well_level_fp, var->input->gw_well_level_file, "w",
+                      "well level output"))
             return false;
-        if (var->input->gw_hycond_map == 1 &&
-            !open_row(var->input->gw_hycond_map_fp, var->input->gw_hycond_map_file, "r",
-                      "groundwater hycond"))
-            return false;
-        if (var->input->gw_porosity_map == 1 &&
-            !open_row(var->input->gw_porosity_map_fp, var->input->gw_porosity_map_file, "r",
-                      "groundwater porosity"))
-            return false;
-        if (var->input->inf_richards == 0) {
-            if (var->options->water_table == 1 &&
-                !open_row(var->input->water_table_fp, var->input->water_table_file, "r",
-                          "water table"))
-                return false;
-            if (!open_row(var->input->aquifer_bottom_fp, var->input->aquifer_bottom_file, "r",
-                          "aquifer bottom"))
-                return false;
-        }
+        if (!run_opener(var, openfiles_slot::aquifer_maps)) return false;
     }
     return true;
 }
@@ -141,10 +121,7 @@ bool open_soil_group(main_var_struct* var) {
         !open_row(var->input->soil_layer_input_file_fp, var->options->soil_layer_input_file, "r",
                   "multi-layer soil table", !required))
         return false;
-    if (var->input->gw_simulation && !var->input->aquifer_bottom_fp &&
-        !open_row(var->input->aquifer_bottom_fp, var->input->aquifer_bottom_file, "r",
-                  "aquifer bottom"))
-        return false;
+    if (!run_opener(var, openfiles_slot::aquifer_bottom)) return false;
     if (var->input->inf_richards || var->input->sm_accounting) {
         std::strcpy(var->input->evap_out_file, "evap_out");
         if (!open_row(var->input->evap_out_fp, var->input->evap_out_file, "w",
@@ -366,9 +343,7 @@ void main_openfiles(main_var_struct* var) {
         !open_soil_group(var))
         return;
     // The water table is read whatever the infiltration method (or none).
-    if (var->options->water_table && !var->input->water_table_fp &&
-        !open_row(var->input->water_table_fp, var->input->water_table_file, "r", "water table"))
-        return;
+    if (!run_opener(var, openfiles_slot::water_table)) return;
     if (!open_soil_and_weather(var) || !open_surface_and_channels(var) || !open_locations(var))
         return;
     open_network_outputs(var);

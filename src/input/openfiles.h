@@ -28,6 +28,11 @@ enum class openfiles_slot {
     weather_and_rain,
     // quality's
     contam_map, // the constituent map (CONTAM_MAP), after the storm-sewer outputs
+    // subsurface's aquifer inputs:
+    aquifer_boundary, // the boundary map and the well locations, before the well level output
+    aquifer_maps,     // the conductivity, porosity, water table and bottom maps, after it
+    aquifer_bottom,   // the bottom map still closed, after the soil tables
+    water_table,      // the water table map still closed, after the soil group
     count
 };
 using main_openfiles_opener = void (*)(main_var_struct* var);

@@ -84,6 +84,7 @@
 #include "soil/soil_moisture.h"
 #include "subsurface/drain_step.h"
 #include "subsurface/gw_step.h"
+#include "subsurface/subsurface_files.h"
 #include "subsurface/superlink_step.h"
 
 namespace {
@@ -272,6 +273,11 @@ void install_process_cards() {
     main_openfiles_set_opener(openfiles_slot::weather_and_rain, forcing_open_weather_and_rain);
     // quality's
     main_openfiles_set_opener(openfiles_slot::contam_map, quality_open_contam_map);
+    // subsurface: the aquifer's input files
+    main_openfiles_set_opener(openfiles_slot::aquifer_boundary, subsurface_open_aquifer_boundary);
+    main_openfiles_set_opener(openfiles_slot::aquifer_maps, subsurface_open_aquifer_maps);
+    main_openfiles_set_opener(openfiles_slot::aquifer_bottom, subsurface_open_aquifer_bottom);
+    main_openfiles_set_opener(openfiles_slot::water_table, subsurface_open_water_table);
 }
 
 void main_startup(main_var_struct* var) {

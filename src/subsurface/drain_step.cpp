@@ -11,6 +11,7 @@
 #include "input/input_view.h"
 #include "input/options.h"
 #include "overland/overland_view.h"
+#include "overland/pipe_inlets.h"
 #include "quality/quality_view.h"
 #include "soil/soil_view.h"
 #include "subsurface/drains.h"
@@ -192,7 +193,7 @@ void mainloop_drains(main_var_struct* var) {
     }
 
     d.drain_to_cells_flag = d.drain_to_chan_flag = 0;
-    if (drain(d, dt, var->ov->h, var->gridsize, chan_view(var)->node_dim,
+    if (drain(d, dt, ov_depths_for_pipe_inlets(var), var->gridsize, chan_view(var)->node_dim,
               var->options->storm_drain_file) != 0)
         return;
     book_junctions(d, var->options->high_head_release, dt);

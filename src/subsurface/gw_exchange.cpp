@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "channel/aquifer_handover.h"
 #include "channel/channel_view.h"
 #include "channel/linktype.h"
 #include "framework/error_codes.h"
@@ -208,7 +209,7 @@ int gw_chan_exchange(main_var_struct* var) {
                          ch.lake_mask != nullptr && soil_view(var)->ks_map != nullptr;
     v.stream_loss = input_view(var)->stream_loss && ch.qriv != nullptr && ch.Krb != nullptr;
     // The exchange fills the channels' exchange arrays.
-    channel_state& out = *var->chan;
+    const chan_aquifer_exchange_arrays out = chan_arrays_for_aquifer_exchange(var);
     v.qriv = out.qriv;
     v.gst_qriv = out.gst_qriv;
     v.gst_qlake = out.gst_qlake;

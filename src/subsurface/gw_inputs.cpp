@@ -62,7 +62,7 @@ void read_table(main_var_struct* var, int code, double* out1, double* out2) {
                     input_view(var)->talf_input_file, input_view(var)->mapping_table_file, code,
                     out1, out2, nullptr, nullptr, nullptr, nullptr, nullptr, &var->north,
                     &var->south, &var->east, &var->west, &var->map_rows, &var->map_cols, var->mask,
-                    var->rows, var->cols, var->input->summary_fp, 0, nullptr);
+                    var->rows, var->cols, input_view(var)->summary_fp, 0, nullptr);
 }
 
 void stop_with(const std::string& text) {
@@ -149,12 +149,12 @@ bool read_boundary(main_var_struct* var) {
         for (int i = 1; i <= n; ++i)
             s.gwbound[i] = static_cast<int>(codes[static_cast<std::size_t>(i)]);
     } else {
-        announce(var, with(subsurface_msg::kBoundFileScreen, input_view(var)->gw_boundfile),
-                 with(subsurface_msg::kBoundFileSummary, input_view(var)->gw_boundfile));
-        read_grass_map(var->input->gw_boundfile_fp, input_view(var)->gw_boundfile, MAPREAD_CELL_IDS,
-                       &var->north, &var->south, &var->east, &var->west, &var->map_rows,
-                       &var->map_cols, var->mask, nullptr, nullptr, s.gwbound, var->rows, var->cols,
-                       var->toolbox_mode);
+        const char* name = var->options->gw_boundfile;
+        announce(var, with(subsurface_msg::kBoundFileScreen, name),
+                 with(subsurface_msg::kBoundFileSummary, name));
+        read_grass_map(s.gw_boundfile_fp, name, MAPREAD_CELL_IDS, &var->north, &var->south,
+                       &var->east, &var->west, &var->map_rows, &var->map_cols, var->mask, nullptr,
+                       nullptr, s.gwbound, var->rows, var->cols, var->toolbox_mode);
         if (errptr.stop) return false;
     }
     var->options->xy_input.InitGwInterpBdy(s.gwbound, n, var->cell_x, var->cell_y);
@@ -170,7 +170,7 @@ bool read_wells_or_fluxes(main_var_struct* var) {
                  subsurface_msg::kWellMapSummary);
         ReadWellMasterTable(input_view(var)->mapping_table_file, &var->north, &var->south,
                             &var->east, &var->west, &var->map_rows, &var->map_cols, var->mask,
-                            var->rows, var->cols, var->input->summary_fp, var->toolbox_mode);
+                            var->rows, var->cols, input_view(var)->summary_fp, var->toolbox_mode);
         return errptr.stop == 0;
     }
     int num_flux = 0, num_dynamic = 0;
@@ -203,10 +203,10 @@ bool read_aquifer(main_var_struct* var) {
                           s.KS != nullptr && soil_view(var)->THETAS != nullptr;
     bool table_read = false;
     if (input_view(var)->gw_hycond_map) {
-        announce(var, with(subsurface_msg::kHycondMapScreen, input_view(var)->gw_hycond_map_file),
-                 with(subsurface_msg::kHycondMapSummary, input_view(var)->gw_hycond_map_file));
-        read_cell_map(var, var->input->gw_hycond_map_fp, input_view(var)->gw_hycond_map_file,
-                      s.gw_Kx_hycond);
+        const char* name = var->options->gw_hycond_map_file;
+        announce(var, with(subsurface_msg::kHycondMapScreen, name),
+                 with(subsurface_msg::kHycondMapSummary, name));
+        read_cell_map(var, s.gw_hycond_map_fp, name, s.gw_Kx_hycond);
     } else if (table) {
         announce(var, std::string(subsurface_msg::kHycondTableScreen) + "\n",
                  subsurface_msg::kHycondTableSummary);
@@ -225,11 +225,10 @@ bool read_aquifer(main_var_struct* var) {
     if (errptr.stop) return false;
 
     if (input_view(var)->gw_porosity_map) {
-        const std::string line =
-            with(subsurface_msg::kPorosityMap, input_view(var)->gw_porosity_map_file);
+        const char* name = var->options->gw_porosity_map_file;
+        const std::string line = with(subsurface_msg::kPorosityMap, name);
         announce(var, line, line);
-        read_cell_map(var, var->input->gw_porosity_map_fp, input_view(var)->gw_porosity_map_file,
-                      s.gw_array_porosity);
+        read_cell_map(var, s.gw_porosity_map_fp, name, s.gw_array_porosity);
     } else if (table) {
         announce(var, std::string(subsurface_msg::kPorosityTableScreen) + "\n",
                  subsurface_msg::kPorosityTableSummary);
@@ -262,8 +261,8 @@ bool read_aquifer(main_var_struct* var) {
 // The cells whose heads the well-level output writes.
 bool read_well_locations(main_var_struct* var) {
     subsurface_state& o = *var->subsurface;
-    counted_lines in{input_view(var)->out_well_location_fp,
-                     input_view(var)->out_well_location_file};
+    const std::string name = var->options->out_well_location_file;
+    counted_lines in{o.out_well_location_fp, name};
     int n = 0;
     if (!in.count(n)) return false;
     // The count sizes the well lists before their lines are read.
@@ -298,19 +297,18 @@ bool read_gw_flux_table(FILE* fp, const std::string& name, int** mask, int rows,
 void Read_GW1(main_var_struct* var) {
     if (!var->options->water_table) return;
     subsurface_state& s = *var->subsurface;
-    const std::string line =
-        with(subsurface_msg::kWaterTableMap, input_view(var)->water_table_file);
+    const char* table = var->options->water_table_file;
+    const std::string line = with(subsurface_msg::kWaterTableMap, table);
     announce(var, line, line);
-    read_cell_map(var, var->input->water_table_fp, input_view(var)->water_table_file, s.elevgw);
+    read_cell_map(var, s.water_table_fp, table, s.elevgw);
     if (errptr.stop) return;
     soil_alloc_exfiltration(var);
     const int n = var->num_cells;
     if (input_view(var)->gw_simulation) {
-        const std::string b =
-            with(subsurface_msg::kAquiferBottomMap, input_view(var)->aquifer_bottom_file);
+        const char* bottom = var->options->aquifer_bottom_file;
+        const std::string b = with(subsurface_msg::kAquiferBottomMap, bottom);
         announce(var, b, b);
-        read_cell_map(var, var->input->aquifer_bottom_fp, input_view(var)->aquifer_bottom_file,
-                      s.bottom_elev);
+        read_cell_map(var, s.aquifer_bottom_fp, bottom, s.bottom_elev);
         if (errptr.stop) return;
     } else if (input_view(var)->inf_richards) {
         input_set_aquifer_delta_z(var, 0.1);

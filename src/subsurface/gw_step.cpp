@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "channel/aquifer_handover.h"
 #include "channel/channel_view.h"
 #include "channel/channel_step.h"
 #include "channel/hydraulics.h"
@@ -20,6 +21,7 @@
 #include "snow/snow_clocks.h"
 #include "snow/snow_options.h"
 #include "snow/snow_view.h"
+#include "soil/aquifer_handover.h"
 #include "soil/retention.h"
 #include "soil/richards_rebuild.h"
 #include "soil/richards_setup.h"
@@ -90,11 +92,12 @@ gw_solver_view solver_view(main_var_struct* var, double dt) {
     v.qwell_static = g.qwell_static;
     // The solve takes in and clears the columns' bottom flux, the surface's exfiltration and
     // the lakes' exchange, so they are handed over writable.
-    v.bottomfav = var->soil->bottomfav;
+    const soil_aquifer_arrays soil = soil_arrays_for_aquifer(var);
+    v.bottomfav = soil.bottomfav;
     v.gw_unsat_exchange = g.gw_unsat_exchange;
-    v.exfiltrate = var->soil->exfiltrate;
+    v.exfiltrate = soil.exfiltrate;
     v.river_source = g.river_source;
-    v.lake_source = var->chan->lake_source;
+    v.lake_source = chan_lake_source_for_aquifer(var);
     v.vol_tile_grid = g.vol_tile_grid;
     v.gw_flux = g.gw_flux;
     v.dt = dt;
@@ -142,25 +145,29 @@ double take(double* a, int i, double scale = 1.0) {
 }
 
 // The stream and lake exchange volume cell i has booked (m3, out of the aquifer); cleared.
-double take_exchange(main_var_struct* var, int i) {
-    return take(var->subsurface->river_source, i) + take(var->chan->lake_source, i);
+// `lake_source` is the channel's, lent for the step.
+double take_exchange(main_var_struct* var, double* lake_source, int i) {
+    return take(var->subsurface->river_source, i) + take(lake_source, i);
 }
 
 // What the leaky pipes and the surface took from held-head cell i since the last step (m3);
-// cleared. No solve consumes these sinks of a cell whose head is held.
-double take_held_sinks(main_var_struct* var, int i) {
+// cleared. No solve consumes these sinks of a cell whose head is held. `exfiltrate` is the
+// soil's, lent for the step.
+double take_held_sinks(main_var_struct* var, double* exfiltrate, int i) {
     return take(var->subsurface->vol_tile_grid, i) +
-           take(var->soil->exfiltrate, i, var->gridsize * var->gridsize);
+           take(exfiltrate, i, var->gridsize * var->gridsize);
 }
 
 // The exchange volumes a held-head cell received (which no solve consumes): the boundary
 // supplied or took them, so they leave the aquifer's inputs and join the boundary's flux.
 void book_held_exchange(main_var_struct* var, bool every_cell) {
     subsurface_state& g = *var->subsurface;
+    double* const lake_source = chan_lake_source_for_aquifer(var);
+    double* const exfiltrate = soil_arrays_for_aquifer(var).exfiltrate;
     for (int i = 1; i <= var->num_cells; ++i) {
         if (!every_cell && !held(g.gwbound[i])) continue;
-        double q = take_exchange(var, i);
-        if (held(g.gwbound[i])) q += take_held_sinks(var, i);
+        double q = take_exchange(var, lake_source, i);
+        if (held(g.gwbound[i])) q += take_held_sinks(var, exfiltrate, i);
         g.tot_gw_inputs -= q;
         g.tot_gw_head_bound_flux += q;
     }
@@ -489,7 +496,7 @@ bool idle_channels(main_var_struct* var, double dt) {
     if (status == 1)
         start_channels(var);
     else if (status == 2)
-        ex_section_on(var, 1, var->chan->area);
+        ex_section_all(var, 1);
     return !errptr.stop;
 }
 
@@ -516,8 +523,9 @@ void gw_book_pending_exchange(main_var_struct* var) {
     const double A = var->gridsize * var->gridsize;
     double q = 0.0;
     const bool zone = !input_view(var)->inf_richards && soil_view(var)->bottomfav != nullptr;
+    double* const lake_source = chan_lake_source_for_aquifer(var);
     for (int i = 1; i <= var->num_cells; ++i) {
-        q += take_exchange(var, i);
+        q += take_exchange(var, lake_source, i);
         if (g.gw_unsat_exchange != nullptr && !held(g.gwbound[i])) {
             q -= g.gw_unsat_exchange[i] / 100.0 * A;
             g.gw_unsat_exchange[i] = 0.0;

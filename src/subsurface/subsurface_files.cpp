@@ -1,14 +1,55 @@
 #include "subsurface/subsurface_files.h"
 
 #include "framework/run_state.h"
+#include "input/input_view.h"
+#include "input/openfiles.h"
+#include "input/options.h"
 #include "subsurface/subsurface_state.h"
+
+void subsurface_open_aquifer_boundary(main_var_struct* var) {
+    dunveloptions& o = *var->options;
+    subsurface_state& s = *var->subsurface;
+    if (open_option_file(s.gw_boundfile_fp, o.gw_boundfile, "r", "groundwater boundary") &&
+        input_view(var)->gw_well_level)
+        open_option_file(s.out_well_location_fp, o.out_well_location_file, "r", "well location");
+}
+
+void subsurface_open_aquifer_maps(main_var_struct* var) {
+    dunveloptions& o = *var->options;
+    subsurface_state& s = *var->subsurface;
+    const input_state& in = *input_view(var);
+    if ((in.gw_hycond_map == 1 &&
+         !open_option_file(s.gw_hycond_map_fp, o.gw_hycond_map_file, "r", "groundwater hycond")) ||
+        (in.gw_porosity_map == 1 && !open_option_file(s.gw_porosity_map_fp, o.gw_porosity_map_file,
+                                                      "r", "groundwater porosity")) ||
+        in.inf_richards != 0)
+        return;
+    if (o.water_table == 1 &&
+        !open_option_file(s.water_table_fp, o.water_table_file, "r", "water table"))
+        return;
+    open_option_file(s.aquifer_bottom_fp, o.aquifer_bottom_file, "r", "aquifer bottom");
+}
+
+void subsurface_open_aquifer_bottom(main_var_struct* var) {
+    subsurface_state& s = *var->subsurface;
+    if (input_view(var)->gw_simulation && !s.aquifer_bottom_fp)
+        open_option_file(s.aquifer_bottom_fp, var->options->aquifer_bottom_file, "r",
+                         "aquifer bottom");
+}
+
+void subsurface_open_water_table(main_var_struct* var) {
+    subsurface_state& s = *var->subsurface;
+    if (var->options->water_table && !s.water_table_fp)
+        open_option_file(s.water_table_fp, var->options->water_table_file, "r", "water table");
+}
 
 void subsurface_close_files(main_var_struct* var) {
     if (!var->subsurface) return;
     auto& s = *var->subsurface;
     gFILE* const files[] = {
-        &s.storm_sewer_fp,     &s.grid_pipe_fp,   &s.storm_drain_fp,
-        &s.drain_grid_pipe_fp, &s.adjust_elev_fp, &s.gw_fluxboundtable_fp,
+        &s.storm_sewer_fp,   &s.grid_pipe_fp,         &s.storm_drain_fp,  &s.drain_grid_pipe_fp,
+        &s.adjust_elev_fp,   &s.gw_fluxboundtable_fp, &s.gw_boundfile_fp, &s.out_well_location_fp,
+        &s.gw_hycond_map_fp, &s.gw_porosity_map_fp,   &s.water_table_fp,  &s.aquifer_bottom_fp,
     };
     for (gFILE* f : files)
         f->close();

@@ -136,6 +136,14 @@ struct subsurface_state {
     // at the end of a run with exfiltration, write the saturated-source map; default 1
     int satsource_output = 1;
     gFILE gw_fluxboundtable_fp;    // file handle (opened by Read_GW2)
+    // The aquifer's input files, opened by subsurface_open_aquifer_* at their places in the file
+    // opening's order and read by Read_GW1 and Read_GW2.
+    gFILE gw_boundfile_fp;      // boundary map (card GW_BOUNDFILE), opened "r"
+    gFILE out_well_location_fp; // cells of the well-level output (card OUT_WELL_LOCATION), "r"
+    gFILE gw_hycond_map_fp;     // conductivity map (card GW_HYCOND_MAP), opened "r"
+    gFILE gw_porosity_map_fp;   // porosity map (card GW_POROSITY_MAP), opened "r"
+    gFILE water_table_fp;       // water table map (card WATER_TABLE), opened "r"
+    gFILE aquifer_bottom_fp;    // aquifer bottom map (card AQUIFER_BOTTOM), opened "r"
     fixed_array_1d<double> Bdummy; // work array of the groundwater and overland transport steps
     fixed_array_1d<double> Fdummy; // work array of the groundwater and overland transport steps
     fixed_array_1d<double> Ddummy; // work array of the groundwater and overland transport steps

@@ -14,6 +14,7 @@
 #include "input/options.h"
 #include "overland/cell_water.h"
 #include "overland/overland_view.h"
+#include "overland/pipe_inlets.h"
 #include "subsurface/conduit_geometry.h"
 #include "subsurface/drains.h"
 #include "subsurface/inlets.h"
@@ -1027,7 +1028,7 @@ void book_inlet(main_var_struct* var, superlink_solver& s, int cell, double volu
 void superlink_inflows(main_var_struct* var, superlink_solver& s, sewer_network& net, double dt) {
     subsurface_state& sub = *var->subsurface;
     const int release = var->options->high_head_release;
-    double* h = var->ov->h;
+    double* h = ov_depths_for_pipe_inlets(var);
     const drain_var_struct* dr = var->options->storm_drain ? var->subsurface->drain_vars.get() : nullptr;
     for (int j = 1; j <= net.junctions; ++j) {
         double v = 0.0;

@@ -25,7 +25,7 @@ struct well_struct {
 // still built.
 bool ReadWellMasterTable(const std::string& file, double* north, double* south, double* east,
                          double* west, int* map_rows, int* map_cols, int** mask, int rows, int cols,
-                         gFILE& summary, int toolbox_mode);
+                         const gFILE& summary, int toolbox_mode);
 // Pushes a table row on the table list.
 void wlAddWellFromTable(int id, int ts_flag, double rate, int ts_index);
 // Pushes `w` at the head of the list `head`.

@@ -82,8 +82,8 @@ TEST_F(OpenFiles, EachFailingRowStopsWithItsRoleAndName) {
     };
     const auto gw = [&](main_var_struct& var) {
         var.input->gw_simulation = 1;
-        set(var.input->gw_boundfile, ok_in);
-        set(var.input->aquifer_bottom_file, ok_in);
+        set(var.options->gw_boundfile, ok_in);
+        set(var.options->aquifer_bottom_file, ok_in);
     };
     const std::vector<fail_case> cases = {
         {"mask", [&](main_var_struct& var) { set(var.options->watershed_mask_file, M); },
@@ -123,21 +123,21 @@ TEST_F(OpenFiles, EachFailingRowStopsWithItsRoleAndName) {
         {"groundwater boundary",
          [&](main_var_struct& var) {
              gw(var);
-             set(var.input->gw_boundfile, M);
+             set(var.options->gw_boundfile, M);
          },
          ERR_OPEN_FILE, "groundwater boundary", M},
         {"well location",
          [&](main_var_struct& var) {
              gw(var);
              var.input->gw_well_level = 1;
-             set(var.input->out_well_location_file, M);
+             set(var.options->out_well_location_file, M);
          },
          ERR_OPEN_FILE, "well location", M},
         {"well level output",
          [&](main_var_struct& var) {
              gw(var);
              var.input->gw_well_level = 1;
-             set(var.input->out_well_location_file, ok_in);
+             set(var.options->out_well_location_file, ok_in);
              set(var.input->gw_well_level_file, B);
          },
          ERR_OPEN_FILE, "well level output", B},
@@ -145,27 +145,27 @@ TEST_F(OpenFiles, EachFailingRowStopsWithItsRoleAndName) {
          [&](main_var_struct& var) {
              gw(var);
              var.input->gw_hycond_map = 1;
-             set(var.input->gw_hycond_map_file, M);
+             set(var.options->gw_hycond_map_file, M);
          },
          ERR_OPEN_FILE, "groundwater hycond", M},
         {"groundwater porosity",
          [&](main_var_struct& var) {
              gw(var);
              var.input->gw_porosity_map = 1;
-             set(var.input->gw_porosity_map_file, M);
+             set(var.options->gw_porosity_map_file, M);
          },
          ERR_OPEN_FILE, "groundwater porosity", M},
         {"water table",
          [&](main_var_struct& var) {
              gw(var);
              var.options->water_table = 1;
-             set(var.input->water_table_file, M);
+             set(var.options->water_table_file, M);
          },
          ERR_OPEN_FILE, "water table", M},
         {"aquifer bottom",
          [&](main_var_struct& var) {
              gw(var);
-             set(var.input->aquifer_bottom_file, M);
+             set(var.options->aquifer_bottom_file, M);
          },
          ERR_OPEN_FILE, "aquifer bottom", M},
         {"Richards soil map without a Richards table",
@@ -186,7 +186,7 @@ TEST_F(OpenFiles, EachFailingRowStopsWithItsRoleAndName) {
              var.input->inf_richards = 1;
              var.input->mtable_flags.richards_brooks = 1;
              var.options->water_table = 1;
-             set(var.input->water_table_file, M);
+             set(var.options->water_table_file, M);
          },
          ERR_OPEN_FILE, "water table", M},
         {"Richards aquifer bottom",
@@ -194,8 +194,8 @@ TEST_F(OpenFiles, EachFailingRowStopsWithItsRoleAndName) {
              var.input->inf_richards = 1;
              var.input->mtable_flags.richards_havercamp = 1;
              var.input->gw_simulation = 1;
-             set(var.input->gw_boundfile, ok_in);
-             set(var.input->aquifer_bottom_file, M);
+             set(var.options->gw_boundfile, ok_in);
+             set(var.options->aquifer_bottom_file, M);
          },
          ERR_OPEN_FILE, "aquifer bottom", M},
         {"permafrost temperature output",

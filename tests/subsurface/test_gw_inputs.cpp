@@ -85,7 +85,7 @@ class GwInputs : public ::testing::Test {
     }
     void bound_map(const std::vector<std::string>& rows) {
         var->options->gw_boundfile_given = 1;
-        give_map(var->input->gw_boundfile_fp, var->input->gw_boundfile, "bound.asc", rows);
+        give_map(var->subsurface->gw_boundfile_fp, var->options->gw_boundfile, "bound.asc", rows);
     }
 
     korve_test::TempDir dir{"korve_gw"};
@@ -103,8 +103,9 @@ TEST_F(GwInputs, WithoutWaterTableNothingIsRead) {
 
 TEST_F(GwInputs, TableAndBottomAreReadAndBottomKeptBelowGround) {
     make_run({"11"});
-    give_map(var->input->water_table_fp, var->input->water_table_file, "wt.asc", {"95 96"});
-    give_map(var->input->aquifer_bottom_fp, var->input->aquifer_bottom_file, "bot.asc", {"80 100"});
+    give_map(var->subsurface->water_table_fp, var->options->water_table_file, "wt.asc", {"95 96"});
+    give_map(var->subsurface->aquifer_bottom_fp, var->options->aquifer_bottom_file, "bot.asc",
+             {"80 100"});
     const std::string out = captured([&] { Read_GW1(var.get()); });
     ASSERT_EQ(errptr.stop, 0);
     EXPECT_EQ(var->subsurface->elevgw[2], 96.0);
@@ -114,16 +115,17 @@ TEST_F(GwInputs, TableAndBottomAreReadAndBottomKeptBelowGround) {
     EXPECT_EQ(out, "Aquifer bottom elevation 100.000000 for cell 2 is at or above ground surface "
                    "elevation 100.000000 \nAquifer bottom elevation set to ground elevation ");
     EXPECT_EQ(summary_text(),
-              "reading water table map from file: " + std::string(var->input->water_table_file) +
+              "reading water table map from file: " + std::string(var->options->water_table_file) +
                   "\nreading aquifer bottom map from file: " +
-                  std::string(var->input->aquifer_bottom_file) + "\n");
+                  std::string(var->options->aquifer_bottom_file) + "\n");
 }
 
 TEST_F(GwInputs, RichardsWithoutGroundwaterPutsTheBottomJustBelowTheTable) {
     make_run({"11"}, false);
     var->input->inf_richards = 1;
     var->subsurface->bottom_elev.alloc(3, "bottom_elev");
-    give_map(var->input->water_table_fp, var->input->water_table_file, "wt.asc", {"95 96.5"});
+    give_map(var->subsurface->water_table_fp, var->options->water_table_file, "wt.asc",
+             {"95 96.5"});
     Read_GW1(var.get());
     EXPECT_DOUBLE_EQ(var->subsurface->bottom_elev[1], 94.9);
     EXPECT_DOUBLE_EQ(var->subsurface->bottom_elev[2], 96.4);
@@ -154,8 +156,8 @@ TEST_F(GwInputs, BoundaryMapWinsOverTheTableAndConversionsApply) {
     EXPECT_EQ(s.DELY[1], 100.0);
     EXPECT_EQ(out, "You can't have a dynamic wells in the groundwater boundary map. You must use "
                    "the\nWELL_TABLE table in the mapping table file\n");
-    EXPECT_EQ(summary_text(),
-              "reading groundwater boundary file: " + std::string(var->input->gw_boundfile) + "\n");
+    EXPECT_EQ(summary_text(), "reading groundwater boundary file: " +
+                                  std::string(var->options->gw_boundfile) + "\n");
 }
 
 TEST_F(GwInputs, BoundaryTableValuesAreTruncatedAndAquiferComesFromTheTable) {
@@ -188,7 +190,8 @@ TEST_F(GwInputs, ConductivityMapWithTablePorosityReadsTheTableForItsSecondValue)
     var->input->mtable_flags.groundwater = 1;
     bound_map({"1 1"});
     var->input->gw_hycond_map = 1;
-    give_map(var->input->gw_hycond_map_fp, var->input->gw_hycond_map_file, "k.asc", {"36 36"});
+    give_map(var->subsurface->gw_hycond_map_fp, var->options->gw_hycond_map_file, "k.asc",
+             {"36 36"});
     const std::string map = write("zones.asc", grass_map({"1 1"}));
     std::strcpy(var->input->mapping_table_file,
                 write("t.cmt", "KORVE_INDEX_MAP_TABLES\nINDEX_MAP " + map +
@@ -353,7 +356,7 @@ TEST_F(GwInputs, WellLocationsAreReadAndRangeChecked) {
     bound_map({"1 1"});
     uniform_aquifer();
     var->input->gw_well_level = 1;
-    ASSERT_TRUE(var->input->out_well_location_fp.open(write("wl.txt", "2\n1 1\n1 2\n"), "r"));
+    ASSERT_TRUE(var->subsurface->out_well_location_fp.open(write("wl.txt", "2\n1 1\n1 2\n"), "r"));
     Read_GW2(var.get());
     ASSERT_EQ(errptr.stop, 0);
     EXPECT_EQ(var->subsurface->num_wells, 2);
@@ -363,8 +366,8 @@ TEST_F(GwInputs, WellLocationsAreReadAndRangeChecked) {
     bound_map({"1 1"});
     uniform_aquifer();
     var->input->gw_well_level = 1;
-    std::strcpy(var->input->out_well_location_file, dir.file("wl2.txt").c_str());
-    ASSERT_TRUE(var->input->out_well_location_fp.open(write("wl2.txt", "1\n2 1\n"), "r"));
+    std::strcpy(var->options->out_well_location_file, dir.file("wl2.txt").c_str());
+    ASSERT_TRUE(var->subsurface->out_well_location_fp.open(write("wl2.txt", "1\n2 1\n"), "r"));
     std::string o = captured([&] { Read_GW2(var.get()); });
     EXPECT_EQ(errptr.stop, 1);
     EXPECT_NE(o.find("line 2 of file " + dir.file("wl2.txt")), std::string::npos) << o;
@@ -375,8 +378,9 @@ TEST_F(GwInputs, WellLocationsAreReadAndRangeChecked) {
     bound_map({"1 1"});
     uniform_aquifer();
     var->input->gw_well_level = 1;
-    std::strcpy(var->input->out_well_location_file, dir.file("wl3.txt").c_str());
-    ASSERT_TRUE(var->input->out_well_location_fp.open(write("wl3.txt", "2147483647\n1 1\n"), "r"));
+    std::strcpy(var->options->out_well_location_file, dir.file("wl3.txt").c_str());
+    ASSERT_TRUE(
+        var->subsurface->out_well_location_fp.open(write("wl3.txt", "2147483647\n1 1\n"), "r"));
     o = captured([&] { Read_GW2(var.get()); });
     EXPECT_EQ(errptr.stop, 1);
     EXPECT_NE(o.find("wl3.txt, line 1: the well count 2147483647 is outside 0..1000000"),

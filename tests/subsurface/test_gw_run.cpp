@@ -322,6 +322,35 @@ TEST(GwRun, StaticWaterTableWithoutInfiltrationFeedsTheStream) {
     EXPECT_EQ(lost, 0.0);
 }
 
+// A map of the aquifer that is not there stops the run where the file opening reaches it,
+// naming its role and its file: the boundary map (the first the aquifer opens) and the water
+// table of a run without groundwater (the last).
+TEST(GwRun, AMissingAquiferMapStopsTheRunAtItsOpening) {
+    struct missing_case {
+        const char* card; // the card naming the missing map
+        const char* role;
+        bool groundwater;
+    };
+    const missing_case cases[] = {{"GW_BOUNDFILE", "groundwater boundary", true},
+                                  {"WATER_TABLE", "water table", false}};
+    for (const missing_case& c : cases) {
+        SCOPED_TRACE(c.card);
+        vee::shape s = gw_shape(0.5);
+        if (!c.groundwater) s.cards = {"WATER_TABLE wt.map", "STREAM_LOSS", "K_RIVER 0.5"};
+        for (std::string& card : s.cards)
+            if (card.rfind(std::string(c.card) + " ", 0) == 0)
+                card = std::string(c.card) + " gone.map";
+        gw_ = gw_figures{};
+        vee::run v(s, take_gw);
+        EXPECT_NE(v.status, 0);
+        EXPECT_NE(v.screen.find("Error: Unable to open " + std::string(c.role) +
+                                " file.\n  (File: gone.map)\n"),
+                  std::string::npos)
+            << v.screen;
+        EXPECT_EQ(gw_.steps, 0);
+    }
+}
+
 // The unrounded ledgers of run `r`: the aquifer's (its water at the end against the start and
 // what its steps and boundaries put in) and the run's (the error of all stores against the
 // rain), each relative to the rain.
