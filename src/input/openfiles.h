@@ -23,6 +23,12 @@ enum class openfiles_slot {
     interception_maps, // forcing's interception maps, after the grid-stream connectivity
     swe_hotstart,      // snow's initial snow water equivalent map, after the overland hot start
     nutrient_outlets,  // the nutrient outlet files, after the link-node outputs (with NUTRIENTS)
+    // channel and overland:
+    grid_stream,       // the channel's grid-stream connectivity, before the interception maps
+    overland_maps,     // overland's lake map and file, retention and roughness maps, after them
+    channel_input,     // the channel input file, after the roughness map
+    overland_hotstart, // overland's initial depth map, after the channel hot starts written
+    channel_hotstart,  // the channel hot starts read, after the soil-moisture hot start
     count
 };
 using main_openfiles_opener = void (*)(main_var_struct* var);

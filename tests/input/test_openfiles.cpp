@@ -8,12 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "channel/channel_state.h"
 #include "forcing/forcing_options.h"
 #include "golden_messages.h"
 #include "input/input_state.h"
 #include "input/openfiles.h"
 #include "input/options.h"
 #include "input/run_state_fixture.h"
+#include "overland/overland_state.h"
 #include "run/driver.h"
 #include "snow/snow_options.h"
 
@@ -300,7 +302,7 @@ TEST_F(OpenFiles, EachFailingRowStopsWithItsRoleAndName) {
         {"grid-stream connectivity",
          [&](main_var_struct& var) {
              var.input->chan_explic = var.input->gst_active = 1;
-             set(var.input->stream_cell_file, M);
+             set(var.options->stream_cell_file, M);
          },
          ERR_OPEN_FILE, "grid-stream connectivity", M},
         {"interception storage",
@@ -643,7 +645,7 @@ TEST_F(OpenFiles, MappingTableSectionsTolerateMissingMaps) {
     EXPECT_FALSE(var->input->conductivity_fp);
     EXPECT_FALSE(var->input->moisture_fp);
     EXPECT_FALSE(var->input->albedo_fp);
-    EXPECT_FALSE(var->input->roughness_fp);
+    EXPECT_FALSE(var->ov->roughness_fp);
     EXPECT_TRUE(var->input->hmet_fp);
 }
 
@@ -719,8 +721,8 @@ TEST_F(OpenFiles, ChannelHotStartDischargesAreOptional) {
         var->input->read_chan_hotstart_discharge_file = present ? in("run1.qht") : path("none.qht");
         run();
         EXPECT_EQ(errptr.stop, 0);
-        EXPECT_TRUE(var->input->read_chan_hotstart_depth_fp);
-        EXPECT_EQ(static_cast<bool>(var->input->read_chan_hotstart_discharge_fp), present);
+        EXPECT_TRUE(var->chan->read_chan_hotstart_depth_fp);
+        EXPECT_EQ(static_cast<bool>(var->chan->read_chan_hotstart_discharge_fp), present);
     }
 }
 
