@@ -280,14 +280,14 @@ std::string padded_key(const std::string& key) {
     return s.append(" = ");
 }
 
-void write_file(gFILE& file, const std::string& text) {
+void write_file(const gFILE& file, const std::string& text) {
     if (file.get_fp() != nullptr) std::fwrite(text.data(), 1, text.size(), file.get_fp());
 }
 
 // Writes a report of one line per key after `head` and a closing empty line: to the file
 // with two blanks before the key, and, unless quiet is 1, to the screen with one.
 template <class Tail>
-void write_key_report(gFILE& file, int quiet, const std::string& head, Tail tail) {
+void write_key_report(const gFILE& file, int quiet, const std::string& head, Tail tail) {
     std::string to_file = head;
     std::string to_screen = head;
     for (const replace_set& e : rplist) {
@@ -347,7 +347,7 @@ void rpInstallCardActions() {
 
 void main_sumfile_replacement(main_var_struct* var) {
     if (!input_view(var)->summary_fp || DoingReplace() == 0) return;
-    rpPrintValuesInList(var->input->summary_fp, var->toolbox_mode);
+    rpPrintValuesInList(input_view(var)->summary_fp, var->toolbox_mode);
 }
 
 void rpReplaceValues(std::string& line) {
@@ -515,7 +515,7 @@ void rpSetCalibrationTrial(int on) {
     calibration_trial = on;
 }
 
-void rpPrintValuesInList(gFILE& file, int quiet) {
+void rpPrintValuesInList(const gFILE& file, int quiet) {
     write_key_report(file, quiet, calibration_msg::kUsingValues, [](const replace_set& e) {
         std::string value;
         format_value(e, value);

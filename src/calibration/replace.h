@@ -61,7 +61,7 @@ std::string rpFirstStringKey();
 void rpSetCalibrationTrial(int on);
 
 // Writes the keys and their current values to `file`, and to the screen unless quiet is 1.
-void rpPrintValuesInList(gFILE& file, int quiet);
+void rpPrintValuesInList(const gFILE& file, int quiet);
 // Writes the substitution count and which keys were used to `file`, and to the screen
 // unless quiet is 1; resets the count.
 void report_total_replaced(gFILE& file, int quiet);

@@ -90,8 +90,8 @@ void Read_Old_Streams(main_var_struct* var) {
 
 void Read_Channel_Hotstart(main_var_struct* var) {
     if (!input_view(var)->read_chan_hotstart) return;
-    const std::string file = var->input->read_chan_hotstart_depth_fp.get_file_name();
-    const std::vector<std::string> lines = chan_read_lines(var->input->read_chan_hotstart_depth_fp);
+    const std::string file = var->chan->read_chan_hotstart_depth_fp.get_file_name();
+    const std::vector<std::string> lines = chan_read_lines(var->chan->read_chan_hotstart_depth_fp);
     size_t next = 0; // index of the next line to read
     int nodes = 0;
     for (int l = 1; l <= var->chan->links; ++l) {
@@ -196,7 +196,7 @@ void Read_New_Streams(main_var_struct* var) {
 
     var->chan->sed_flag_saved = input_view(var)->chan_sed_routing;
     var->chan->lake_gw_exchange =
-        read_chan_input(var->input->channel_input_fp, var->input->stream_cell_fp, var);
+        read_chan_input(var->chan->channel_input_fp, var->chan->stream_cell_fp, var);
     if (errptr.code != 0) return;
     // A structure that would lose or invent water at its junction is refused before the run.
     if (!check_structure_links(var)) return;

@@ -1,7 +1,37 @@
 #include "channel/channel_files.h"
 
+#include <string>
+
 #include "channel/channel_state.h"
 #include "framework/run_state.h"
+#include "input/input_view.h"
+#include "input/openfiles.h"
+#include "input/options.h"
+
+void chan_open_grid_stream(main_var_struct* var) {
+    if ((input_view(var)->chan_explic || input_view(var)->chan_mesh) &&
+        input_view(var)->gst_active)
+        open_option_file(var->chan->stream_cell_fp, var->options->stream_cell_file, "r",
+                         "grid-stream connectivity");
+}
+
+void chan_open_input(main_var_struct* var) {
+    if (input_view(var)->chan_explic == 1)
+        open_option_file(var->chan->channel_input_fp, var->options->channel_input, "r",
+                         "channel input");
+}
+
+void chan_open_hotstart(main_var_struct* var) {
+    if (!input_view(var)->read_chan_hotstart) return;
+    // The names input derives from the card; the wrapper takes the quotes off its own copy.
+    std::string depth = input_view(var)->read_chan_hotstart_depth_file;
+    if (!open_option_file(var->chan->read_chan_hotstart_depth_fp, depth, "r", "channel depth"))
+        return;
+    // Nothing reads the discharges: the file is opened when it is there.
+    std::string discharge = input_view(var)->read_chan_hotstart_discharge_file;
+    open_option_file(var->chan->read_chan_hotstart_discharge_fp, discharge, "r",
+                     "channel discharge", true);
+}
 
 void chan_close_files(main_var_struct* var) {
     if (!var->chan) return;
@@ -9,6 +39,10 @@ void chan_close_files(main_var_struct* var) {
     gFILE* const files[] = {
         &s.links_fp,
         &s.chan_point_input_fp,
+        &s.channel_input_fp,
+        &s.stream_cell_fp,
+        &s.read_chan_hotstart_depth_fp,
+        &s.read_chan_hotstart_discharge_fp,
     };
     for (gFILE* f : files)
         f->close();

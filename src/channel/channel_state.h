@@ -112,6 +112,12 @@ struct channel_state {
     fixed_array_1d<int>
         nx;         // number of computational nodes per link (stream links: given nodes - 1)
     gFILE links_fp; // links file, opened "r" on the file of card LINKS
+    gFILE channel_input_fp; // channel input file, opened "r" on the file of card CHANNEL_INPUT
+    gFILE stream_cell_fp;   // grid-stream connectivity, opened "r" on the file of card STREAM_CELL
+    // channel depth hot-start file, opened "r" (cards READ_CHAN_HOTSTART, EXPLIC_HOTSTART)
+    gFILE read_chan_hotstart_depth_fp;
+    // channel discharge hot-start file, opened "r" (same cards)
+    gFILE read_chan_hotstart_discharge_fp;
     // set by the channel cross-section update when a depth leaves its look-up table; cleared at
     // event start
     int xsec_table_exceeded = 0;

@@ -16,7 +16,7 @@
 #include "framework/process_id.h"
 #include "framework/run_state.h"
 #include "framework/text.h"
-#include "input/input_view.h"
+#include "input/options.h"
 
 namespace {
 
@@ -41,7 +41,7 @@ bool allocate_pieces(main_var_struct* var) {
 } // namespace
 
 bool read_grid_stream_file(gFILE& gst, main_var_struct* var) {
-    const char* file = input_view(var)->stream_cell_file;
+    const char* file = var->options->stream_cell_file;
     if (gst) std::rewind(gst.get_fp());
     const std::vector<std::string> lines = chan_read_lines(gst);
     std::string word;

@@ -21,13 +21,11 @@ struct input_state {
     gFILE watershed_mask_fp;          // file of card WATERSHED_MASK, opened "r"
     gFILE soil_type_map_fp;           // file of card SOIL_TYPE_MAP, opened "r"
     gFILE moisture_fp;                // file of card MOISTURE, opened "r"
-    gFILE roughness_fp;               // file of card ROUGHNESS, opened "r"
     gFILE conductivity_fp;            // file of card CONDUCTIVITY, opened "r"
     gFILE capillary_fp;               // file of card CAPILLARY, opened "r"
     gFILE porosity_fp;                // file of card POROSITY, opened "r"
     gFILE pore_index_fp;              // file of card PORE_INDEX, opened "r"
     gFILE residual_sat_fp;            // file of card RESIDUAL_SAT, opened "r"
-    gFILE reten_depth_fp;             // file of card RETEN_DEPTH, opened "r"
     gFILE in_hyd_location_fp;         // file of card IN_HYD_LOCATION, opened "r"
     gFILE in_gwflux_location_fp;      // file of card IN_GWFLUX_LOCATION, opened "r"
     gFILE in_celldepdis_location_fp;  // file of card IN_CELLDEPDIS_LOCATION, opened "r"
@@ -37,9 +35,6 @@ struct input_state {
     gFILE superlink_node_flow_fp;     // file of card SUPERLINK_NODE_FLOW, opened "w"
     // input sediment hydrograph-locations file, opened "r" by the sediment output set-up
     gFILE in_sed_hyd_location_fp;
-    gFILE stream_cell_fp;             // file of card STREAM_CELL, opened "r"
-    gFILE overland_lake_map_fp;       // file of card OVERLAND_LAKE_MAP, opened "r"
-    gFILE overland_lake_file_fp;      // file of card OVERLAND_LAKE_FILE, opened "r"
     gFILE sacramento_fp;              // file of card SACRAMENTO/SACRAMENTO_PARS, opened "r"
     gFILE conceptual_gw_fp;           // file of card CONCEPTUAL_GW, opened "r"
     gFILE summary_fp;                 // file of card SUMMARY, opened "w"
@@ -151,11 +146,6 @@ struct input_state {
     int chan_lookup_table = 0;
     int overbank_flow = 0;  // overbank flow exchange on (card OVERBANK_FLOW)
     int stream_loss = 0;    // stream-aquifer exchange (losing streams) on (card STREAM_LOSS)
-    gFILE channel_input_fp; // channel input file, opened "r" on the file of card CHANNEL_INPUT
-    // channel depth hot-start file, opened "r" (cards READ_CHAN_HOTSTART, EXPLIC_HOTSTART)
-    gFILE read_chan_hotstart_depth_fp;
-    // channel discharge hot-start file, opened "r" (same cards)
-    gFILE read_chan_hotstart_discharge_fp;
     // channel depth hot-start file, opened "w" (cards WRITE_CHAN_HOTSTART, EXPLIC_BACKWATER)
     gFILE write_chan_hotstart_depth_fp;
     // channel discharge hot-start file, opened "w" (same cards)
@@ -274,9 +264,6 @@ struct input_state {
     std::string read_chan_hotstart_discharge_file;
     std::string write_chan_hotstart_depth_file;
     std::string write_chan_hotstart_discharge_file;
-    // file name of card STREAM_CELL (grid-stream connectivity), copied with explicit channel
-    // routing
-    char stream_cell_file[2056] = {};
     char out_well_location_file[2056] = {}; // file name of card OUT_WELL_LOCATION
     char soil_type_map_file[2056] = {};     // file name of card SOIL_TYPE_MAP
     char optimize_file[2056] = {};          // file name of card OPTIMIZE (optimization output)
@@ -416,8 +403,6 @@ struct input_state {
     char flood_grid_file[2056] = {};   // file name of card FLOOD_GRID
     char flood_stream_file[2056] = {}; // file name of card FLOOD_STREAM
 
-    // overland initial depth / hot-start map (cards OV_INIT_DEPTH, READ_OV_HOTSTART)
-    gFILE ov_init_depth_fp;
     gFILE read_sm_hotstart_fp; // soil-moisture hot-start map (card READ_SM_HOTSTART)
     // points at the Q8 options block inside dunveloptions when card Q8_INPUT or Q8_FLUXES is given,
     // else null

@@ -166,48 +166,22 @@ bool open_soil_and_weather(main_var_struct* var) {
 // hot starts.
 bool open_surface_and_channels(main_var_struct* var) {
     dunveloptions& o = *var->options;
-    const master_table_flags& t = var->input->mtable_flags;
-    if ((var->input->chan_explic || var->input->chan_mesh) && var->input->gst_active &&
-        !open_row(var->input->stream_cell_fp, var->input->stream_cell_file, "r",
-                  "grid-stream connectivity"))
-        return false;
+    if (!run_opener(var, openfiles_slot::grid_stream)) return false;
     if (!run_opener(var, openfiles_slot::interception_maps)) return false;
-    if (o.overland_lake_map == 1 &&
-        (!open_row(var->input->overland_lake_map_fp, o.overland_lake_map_file, "r",
-                   "overland lake map") ||
-         !open_row(var->input->overland_lake_file_fp, o.overland_lake_file, "r",
-                   "overland lake data")))
-        return false;
-    if (o.reten_depth == 1 && !open_row(var->input->reten_depth_fp, o.reten_depth_file, "r",
-                                        "retention depth", t.retention != 0))
-        return false;
-    if (var->input->roughness == 1 && !open_row(var->input->roughness_fp, o.roughness_file, "r",
-                                                "Manning roughness", t.roughness != 0))
-        return false;
-    if (var->input->chan_explic == 1 &&
-        !open_row(var->input->channel_input_fp, o.channel_input, "r", "channel input"))
-        return false;
+    if (!run_opener(var, openfiles_slot::overland_maps)) return false;
+    if (!run_opener(var, openfiles_slot::channel_input)) return false;
     if (var->input->write_chan_hotstart &&
         (!open_row(var->input->write_chan_hotstart_depth_fp,
                    var->input->write_chan_hotstart_depth_file, "w", "channel depth") ||
          !open_row(var->input->write_chan_hotstart_discharge_fp,
                    var->input->write_chan_hotstart_discharge_file, "w", "channel discharge")))
         return false;
-    if (o.ov_init_depth &&
-        !open_row(var->input->ov_init_depth_fp, o.ov_init_depth_file, "r", "overland hotstart"))
-        return false;
+    if (!run_opener(var, openfiles_slot::overland_hotstart)) return false;
     if (!run_opener(var, openfiles_slot::swe_hotstart)) return false;
     if (o.read_sm_hotstart && !open_row(var->input->read_sm_hotstart_fp, o.read_sm_hotstart_file,
                                         "r", "soil moisture hotstart"))
         return false;
-    if (var->input->read_chan_hotstart) {
-        if (!open_row(var->input->read_chan_hotstart_depth_fp,
-                      var->input->read_chan_hotstart_depth_file, "r", "channel depth"))
-            return false;
-        // Nothing reads the discharges: the file is opened when it is there.
-        open_row(var->input->read_chan_hotstart_discharge_fp,
-                 var->input->read_chan_hotstart_discharge_file, "r", "channel discharge", true);
-    }
+    if (!run_opener(var, openfiles_slot::channel_hotstart)) return false;
     return true;
 }
 

@@ -33,6 +33,12 @@ enum class openfiles_slot {
     aquifer_maps,     // the conductivity, porosity, water table and bottom maps, after it
     aquifer_bottom,   // the bottom map still closed, after the soil tables
     water_table,      // the water table map still closed, after the soil group
+    // channel and overland:
+    grid_stream,       // the channel's grid-stream connectivity, before the interception maps
+    overland_maps,     // overland's lake map and file, retention and roughness maps, after them
+    channel_input,     // the channel input file, after the roughness map
+    overland_hotstart, // overland's initial depth map, after the channel hot starts written
+    channel_hotstart,  // the channel hot starts read, after the soil-moisture hot start
     count
 };
 using main_openfiles_opener = void (*)(main_var_struct* var);

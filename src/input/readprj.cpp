@@ -168,7 +168,6 @@ void copy_channels(main_var_struct* var) {
     var->input->write_chan_hotstart = (o.explic_backwater || o.write_chan_hotstart) ? 1 : 0;
     var->input->read_chan_hotstart = (o.explic_hotstart || o.read_chan_hotstart) ? 1 : 0;
     var->input->stream_loss = o.stream_loss;
-    copy_name(var->input->stream_cell_file, o.stream_cell_file);
     var->input->chan_decay_coef_per_day = o.chan_decay_coef;
     var->input->chan_disp_coef = o.chan_disp_coef;
     var->input->init_chan_conc = o.init_chan_conc;

@@ -252,7 +252,6 @@ void main_final_maps(main_var_struct* var) {
     qrz_hydrograph(var);
     if (var->input->q8_opts != nullptr && var->input->q8_opts->q8_input)
         q8FinalizeWrite(var->output->q8_inflow_fp);
-    var->input->ov_init_depth_fp.close();
     const dunveloptions& o = *var->options;
     if (o.write_ov_hotstart && !float_map(var, o.write_ov_hotstart_file, var->ov->h))
         std::printf(output_msg::kOvHotstartFail, o.write_ov_hotstart_file);

@@ -97,7 +97,7 @@ double BMP_take_precip(BMP_struct* bmp, int cell, double depth, double dx) {
 int ReadBMPMasterTable(const std::string& file, int code, double* const values[kBmpTableValues],
                        double* north, double* south, double* east, double* west, int* rows,
                        int* cols, int** mask, int nrows, int ncols, int num_contaminants,
-                       double** con_values, gFILE& summary, int quiet) {
+                       double** con_values, const gFILE& summary, int quiet) {
     gFILE fp;
     if (!fp.open(file.c_str(), "r")) {
         raise_code(ERR_MTABLE_OPEN, file);
@@ -228,7 +228,7 @@ void Read_BMPs(main_var_struct* var) {
     const int ok = ReadBMPMasterTable(
         input_view(var)->mapping_table_file, kBmpTable, values, &var->north, &var->south,
         &var->east, &var->west, &var->map_rows, &var->map_cols, var->mask, var->rows, var->cols,
-        ncon, con_values, var->input->summary_fp, var->toolbox_mode);
+        ncon, con_values, input_view(var)->summary_fp, var->toolbox_mode);
     if (!ok || errptr.stop) {
         d2_free(&con_values);
         return;

@@ -60,7 +60,7 @@ void ReadOVHotstart(main_var_struct* var) {
 
     if (o.ov_init_depth == 1) {
         startup_line(var, input_util::format(overland_msg::kHotstartMap, o.ov_init_depth_file));
-        read_cell_map(var, var->input->ov_init_depth_fp, o.ov_init_depth_file, var->ov->h);
+        read_cell_map(var, var->ov->ov_init_depth_fp, o.ov_init_depth_file, var->ov->h);
         if (errptr.stop) return;
         copy_depths(var);
     }

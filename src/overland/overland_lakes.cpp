@@ -181,7 +181,7 @@ void Read_Overland_Lakes(main_var_struct* var) {
         std::fprintf(input_view(var)->summary_fp, overland_msg::kLakeReadingMap,
                      var->options->overland_lake_map_file);
 
-    gFILE& map = var->input->overland_lake_map_fp;
+    gFILE& map = var->ov->overland_lake_map_fp;
     if (!map && !map.open(var->options->overland_lake_map_file, "r")) {
         stop_run(err_format(overland_msg::kLakeCantOpen, var->options->overland_lake_map_file));
         return;
@@ -210,7 +210,7 @@ void Read_Overland_Lakes(main_var_struct* var) {
     var->ov->oland_lakes.reset();
     var->ov->oland_lakes = std::make_unique<lk[]>(static_cast<size_t>(largest) + 1);
 
-    gFILE& file = var->input->overland_lake_file_fp;
+    gFILE& file = var->ov->overland_lake_file_fp;
     if (!file && !file.open(var->options->overland_lake_file, "r")) {
         stop_run(err_format(overland_msg::kLakeCantOpen, var->options->overland_lake_file));
         return;

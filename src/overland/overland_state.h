@@ -137,6 +137,13 @@ struct overland_state {
     // ---- Overland sediment, dike and low-spot files ----
     gFILE dike_map_fp;     // file of card DIKE_MAP/EMBANKMENT, opened "r"
     gFILE lowspot_file_fp; // file of card LOWSPOT_FILE, opened "r"
+    // the surface's maps, opened by its opener at their place in the file opening
+    gFILE overland_lake_map_fp;  // file of card OVERLAND_LAKE_MAP, opened "r"
+    gFILE overland_lake_file_fp; // file of card OVERLAND_LAKE_FILE, opened "r"
+    gFILE reten_depth_fp;        // file of card RETEN_DEPTH, opened "r"
+    gFILE roughness_fp;          // file of card ROUGHNESS, opened "r"
+    // initial depth / hot-start map (cards OV_INIT_DEPTH, READ_OV_HOTSTART), opened "r"
+    gFILE ov_init_depth_fp;
 
     fixed_array_2d<double> ov_sed_vol_eroded;    // [cell][sediment class] matrix
     fixed_array_2d<double> ov_sed_vol_deposited; // [cell][sediment class] matrix

@@ -54,7 +54,7 @@ void read_table(main_var_struct* var, int code, double* c1, double* c2 = nullptr
                     input_view(var)->talf_input_file, input_view(var)->mapping_table_file, code, c1,
                     c2, c3, c4, c5, nullptr, nullptr, &var->north, &var->south, &var->east,
                     &var->west, &var->map_rows, &var->map_cols, var->mask, var->rows, var->cols,
-                    var->input->summary_fp, 0, nullptr);
+                    input_view(var)->summary_fp, 0, nullptr);
 }
 
 } // namespace
@@ -86,9 +86,9 @@ void Read_Retention_Depth(main_var_struct* var) {
     const int n = var->num_cells;
     double* ret = var->ov->retent_dep;
     if (var->options->reten_depth == 1) {
-        if (var->input->reten_depth_fp) {
+        if (var->ov->reten_depth_fp) {
             startup_line(var, input_util::format(overland_msg::kRetentionMap, var->options->reten_depth_file));
-            read_cell_map(var, var->input->reten_depth_fp, var->options->reten_depth_file, ret);
+            read_cell_map(var, var->ov->reten_depth_fp, var->options->reten_depth_file, ret);
         } else {
             // Without an open map the table is the source; without a table the depths stay 0.
             startup_line(var, overland_msg::kRetentionTable);
@@ -123,9 +123,9 @@ void Read_Overland_Roughness(main_var_struct* var) {
         refresh_overland_roughness(var);
         return;
     }
-    if (var->input->roughness_fp) {
+    if (var->ov->roughness_fp) {
         startup_line(var, input_util::format(overland_msg::kRoughnessMap, var->options->roughness_file));
-        read_cell_map(var, var->input->roughness_fp, var->options->roughness_file,
+        read_cell_map(var, var->ov->roughness_fp, var->options->roughness_file,
                       var->ov->dist_rough);
     } else {
         startup_line(var, overland_msg::kRoughnessTable);

@@ -9,6 +9,7 @@
 #include "calibration/replace.h"
 #include "channel/chan_point_input.h"
 #include "channel/chan_setup.h"
+#include "channel/channel_files.h"
 #include "channel/channel_step.h"
 #include "forcing/elevation_bands.h"
 #include "forcing/et_step.h"
@@ -50,6 +51,7 @@
 #include "overland/boundary.h"
 #include "overland/dikes.h"
 #include "overland/initial_state.h"
+#include "overland/overland_files.h"
 #include "overland/overland_lakes.h"
 #include "overland/routing.h"
 #include "overland/surface.h"
@@ -278,6 +280,12 @@ void install_process_cards() {
     main_openfiles_set_opener(openfiles_slot::aquifer_maps, subsurface_open_aquifer_maps);
     main_openfiles_set_opener(openfiles_slot::aquifer_bottom, subsurface_open_aquifer_bottom);
     main_openfiles_set_opener(openfiles_slot::water_table, subsurface_open_water_table);
+    // channel and overland:
+    main_openfiles_set_opener(openfiles_slot::grid_stream, chan_open_grid_stream);
+    main_openfiles_set_opener(openfiles_slot::overland_maps, ov_open_surface_maps);
+    main_openfiles_set_opener(openfiles_slot::channel_input, chan_open_input);
+    main_openfiles_set_opener(openfiles_slot::overland_hotstart, ov_open_hotstart);
+    main_openfiles_set_opener(openfiles_slot::channel_hotstart, chan_open_hotstart);
 }
 
 void main_startup(main_var_struct* var) {

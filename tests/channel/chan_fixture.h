@@ -50,8 +50,8 @@ class ChanTest : public RunStateTest {
         chan.open(chan_path.c_str(), "r");
         if (!gst_text.empty()) {
             const std::string gst_path = write("chan.gst", gst_text);
-            std::snprintf(var->input->stream_cell_file, sizeof var->input->stream_cell_file, "%s",
-                          gst_path.c_str());
+            std::snprintf(var->options->stream_cell_file, sizeof var->options->stream_cell_file,
+                          "%s", gst_path.c_str());
             gst.open(gst_path.c_str(), "r");
             var->input->gst_active = 1;
         }

@@ -552,7 +552,7 @@ TEST_F(ChanTest, MalformedFiles) {
         EXPECT_EQ(errptr.stop, 1);
         if (c.code == kFatal) {
             const std::string named =
-                c.gst.empty() ? var->options->channel_input : var->input->stream_cell_file;
+                c.gst.empty() ? var->options->channel_input : var->options->stream_cell_file;
             EXPECT_EQ(errptr.file, named);
         }
         EXPECT_EQ(out.find("Finished reading"), std::string::npos);

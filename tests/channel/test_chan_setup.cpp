@@ -42,17 +42,17 @@ class ChanSetupTest : public ChanTest {
         const std::string chan_path = write("chan.txt", chan);
         std::snprintf(var->options->channel_input, sizeof var->options->channel_input, "%s",
                       chan_path.c_str());
-        var->input->channel_input_fp.open(chan_path.c_str(), "r");
+        var->chan->channel_input_fp.open(chan_path.c_str(), "r");
         if (!gst.empty()) {
             const std::string p = write("chan.gst", gst);
-            std::snprintf(var->input->stream_cell_file, sizeof var->input->stream_cell_file, "%s",
-                          p.c_str());
-            var->input->stream_cell_fp.open(p.c_str(), "r");
+            std::snprintf(var->options->stream_cell_file, sizeof var->options->stream_cell_file,
+                          "%s", p.c_str());
+            var->chan->stream_cell_fp.open(p.c_str(), "r");
             var->input->gst_active = 1;
         }
         if (!hotstart.empty()) {
             var->input->read_chan_hotstart = 1;
-            var->input->read_chan_hotstart_depth_fp.open(write("hot.dht", hotstart).c_str(), "r");
+            var->chan->read_chan_hotstart_depth_fp.open(write("hot.dht", hotstart).c_str(), "r");
         }
         capture();
         Read_New_Streams(var.get());

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "channel/channel_state.h"
 #include "forcing/forcing_options.h"
 #include "forcing/forcing_state.h"
 #include "golden_messages.h"
@@ -15,6 +16,7 @@
 #include "input/openfiles.h"
 #include "input/options.h"
 #include "input/run_state_fixture.h"
+#include "overland/overland_state.h"
 #include "run/driver.h"
 #include "quality/quality_state.h"
 #include "snow/snow_options.h"
@@ -303,7 +305,7 @@ TEST_F(OpenFiles, EachFailingRowStopsWithItsRoleAndName) {
         {"grid-stream connectivity",
          [&](main_var_struct& var) {
              var.input->chan_explic = var.input->gst_active = 1;
-             set(var.input->stream_cell_file, M);
+             set(var.options->stream_cell_file, M);
          },
          ERR_OPEN_FILE, "grid-stream connectivity", M},
         {"interception storage",
@@ -647,7 +649,7 @@ TEST_F(OpenFiles, MappingTableSectionsTolerateMissingMaps) {
     EXPECT_FALSE(var->input->conductivity_fp);
     EXPECT_FALSE(var->input->moisture_fp);
     EXPECT_FALSE(var->forcing->albedo_fp);
-    EXPECT_FALSE(var->input->roughness_fp);
+    EXPECT_FALSE(var->ov->roughness_fp);
     EXPECT_TRUE(var->forcing->hmet_fp);
 }
 
@@ -723,8 +725,8 @@ TEST_F(OpenFiles, ChannelHotStartDischargesAreOptional) {
         var->input->read_chan_hotstart_discharge_file = present ? in("run1.qht") : path("none.qht");
         run();
         EXPECT_EQ(errptr.stop, 0);
-        EXPECT_TRUE(var->input->read_chan_hotstart_depth_fp);
-        EXPECT_EQ(static_cast<bool>(var->input->read_chan_hotstart_discharge_fp), present);
+        EXPECT_TRUE(var->chan->read_chan_hotstart_depth_fp);
+        EXPECT_EQ(static_cast<bool>(var->chan->read_chan_hotstart_discharge_fp), present);
     }
 }
 

@@ -236,7 +236,7 @@ TEST_F(FinishOutput, OverlandHotStartReadsBack) {
     next.options->ov_init_depth = 1;
     std::snprintf(next.options->ov_init_depth_file, sizeof next.options->ov_init_depth_file, "%s",
                   path("ov_hot.map").c_str());
-    ASSERT_TRUE(next.input->ov_init_depth_fp.open(path("ov_hot.map"), "r"));
+    ASSERT_TRUE(next.ov->ov_init_depth_fp.open(path("ov_hot.map"), "r"));
     captured([&] { ReadOVHotstart(&next); });
     ASSERT_EQ(errptr.stop, 0);
     for (int i = 1; i <= 4; ++i)

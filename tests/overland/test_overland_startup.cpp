@@ -111,7 +111,7 @@ TEST_F(OverlandStartup, RetentionDepths) {
              var->options->retention_given = 1; // also set by the card; the map wins
              write("ret.asc", map_text(2, 3, "1 2 99\n3 4 5\n"));
              std::snprintf(var->options->reten_depth_file, 64, "%s", path("ret.asc").c_str());
-             ASSERT_TRUE(var->input->reten_depth_fp.open(var->options->reten_depth_file, "r"));
+             ASSERT_TRUE(var->ov->reten_depth_fp.open(var->options->reten_depth_file, "r"));
          },
          {0.001, 0.002, 0.003, 0.004, 0.005},
          "reading retention storage map from file: %F\n"},
@@ -183,7 +183,7 @@ TEST_F(OverlandStartup, RoughnessAndItsExponent) {
              var->input->roughness = 1;
              write("n.asc", map_text(2, 3, "0.1 0.2 0\n0.3 0.4 0.5\n"));
              std::snprintf(var->options->roughness_file, 64, "%s", path("n.asc").c_str());
-             ASSERT_TRUE(var->input->roughness_fp.open(var->options->roughness_file, "r"));
+             ASSERT_TRUE(var->ov->roughness_fp.open(var->options->roughness_file, "r"));
          },
          {0.1, 0.2, 0.3, 0.4, 0.5},
          {0, 0, 0, 0, 0},
@@ -194,7 +194,7 @@ TEST_F(OverlandStartup, RoughnessAndItsExponent) {
              var->input->roughness = 1;
              write("n.asc", map_text(2, 3, "0.1 0.2 0.7\n0.3 0 0.5\n"));
              std::snprintf(var->options->roughness_file, 64, "%s", path("n.asc").c_str());
-             ASSERT_TRUE(var->input->roughness_fp.open(var->options->roughness_file, "r"));
+             ASSERT_TRUE(var->ov->roughness_fp.open(var->options->roughness_file, "r"));
          },
          {},
          {},
@@ -333,7 +333,7 @@ TEST_F(OverlandStartup, InitialSnowAndDepths) {
         var->elev[i] = 100.0 + i;
     write("hot.asc", map_text(2, 3, "0.1 0.2 9\n0.3 0.4 0.5\n"));
     std::snprintf(var->options->ov_init_depth_file, 64, "%s", path("hot.asc").c_str());
-    ASSERT_TRUE(var->input->ov_init_depth_fp.open(var->options->ov_init_depth_file, "r"));
+    ASSERT_TRUE(var->ov->ov_init_depth_fp.open(var->options->ov_init_depth_file, "r"));
     var->options->ov_init_depth = 1;
     var->options->init_elev_head = 1;
     var->options->init_elev_head_value = 102.5;
