@@ -19,16 +19,10 @@ struct q8_options;
 struct input_state {
     gFILE elevation_fp;               // file of card ELEVATION, opened "r"
     gFILE watershed_mask_fp;          // file of card WATERSHED_MASK, opened "r"
-    gFILE soil_type_map_fp;           // file of card SOIL_TYPE_MAP, opened "r"
     gFILE precip_file_fp;             // file of card PRECIP_FILE, opened "r"
     gFILE moisture_fp;                // file of card MOISTURE, opened "r"
     gFILE roughness_fp;               // file of card ROUGHNESS, opened "r"
-    gFILE conductivity_fp;            // file of card CONDUCTIVITY, opened "r"
     gFILE contam_map_fp;              // file of card CONTAM_MAP, opened "r"
-    gFILE capillary_fp;               // file of card CAPILLARY, opened "r"
-    gFILE porosity_fp;                // file of card POROSITY, opened "r"
-    gFILE pore_index_fp;              // file of card PORE_INDEX, opened "r"
-    gFILE residual_sat_fp;            // file of card RESIDUAL_SAT, opened "r"
     gFILE reten_depth_fp;             // file of card RETEN_DEPTH, opened "r"
     gFILE in_hyd_location_fp;         // file of card IN_HYD_LOCATION, opened "r"
     gFILE in_gwflux_location_fp;      // file of card IN_GWFLUX_LOCATION, opened "r"
@@ -51,8 +45,6 @@ struct input_state {
     gFILE stream_cell_fp;             // file of card STREAM_CELL, opened "r"
     gFILE overland_lake_map_fp;       // file of card OVERLAND_LAKE_MAP, opened "r"
     gFILE overland_lake_file_fp;      // file of card OVERLAND_LAKE_FILE, opened "r"
-    gFILE sacramento_fp;              // file of card SACRAMENTO/SACRAMENTO_PARS, opened "r"
-    gFILE conceptual_gw_fp;           // file of card CONCEPTUAL_GW, opened "r"
     gFILE water_table_fp;             // file of card WATER_TABLE, opened "r"
     gFILE aquifer_bottom_fp;          // file of card AQUIFER_BOTTOM, opened "r"
     gFILE summary_fp;                 // file of card SUMMARY, opened "w"
@@ -64,7 +56,6 @@ struct input_state {
     gFILE out_mass_location_fp;       // file of card OUT_MASS_LOCATION, opened "w"
     gFILE in_theta_location_fp;       // file of card IN_THETA_LOCATION, opened "r"
     gFILE out_theta_location_fp;      // file of card OUT_THETA_LOCATION, opened "w"
-    gFILE soil_layer_input_file_fp;   // file of card SOIL_LAYER_INPUT_FILE, opened "r"
     // output sediment hydrograph file, opened "w" by the sediment output set-up
     gFILE out_sed_hyd_location_fp;
     gFILE out_well_location_fp; // file of card OUT_WELL_LOCATION, opened "r"
@@ -439,7 +430,6 @@ struct input_state {
 
     // overland initial depth / hot-start map (cards OV_INIT_DEPTH, READ_OV_HOTSTART)
     gFILE ov_init_depth_fp;
-    gFILE read_sm_hotstart_fp; // soil-moisture hot-start map (card READ_SM_HOTSTART)
     // points at the Q8 options block inside dunveloptions when card Q8_INPUT or Q8_FLUXES is given,
     // else null
     q8_options* q8_opts = nullptr;

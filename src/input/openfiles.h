@@ -23,6 +23,12 @@ enum class openfiles_slot {
     interception_maps, // forcing's interception maps, after the grid-stream connectivity
     swe_hotstart,      // snow's initial snow water equivalent map, after the overland hot start
     nutrient_outlets,  // the nutrient outlet files, after the link-node outputs (with NUTRIENTS)
+    // soil's: its type map and layer table, after the soil map's name (layered, Richards or
+    // redistribution); its Green-Ampt and redistribution maps, after the initial moisture map;
+    // its moisture hot start, after snow's initial snow water map
+    soil_tables,
+    green_ampt_maps,
+    sm_hotstart,
     count
 };
 using main_openfiles_opener = void (*)(main_var_struct* var);

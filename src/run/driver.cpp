@@ -80,6 +80,7 @@
 #include "soil/infil_init.h"
 #include "soil/infiltrate.h"
 #include "soil/soil_moisture.h"
+#include "soil/soil_files.h"
 #include "subsurface/drain_step.h"
 #include "subsurface/gw_step.h"
 #include "subsurface/superlink_step.h"
@@ -266,6 +267,10 @@ void install_process_cards() {
     main_openfiles_set_opener(openfiles_slot::interception_maps, forcing_open_interception_maps);
     main_openfiles_set_opener(openfiles_slot::permafrost_output, snow_open_gipl_output);
     main_openfiles_set_opener(openfiles_slot::swe_hotstart, snow_open_swe_hotstart);
+    // soil's files
+    main_openfiles_set_opener(openfiles_slot::soil_tables, soil_open_tables);
+    main_openfiles_set_opener(openfiles_slot::green_ampt_maps, soil_open_green_ampt_maps);
+    main_openfiles_set_opener(openfiles_slot::sm_hotstart, soil_open_sm_hotstart);
 }
 
 void main_startup(main_var_struct* var) {

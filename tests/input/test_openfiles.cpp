@@ -16,6 +16,7 @@
 #include "input/run_state_fixture.h"
 #include "run/driver.h"
 #include "snow/snow_options.h"
+#include "soil/soil_state.h"
 
 namespace {
 
@@ -609,7 +610,7 @@ TEST_F(OpenFiles, AFailureEndsTheStepAtOnce) {
     set(var->options->contam_map_file, in("contam.asc"));
     run();
     EXPECT_EQ(errptr.name, "overland hotstart");
-    EXPECT_FALSE(var->input->read_sm_hotstart_fp);
+    EXPECT_FALSE(var->soil->read_sm_hotstart_fp);
     EXPECT_FALSE(var->input->contam_map_fp);
     EXPECT_TRUE(var->input->outlet_hydro_fp);
 }
@@ -640,7 +641,7 @@ TEST_F(OpenFiles, MappingTableSectionsTolerateMissingMaps) {
     EXPECT_EQ(run(), "");
     EXPECT_EQ(errptr.code, 0);
     EXPECT_EQ(errptr.stop, 0);
-    EXPECT_FALSE(var->input->conductivity_fp);
+    EXPECT_FALSE(var->soil->conductivity_fp);
     EXPECT_FALSE(var->input->moisture_fp);
     EXPECT_FALSE(var->input->albedo_fp);
     EXPECT_FALSE(var->input->roughness_fp);
@@ -655,7 +656,7 @@ TEST_F(OpenFiles, RedistributionWritesTheDiagnosticsHeader) {
     EXPECT_EQ(run(), "");
     EXPECT_EQ(errptr.stop, 0);
     EXPECT_STREQ(var->input->evap_out_file, "evap_out");
-    EXPECT_FALSE(var->input->soil_type_map_fp);
+    EXPECT_FALSE(var->soil->soil_type_map_fp);
     var->input->evap_out_fp.close();
     EXPECT_EQ(korve_test::read_file(path("evap_out")),
               "yr/mo/day  hour     avg_theta    avg_pot      avgetrate    avgfav      "
@@ -703,7 +704,7 @@ TEST_F(OpenFiles, RichardsSoilMapComesFromTheMappingTable) {
         run();
         EXPECT_EQ(errptr.stop, 0);
         EXPECT_EQ(std::string(var->input->soil_type_map_file), c.name);
-        EXPECT_EQ(static_cast<bool>(var->input->soil_type_map_fp), c.open);
+        EXPECT_EQ(static_cast<bool>(var->soil->soil_type_map_fp), c.open);
     }
 }
 
