@@ -81,8 +81,8 @@ main_var_struct* make_columns() {
     }
     std::snprintf(var->input->soil_type_map_file, sizeof var->input->soil_type_map_file, "%s",
                   map_file.c_str());
-    var->input->soil_type_map_fp.open(map_file, "r");
-    var->input->soil_layer_input_file_fp.open(write("korve_bench_rich.txt", table), "r");
+    var->soil->soil_type_map_fp.open(map_file, "r");
+    var->soil->soil_layer_input_file_fp.open(write("korve_bench_rich.txt", table), "r");
     Read_Richards(var);
     return var;
 }

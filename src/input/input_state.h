@@ -19,13 +19,7 @@ struct q8_options;
 struct input_state {
     gFILE elevation_fp;               // file of card ELEVATION, opened "r"
     gFILE watershed_mask_fp;          // file of card WATERSHED_MASK, opened "r"
-    gFILE soil_type_map_fp;           // file of card SOIL_TYPE_MAP, opened "r"
     gFILE moisture_fp;                // file of card MOISTURE, opened "r"
-    gFILE conductivity_fp;            // file of card CONDUCTIVITY, opened "r"
-    gFILE capillary_fp;               // file of card CAPILLARY, opened "r"
-    gFILE porosity_fp;                // file of card POROSITY, opened "r"
-    gFILE pore_index_fp;              // file of card PORE_INDEX, opened "r"
-    gFILE residual_sat_fp;            // file of card RESIDUAL_SAT, opened "r"
     gFILE in_hyd_location_fp;         // file of card IN_HYD_LOCATION, opened "r"
     gFILE in_gwflux_location_fp;      // file of card IN_GWFLUX_LOCATION, opened "r"
     gFILE in_celldepdis_location_fp;  // file of card IN_CELLDEPDIS_LOCATION, opened "r"
@@ -35,8 +29,6 @@ struct input_state {
     gFILE superlink_node_flow_fp;     // file of card SUPERLINK_NODE_FLOW, opened "w"
     // input sediment hydrograph-locations file, opened "r" by the sediment output set-up
     gFILE in_sed_hyd_location_fp;
-    gFILE sacramento_fp;              // file of card SACRAMENTO/SACRAMENTO_PARS, opened "r"
-    gFILE conceptual_gw_fp;           // file of card CONCEPTUAL_GW, opened "r"
     gFILE summary_fp;                 // file of card SUMMARY, opened "w"
     gFILE out_hyd_location_fp;        // file of card OUT_HYD_LOCATION, opened "w"
     gFILE out_gwflux_location_fp;     // file of card OUT_GWFLUX_LOCATION, opened "w"
@@ -46,7 +38,6 @@ struct input_state {
     gFILE out_mass_location_fp;       // file of card OUT_MASS_LOCATION, opened "w"
     gFILE in_theta_location_fp;       // file of card IN_THETA_LOCATION, opened "r"
     gFILE out_theta_location_fp;      // file of card OUT_THETA_LOCATION, opened "w"
-    gFILE soil_layer_input_file_fp;   // file of card SOIL_LAYER_INPUT_FILE, opened "r"
     // output sediment hydrograph file, opened "w" by the sediment output set-up
     gFILE out_sed_hyd_location_fp;
     // channel hot-start file written at the end of the run (explicit or mesh channel routing),
@@ -403,7 +394,6 @@ struct input_state {
     char flood_grid_file[2056] = {};   // file name of card FLOOD_GRID
     char flood_stream_file[2056] = {}; // file name of card FLOOD_STREAM
 
-    gFILE read_sm_hotstart_fp; // soil-moisture hot-start map (card READ_SM_HOTSTART)
     // points at the Q8 options block inside dunveloptions when card Q8_INPUT or Q8_FLUXES is given,
     // else null
     q8_options* q8_opts = nullptr;

@@ -7,6 +7,7 @@
 #include "framework/errors.h"
 #include "framework/gfile.h"
 #include "framework/run_state.h"
+#include "framework/text.h"
 #include "input/input_messages.h"
 #include "input/input_state.h"
 #include "input/options.h"
@@ -111,16 +112,10 @@ bool open_soil_group(main_var_struct* var) {
         }
         std::memcpy(var->input->soil_type_map_file, name.c_str(), name.size() + 1);
     }
-    const master_table_flags& t = var->input->mtable_flags;
-    // The soil tables are required unless the mapping table holds the method's own table.
-    const bool required =
-        (var->input->inf_richards == 1 && !t.richards_havercamp && !t.richards_brooks) ||
-        (var->input->inf_layered_soil == 1 && !t.multi_layer_ga);
-    if (!open_row(var->input->soil_type_map_fp, var->input->soil_type_map_file, "r", "soil type",
-                  !required) ||
-        !open_row(var->input->soil_layer_input_file_fp, var->options->soil_layer_input_file, "r",
-                  "multi-layer soil table", !required))
-        return false;
+    // The soil opens its type map by this name, which loses its quotes where it is held, as
+    // every name the opening opens does, and then its layer table.
+    daRemoveQuote(var->input->soil_type_map_file);
+    if (!run_opener(var, openfiles_slot::soil_tables)) return false;
     if (!run_opener(var, openfiles_slot::aquifer_bottom)) return false;
     if (var->input->inf_richards || var->input->sm_accounting) {
         std::strcpy(var->input->evap_out_file, "evap_out");
@@ -141,23 +136,12 @@ bool open_soil_and_weather(main_var_struct* var) {
     if (!run_opener(var, openfiles_slot::permafrost_output)) return false;
     const master_table_flags& t = var->input->mtable_flags;
     if (var->input->green_ampt == 1 || var->input->inf_redist == 1) {
-        const bool ga = t.ga_infiltration != 0;
-        if ((var->input->moisture == 1 && !open_row(var->input->moisture_fp, o.moisture_file, "r",
-                                                    "soil moisture", t.ga_soil_moisture != 0)) ||
-            (var->input->conductivity == 1 &&
-             !open_row(var->input->conductivity_fp, o.conductivity_file, "r", "Ks", ga)) ||
-            (var->input->capillary == 1 &&
-             !open_row(var->input->capillary_fp, o.capillary_file, "r", "Hc", ga)) ||
-            (var->input->porosity == 1 &&
-             !open_row(var->input->porosity_fp, o.porosity_file, "r", "soil porosity", ga)) ||
-            (var->input->inf_redist == 1 && var->input->pore_index == 1 &&
-             !open_row(var->input->pore_index_fp, o.pore_index_file, "r", "pore dist. index",
-                       ga)) ||
-            (var->input->inf_redist == 1 && var->input->residual_sat == 1 &&
-             !open_row(var->input->residual_sat_fp, o.residual_sat_file, "r", "residual saturation",
-                       ga)))
+        if (var->input->moisture == 1 && !open_row(var->input->moisture_fp, o.moisture_file, "r",
+                                                   "soil moisture", t.ga_soil_moisture != 0))
             return false;
     }
+    // The soil's Green-Ampt and redistribution maps (with either method).
+    if (!run_opener(var, openfiles_slot::green_ampt_maps)) return false;
     if (!run_opener(var, openfiles_slot::weather_and_rain)) return false;
     return true;
 }
@@ -165,7 +149,6 @@ bool open_soil_and_weather(main_var_struct* var) {
 // Rows 36 to 50: channel network, interception, overland lakes, retention, roughness and the
 // hot starts.
 bool open_surface_and_channels(main_var_struct* var) {
-    dunveloptions& o = *var->options;
     if (!run_opener(var, openfiles_slot::grid_stream)) return false;
     if (!run_opener(var, openfiles_slot::interception_maps)) return false;
     if (!run_opener(var, openfiles_slot::overland_maps)) return false;
@@ -178,9 +161,7 @@ bool open_surface_and_channels(main_var_struct* var) {
         return false;
     if (!run_opener(var, openfiles_slot::overland_hotstart)) return false;
     if (!run_opener(var, openfiles_slot::swe_hotstart)) return false;
-    if (o.read_sm_hotstart && !open_row(var->input->read_sm_hotstart_fp, o.read_sm_hotstart_file,
-                                        "r", "soil moisture hotstart"))
-        return false;
+    if (!run_opener(var, openfiles_slot::sm_hotstart)) return false;
     if (!run_opener(var, openfiles_slot::channel_hotstart)) return false;
     return true;
 }

@@ -24,6 +24,7 @@
 #include "quality/quality_state.h"
 #include "snow/snow_options.h"
 #include "soil/soil_state.h"
+#include "soil/soil_files.h"
 #include "subsurface/subsurface_state.h"
 
 namespace {
@@ -255,7 +256,7 @@ void main_final_maps(main_var_struct* var) {
     const dunveloptions& o = *var->options;
     if (o.write_ov_hotstart && !float_map(var, o.write_ov_hotstart_file, var->ov->h))
         std::printf(output_msg::kOvHotstartFail, o.write_ov_hotstart_file);
-    var->input->read_sm_hotstart_fp.close();
+    soil_close_sm_hotstart(var);
     if (o.write_sm_hotstart && var->soil->theta_all != nullptr)
         float_map(var, o.write_sm_hotstart_file, var->soil->theta_all);
     lateral_sediment_table(var);

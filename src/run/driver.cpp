@@ -84,6 +84,7 @@
 #include "soil/infil_init.h"
 #include "soil/infiltrate.h"
 #include "soil/soil_moisture.h"
+#include "soil/soil_files.h"
 #include "subsurface/drain_step.h"
 #include "subsurface/gw_step.h"
 #include "subsurface/subsurface_files.h"
@@ -286,6 +287,10 @@ void install_process_cards() {
     main_openfiles_set_opener(openfiles_slot::channel_input, chan_open_input);
     main_openfiles_set_opener(openfiles_slot::overland_hotstart, ov_open_hotstart);
     main_openfiles_set_opener(openfiles_slot::channel_hotstart, chan_open_hotstart);
+    // soil's files
+    main_openfiles_set_opener(openfiles_slot::soil_tables, soil_open_tables);
+    main_openfiles_set_opener(openfiles_slot::green_ampt_maps, soil_open_green_ampt_maps);
+    main_openfiles_set_opener(openfiles_slot::sm_hotstart, soil_open_sm_hotstart);
 }
 
 void main_startup(main_var_struct* var) {

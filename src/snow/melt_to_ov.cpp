@@ -83,7 +83,7 @@ void mainloop_snow_melt_to_ov(main_var_struct* var) {
             else
                 s.melt_water_left = 1;
             if (calibrate) {
-                ov_empty_cell(*var->ov, i);
+                ov_empty_cell(var, i);
             } else {
                 melt = r;
                 ov_take_melt(var, i);

@@ -155,7 +155,7 @@ void Read_Conceptual_GW(main_var_struct* var) {
     }
     soil_state& soil = *var->soil;
     soil.congw = congw_params{};
-    gFILE& fp = var->input->conceptual_gw_fp;
+    gFILE& fp = var->soil->conceptual_gw_fp;
     const bool opened = fp.open(input_view(var)->conceptual_gw_file, "r");
     // A folder opens for reading and then reads as an empty file.
     const bool folder = opened && is_folder(fp);

@@ -99,18 +99,18 @@ void read_green_ampt(main_var_struct* var) {
                         var->soil->hc_map, var->soil->phi_map, var->soil->lam_map,
                         var->soil->thr_map, var->soil->field_capacity, var->soil->Wp, &var->north,
                         &var->south, &var->east, &var->west, &var->map_rows, &var->map_cols,
-                        var->mask, var->rows, var->cols, var->input->summary_fp, 0, nullptr);
+                        var->mask, var->rows, var->cols, input_view(var)->summary_fp, 0, nullptr);
         if (errptr.stop) return;
     }
     const char* method = input_view(var)->inf_redist == 1 ? "infiltration redistribution"
                                                           : "Green-Ampt infiltration";
     const ga_parameter basic[] = {
-        {var->input->conductivity, var->input->conductivity_fp, var->options->conductivity_file,
+        {input_view(var)->conductivity, var->soil->conductivity_fp, var->options->conductivity_file,
          soil_msg::kConductivityFromFile, soil_msg::kConductivityFromTable, var->soil->ks_map,
          360000.0},
-        {var->input->capillary, var->input->capillary_fp, var->options->capillary_file,
+        {input_view(var)->capillary, var->soil->capillary_fp, var->options->capillary_file,
          soil_msg::kCapillaryFromFile, soil_msg::kCapillaryFromTable, var->soil->hc_map, 100.0},
-        {var->input->porosity, var->input->porosity_fp, var->options->porosity_file,
+        {input_view(var)->porosity, var->soil->porosity_fp, var->options->porosity_file,
          soil_msg::kPorosityFromFile, soil_msg::kPorosityFromTable, var->soil->phi_map, 1.0},
     };
     const char* basic_names[][2] = {{"saturated hydraulic conductivity", "CONDUCTIVITY"},
@@ -128,9 +128,10 @@ void read_green_ampt(main_var_struct* var) {
 
     if (input_view(var)->inf_redist == 1) {
         const ga_parameter redist[] = {
-            {var->input->pore_index, var->input->pore_index_fp, var->options->pore_index_file,
+            {input_view(var)->pore_index, var->soil->pore_index_fp, var->options->pore_index_file,
              soil_msg::kPoreIndexFromFile, soil_msg::kPoreIndexFromTable, var->soil->lam_map, 1.0},
-            {var->input->residual_sat, var->input->residual_sat_fp, var->options->residual_sat_file,
+            {input_view(var)->residual_sat, var->soil->residual_sat_fp,
+             var->options->residual_sat_file,
              soil_msg::kResidualFromFile, soil_msg::kResidualFromTable, var->soil->thr_map, 1.0},
         };
         const char* redist_names[][2] = {{"pore index", "PORE_INDEX"},
@@ -162,7 +163,7 @@ void read_layered_soils(main_var_struct* var) {
     if (!input_view(var)->mtable_flags.multi_layer_ga) {
         if (!read_soil_type_map(var)) return;
         soil_seen seen;
-        n = read_multi_table(var->input->soil_layer_input_file_fp, var->soil->soil_layers, &seen);
+        n = read_multi_table(var->soil->soil_layer_input_file_fp, var->soil->soil_layers, &seen);
         if (n >= 1 && !check_cell_soil_types(var->mask, var->rows, var->cols, var->soil->soiltype,
                                              seen, input_view(var)->soil_type_map_file))
             n = 0;
@@ -196,7 +197,7 @@ void read_layered_soils(main_var_struct* var) {
 bool read_soil_type_map(main_var_struct* var) {
     report(var, with_name(soil_msg::kSoilMapFromFile, input_view(var)->soil_type_map_file));
     if (var->data == nullptr) var->data.alloc(var->rows + 1, var->cols + 1, "data");
-    read_grass_map(var->input->soil_type_map_fp, var->input->soil_type_map_file, MAPREAD_GRID,
+    read_grass_map(var->soil->soil_type_map_fp, input_view(var)->soil_type_map_file, MAPREAD_GRID,
                    &var->north, &var->south, &var->east, &var->west, &var->map_rows, &var->map_cols,
                    var->data, nullptr, nullptr, nullptr, var->rows, var->cols, var->toolbox_mode);
     if (errptr.stop) return false;
@@ -364,7 +365,8 @@ void Read_Area_Reduction(main_var_struct* var) {
             input_view(var)->talf_input_file, input_view(var)->mapping_table_file,
             kTableAreaReduction, var->soil->area_redux, nullptr, nullptr, nullptr, nullptr, nullptr,
             nullptr, &var->north, &var->south, &var->east, &var->west, &var->map_rows,
-            &var->map_cols, var->mask, var->rows, var->cols, var->input->summary_fp, 0, nullptr);
+            &var->map_cols, var->mask, var->rows, var->cols, input_view(var)->summary_fp, 0,
+            nullptr);
         if (errptr.stop) return;
     }
     // The input gives the fraction of the cell taken away.
@@ -389,7 +391,7 @@ void ReadSMHotstart(main_var_struct* var) {
     const std::string text = with_name(soil_msg::kMoistureHotstart, file);
     if (var->super_quiet == 0 && my_process_id() == 0) std::fputs(text.c_str(), stdout);
     report(var, text, false);
-    read_cell_map(var, var->input->read_sm_hotstart_fp, file, MAPREAD_CELL_VALUES,
+    read_cell_map(var, var->soil->read_sm_hotstart_fp, file, MAPREAD_CELL_VALUES,
                   var->soil->theta_all);
     if (errptr.stop) return;
     for (int i = 1; i <= var->num_cells; ++i) {

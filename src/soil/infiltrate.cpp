@@ -83,7 +83,7 @@ void exfiltrate(main_var_struct* var, coupling kind, double dt) {
             // The soil cannot take back more than the pond holds.
             if (boundary) book_head_boundary_in(var, overland_view(var)->h[i] * area);
             q = -overland_view(var)->h[i];
-            if (!boundary) ov_empty_cell(*var->ov, i);
+            if (!boundary) ov_empty_cell(var, i);
         }
         if (kind == coupling::redist && var->soil->exfiltrate != nullptr)
             var->soil->exfiltrate[i] += q;

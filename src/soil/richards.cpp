@@ -354,10 +354,10 @@ bool check_settings(const main_var_struct* var) {
 // The soil table in the form the run gives; the soil count, or -1 after a message.
 int read_richards_table(main_var_struct* var, soil_seen& seen, std::string& map_name) {
     const int option = var->options->richards_c_option;
-    if (input_view(var)->soil_layer_input_file_fp) {
+    if (var->soil->soil_layer_input_file_fp) {
         map_name = input_view(var)->soil_type_map_file;
         if (!read_soil_type_map(var)) return -1;
-        return rich_read_plain_table(var->input->soil_layer_input_file_fp, option, var->long_term,
+        return rich_read_plain_table(var->soil->soil_layer_input_file_fp, option, var->long_term,
                                      var->soil->soil_layers, seen);
     }
     gFILE table;
@@ -455,7 +455,7 @@ void Read_Richards(main_var_struct* var) {
     int largest = 0;
     for (int i = 1; i <= var->num_cells; ++i) {
         const int id = so.soiltype[i];
-        if (var->long_term && input_view(var)->soil_layer_input_file_fp && so.alb &&
+        if (var->long_term && var->soil->soil_layer_input_file_fp && so.alb &&
             forcing_view(var)->veg && forcing_view(var)->Kt && forcing_view(var)->Rs) {
             const layered& s = so.soil_layers[id];
             so.alb[i] = s.values[LY_ALBEDO];

@@ -312,7 +312,7 @@ void Read_Sacramento(main_var_struct* var) {
     }
     soil_state& soil = *var->soil;
     soil.sac_params = fland_params{};
-    gFILE& fp = var->input->sacramento_fp;
+    gFILE& fp = var->soil->sacramento_fp;
     const bool opened = fp.open(input_view(var)->sacramento_file, "r");
     // A folder opens for reading and then reads as an empty file.
     const bool folder = opened && is_folder(fp);

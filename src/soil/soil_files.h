@@ -1,5 +1,6 @@
-// The files the soil state holds: closed at the end of every run (called by output's
-// closing of the run's files).
+// The files the soil state holds: opened by the soil's openers, which the run installs at their
+// places in the run's file opening (input/openfiles), and closed at the end of every run (called
+// by output's closing of the run's files).
 #pragma once
 
 class main_var_struct;
@@ -7,3 +8,19 @@ class main_var_struct;
 // Closes every file handle of the soil state (handles never opened or already closed are left
 // as they are).
 void soil_close_files(main_var_struct* var);
+
+// The openers. A file that cannot be opened stops the run naming its role, unless the mapping
+// table holds what it gives (the stream stays closed then).
+// With the layered, Richards or redistribution method: the soil type map (by the name input
+// holds, the mapping table's when no card gave one) and the layer table; both are required
+// unless the mapping table holds the method's own table.
+void soil_open_tables(main_var_struct* var);
+// With Green-Ampt or redistribution: the maps of conductivity, capillary head and porosity, and
+// with redistribution those of the pore index and residual saturation, each when its card is
+// given.
+void soil_open_green_ampt_maps(main_var_struct* var);
+// The soil-moisture hot-start map (READ_SM_HOTSTART).
+void soil_open_sm_hotstart(main_var_struct* var);
+// Closes the soil-moisture hot-start map, so that a hot start written at the end of the run may
+// take its name.
+void soil_close_sm_hotstart(main_var_struct* var);

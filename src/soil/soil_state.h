@@ -31,6 +31,21 @@ struct soil_state {
     // area-reduction map file, opened "r" (message "area reduction"); read unless the mapping table
     // supplies it
     gFILE area_reduction_fp;
+    // The soil's own input files, opened "r" by the soil's openers at their places in the run's
+    // file opening (the soil type map and the layer table with the layered, Richards and
+    // redistribution methods; the Green-Ampt and redistribution maps; the moisture hot start),
+    // or by the model's reader (Sacramento, conceptual groundwater). A map the mapping table
+    // supplies may stay closed.
+    gFILE soil_type_map_fp;         // file of card SOIL_TYPE_MAP (or the mapping table's name)
+    gFILE soil_layer_input_file_fp; // file of card SOIL_LAYER_INPUT_FILE
+    gFILE conductivity_fp;          // file of card CONDUCTIVITY
+    gFILE capillary_fp;             // file of card CAPILLARY
+    gFILE porosity_fp;              // file of card POROSITY
+    gFILE pore_index_fp;            // file of card PORE_INDEX
+    gFILE residual_sat_fp;          // file of card RESIDUAL_SAT
+    gFILE read_sm_hotstart_fp;      // soil-moisture hot-start map (card READ_SM_HOTSTART)
+    gFILE sacramento_fp;            // file of cards SACRAMENTO / SACRAMENTO_PARS
+    gFILE conceptual_gw_fp;         // file of card CONCEPTUAL_GW
 
     fixed_array_1d<double> theta_all; // per-cell vector
 

@@ -20,6 +20,7 @@
 #include "run/driver.h"
 #include "quality/quality_state.h"
 #include "snow/snow_options.h"
+#include "soil/soil_state.h"
 
 namespace {
 
@@ -614,7 +615,7 @@ TEST_F(OpenFiles, AFailureEndsTheStepAtOnce) {
     set(var->options->contam_map_file, in("contam.asc"));
     run();
     EXPECT_EQ(errptr.name, "overland hotstart");
-    EXPECT_FALSE(var->input->read_sm_hotstart_fp);
+    EXPECT_FALSE(var->soil->read_sm_hotstart_fp);
     EXPECT_FALSE(var->quality->contam_map_fp);
     EXPECT_TRUE(var->input->outlet_hydro_fp);
 }
@@ -646,7 +647,7 @@ TEST_F(OpenFiles, MappingTableSectionsTolerateMissingMaps) {
     EXPECT_EQ(run(), "");
     EXPECT_EQ(errptr.code, 0);
     EXPECT_EQ(errptr.stop, 0);
-    EXPECT_FALSE(var->input->conductivity_fp);
+    EXPECT_FALSE(var->soil->conductivity_fp);
     EXPECT_FALSE(var->input->moisture_fp);
     EXPECT_FALSE(var->forcing->albedo_fp);
     EXPECT_FALSE(var->ov->roughness_fp);
@@ -661,7 +662,7 @@ TEST_F(OpenFiles, RedistributionWritesTheDiagnosticsHeader) {
     EXPECT_EQ(run(), "");
     EXPECT_EQ(errptr.stop, 0);
     EXPECT_STREQ(var->input->evap_out_file, "evap_out");
-    EXPECT_FALSE(var->input->soil_type_map_fp);
+    EXPECT_FALSE(var->soil->soil_type_map_fp);
     var->input->evap_out_fp.close();
     EXPECT_EQ(korve_test::read_file(path("evap_out")),
               "yr/mo/day  hour     avg_theta    avg_pot      avgetrate    avgfav      "
@@ -709,7 +710,7 @@ TEST_F(OpenFiles, RichardsSoilMapComesFromTheMappingTable) {
         run();
         EXPECT_EQ(errptr.stop, 0);
         EXPECT_EQ(std::string(var->input->soil_type_map_file), c.name);
-        EXPECT_EQ(static_cast<bool>(var->input->soil_type_map_fp), c.open);
+        EXPECT_EQ(static_cast<bool>(var->soil->soil_type_map_fp), c.open);
     }
 }
 

@@ -73,3 +73,42 @@ TEST(InfilBalance, RainIsOutflowStorageAndInfiltration) {
         }
     }
 }
+
+// A soil file that cannot be opened stops the run at the file opening, naming its role and its
+// file: the first row of each of the soil's places in the order. A quoted soil map name is
+// opened without its quotes, and the reports name it so.
+TEST(InfilBalance, SoilFilesOpenAtTheirPlaces) {
+    const std::vector<std::pair<std::string, std::string>> maps = {
+        {"k.map", uniform_map("0.2")},  {"hc.map", uniform_map("5")},
+        {"phi.map", uniform_map("0.45")}, {"thi.map", uniform_map("0.35")},
+        {"soil.map", uniform_map("1")},
+        {"layers.txt", "1\n3\n1\n0.3 0.3 5 0.45 0.3 0.1 0.05 0.3 10\n"
+                       "0.2 0.3 10 0.42 0.3 0.1 0.05 0.3 20\n0.1 0.3 10 0.4 0.3 0.1 0.05 0.3\n"}};
+    const std::string ga = "GREEN_AMPT\nCAPILLARY hc.map\nPOROSITY phi.map\nMOISTURE thi.map\n";
+    const struct {
+        std::string cards;
+        const char* role;
+    } missing[] = {
+        {"INF_LAYERED_SOIL\nSOIL_TYPE_MAP none.map\nSOIL_LAYER_INPUT_FILE layers.txt\n",
+         "soil type"},
+        {ga + "CONDUCTIVITY none.map\n", "Ks"},
+        {ga + "CONDUCTIVITY k.map\nREAD_SM_HOTSTART none.map\n", "soil moisture hotstart"},
+    };
+    for (const auto& c : missing) {
+        folder_run r(kSmall, {"small.msk", "small.ele", "small.prj"}, "small.prj", {}, c.cards,
+                     maps);
+        EXPECT_NE(r.status, 0) << c.role;
+        EXPECT_NE(r.screen.find(std::string("Error: Unable to open ") + c.role +
+                                " file.\n  (File: none.map)\n"),
+                  std::string::npos)
+            << r.screen;
+        EXPECT_EQ(figures_.seen, 0) << c.role;
+    }
+    folder_run quoted(kSmall, {"small.msk", "small.ele", "small.prj"}, "small.prj", {},
+                      "INF_LAYERED_SOIL\nSOIL_TYPE_MAP \"soil.map\"\n"
+                      "SOIL_LAYER_INPUT_FILE layers.txt\n",
+                      maps);
+    ASSERT_EQ(quoted.status, 0) << quoted.screen;
+    EXPECT_NE(quoted.screen.find("reading soil map from file: soil.map\n"), std::string::npos)
+        << quoted.screen;
+}

@@ -52,11 +52,11 @@ TEST_F(InfilParams, MapsAreStoredInModelUnits) {
             var.input->pore_index = var.input->residual_sat = 1;
         var.input->moisture = var.options->area_reduction = 1;
     });
-    give_map(var->input->conductivity_fp, var->options->conductivity_file, "k.asc", "3.6 0.36");
-    give_map(var->input->capillary_fp, var->options->capillary_file, "hc.asc", "10 25");
-    give_map(var->input->porosity_fp, var->options->porosity_file, "phi.asc", "0.4 0.45");
-    give_map(var->input->pore_index_fp, var->options->pore_index_file, "lam.asc", "0.3 0.25");
-    give_map(var->input->residual_sat_fp, var->options->residual_sat_file, "thr.asc", "0.05 0.04");
+    give_map(var->soil->conductivity_fp, var->options->conductivity_file, "k.asc", "3.6 0.36");
+    give_map(var->soil->capillary_fp, var->options->capillary_file, "hc.asc", "10 25");
+    give_map(var->soil->porosity_fp, var->options->porosity_file, "phi.asc", "0.4 0.45");
+    give_map(var->soil->pore_index_fp, var->options->pore_index_file, "lam.asc", "0.3 0.25");
+    give_map(var->soil->residual_sat_fp, var->options->residual_sat_file, "thr.asc", "0.05 0.04");
     give_map(var->input->moisture_fp, var->options->moisture_file, "thi.asc", "0.2 0.3");
     std::strcpy(var->options->area_reduction_file,
                 write("redux.asc", grass_map({"0.25 0"})).c_str());
@@ -119,7 +119,7 @@ TEST_F(InfilParams, ConductivityMapReplacesTheTableColumnOnly) {
                               "GREEN_AMPT_INITIAL_SOIL_MOISTURE Soils\nNUM_IDS 2\nheader\n" +
                               row("1", "0.15") + row("2", "0.22");
     std::strcpy(var->input->mapping_table_file, write("table.cmt", table).c_str());
-    give_map(var->input->conductivity_fp, var->options->conductivity_file, "k.asc", "3.6 7.2");
+    give_map(var->soil->conductivity_fp, var->options->conductivity_file, "k.asc", "3.6 7.2");
     summary();
     Read_Infiltration(var.get());
     ASSERT_EQ(errptr.stop, 0);
@@ -173,11 +173,11 @@ TEST_F(InfilParams, AMissingParameterStopsTheRun) {
                 var.input->pore_index = var.input->residual_sat = 1;
             (*var.input).*c.flag = 0;
         });
-        give_map(var->input->conductivity_fp, var->options->conductivity_file, "k.asc", "1 1");
-        give_map(var->input->capillary_fp, var->options->capillary_file, "hc.asc", "10 10");
-        give_map(var->input->porosity_fp, var->options->porosity_file, "phi.asc", "0.4 0.4");
-        give_map(var->input->pore_index_fp, var->options->pore_index_file, "lam.asc", "0.3 0.3");
-        give_map(var->input->residual_sat_fp, var->options->residual_sat_file, "thr.asc",
+        give_map(var->soil->conductivity_fp, var->options->conductivity_file, "k.asc", "1 1");
+        give_map(var->soil->capillary_fp, var->options->capillary_file, "hc.asc", "10 10");
+        give_map(var->soil->porosity_fp, var->options->porosity_file, "phi.asc", "0.4 0.4");
+        give_map(var->soil->pore_index_fp, var->options->pore_index_file, "lam.asc", "0.3 0.3");
+        give_map(var->soil->residual_sat_fp, var->options->residual_sat_file, "thr.asc",
                  "0.05 0.05");
         testing::internal::CaptureStderr();
         Read_Infiltration(var.get());
@@ -222,17 +222,17 @@ TEST_F(InfilParams, LayeredSoilsFromTheSoilMapAndLayerFile) {
     make_run({"11", "10"}, [](main_var_struct& var) {
         var.input->inf_layered_soil = var.input->sm_accounting = 1;
     });
-    give_map(var->input->soil_type_map_fp, var->input->soil_type_map_file, "soil.asc", "4 7");
+    give_map(var->soil->soil_type_map_fp, var->input->soil_type_map_file, "soil.asc", "4 7");
     // The soil map covers the whole grid: a second row.
-    var->input->soil_type_map_fp.close();
+    var->soil->soil_type_map_fp.close();
     korve_test::write_file(var->input->soil_type_map_file, grass_map({"4 7", "7 0"}));
-    ASSERT_TRUE(var->input->soil_type_map_fp.open(var->input->soil_type_map_file, "r"));
+    ASSERT_TRUE(var->soil->soil_type_map_fp.open(var->input->soil_type_map_file, "r"));
     const std::string layers =
         "2\n3\n4\n1 0.3 10 0.4 0.3 0.1 0.05 0.21 10\n"
         "1 0.3 10 0.4 0.3 0.1 0.05 0.22 20\n1 0.3 10 0.4 0.3 0.1 0.05 0.23\n"
         "7\n1 0.3 10 0.4 0.3 0.1 0.05 0.31 10\n"
         "1 0.3 10 0.4 0.3 0.1 0.05 0.32 20\n1 0.3 10 0.4 0.3 0.1 0.05 0.33\n";
-    ASSERT_TRUE(var->input->soil_layer_input_file_fp.open(write("layers.txt", layers), "r"));
+    ASSERT_TRUE(var->soil->soil_layer_input_file_fp.open(write("layers.txt", layers), "r"));
     Read_Infiltration(var.get());
     ASSERT_EQ(errptr.stop, 0);
     EXPECT_EQ(var->soil->soiltype[1], 4);
@@ -245,11 +245,11 @@ TEST_F(InfilParams, LayeredSoilsFromTheSoilMapAndLayerFile) {
 
     // A cell of a soil the file does not describe stops the run.
     errptr = err_struct();
-    var->input->soil_type_map_fp.close();
-    var->input->soil_layer_input_file_fp.close();
+    var->soil->soil_type_map_fp.close();
+    var->soil->soil_layer_input_file_fp.close();
     korve_test::write_file(var->input->soil_type_map_file, grass_map({"4 5", "7 0"}));
-    ASSERT_TRUE(var->input->soil_type_map_fp.open(var->input->soil_type_map_file, "r"));
-    ASSERT_TRUE(var->input->soil_layer_input_file_fp.open(dir.file("layers.txt"), "r"));
+    ASSERT_TRUE(var->soil->soil_type_map_fp.open(var->input->soil_type_map_file, "r"));
+    ASSERT_TRUE(var->soil->soil_layer_input_file_fp.open(dir.file("layers.txt"), "r"));
     const std::string text = out([&] { Read_Infiltration(var.get()); });
     EXPECT_NE(text.find("Error: soil type 5 of the cell at row 1, column 2 of "),
               std::string::npos);
@@ -268,7 +268,7 @@ TEST_F(InfilParams, HotStartRoundTripAndTopStateOnly) {
                           var->cols, written);
     w.close();
     std::strcpy(var->options->read_sm_hotstart_file, dir.file("sm_hot.asc").c_str());
-    ASSERT_TRUE(var->input->read_sm_hotstart_fp.open(var->options->read_sm_hotstart_file, "r"));
+    ASSERT_TRUE(var->soil->read_sm_hotstart_fp.open(var->options->read_sm_hotstart_file, "r"));
     for (int i = 1; i <= 3; ++i)
         for (int k = 1; k <= 3; ++k)
             var->soil->THETA_ML[i][k] = 0.2;
@@ -287,7 +287,7 @@ TEST_F(InfilParams, HotStartSetsTheRedistributionState) {
         var.input->inf_redist = var.input->sm_accounting = 1;
         var.options->read_sm_hotstart = 1;
     });
-    give_map(var->input->read_sm_hotstart_fp, var->options->read_sm_hotstart_file, "hot.asc",
+    give_map(var->soil->read_sm_hotstart_fp, var->options->read_sm_hotstart_file, "hot.asc",
              "0.3 0.1");
     ReadSMHotstart(var.get());
     EXPECT_DOUBLE_EQ(var->soil->thi[1], 0.3);

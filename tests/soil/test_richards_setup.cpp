@@ -76,8 +76,8 @@ class RichardsRead : public soil_test::SoilTest {
         if (map_rows.empty()) map_rows = {map, "5000 0"};
         const std::string p = write("soil.asc", grass_map(map_rows));
         std::strcpy(var->input->soil_type_map_file, p.c_str());
-        ASSERT_TRUE(var->input->soil_type_map_fp.open(p, "r"));
-        ASSERT_TRUE(var->input->soil_layer_input_file_fp.open(write("rich.txt", table), "r"));
+        ASSERT_TRUE(var->soil->soil_type_map_fp.open(p, "r"));
+        ASSERT_TRUE(var->soil->soil_layer_input_file_fp.open(write("rich.txt", table), "r"));
         ASSERT_TRUE(var->input->summary_fp.open(dir.file("summary.txt"), "w"));
     }
     std::string summary_text() {
