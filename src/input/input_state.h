@@ -25,28 +25,15 @@ struct input_state {
     gFILE in_celldepdis_location_fp;  // file of card IN_CELLDEPDIS_LOCATION, opened "r"
     gFILE superlink_node_location_fp; // file of card SUPERLINK_NODE_LOCATION, opened "r"
     gFILE superlink_junc_location_fp; // file of card SUPERLINK_JUNC_LOCATION, opened "r"
-    gFILE superlink_junc_flow_fp;     // file of card SUPERLINK_JUNC_FLOW, opened "w"
-    gFILE superlink_node_flow_fp;     // file of card SUPERLINK_NODE_FLOW, opened "w"
     // input sediment hydrograph-locations file, opened "r" by the sediment output set-up
     gFILE in_sed_hyd_location_fp;
     gFILE summary_fp;                 // file of card SUMMARY, opened "w"
-    gFILE out_hyd_location_fp;        // file of card OUT_HYD_LOCATION, opened "w"
-    gFILE out_gwflux_location_fp;     // file of card OUT_GWFLUX_LOCATION, opened "w"
-    gFILE out_celldepdis_location_fp; // file of card OUT_CELLDEPDIS_LOCATION, opened "w"
-    gFILE out_dep_location_fp;        // file of card OUT_DEP_LOCATION, opened "w"
-    gFILE out_con_location_fp;        // file of card OUT_CON_LOCATION, opened "w"
-    gFILE out_mass_location_fp;       // file of card OUT_MASS_LOCATION, opened "w"
     gFILE in_theta_location_fp;       // file of card IN_THETA_LOCATION, opened "r"
-    gFILE out_theta_location_fp;      // file of card OUT_THETA_LOCATION, opened "w"
     // output sediment hydrograph file, opened "w" by the sediment output set-up
     gFILE out_sed_hyd_location_fp;
     // channel hot-start file written at the end of the run (explicit or mesh channel routing),
     // opened "w"
     gFILE chan_hotstart_out_fp;
-    gFILE sig_outlet_hydro_fp; // file of card SIG_OUTLET_HYDRO, opened "w"
-    gFILE lake_output_fp;      // file of card LAKE_OUTPUT, opened "w"
-    gFILE rainfall_mmph_fp;    // file of card RAINFALL_MMPH, opened "w"
-    gFILE runoff_mmph_fp;      // file of card RUNOFF_MMPH, opened "w"
 
     int map_type = 0;  // output map format (card MAP_TYPE; 1 = GRASS ASCII)
     int roughness = 0; // a spatial roughness map was given (card ROUGHNESS)
@@ -69,11 +56,6 @@ struct input_state {
     int canopy = 0;          // a canopy-resistance map was given (card CANOPY)
     int wilting_point = 0;   // a wilting-point map was given (card WILTING_POINT)
     int hmet_ascii = 0;      // hydrometeorological file in ASCII format (card HMET_ASCII)
-    gFILE chan_depth_fp;     // file of card CHAN_DEPTH, opened "w"
-    gFILE chan_discharge_fp; // file of card CHAN_DISCHARGE, opened "w"
-    gFILE chan_velocity_fp;  // file of card CHAN_VELOCITY, opened "w"
-    gFILE chan_stage_fp;     // file of card CHAN_STAGE, opened "w"
-    gFILE chan_sed_flux_fp;  // file of card CHAN_SED_FLUX, opened "w"
 
     // uniform initial soil water content used when no moisture map is given (0.15, set by the
     // project reader
@@ -137,11 +119,6 @@ struct input_state {
     int chan_lookup_table = 0;
     int overbank_flow = 0;  // overbank flow exchange on (card OVERBANK_FLOW)
     int stream_loss = 0;    // stream-aquifer exchange (losing streams) on (card STREAM_LOSS)
-    // channel depth hot-start file, opened "w" (cards WRITE_CHAN_HOTSTART, EXPLIC_BACKWATER)
-    gFILE write_chan_hotstart_depth_fp;
-    // channel discharge hot-start file, opened "w" (same cards)
-    gFILE write_chan_hotstart_discharge_fp;
-    gFILE outlet_hydro_fp; // outlet hydrograph file, opened "w" on the file of card OUTLET_HYDRO
     // number of hydrograph output locations (first integer of the hydrograph-location file)
     int num_hyd_locations = 0;
     fixed_array_1d<int> hlink;       // vector
@@ -304,13 +281,6 @@ struct input_state {
     char gw_porosity_map_file[2056] = {}; // file name of card GW_POROSITY_MAP
     char gw_well_level_file[2056] = {};   // file name of card GW_WELL_LEVEL (well level output)
     gFILE gw_well_level_fp;               // well level output (card GW_WELL_LEVEL)
-    // overland depth output locations (card OVERLAND_DEPTH_LOCATION)
-    gFILE overland_depth_location_fp;
-    // overland water-surface output locations (card OVERLAND_WSE_LOCATION)
-    gFILE overland_wse_location_fp;
-    gFILE overland_depths_fp; // overland depths at locations output (card OVERLAND_DEPTHS)
-    // overland water surface elevations at locations output (card OVERLAND_WSE)
-    gFILE overland_wse_fp;
     char gw_output_file[2056] = {}; // file name of card GW_OUTPUT; maps "%sgw_head.%s"
     // output file "maskmap" holding the numbered watershed mask, written once by
     // read_watershed_mask
@@ -388,7 +358,6 @@ struct input_state {
     // 1 would make every map and table reader take its input from the TALF file talf_input_file
     // instead of the card's file
     int talf_input = 0;
-    gFILE flood_stream_fp; // maximum stream flood depth output (card FLOOD_STREAM)
     int flood_grid = 0; // 1 when the maximum overland flood depth map is written (card FLOOD_GRID)
     int flood_stream = 0; // 1 when maximum stream flood depths are written (card FLOOD_STREAM)
     char flood_grid_file[2056] = {};   // file name of card FLOOD_GRID
@@ -397,9 +366,6 @@ struct input_state {
     // points at the Q8 options block inside dunveloptions when card Q8_INPUT or Q8_FLUXES is given,
     // else null
     q8_options* q8_opts = nullptr;
-    gFILE pipe_head_fp; // pipe head output (card PIPE_HEAD)
-    gFILE pipe_tile_fp; // pipe/tile output (card PIPE_TILE)
-    gFILE pipe_flow_fp; // pipe flow output (card PIPE_FLOW)
     // name of the soil-moisture and evaporation diagnostics file, set by main_openfiles
     char evap_out_file[2056] = {};
     // name of the numbered-mask output file, set to "maskmap" by read_watershed_mask

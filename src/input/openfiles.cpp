@@ -51,14 +51,6 @@ bool open_row(gFILE& f, Name& name, const char* mode, const char* role, bool tol
     return fail(ERR_OPEN_FILE, role, std::string(name));
 }
 
-// As open_row for an output whose failure has a code of its own and its own two texts.
-template <class Name>
-bool open_row_code(gFILE& f, Name& name, const char* mode, int code, const std::string& err_name,
-                   const std::string& err_file) {
-    if (f.open(name, mode)) return true;
-    return fail(code, err_name, err_file);
-}
-
 // Rows 1 to 15: mask, elevation, the two always-written outputs, overland locations and
 // groundwater inputs.
 bool open_basics(main_var_struct* var) {
@@ -70,24 +62,7 @@ bool open_basics(main_var_struct* var) {
     if (!open_row(var->input->summary_fp, var->options->summary_file, "w", "output summary"))
         return false;
     errptr.out = &var->input->summary_fp;
-    if (!open_row(var->input->outlet_hydro_fp, var->options->outlet_hydro_file, "w",
-                  "output hydrograph"))
-        return false;
-    if (var->options->overland_depths) {
-        if (!open_row(var->input->overland_depth_location_fp,
-                      var->options->overland_depth_location_file, "r",
-                      "overland depth locations") ||
-            !open_row(var->input->overland_depths_fp, var->options->overland_depths_file, "w",
-                      "overland depth output"))
-            return false;
-    }
-    if (var->options->overland_wse) {
-        if (!open_row(var->input->overland_wse_location_fp,
-                      var->options->overland_wse_location_file, "r", "overland wse locations") ||
-            !open_row(var->input->overland_wse_fp, var->options->overland_wse_file, "w",
-                      "overland wse output"))
-            return false;
-    }
+    if (!run_opener(var, openfiles_slot::output_hydrographs)) return false;
     if (var->input->gw_simulation == 1) {
         if (!run_opener(var, openfiles_slot::aquifer_boundary)) return false;
         if (var->input->gw_well_level &&
@@ -153,12 +128,7 @@ bool open_surface_and_channels(main_var_struct* var) {
     if (!run_opener(var, openfiles_slot::interception_maps)) return false;
     if (!run_opener(var, openfiles_slot::overland_maps)) return false;
     if (!run_opener(var, openfiles_slot::channel_input)) return false;
-    if (var->input->write_chan_hotstart &&
-        (!open_row(var->input->write_chan_hotstart_depth_fp,
-                   var->input->write_chan_hotstart_depth_file, "w", "channel depth") ||
-         !open_row(var->input->write_chan_hotstart_discharge_fp,
-                   var->input->write_chan_hotstart_discharge_file, "w", "channel discharge")))
-        return false;
+    if (!run_opener(var, openfiles_slot::chan_hotstart_output)) return false;
     if (!run_opener(var, openfiles_slot::overland_hotstart)) return false;
     if (!run_opener(var, openfiles_slot::swe_hotstart)) return false;
     if (!run_opener(var, openfiles_slot::sm_hotstart)) return false;
@@ -169,105 +139,44 @@ bool open_surface_and_channels(main_var_struct* var) {
 // Rows 51 to 69: location lists and the series written at them.
 bool open_locations(main_var_struct* var) {
     if (var->options->in_hyd_location == 1 &&
-        (!open_row(var->input->in_hyd_location_fp, var->options->in_hyd_location_file, "r",
-                   "hydrograph location") ||
-         !open_row_code(var->input->out_hyd_location_fp, var->options->out_hyd_location_file, "w",
-                        ERR_HYD_LOCATION_OUT, var->options->out_hyd_location_file,
-                        var->options->in_hyd_location_file)))
+        !open_row(var->input->in_hyd_location_fp, var->options->in_hyd_location_file, "r",
+                  "hydrograph location"))
         return false;
+    if (!run_opener(var, openfiles_slot::hyd_location_output)) return false;
     if (var->options->in_gwflux_location == 1 &&
-        (!open_row(var->input->in_gwflux_location_fp, var->options->in_gwflux_location_file, "r",
-                   "groundwater flux location") ||
-         !open_row_code(var->input->out_gwflux_location_fp, var->options->out_gwflux_location_file,
-                        "w", ERR_HYD_LOCATION_OUT, var->options->out_gwflux_location_file,
-                        var->options->in_gwflux_location_file)))
+        !open_row(var->input->in_gwflux_location_fp, var->options->in_gwflux_location_file, "r",
+                  "groundwater flux location"))
         return false;
+    if (!run_opener(var, openfiles_slot::gwflux_location_output)) return false;
     if (var->options->in_celldepdis_location == 1 &&
-        (!open_row(var->input->in_celldepdis_location_fp, var->options->in_celldepdis_location_file,
-                   "r", "dep dis cell location") ||
-         !open_row_code(var->input->out_celldepdis_location_fp,
-                        var->options->out_celldepdis_location_file, "w", ERR_HYD_LOCATION_OUT,
-                        var->options->out_celldepdis_location_file,
-                        var->options->in_celldepdis_location_file)))
+        !open_row(var->input->in_celldepdis_location_fp, var->options->in_celldepdis_location_file,
+                  "r", "dep dis cell location"))
         return false;
-    if ((var->options->runoff_mmph == 1 &&
-         !open_row(var->input->runoff_mmph_fp, var->options->runoff_mmph_file, "w",
-                   "optional runoff hydrograph in mm per hour")) ||
-        (var->options->rainfall_mmph == 1 &&
-         !open_row(var->input->rainfall_mmph_fp, var->options->rainfall_mmph_file, "w",
-                   "optional basin-average rainfall in mm per hour")) ||
-        (var->options->sig_outlet_hydro == 1 &&
-         !open_row(var->input->sig_outlet_hydro_fp, var->options->sig_outlet_hydro_file, "w",
-                   "optional 6 digit hydrograph")))
+    if (!run_opener(var, openfiles_slot::cell_and_basin_output)) return false;
+    if (var->options->superlink_junc_location == 1 &&
+        !open_row(var->input->superlink_junc_location_fp,
+                  var->options->superlink_junc_location_file, "r", "superjunction location"))
         return false;
-    if ((var->options->superlink_junc_location == 1 &&
-         !open_row(var->input->superlink_junc_location_fp,
-                   var->options->superlink_junc_location_file, "r", "superjunction location")) ||
-        (var->options->superlink_junc_flow == 1 &&
-         !open_row_code(var->input->superlink_junc_flow_fp, var->options->superlink_junc_flow_file,
-                        "w", ERR_HYD_LOCATION_OUT, var->options->superlink_junc_flow_file,
-                        var->options->superlink_junc_location_file)) ||
-        (var->options->superlink_node_location == 1 &&
-         !open_row(var->input->superlink_node_location_fp,
-                   var->options->superlink_node_location_file, "r", "superlink node location")) ||
-        (var->options->superlink_node_flow == 1 &&
-         !open_row_code(var->input->superlink_node_flow_fp, var->options->superlink_node_flow_file,
-                        "w", ERR_HYD_LOCATION_OUT, var->options->superlink_node_flow_file,
-                        var->options->superlink_node_location_file)))
+    if (!run_opener(var, openfiles_slot::junction_output)) return false;
+    if (var->options->superlink_node_location == 1 &&
+        !open_row(var->input->superlink_node_location_fp,
+                  var->options->superlink_node_location_file, "r", "superlink node location"))
         return false;
-    if ((var->options->lake_output == 1 &&
-         !open_row(var->input->lake_output_fp, var->options->lake_output_file, "w",
-                   "lake output")) ||
-        (var->options->out_dep_location == 1 &&
-         !open_row_code(var->input->out_dep_location_fp, var->options->out_dep_location_file, "w",
-                        ERR_DEP_LOCATION_OUT, var->options->out_dep_location_file,
-                        var->options->in_hyd_location_file)) ||
-        (var->input->out_con_location == 1 &&
-         !open_row_code(var->input->out_con_location_fp, var->options->out_con_location_file, "w",
-                        ERR_CON_LOCATION_OUT, var->options->out_con_location_file,
-                        var->options->in_hyd_location_file)) ||
-        (var->input->out_mass_location == 1 &&
-         !open_row_code(var->input->out_mass_location_fp, var->options->out_mass_location_file, "w",
-                        ERR_CON_LOCATION_OUT, var->options->out_mass_location_file,
-                        var->options->in_hyd_location_file)))
+    if (!run_opener(var, openfiles_slot::node_and_location_output)) return false;
+    if (var->options->in_theta_location == 1 &&
+        !open_row(var->input->in_theta_location_fp, var->options->in_theta_location_file, "r",
+                  "in_theta location"))
         return false;
-    if (var->options->in_theta_location == 1) {
-        if (!open_row(var->input->in_theta_location_fp, var->options->in_theta_location_file, "r",
-                      "in_theta location"))
-            return false;
-        if (!var->input->out_theta_location_fp.open(var->options->out_theta_location_file, "w"))
-            return fail(ERR_THETA_LOCATION_OUT, var->options->in_theta_location_file,
-                        std::string(var->options->out_theta_location_file) + " (out_theta_location_file)");
-    }
-    return true;
+    return run_opener(var, openfiles_slot::theta_location_output);
 }
 
 // Rows 70 to 80: link-node outputs, nutrient outlet files, storm-sewer outputs and the
 // contaminant map.
 bool open_network_outputs(main_var_struct* var) {
     dunveloptions& o = *var->options;
-    if ((o.chan_depth &&
-         !open_row(var->input->chan_depth_fp, o.chan_depth_file, "w", "output channel depth")) ||
-        (o.chan_discharge && !open_row(var->input->chan_discharge_fp, o.chan_discharge_file, "w",
-                                       "output channel discharge")) ||
-        (o.chan_stage &&
-         !open_row(var->input->chan_stage_fp, o.chan_stage_file, "w", "output channel stage")) ||
-        (o.chan_velocity && !open_row(var->input->chan_velocity_fp, o.chan_velocity_file, "w",
-                                      "output channel velocity")) ||
-        (var->input->flood_stream &&
-         !open_row(var->input->flood_stream_fp, var->input->flood_stream_file, "w",
-                   "output flood stream stage")) ||
-        (o.chan_sed_flux && !open_row(var->input->chan_sed_flux_fp, o.chan_sed_flux_file, "w",
-                                      "output stream_sed_flux")))
-        return false;
+    if (!run_opener(var, openfiles_slot::channel_output)) return false;
     if (o.nutrients && !run_opener(var, openfiles_slot::nutrient_outlets)) return false;
-    if (o.storm_sewer && ((o.pipe_head && !open_row(var->input->pipe_head_fp, o.pipe_head_file, "w",
-                                                    "superlink head")) ||
-                          (o.pipe_tile && !open_row(var->input->pipe_tile_fp, o.pipe_tile_file, "w",
-                                                    "superlink tile")) ||
-                          (o.pipe_flow && !open_row(var->input->pipe_flow_fp, o.pipe_flow_file, "w",
-                                                    "superlink flow"))))
-        return false;
+    if (!run_opener(var, openfiles_slot::sewer_output)) return false;
     if (!run_opener(var, openfiles_slot::contam_map)) return false;
     return true;
 }

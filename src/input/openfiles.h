@@ -45,6 +45,17 @@ enum class openfiles_slot {
     soil_tables,
     green_ampt_maps,
     sm_hotstart,
+    // output's series and link-node files (output/open_outputs):
+    output_hydrographs,       // the outlet hydrograph and overland series, after the summary
+    hyd_location_output,      // the hydrograph series, after their locations
+    gwflux_location_output,   // the groundwater-exchange series, after their locations
+    cell_and_basin_output,    // the cell series, after their locations, and the basin's series
+    junction_output,          // the superjunction flows, after their locations
+    node_and_location_output, // the sewer node flows, after their locations; lake, depth, mass
+    theta_location_output,    // the soil-moisture series, after their locations
+    chan_hotstart_output,     // the channel hot-start files written, after the channel input
+    channel_output,           // the channel datasets, before the nutrient outlets
+    sewer_output,             // the storm-sewer datasets, after the nutrient outlets
     count
 };
 using main_openfiles_opener = void (*)(main_var_struct* var);

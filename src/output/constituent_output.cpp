@@ -3,16 +3,16 @@
 #include <cstdio>
 #include <string>
 
-#include "channel/channel_state.h"
+#include "channel/channel_view.h"
 #include "framework/run_state.h"
-#include "input/input_state.h"
+#include "input/input_view.h"
 #include "input/nutrient_options.h"
 #include "input/options.h"
 #include "output/grid_dataset.h"
 #include "output/linknode_dataset.h"
 #include "output/output_messages.h"
 #include "output/output_state.h"
-#include "quality/quality_state.h"
+#include "quality/quality_view.h"
 
 namespace {
 
@@ -27,8 +27,8 @@ const char* const kOvConcNames[9] = {"OV_no2_conc", "OV_no3_conc",  "OV_nh4_conc
                                      "OV_alg_conc", "OV_cbod_conc", "OV_do_conc"};
 
 // A map dataset of the nutrient model bound to the cell values `values`.
-void open_map(output_2dg_dataset& d, double* values, const std::string& folder, const char* part1,
-              int objid, const char* name, main_var_struct* var) {
+void open_map(output_2dg_dataset& d, const double* values, const std::string& folder,
+              const char* part1, int objid, const char* name, main_var_struct* var) {
     d.init_data(values, var->mask, var->north, var->east, var->south, var->west, var->grid_rows,
                 var->grid_cols, var->gridsize);
     d.init_file(get_filetype(var), folder, part1, ".asc", objid, name, var);
@@ -41,7 +41,7 @@ void Mapwrite_OpenTheNutrientFiles(const nutr_options* nutr, main_var_struct* va
     if (model == nullptr || nutr == nullptr) return;
     const dunveloptions& o = *var->options;
     output_state& out = *var->output;
-    channel_state& ch = *var->chan;
+    const channel_state& ch = *chan_view(var);
     if (o.total_ov_n)
         open_map(out.total_ov_n_dataset, model->ov.compute_total_n(), o.total_ov_n_file, "", 1055,
                  "Total_ov_N", var);
@@ -101,7 +101,7 @@ void ntr_WriteNutrients(main_var_struct* var) {
     const dunveloptions& o = *var->options;
     output_state& out = *var->output;
     const double t = var->elapsed_min;
-    const bool lakes = var->chan->lakes_present && model->lk.num_lakes > 0;
+    const bool lakes = chan_view(var)->lakes_present && model->lk.num_lakes > 0;
     const bool network = model->st.node_dim > 0;
     if (lakes) {
         model->lk.compute_nh3();
@@ -147,7 +147,7 @@ void ntr_WriteNutrients(main_var_struct* var) {
 }
 
 void OpenOvContamOutput(main_var_struct* var) {
-    quality_state& q = *var->quality;
+    const quality_state& q = *quality_view(var);
     output_state& out = *var->output;
     int N = 0;
     for (int c = 1; c <= q.num_constituents; ++c)
@@ -162,7 +162,7 @@ void OpenOvContamOutput(main_var_struct* var) {
         const int objid = (c - 1) * q.num_constituents + 5000;
         const char* name = q.contamoutputfilenames[c];
         char label[16];
-        double* values[2] = {var->quality->ov_conc[c], q.ov_mass[c]};
+        const double* values[2] = {q.ov_conc[c], q.ov_mass[c]};
         const char* ending[2] = {".conc", ".mass"};
         const char* kind[2] = {"conc", "mass"};
         for (int k = 0; k < 2; ++k) {
@@ -175,11 +175,11 @@ void OpenOvContamOutput(main_var_struct* var) {
 }
 
 void OpenStContamOutput(main_var_struct* var) {
-    quality_state& q = *var->quality;
+    const quality_state& q = *quality_view(var);
     output_state& out = *var->output;
-    channel_state& ch = *var->chan;
+    const channel_state& ch = *chan_view(var);
     const int N = out.num_contam_datasets;
-    if (N <= 0 || !var->input->chan_con_trans || ch.chan_node_mass == nullptr) return;
+    if (N <= 0 || !input_view(var)->chan_con_trans || ch.chan_node_mass == nullptr) return;
     out.st_contam_datasets.add_arrays(N, 2);
     // The records follow the hydrograph step: their header gives its interval.
     const ln_header_times times = ln_header_times_for(var, var->hyd_interval);
@@ -228,13 +228,14 @@ void finish_contaminant_datasets(main_var_struct* var) {
 }
 
 void Write_Headers(main_var_struct* var) {
-    input_state& in = *var->input;
-    if (!in.chan_explic || !var->options->out_mass_location || !in.out_mass_location_fp) return;
-    FILE* fp = in.out_mass_location_fp;
+    const input_state& in = *input_view(var);
+    if (!in.chan_explic || !var->options->out_mass_location || !var->output->out_mass_location_fp)
+        return;
+    FILE* fp = var->output->out_mass_location_fp;
     std::fputs(output_msg::kMassLocationHead, fp);
     for (int l = 1; l <= in.num_hyd_locations; ++l) {
         std::fprintf(fp, output_msg::kMassLocationLoc, l);
-        for (int c = 1; c <= var->quality->num_constituents; ++c) {
+        for (int c = 1; c <= quality_view(var)->num_constituents; ++c) {
             std::fprintf(fp, output_msg::kMassLocationCon, c);
             std::fputs(output_msg::kMassLocationDiss, fp);
             if (var->options->sediment_contam) std::fputs(output_msg::kMassLocationSorbed, fp);
@@ -245,6 +246,6 @@ void Write_Headers(main_var_struct* var) {
 
 void main_write_open_constituentdatasets(main_var_struct* var) {
     if (!var->options->all_contam_output) return;
-    if (var->input->ov_con_trans) OpenOvContamOutput(var);
-    if (var->input->chan_con_trans) OpenStContamOutput(var);
+    if (input_view(var)->ov_con_trans) OpenOvContamOutput(var);
+    if (input_view(var)->chan_con_trans) OpenStContamOutput(var);
 }

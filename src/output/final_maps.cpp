@@ -5,13 +5,13 @@
 #include <cstdio>
 #include <string>
 
-#include "channel/channel_state.h"
+#include "channel/channel_view.h"
 #include "channel/channel_step.h"
 #include "channel/linktype.h"
 #include "framework/errors.h"
 #include "framework/gfile.h"
 #include "framework/run_state.h"
-#include "input/input_state.h"
+#include "input/input_view.h"
 #include "input/options.h"
 #include "output/grid_dataset.h"
 #include "output/grid_writers.h"
@@ -20,12 +20,12 @@
 #include "output/output_messages.h"
 #include "output/output_state.h"
 #include "output/qrz_hydrograph.h"
-#include "overland/overland_state.h"
-#include "quality/quality_state.h"
+#include "overland/overland_view.h"
+#include "quality/quality_view.h"
 #include "snow/snow_options.h"
-#include "soil/soil_state.h"
 #include "soil/soil_files.h"
-#include "subsurface/subsurface_state.h"
+#include "soil/soil_view.h"
+#include "subsurface/subsurface_view.h"
 
 namespace {
 
@@ -60,54 +60,56 @@ bool float_map(main_var_struct* var, const std::string& name, const double* valu
 
 // Step 1.
 void flood_grid(main_var_struct* var) {
-    if (!var->input->flood_grid || var->ov->h_max_flood == nullptr) return;
-    if (var->input->map_type == 0) {
+    if (!input_view(var)->flood_grid || overland_view(var)->h_max_flood == nullptr) return;
+    if (input_view(var)->map_type == 0) {
         write_QRZ_map(var->output->flood_grid_fp, var->elapsed_min, var->map_rows, var->map_cols,
-                      var->mask, var->ov->h_max_flood, var->input->qrz_binary_maps);
-        write_QRZ_end(var->output->flood_grid_fp, var->input->qrz_binary_maps);
+                      var->mask, overland_view(var)->h_max_flood, input_view(var)->qrz_binary_maps);
+        write_QRZ_end(var->output->flood_grid_fp, input_view(var)->qrz_binary_maps);
         return;
     }
     gFILE file;
-    if (!file.open(var->input->flood_grid_file, "w") &&
+    if (!file.open(input_view(var)->flood_grid_file, "w") &&
         !file.open(working_directory_name(kFloodFallbackName), "w"))
         return;
     write_double_ascii_map(file, var->mask, var->north, var->south, var->east, var->west, var->rows,
-                           var->cols, var->ov->h_max_flood, var->gridsize);
+                           var->cols, overland_view(var)->h_max_flood, var->gridsize);
     file.close();
 }
 
 // Step 2.
 void flood_stream(main_var_struct* var) {
-    if (!var->input->flood_stream || var->chan->yp_max_flood == nullptr) return;
-    WriteLNTimeStep(var->input->flood_stream_fp, var->chan->links, var->chan->nx1,
-                    var->chan->og_nx1, var->chan->ltype, 1, var->chan->yp_max_flood, nullptr, 0,
-                    var->chan->lake2link, var->chan->lake_elev);
+    if (!input_view(var)->flood_stream || chan_view(var)->yp_max_flood == nullptr) return;
+    WriteLNTimeStep(var->output->flood_stream_fp, chan_view(var)->links, chan_view(var)->nx1,
+                    chan_view(var)->og_nx1, chan_view(var)->ltype, 1, chan_view(var)->yp_max_flood,
+                    nullptr, 0, chan_view(var)->lake2link, chan_view(var)->lake_elev);
 }
 
 // Step 3.
 void dataset_end_records(main_var_struct* var) {
-    if (!var->input->qrz_maps || var->input->chan_drain) return;
-    const int binary = var->input->qrz_binary_maps;
+    if (!input_view(var)->qrz_maps || input_view(var)->chan_drain) return;
+    const int binary = input_view(var)->qrz_binary_maps;
     struct dataset {
         bool on;
         gFILE& file;
     };
-    const bool erosion = var->input->sed_flags.soil_erosion != 0;
+    const bool erosion = input_view(var)->sed_flags.soil_erosion != 0;
     const dataset order[] = {
         {var->options->depth != 0, var->output->depth_map_fp},
         {var->options->discharge != 0, var->output->discharge_map_fp},
-        {var->input->gw_output != 0, var->output->gw_output_map_fp},
+        {input_view(var)->gw_output != 0, var->output->gw_output_map_fp},
         {var->options->dis_rain != 0, var->output->dis_rain_map_fp},
         {var->options->gw_recharge_cum != 0, var->output->gw_recharge_cum_map_fp},
         {var->options->gw_recharge_inc != 0, var->output->gw_recharge_inc_map_fp},
         {var->options->inf_depth != 0, var->output->inf_depth_map_fp},
-        {var->input->rate_of_infil != 0, var->output->rate_of_infil_map_fp},
+        {input_view(var)->rate_of_infil != 0, var->output->rate_of_infil_map_fp},
         {var->options->surf_moist != 0, var->output->surf_moist_map_fp},
-        {erosion && var->input->sed_flags.net_sed_volume != 0,
+        {erosion && input_view(var)->sed_flags.net_sed_volume != 0,
          var->input->sed_flags.net_sed_volume_fp},
-        {erosion && var->input->sed_flags.max_sed_flux != 0, var->input->sed_flags.max_sed_flux_fp},
-        {erosion && var->input->sed_flags.vol_sed_susp != 0, var->input->sed_flags.vol_sed_susp_fp},
-        {var->input->ov_con_trans != 0 && var->options->ov_con_map != 0,
+        {erosion && input_view(var)->sed_flags.max_sed_flux != 0,
+         var->input->sed_flags.max_sed_flux_fp},
+        {erosion && input_view(var)->sed_flags.vol_sed_susp != 0,
+         var->input->sed_flags.vol_sed_susp_fp},
+        {input_view(var)->ov_con_trans != 0 && var->options->ov_con_map != 0,
          var->output->ov_con_map_fp},
     };
     for (const dataset& d : order)
@@ -116,34 +118,34 @@ void dataset_end_records(main_var_struct* var) {
 
 // Step 5.
 void channel_hotstart(main_var_struct* var) {
-    if (var->input->write_chan_hotstart != 1 || var->chan->yp == nullptr ||
-        var->chan->qp == nullptr)
+    if (input_view(var)->write_chan_hotstart != 1 || chan_view(var)->yp == nullptr ||
+        chan_view(var)->qp == nullptr)
         return;
-    FILE* depth = var->input->write_chan_hotstart_depth_fp.get_fp();
-    FILE* flow = var->input->write_chan_hotstart_discharge_fp.get_fp();
+    FILE* depth = var->output->write_chan_hotstart_depth_fp.get_fp();
+    FILE* flow = var->output->write_chan_hotstart_discharge_fp.get_fp();
     auto write_node = [&](int n, int l) {
-        if (depth != nullptr) std::fprintf(depth, "%d %d %lf \n", n, l, var->chan->yp[n][l]);
-        if (flow != nullptr) std::fprintf(flow, "%d %d %lf\n", n, l, var->chan->qp[n][l]);
+        if (depth != nullptr) std::fprintf(depth, "%d %d %lf \n", n, l, chan_view(var)->yp[n][l]);
+        if (flow != nullptr) std::fprintf(flow, "%d %d %lf\n", n, l, chan_view(var)->qp[n][l]);
     };
-    if (!var->chan->lakes_present) {
-        for (int l = 1; l <= var->chan->links; ++l) {
-            if (is_structure(var->chan->ltype[l])) continue;
-            for (int n = 1; n <= var->chan->nx[l]; ++n)
+    if (!chan_view(var)->lakes_present) {
+        for (int l = 1; l <= chan_view(var)->links; ++l) {
+            if (is_structure(chan_view(var)->ltype[l])) continue;
+            for (int n = 1; n <= chan_view(var)->nx[l]; ++n)
                 write_node(n, l);
         }
         return;
     }
-    for (int l = 1; l <= var->chan->og_links; ++l) {
-        if (is_lake_or_structure(var->chan->ltype[l])) continue;
-        chan_level_lake_nodes(var, l, var->chan->lake_elev[var->chan->lake2link[l]]);
-        for (int n = 1; n <= var->chan->og_nx1[l]; ++n)
+    for (int l = 1; l <= chan_view(var)->og_links; ++l) {
+        if (is_lake_or_structure(chan_view(var)->ltype[l])) continue;
+        chan_level_lake_nodes(var, l, chan_view(var)->lake_elev[chan_view(var)->lake2link[l]]);
+        for (int n = 1; n <= chan_view(var)->og_nx1[l]; ++n)
             write_node(n, l);
     }
 }
 
 // Step 8.
 bool saturated_source(main_var_struct* var) {
-    if (var->subsurface->gw_exfiltration != 1) return true;
+    if (subsurface_view(var)->gw_exfiltration != 1) return true;
     gFILE file;
     if (!file.open(kSatSourceName, "w")) {
         stop_for(output_msg::kSatSourceFail, kSatSourceName);
@@ -161,7 +163,7 @@ bool saturated_source(main_var_struct* var) {
             if (var->mask[r][c] < 1)
                 std::fputs("0 ", file);
             else
-                std::fprintf(file, "%d ", var->soil->yes_exfil[++cell]);
+                std::fprintf(file, "%d ", soil_view(var)->yes_exfil[++cell]);
         }
         std::fputc('\n', file);
     }
@@ -183,10 +185,10 @@ bool reopen_for_reading(gFILE& written, gFILE& reading) {
 void qrz_hydrograph(main_var_struct* var) {
     if (!var->options->qrz_hydro) return;
     gFILE outlet;
-    const bool outlet_ok = reopen_for_reading(var->input->outlet_hydro_fp, outlet);
+    const bool outlet_ok = reopen_for_reading(var->output->outlet_hydro_fp, outlet);
     bool locations_ok = true;
     if (var->options->in_hyd_location)
-        locations_ok = reopen_for_reading(var->input->out_hyd_location_fp,
+        locations_ok = reopen_for_reading(var->output->out_hyd_location_fp,
                                           var->output->out_hyd_location_final_fp);
     const bool qrz_open = var->output->qrz_hydro_fp.open(var->options->qrz_hydro_file, "w");
     if (!outlet_ok || !locations_ok) {
@@ -197,25 +199,26 @@ void qrz_hydrograph(main_var_struct* var) {
     WriteQrzHydrograph(outlet, var->output->qrz_hydro_fp, var->output->out_hyd_location_final_fp,
                        var->options->qrz_hydro_file, var->start_yyyymmdd, var->start_hhmm,
                        var->hyd_interval, var->output->hyd_output_count,
-                       var->input->num_hyd_locations, var->input->hlink, var->input->hnode);
+                       input_view(var)->num_hyd_locations, input_view(var)->hlink,
+                       input_view(var)->hnode);
 }
 
 // Step 15.
 void lateral_sediment_table(main_var_struct* var) {
-    if (!(var->input->sed_flags.soil_erosion && var->input->chan_sed_routing &&
+    if (!(input_view(var)->sed_flags.soil_erosion && input_view(var)->chan_sed_routing &&
           var->options->fyssi))
         return;
-    if (var->quality->qlat_tot_sed == nullptr) return;
+    if (quality_view(var)->qlat_tot_sed == nullptr) return;
     gFILE file;
     if (!file.open(var->options->fyssi_file, "a")) {
         // The table is what the card asks of the run: a run that cannot write it has failed.
         stop_for(output_msg::kLateralSedimentFail, var->options->fyssi_file);
         return;
     }
-    for (int k = 1; k <= var->input->sed_flags.num_sed_classes; ++k) {
-        for (int l = 1; l <= var->chan->link_dim; ++l)
-            for (int n = 1; n <= var->chan->nx[l]; ++n)
-                std::fprintf(file, "%6.2lf ", var->quality->qlat_tot_sed[n][l][k]);
+    for (int k = 1; k <= input_view(var)->sed_flags.num_sed_classes; ++k) {
+        for (int l = 1; l <= chan_view(var)->link_dim; ++l)
+            for (int n = 1; n <= chan_view(var)->nx[l]; ++n)
+                std::fprintf(file, "%6.2lf ", quality_view(var)->qlat_tot_sed[n][l][k]);
         std::fputc('\n', file);
     }
     std::fputs(kSedimentSeparator, file);
@@ -226,9 +229,9 @@ void lateral_sediment_table(main_var_struct* var) {
 void snow_dataset_ends(main_var_struct* var) {
     if (var->snow_opts->snow_temp) var->output->snow_temp_dataset.end_file();
     if (var->snow_opts->snow_swe_file_given)
-        write_QRZ_end(var->output->snow_swe_map_fp, var->input->qrz_binary_maps);
+        write_QRZ_end(var->output->snow_swe_map_fp, input_view(var)->qrz_binary_maps);
     if (var->snow_opts->snow_sd_file_given)
-        write_QRZ_end(var->output->snow_sd_map_fp, var->input->qrz_binary_maps);
+        write_QRZ_end(var->output->snow_sd_map_fp, input_view(var)->qrz_binary_maps);
 }
 
 } // namespace
@@ -240,25 +243,26 @@ void main_final_maps(main_var_struct* var) {
     if (var->options->nutrients) finish_nutrient_datasets(var);
     finish_contaminant_datasets(var);
     channel_hotstart(var);
-    if (var->input->gw_simulation && !float_map(var, kGwHotstartName, var->subsurface->elevgw)) {
+    if (input_view(var)->gw_simulation &&
+        !float_map(var, kGwHotstartName, subsurface_view(var)->elevgw)) {
         stop_for(output_msg::kGwHotstartFail, kGwHotstartName);
         return;
     }
-    if (var->quality->adjust_elev == 1 &&
+    if (quality_view(var)->adjust_elev == 1 &&
         !float_map(var, var->options->adjust_elev_file, var->elev)) {
         stop_for(output_msg::kAdjustElevFail, var->options->adjust_elev_file);
         return;
     }
     if (!saturated_source(var)) return;
     qrz_hydrograph(var);
-    if (var->input->q8_opts != nullptr && var->input->q8_opts->q8_input)
+    if (input_view(var)->q8_opts != nullptr && input_view(var)->q8_opts->q8_input)
         q8FinalizeWrite(var->output->q8_inflow_fp);
     const dunveloptions& o = *var->options;
-    if (o.write_ov_hotstart && !float_map(var, o.write_ov_hotstart_file, var->ov->h))
+    if (o.write_ov_hotstart && !float_map(var, o.write_ov_hotstart_file, overland_view(var)->h))
         std::printf(output_msg::kOvHotstartFail, o.write_ov_hotstart_file);
     soil_close_sm_hotstart(var);
-    if (o.write_sm_hotstart && var->soil->theta_all != nullptr)
-        float_map(var, o.write_sm_hotstart_file, var->soil->theta_all);
+    if (o.write_sm_hotstart && soil_view(var)->theta_all != nullptr)
+        float_map(var, o.write_sm_hotstart_file, soil_view(var)->theta_all);
     lateral_sediment_table(var);
     snow_dataset_ends(var);
 }

@@ -10,15 +10,15 @@
 
 #include "framework/errors.h"
 #include "framework/run_state.h"
-#include "input/input_state.h"
+#include "input/input_view.h"
 #include "input/options.h"
 #include "output/constituent_output.h"
 #include "output/grid_writers.h"
 #include "output/output_messages.h"
 #include "output/output_state.h"
-#include "quality/quality_state.h"
+#include "quality/quality_view.h"
 #include "snow/snow_options.h"
-#include "snow/snow_state.h"
+#include "snow/snow_view.h"
 
 namespace {
 
@@ -42,7 +42,7 @@ struct standard_map {
 };
 
 bool erosion(const main_var_struct* var) {
-    return var->input->sed_flags.soil_erosion != 0;
+    return input_view(var)->sed_flags.soil_erosion != 0;
 }
 
 // The fifteen standard datasets by index.
@@ -61,7 +61,7 @@ const standard_map kStandardMaps[kNumStandardMaps] = {
      [](const main_var_struct* var) -> const char* { return var->options->inf_depth_file; },
      [](main_var_struct* var) -> gFILE& { return var->output->inf_depth_map_fp; }, 1013,
      "infiltrated_depth"},
-    {[](const main_var_struct* var) { return var->input->rate_of_infil != 0; },
+    {[](const main_var_struct* var) { return input_view(var)->rate_of_infil != 0; },
      [](const main_var_struct* var) -> const char* { return var->options->rate_of_infil_file; },
      [](main_var_struct* var) -> gFILE& { return var->output->rate_of_infil_map_fp; }, 1014,
      "infiltration_rate"},
@@ -69,36 +69,36 @@ const standard_map kStandardMaps[kNumStandardMaps] = {
      [](const main_var_struct* var) -> const char* { return var->options->surf_moist_file; },
      [](main_var_struct* var) -> gFILE& { return var->output->surf_moist_map_fp; }, 1015,
      "surface_moisture"},
-    {[](const main_var_struct* var) { return var->input->gw_output != 0; },
-     [](const main_var_struct* var) -> const char* { return var->input->gw_output_file; },
+    {[](const main_var_struct* var) { return input_view(var)->gw_output != 0; },
+     [](const main_var_struct* var) -> const char* { return input_view(var)->gw_output_file; },
      [](main_var_struct* var) -> gFILE& { return var->output->gw_output_map_fp; }, 1016,
      "groundwater_head"},
     {[](const main_var_struct* var) {
-         return erosion(var) && var->input->sed_flags.max_sed_flux != 0;
+         return erosion(var) && input_view(var)->sed_flags.max_sed_flux != 0;
      },
      [](const main_var_struct* var) -> const char* { return var->options->max_sed_flux; },
      [](main_var_struct* var) -> gFILE& { return var->input->sed_flags.max_sed_flux_fp; }, 1017,
      "sediment_flux"},
     {[](const main_var_struct* var) {
-         return erosion(var) && var->input->sed_flags.net_sed_volume != 0;
+         return erosion(var) && input_view(var)->sed_flags.net_sed_volume != 0;
      },
      [](const main_var_struct* var) -> const char* { return var->options->net_sed_volume; },
      [](main_var_struct* var) -> gFILE& { return var->input->sed_flags.net_sed_volume_fp; }, 1018,
      "sediment_volume"},
     {[](const main_var_struct* var) {
-         return erosion(var) && var->input->sed_flags.vol_sed_susp != 0;
+         return erosion(var) && input_view(var)->sed_flags.vol_sed_susp != 0;
      },
      [](const main_var_struct* var) -> const char* { return var->options->vol_sed_susp; },
      [](main_var_struct* var) -> gFILE& { return var->input->sed_flags.vol_sed_susp_fp; }, 1019,
      "suspended_sediment_conc"},
     {[](const main_var_struct* var) {
-         return var->input->ov_con_trans != 0 && var->options->ov_con_map != 0;
+         return input_view(var)->ov_con_trans != 0 && var->options->ov_con_map != 0;
      },
      [](const main_var_struct* var) -> const char* { return var->options->ov_con_map_file; },
      [](main_var_struct* var) -> gFILE& { return var->output->ov_con_map_fp; }, 1020,
      "contaminant_conc"},
-    {[](const main_var_struct* var) { return var->input->flood_grid != 0; },
-     [](const main_var_struct* var) -> const char* { return var->input->flood_grid_file; },
+    {[](const main_var_struct* var) { return input_view(var)->flood_grid != 0; },
+     [](const main_var_struct* var) -> const char* { return input_view(var)->flood_grid_file; },
      [](main_var_struct* var) -> gFILE& { return var->output->flood_grid_fp; }, 1021, "flood_grid"},
     {[](const main_var_struct* var) { return var->options->gw_recharge_cum != 0; },
      [](const main_var_struct* var) -> const char* { return var->options->gw_recharge_cum_file; },
@@ -135,9 +135,9 @@ template <typename T> void put_binary(FILE* fp, T value) {
 // ---- Dataset files ---------------------------------------------------------------------
 
 int get_filetype(const main_var_struct* var) {
-    if (var->input->map_type != 0) return DATASET_GRID_FILES;
-    if (var->input->qrz_binary_maps != 0) return DATASET_BINARY;
-    if (var->input->talf_input != 0) return DATASET_TALF;
+    if (input_view(var)->map_type != 0) return DATASET_GRID_FILES;
+    if (input_view(var)->qrz_binary_maps != 0) return DATASET_BINARY;
+    if (input_view(var)->talf_input != 0) return DATASET_TALF;
     return DATASET_ASCII;
 }
 
@@ -207,12 +207,12 @@ void write_QRZ_end(gFILE& file, int binary) {
 
 void Mapwrite_OpenAGridFile(int objid, const std::string& file_name, const std::string& name,
                             gFILE& file, int* talf_handle, main_var_struct* var) {
-    if (var->input->qrz_binary_maps != 0)
+    if (input_view(var)->qrz_binary_maps != 0)
         Mapwrite_OpenBinaryGrid(file_name, file, objid, name, var);
-    else if (var->input->talf_input != 0) {
+    else if (input_view(var)->talf_input != 0) {
         if (var->output->talf_opened == 0) main_talf_firstopen(var);
         Mapwrite_OpenTALFGrid(objid, name, talf_handle, var);
-    } else if (var->input->map_type == 0)
+    } else if (input_view(var)->map_type == 0)
         Mapwrite_OpenQRZGrid(file_name, file, objid, name, var);
 }
 
@@ -230,7 +230,7 @@ namespace {
 // In the dataset forms every map card names a file of its own: two datasets written into one
 // file would interleave (the grid form's cards may share a folder, which users carry over).
 bool dataset_files_distinct(main_var_struct* var) {
-    if (var->input->map_type != 0) return true;
+    if (input_view(var)->map_type != 0) return true;
     std::vector<std::pair<std::string, const char*>> files;
     for (const standard_map& m : kStandardMaps)
         if (m.on(var)) files.emplace_back(m.file_name(var), m.name);
@@ -252,8 +252,8 @@ bool dataset_files_distinct(main_var_struct* var) {
 
 void main_mapwrite_startfiles(main_var_struct* var) {
     // The concentration map shows constituent 1: a run without one would write nothing.
-    if (var->input->ov_con_trans != 0 && var->options->ov_con_map != 0 &&
-        var->quality->num_constituents < 1) {
+    if (input_view(var)->ov_con_trans != 0 && var->options->ov_con_map != 0 &&
+        quality_view(var)->num_constituents < 1) {
         raise_error(ERR_STOP, "%s", output_msg::kConMapWithoutConstituent);
         return;
     }
@@ -267,14 +267,14 @@ void main_mapwrite_startfiles(main_var_struct* var) {
                                var->output->snow_sd_map_fp, &talf_handle, var);
     }
     if (var->snow_opts->snow_temp != 0) {
-        var->output->snow_temp_dataset.init_data(var->snow->ATI_2, var->mask, var->north, var->east,
-                                                 var->south, var->west, var->grid_rows,
+        var->output->snow_temp_dataset.init_data(snow_view(var)->ATI_2, var->mask, var->north,
+                                                 var->east, var->south, var->west, var->grid_rows,
                                                  var->grid_cols, var->gridsize);
         var->output->snow_temp_dataset.init_file(get_filetype(var), var->snow_opts->snow_temp_file,
                                                  "", "", kSnowTempObjid, kSnowTempName, var);
     }
     if (var->options->nutrients != 0) Mapwrite_OpenTheNutrientFiles(var->options->nutr, var);
-    if (var->input->sed_flags.net_sed_volume != 0) Mapwrite_OpenTheSedimentFiles(var);
+    if (input_view(var)->sed_flags.net_sed_volume != 0) Mapwrite_OpenTheSedimentFiles(var);
 }
 
 // ---- TALF entry points -----------------------------------------------------------------
@@ -289,10 +289,11 @@ void talf_WriteDatasetTimeStep(int, double, int, int, int**, const double*) {}
 void talf_WriteStreamDataset(int, double) {}
 
 void main_talf_firstopen(main_var_struct* var) {
-    var->output->talf_grid_group = talf_CreateDatasetGroup(var->input->talf_input_file, "grid");
-    if (var->input->gst_active != 0)
+    var->output->talf_grid_group =
+        talf_CreateDatasetGroup(input_view(var)->talf_input_file, "grid");
+    if (input_view(var)->gst_active != 0)
         var->output->talf_stream_group =
-            talf_CreateDatasetGroup(var->input->talf_input_file, "stream");
+            talf_CreateDatasetGroup(input_view(var)->talf_input_file, "stream");
     var->output->talf_opened = 1;
     if (var->output->talf_grid_group < 0) {
         raise_error(ERR_TALF_GRID_GROUP);
@@ -311,8 +312,8 @@ void Mapwrite_OpenTALFGrid(int objid, const std::string& name, int* talf_handle,
 
 // ---- Dataset object --------------------------------------------------------------------
 
-void output_2dg_dataset::init_data(double* var, int** m, double n, double e, double s, double w,
-                                   int r, int c, double size) {
+void output_2dg_dataset::init_data(const double* var, int** m, double n, double e, double s,
+                                   double w, int r, int c, double size) {
     values = var;
     mask = m;
     north = n;
@@ -324,9 +325,9 @@ void output_2dg_dataset::init_data(double* var, int** m, double n, double e, dou
     cellsize = size;
 }
 
-void output_2dg_dataset::init_sed_2d_data(double** a, int** m, double n, double e, double s,
-                                          double w, int r, int c, double size, int classes,
-                                          int cells) {
+void output_2dg_dataset::init_sed_2d_data(const double* const* a, int** m, double n, double e,
+                                          double s, double w, int r, int c, double size,
+                                          int classes, int cells) {
     init_data(nullptr, m, n, e, s, w, r, c, size);
     first = a;
     num_classes = classes;
@@ -336,9 +337,9 @@ void output_2dg_dataset::init_sed_2d_data(double** a, int** m, double n, double 
     values = first_sum.data();
 }
 
-void output_2dg_dataset::init_sed_2d_diff_data(double** a, double** b, int** m, double n, double e,
-                                               double s, double w, int r, int c, double size,
-                                               int classes, int cells) {
+void output_2dg_dataset::init_sed_2d_diff_data(const double* const* a, const double* const* b,
+                                               int** m, double n, double e, double s, double w,
+                                               int r, int c, double size, int classes, int cells) {
     init_sed_2d_data(a, m, n, e, s, w, r, c, size, classes, cells);
     second = b;
     difference = 1;

@@ -34,16 +34,16 @@ class output_2dg_dataset {
     output_2dg_dataset& operator=(const output_2dg_dataset&) = delete;
 
     // Binds a per-cell vector (1..cells) and the grid geometry (edges in m; note the order).
-    void init_data(double* values, int** mask, double north, double east, double south, double west,
-                   int rows, int cols, double cellsize);
+    void init_data(const double* values, int** mask, double north, double east, double south,
+                   double west, int rows, int cols, double cellsize);
     // Binds a [cell][class] array; each output writes the sum over classes 1..num_classes.
-    void init_sed_2d_data(double** first, int** mask, double north, double east, double south,
-                          double west, int rows, int cols, double cellsize, int num_classes,
-                          int num_cells);
+    void init_sed_2d_data(const double* const* first, int** mask, double north, double east,
+                          double south, double west, int rows, int cols, double cellsize,
+                          int num_classes, int num_cells);
     // Binds two [cell][class] arrays; each output writes the first class sum minus the second.
-    void init_sed_2d_diff_data(double** first, double** second, int** mask, double north,
-                               double east, double south, double west, int rows, int cols,
-                               double cellsize, int num_classes, int num_cells);
+    void init_sed_2d_diff_data(const double* const* first, const double* const* second, int** mask,
+                               double north, double east, double south, double west, int rows,
+                               int cols, double cellsize, int num_classes, int num_cells);
     // Sets the map form and names, and opens the dataset file folder+part1 (types 2 and 3).
     void init_file(int type, const std::string& folder, const std::string& part1,
                    const std::string& part2, int objid, const std::string& name,
@@ -63,9 +63,9 @@ class output_2dg_dataset {
     std::string part1;         // first name part (dataset file: folder + part1)
     std::string part2;         // ending of the per-time grid files
     std::string name;          // dataset name
-    double* values = nullptr;  // vector written (borrowed, or one of the sum vectors)
-    double** first = nullptr;  // summing mode: first [cell][class] array (borrowed)
-    double** second = nullptr; // summing mode: second [cell][class] array (borrowed)
+    const double* values = nullptr;        // vector written (borrowed, or one of the sum vectors)
+    const double* const* first = nullptr;  // summing mode: first [cell][class] array (borrowed)
+    const double* const* second = nullptr; // summing mode: second [cell][class] array (borrowed)
     int num_classes = 0;
     int num_cells = 0;
     int summing = 0;    // 1 in the summing modes

@@ -2,11 +2,11 @@
 
 #include <cstdio>
 
-#include "channel/channel_state.h"
-#include "forcing/forcing_state.h"
+#include "channel/channel_view.h"
+#include "forcing/forcing_view.h"
 #include "framework/process_id.h"
 #include "framework/run_state.h"
-#include "input/input_state.h"
+#include "input/input_view.h"
 #include "input/options.h"
 #include "output/linknode_dataset.h"
 #include "output/location_series.h"
@@ -15,11 +15,11 @@
 #include "output/output_state.h"
 #include "output/q8.h"
 #include "output/xy_output.h"
-#include "overland/overland_state.h"
-#include "quality/quality_state.h"
+#include "overland/overland_view.h"
+#include "quality/quality_view.h"
 #include "quality/sediment.h"
 #include "snow/permafrost_diag.h"
-#include "subsurface/subsurface_state.h"
+#include "subsurface/subsurface_view.h"
 
 namespace {
 
@@ -44,28 +44,30 @@ double fractional_day(const main_var_struct* var) {
 void write_basin_rates(main_var_struct* var) {
     const char* form = var->options->strict_julian_date != 0 ? "%16.6lf %16.8lf\n" : "%8.2lf %16.8lf\n";
     const double time = var->options->strict_julian_date != 0 ? var->now : var->elapsed_min;
-    FILE* fp = var->input->runoff_mmph_fp.get_fp();
+    FILE* fp = var->output->runoff_mmph_fp.get_fp();
     if (var->options->runoff_mmph != 0 && fp != nullptr) {
         const double area = var->num_cells * var->gridsize * var->gridsize;
-        const double rate = area > 0.0 ? var->ov->q_outlet * 3600.0 / area * 1000.0 : 0.0;
+        const double rate =
+            area > 0.0 ? overland_view(var)->q_outlet * 3600.0 / area * 1000.0 : 0.0;
         std::fprintf(fp, form, time, rate);
     }
-    fp = var->input->rainfall_mmph_fp.get_fp();
+    fp = var->output->rainfall_mmph_fp.get_fp();
     if (var->options->rainfall_mmph != 0 && fp != nullptr)
-        std::fprintf(fp, form, time, var->forcing->mean_rainfall);
+        std::fprintf(fp, form, time, forcing_view(var)->mean_rainfall);
 }
 
 // Outlet sediment: the overland outflow rate without channel sediment routing, else the
 // outlet discharge of every wash-load and sand class (and the outlet concentration).
 void write_outlet_sediment(main_var_struct* var, double time, double cfs) {
-    FILE* fp = var->input->sed_flags.outlet_sed_flux_fp.get_fp();
-    if (var->input->chan_sed_routing == 0) {
+    FILE* fp = input_view(var)->sed_flags.outlet_sed_flux_fp.get_fp();
+    if (input_view(var)->chan_sed_routing == 0) {
         if (fp == nullptr) return;
-        const ov_sed_var_struct* sp = var->quality->ov_sed.get();
+        const ov_sed_var_struct* sp = quality_view(var)->ov_sed.get();
         const double volume = sp != nullptr ? sp->outlet_sed_vol : 0.0;
-        double rate = var->ov->clock.dt > 0.0 ? volume / var->ov->clock.dt : 0.0;
+        double rate =
+            overland_view(var)->clock.dt > 0.0 ? volume / overland_view(var)->clock.dt : 0.0;
         // carried as constituents, the classes leave on the constituent step's own clock
-        if (sp != nullptr && var->quality->sed_scheme == 2) rate = sp->outlet_sed_rate;
+        if (sp != nullptr && quality_view(var)->sed_scheme == 2) rate = sp->outlet_sed_rate;
         std::fprintf(fp, "%16.8lf %16.10lf\n", time, rate * cfs);
         return;
     }
@@ -76,28 +78,30 @@ void write_outlet_sediment(main_var_struct* var, double time, double cfs) {
         else if (var->long_term == 0 && var->options->strict_julian_date != 0)
             time_form = "%16.8lf ";
         std::fprintf(fp, time_form, time);
-        for (int k = 1;
-             var->quality->qs_out_chan_wash != nullptr && k <= var->quality->num_wash_classes; ++k)
-            std::fprintf(fp, " %16.10lf", var->quality->qs_out_chan_wash[k] * cfs);
-        for (int k = 1;
-             var->quality->qs_out_chan_sand != nullptr && k <= var->quality->num_sand_classes + 1;
+        for (int k = 1; quality_view(var)->qs_out_chan_wash != nullptr &&
+                        k <= quality_view(var)->num_wash_classes;
              ++k)
-            std::fprintf(fp, " %16.10lf", var->quality->qs_out_chan_sand[k] * cfs);
+            std::fprintf(fp, " %16.10lf", quality_view(var)->qs_out_chan_wash[k] * cfs);
+        for (int k = 1; quality_view(var)->qs_out_chan_sand != nullptr &&
+                        k <= quality_view(var)->num_sand_classes + 1;
+             ++k)
+            std::fprintf(fp, " %16.10lf", quality_view(var)->qs_out_chan_sand[k] * cfs);
         std::fputs("\n", fp);
     }
-    FILE* tss = var->input->sed_flags.outlet_sed_tss_fp.get_fp();
-    if (var->options->outlet_sed_tss != 0 && tss != nullptr && var->input->chan_explic != 0 &&
-        var->quality->chan_sed_conc != nullptr && var->chan->nx != nullptr &&
-        var->chan->links > 0) {
-        const int outlet = var->chan->node_dim * var->chan->links + var->chan->nx[var->chan->links];
-        std::fprintf(tss, "%16.4lf %16.4lf \n", time, var->quality->chan_sed_conc[outlet][0]);
+    FILE* tss = input_view(var)->sed_flags.outlet_sed_tss_fp.get_fp();
+    if (var->options->outlet_sed_tss != 0 && tss != nullptr && input_view(var)->chan_explic != 0 &&
+        quality_view(var)->chan_sed_conc != nullptr && chan_view(var)->nx != nullptr &&
+        chan_view(var)->links > 0) {
+        const int outlet = chan_view(var)->node_dim * chan_view(var)->links +
+                           chan_view(var)->nx[chan_view(var)->links];
+        std::fprintf(tss, "%16.4lf %16.4lf \n", time, quality_view(var)->chan_sed_conc[outlet][0]);
     }
 }
 
 // The outlet hydrograph line, its second copy, and the outlet sediment of the same time.
 void write_outlet(main_var_struct* var) {
     const double cfs = series_discharge_factor(var);
-    const double q = var->ov->q_outlet * cfs;
+    const double q = overland_view(var)->q_outlet * cfs;
     double time = var->elapsed_min;
     const char* form = var->output->qout_cfs != 0 ? "%8.2lf %10.3lf\n" : "%8.2lf %16.8lf\n";
     if (var->long_term != 0) {
@@ -107,21 +111,22 @@ void write_outlet(main_var_struct* var) {
         time = var->now;
         form = "%16.8lf %16.8lf\n";
     }
-    if (FILE* fp = var->input->outlet_hydro_fp.get_fp()) {
+    if (FILE* fp = var->output->outlet_hydro_fp.get_fp()) {
         std::fprintf(fp, form, time, q);
         ++var->output->hyd_output_count;
     }
-    if (FILE* sig = var->input->sig_outlet_hydro_fp.get_fp();
+    if (FILE* sig = var->output->sig_outlet_hydro_fp.get_fp();
         var->options->sig_outlet_hydro != 0 && sig != nullptr)
         std::fprintf(sig, "%8.2lf %16.8lf\n", time, q);
-    if (var->input->sed_flags.soil_erosion != 0) write_outlet_sediment(var, time, cfs);
+    if (input_view(var)->sed_flags.soil_erosion != 0) write_outlet_sediment(var, time, cfs);
 }
 
-void write_channel_record(main_var_struct* var, gFILE& file, int& counter, double** values,
-                          double** second, int kind) {
+void write_channel_record(main_var_struct* var, gFILE& file, int& counter,
+                          const double* const* values, const double* const* second, int kind) {
     if (values == nullptr || (kind != kValues && second == nullptr)) return;
-    WriteLNTimeStep(file, var->chan->links, var->chan->nx, var->chan->og_nx1, var->chan->ltype,
-                    counter, values, second, kind, var->chan->lake2link, var->chan->lake_elev);
+    WriteLNTimeStep(file, chan_view(var)->links, chan_view(var)->nx, chan_view(var)->og_nx1,
+                    chan_view(var)->ltype, counter, values, second, kind, chan_view(var)->lake2link,
+                    chan_view(var)->lake_elev);
     ++counter;
 }
 
@@ -131,67 +136,68 @@ void write_channel_record(main_var_struct* var, gFILE& file, int& counter, doubl
 // has no counter of its own: it takes and advances the depth record's, so with both written
 // each file's records carry every second index.
 void write_sediment_flux_record(main_var_struct* var) {
-    if (var->quality->qsmax == nullptr || var->chan->nx == nullptr) return;
+    if (quality_view(var)->qsmax == nullptr || chan_view(var)->nx == nullptr) return;
     // The work sums live for the run from the first record on.
-    var->output->qsmax_total.alloc_once(var->chan->node_dim, var->chan->link_dim, "qsmax_total");
+    var->output->qsmax_total.alloc_once(chan_view(var)->node_dim, chan_view(var)->link_dim,
+                                        "qsmax_total");
     double** total = var->output->qsmax_total.get();
     if (total == nullptr) return;
-    const int slots = var->input->sed_flags.num_sed_classes + 1;
-    for (int l = 1; l <= var->chan->links; ++l)
-        for (int n = 1; n <= var->chan->nx[l]; ++n) {
-            const double* q = var->quality->qsmax[var->chan->node_dim * l + n];
+    const int slots = input_view(var)->sed_flags.num_sed_classes + 1;
+    for (int l = 1; l <= chan_view(var)->links; ++l)
+        for (int n = 1; n <= chan_view(var)->nx[l]; ++n) {
+            const double* q = quality_view(var)->qsmax[chan_view(var)->node_dim * l + n];
             double sum = 0.0;
             for (int k = 1; k <= slots; ++k)
                 sum += kSedFluxScale * q[k];
             total[n][l] += sum;
         }
-    write_channel_record(var, var->input->chan_sed_flux_fp, var->output->chan_depth_ts, total,
+    write_channel_record(var, var->output->chan_sed_flux_fp, var->output->chan_depth_ts, total,
                          nullptr, kValues);
-    for (int l = 1; l <= var->chan->links; ++l)
-        for (int n = 1; n <= var->chan->nx[l]; ++n)
+    for (int l = 1; l <= chan_view(var)->links; ++l)
+        for (int n = 1; n <= chan_view(var)->nx[l]; ++n)
             total[n][l] = 0.0;
 }
 
 void write_superlink_record(main_var_struct* var, gFILE& file, int& counter,
                             const double* const* values, int exact_count) {
-    const sewer_network& net = var->subsurface->sewer;
+    const sewer_network& net = subsurface_view(var)->sewer;
     if (values == nullptr || net.nnodes == nullptr) return;
     WriteSuperlinkLNTimeStep(file, net.links, net.nnodes, counter, values, nullptr, 0, exact_count);
     ++counter;
 }
 
 void write_link_node_records(main_var_struct* var) {
-    if (var->options->chan_depth != 0 && var->input->chan_explic != 0)
-        write_channel_record(var, var->input->chan_depth_fp, var->output->chan_depth_ts,
-                             var->chan->yp, var->chan->bel, kDifference);
-    if (var->input->chan_sed_routing != 0 && var->options->chan_sed_flux != 0)
+    if (var->options->chan_depth != 0 && input_view(var)->chan_explic != 0)
+        write_channel_record(var, var->output->chan_depth_fp, var->output->chan_depth_ts,
+                             chan_view(var)->yp, chan_view(var)->bel, kDifference);
+    if (input_view(var)->chan_sed_routing != 0 && var->options->chan_sed_flux != 0)
         write_sediment_flux_record(var);
-    if (var->options->chan_discharge != 0 && var->input->chan_explic != 0)
-        write_channel_record(var, var->input->chan_discharge_fp, var->output->chan_discharge_ts,
-                             var->chan->qp, nullptr, kValues);
-    if (var->options->chan_velocity != 0 && var->input->chan_explic != 0)
-        write_channel_record(var, var->input->chan_velocity_fp, var->output->chan_velocity_ts,
-                             var->chan->qp, var->chan->area, kRatio);
-    if (var->options->chan_stage != 0 && var->input->chan_explic != 0)
-        write_channel_record(var, var->input->chan_stage_fp, var->output->chan_stage_ts,
-                             var->chan->yp, var->chan->bel, kValues);
+    if (var->options->chan_discharge != 0 && input_view(var)->chan_explic != 0)
+        write_channel_record(var, var->output->chan_discharge_fp, var->output->chan_discharge_ts,
+                             chan_view(var)->qp, nullptr, kValues);
+    if (var->options->chan_velocity != 0 && input_view(var)->chan_explic != 0)
+        write_channel_record(var, var->output->chan_velocity_fp, var->output->chan_velocity_ts,
+                             chan_view(var)->qp, chan_view(var)->area, kRatio);
+    if (var->options->chan_stage != 0 && input_view(var)->chan_explic != 0)
+        write_channel_record(var, var->output->chan_stage_fp, var->output->chan_stage_ts,
+                             chan_view(var)->yp, chan_view(var)->bel, kValues);
     if (var->options->storm_sewer == 0) return;
-    const sewer_network& net = var->subsurface->sewer;
+    const sewer_network& net = subsurface_view(var)->sewer;
     if (var->options->pipe_flow != 0)
-        write_superlink_record(var, var->input->pipe_flow_fp, var->output->pipe_flow_ts,
+        write_superlink_record(var, var->output->pipe_flow_fp, var->output->pipe_flow_ts,
                                net.Q_node.get(), 1);
     // Heads: the depths alone, each link with its node count plus one values.
     if (var->options->pipe_head != 0)
-        write_superlink_record(var, var->input->pipe_head_fp, var->output->pipe_head_ts,
+        write_superlink_record(var, var->output->pipe_head_fp, var->output->pipe_head_ts,
                                net.slink_node_depth.get(), 0);
     // Tile inflow of the last sewer step per input pipe; only leaky sewers have the array.
     if (var->options->pipe_tile != 0 && net.leaky != 0)
-        write_superlink_record(var, var->input->pipe_tile_fp, var->output->pipe_tile_ts,
+        write_superlink_record(var, var->output->pipe_tile_fp, var->output->pipe_tile_ts,
                                net.superlink_tile_flow.get(), 1);
 }
 
 void write_constituent_datasets(main_var_struct* var) {
-    if (var->output->num_contam_datasets <= 0 || var->input->chan_con_trans == 0) return;
+    if (var->output->num_contam_datasets <= 0 || input_view(var)->chan_con_trans == 0) return;
     for (int c = 1; c <= var->output->num_contam_datasets; ++c) {
         output_ln_dataset* row = var->output->st_contam_datasets[c];
         if (row == nullptr) return;
@@ -208,12 +214,12 @@ double decimal_year(int year, int day_of_year, int hour, int minute) {
 }
 
 void ntr_write_outlet_nutrient_graphs(main_var_struct* var) {
-    const nutr_main* model = var->quality->nutr.get();
+    const nutr_main* model = quality_view(var)->nutr.get();
     const nutr_options* nutr = var->options->nutr;
     if (model == nullptr || nutr == nullptr) return;
     const double t = var->long_term ? var->output->lt_output_time : var->elapsed_min;
     // The outlet is the last node of the last link, or the outlet cell without a network.
-    const channel_state& ch = *var->chan;
+    const channel_state& ch = *chan_view(var);
     const nutr_st& st = model->st;
     const bool network = st.node_dim > 0 && ch.links > 0 && ch.nx != nullptr;
     const int e = network ? ch.nx[ch.links] + ch.links * st.node_dim : var->outlet_cell;
@@ -229,10 +235,10 @@ void ntr_write_outlet_nutrient_graphs(main_var_struct* var) {
 }
 
 void mainloop_hydrograph_output(main_var_struct* var) {
-    const q8_options* q8 = var->input->q8_opts;
+    const q8_options* q8 = input_view(var)->q8_opts;
     if (q8 != nullptr && q8->q8_fluxes != 0)
-        q8TrackFlux(var->output->q8_data.get(), var->ov->qx, var->ov->qy, var->input->chan_explic,
-                    var->chan->qp);
+        q8TrackFlux(var->output->q8_data.get(), overland_view(var)->qx, overland_view(var)->qy,
+                    input_view(var)->chan_explic, chan_view(var)->qp);
 
     const int interval = var->hyd_interval < 1 ? 1 : var->hyd_interval;
     if (var->step % interval != 0 || my_partition_rank() != 0) return;
@@ -244,7 +250,7 @@ void mainloop_hydrograph_output(main_var_struct* var) {
                 : decimal_year(var->year, var->day_of_year, var->hour, var->minute);
     if (q8 != nullptr && q8->q8_input != 0)
         q8WriteTimeStep(var->output->q8_inflow_fp, fractional_day(var),
-                        static_cast<float>(var->ov->q_outlet));
+                        static_cast<float>(overland_view(var)->q_outlet));
     if (q8 != nullptr && q8->q8_fluxes != 0) q8WriteFlux(var->output->q8_data.get(), fractional_day(var));
 
     write_basin_rates(var);
@@ -256,8 +262,8 @@ void mainloop_hydrograph_output(main_var_struct* var) {
     write_cell_location_series(var);
 
     // Both outlet files are complete on disk after every output time.
-    if (FILE* fp = var->input->outlet_hydro_fp.get_fp()) std::fflush(fp);
-    if (FILE* fp = var->input->sig_outlet_hydro_fp.get_fp();
+    if (FILE* fp = var->output->outlet_hydro_fp.get_fp()) std::fflush(fp);
+    if (FILE* fp = var->output->sig_outlet_hydro_fp.get_fp();
         var->options->sig_outlet_hydro != 0 && fp != nullptr)
         std::fflush(fp);
 

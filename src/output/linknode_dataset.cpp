@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "channel/channel_state.h"
+#include "channel/channel_view.h"
 #include "framework/run_state.h"
-#include "input/input_state.h"
+#include "input/input_view.h"
 #include "input/options.h"
 #include "output/output_messages.h"
 #include "output/output_state.h"
-#include "subsurface/subsurface_state.h"
+#include "subsurface/subsurface_view.h"
 
 namespace {
 
@@ -69,7 +69,8 @@ bool link_is_structure(int ltype) {
 }
 
 // Value of node j of link i by record kind (kinds 1 and 2 need the second array).
-double node_value(double** values, double** second, int kind, int j, int i) {
+double node_value(const double* const* values, const double* const* second, int kind, int j,
+                  int i) {
     switch (kind) {
     case 1:
         return values[j][i] - second[j][i];
@@ -112,8 +113,8 @@ void WriteLNHeader(gFILE& file, int type, int num_links, int time_step, int num_
 }
 
 void WriteLNTimeStep(gFILE& file, int num_links, const int* A, const int* B, const int* ltype,
-                     int ts, double** values, double** second, int kind, const int* lake2link,
-                     const double* lake_values) {
+                     int ts, const double* const* values, const double* const* second, int kind,
+                     const int* lake2link, const double* lake_values) {
     FILE* fp = file.get_fp();
     if (fp == nullptr) return;
     std::fprintf(fp, "TS    %d\n", ts);
@@ -179,38 +180,40 @@ void WriteLNFooter(gFILE& file, int n) {
 
 void main_write_openlinknodedatasets(main_var_struct* var) {
     const ln_header_times t = ln_header_times_for(var, var->hyd_interval);
-    if (var->options->chan_depth != 0 && var->input->chan_explic != 0)
-        write_header(var->input->chan_depth_fp, LN_STREAM_DEPTH, var->chan->links, t);
-    if (var->input->chan_explic != 0 && var->options->chan_sed_flux != 0)
-        write_header(var->input->chan_sed_flux_fp, LN_STREAM_SED_FLUX, var->chan->links, t);
-    if (var->options->chan_discharge != 0 && var->input->chan_explic != 0)
-        write_header(var->input->chan_discharge_fp, LN_STREAM_FLOW, var->chan->links, t);
-    if (var->options->chan_stage != 0 && var->input->chan_explic != 0)
-        write_header(var->input->chan_stage_fp, LN_STREAM_STAGE, var->chan->links, t);
-    if (var->options->chan_velocity != 0 && var->input->chan_explic != 0)
-        write_header(var->input->chan_velocity_fp, LN_STREAM_VELOCITY, var->chan->links, t);
-    if (var->input->flood_stream != 0)
-        write_header(var->input->flood_stream_fp, LN_FLOOD_STREAM_DEPTH, var->chan->links, t);
+    if (var->options->chan_depth != 0 && input_view(var)->chan_explic != 0)
+        write_header(var->output->chan_depth_fp, LN_STREAM_DEPTH, chan_view(var)->links, t);
+    if (input_view(var)->chan_explic != 0 && var->options->chan_sed_flux != 0)
+        write_header(var->output->chan_sed_flux_fp, LN_STREAM_SED_FLUX, chan_view(var)->links, t);
+    if (var->options->chan_discharge != 0 && input_view(var)->chan_explic != 0)
+        write_header(var->output->chan_discharge_fp, LN_STREAM_FLOW, chan_view(var)->links, t);
+    if (var->options->chan_stage != 0 && input_view(var)->chan_explic != 0)
+        write_header(var->output->chan_stage_fp, LN_STREAM_STAGE, chan_view(var)->links, t);
+    if (var->options->chan_velocity != 0 && input_view(var)->chan_explic != 0)
+        write_header(var->output->chan_velocity_fp, LN_STREAM_VELOCITY, chan_view(var)->links, t);
+    if (input_view(var)->flood_stream != 0)
+        write_header(var->output->flood_stream_fp, LN_FLOOD_STREAM_DEPTH, chan_view(var)->links, t);
     if (var->options->storm_sewer != 0) {
-        const int links = var->subsurface->sewer.links;
+        const int links = subsurface_view(var)->sewer.links;
         if (var->options->pipe_flow != 0)
-            write_header(var->input->pipe_flow_fp, LN_SUPERLINK_FLOW, links, t);
+            write_header(var->output->pipe_flow_fp, LN_SUPERLINK_FLOW, links, t);
         if (var->options->pipe_head != 0)
-            write_header(var->input->pipe_head_fp, LN_SUPERLINK_HEAD, links, t);
+            write_header(var->output->pipe_head_fp, LN_SUPERLINK_HEAD, links, t);
         if (var->options->pipe_tile != 0)
-            write_header(var->input->pipe_tile_fp, LN_SUPERLINK_TILE_FLOW, links, t);
+            write_header(var->output->pipe_tile_fp, LN_SUPERLINK_TILE_FLOW, links, t);
     }
 }
 
 void Mapwrite_OpenAStreamFile(gFILE& file, const std::string& name, int type,
                               main_var_struct* var) {
     if (file.open(name, "w"))
-        write_header(file, type, var->chan->links, ln_header_times_for(var, var->hyd_interval));
+        write_header(file, type, chan_view(var)->links,
+                     ln_header_times_for(var, var->hyd_interval));
 }
 
 // ---- Dataset object --------------------------------------------------------------------
 
-void output_ln_dataset::bind(int t, int* a, int* b, int* lt, int links, int dim, int mass, int t2) {
+void output_ln_dataset::bind(int t, const int* a, const int* b, const int* lt, int links, int dim,
+                             int mass, int t2) {
     type = t;
     A = a;
     B = b;
@@ -229,15 +232,15 @@ void output_ln_dataset::bind(int t, int* a, int* b, int* lt, int links, int dim,
     staging.add_arrays(node_rows, 0.0, std::max(links, 1));
 }
 
-void output_ln_dataset::init_1D_data(int t, double* values, int* a, int* b, int* lt, int links,
-                                     int dim, int mass, int t2) {
+void output_ln_dataset::init_1D_data(int t, const double* values, const int* a, const int* b,
+                                     const int* lt, int links, int dim, int mass, int t2) {
     values_1d = values;
     data_layout = 1;
     bind(t, a, b, lt, links, dim, mass, t2);
 }
 
-void output_ln_dataset::init_2D_data(int t, double** values, int* a, int* b, int* lt, int links,
-                                     int dim, int mass, int t2) {
+void output_ln_dataset::init_2D_data(int t, const double* const* values, const int* a, const int* b,
+                                     const int* lt, int links, int dim, int mass, int t2) {
     values_2d = values;
     data_layout = 2;
     bind(t, a, b, lt, links, dim, mass, t2);

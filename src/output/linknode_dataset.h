@@ -56,8 +56,8 @@ void WriteLNHeader(gFILE& file, int type, int num_links, int time_step, int num_
 // null); values and second: [node][link]; kind 0 values, 1 values - second, 2 values /
 // second (0 where second <= 1e-7); lake values are indexed by lake2link of a lake link.
 void WriteLNTimeStep(gFILE& file, int num_links, const int* A, const int* B, const int* ltype,
-                     int ts, double** values, double** second, int kind, const int* lake2link,
-                     const double* lake_values);
+                     int ts, const double* const* values, const double* const* second, int kind,
+                     const int* lake2link, const double* lake_values);
 // Writes one storm-sewer record of count[i] (+1 unless exact_count) values per link, the
 // second array added when add_second is set; each line announces the number it holds.
 void WriteSuperlinkLNTimeStep(gFILE& file, int num_links, const int* count, int ts,
@@ -82,11 +82,12 @@ class output_ln_dataset {
     output_ln_dataset& operator=(const output_ln_dataset&) = delete;
 
     // Binds a flattened values vector (layout 1).
-    void init_1D_data(int type, double* values, int* A, int* B, int* ltype, int num_links,
-                      int node_dim, int mass_option, int second_type);
+    void init_1D_data(int type, const double* values, const int* A, const int* B, const int* ltype,
+                      int num_links, int node_dim, int mass_option, int second_type);
     // Binds a [node][link] values array (layout 2).
-    void init_2D_data(int type, double** values, int* A, int* B, int* ltype, int num_links,
-                      int node_dim, int mass_option, int second_type);
+    void init_2D_data(int type, const double* const* values, const int* A, const int* B,
+                      const int* ltype, int num_links, int node_dim, int mass_option,
+                      int second_type);
     // Opens folder+part1+part2 (with ".mas" and ".con" under the mass option) and writes the
     // header(s) with `times`; factor divides layout-1 values and multiplies layout-2 values.
     void init_file(const std::string& folder, const std::string& part1, const std::string& part2,
@@ -103,21 +104,22 @@ class output_ln_dataset {
 
     int count = 0;        // index of the next record
     int data_layout = -1; // 1 flattened, 2 [node][link]
-    double* values_1d = nullptr;
-    double** values_2d = nullptr;
+    const double* values_1d = nullptr;
+    const double* const* values_2d = nullptr;
     gFILE file;
     gFILE second_file; // the ".con" file of the mass option
     int type = 0;
     int second_type = 0;
     int num_links = 0;
-    int* A = nullptr;
-    int* B = nullptr;
-    int* ltype = nullptr;
+    const int* A = nullptr;
+    const int* B = nullptr;
+    const int* ltype = nullptr;
     flex_array_2d<double> staging; // [node][link] values of one record
     int node_dim = 0;
     double factor = 1.0;
     int mass_option = 0;
 
   private:
-    void bind(int t, int* a, int* b, int* lt, int links, int dim, int mass, int t2);
+    void bind(int t, const int* a, const int* b, const int* lt, int links, int dim, int mass,
+              int t2);
 };

@@ -67,7 +67,7 @@ void end_line(FILE* fp) {
 }
 
 void write_hyd_location_discharge(main_var_struct* var, double cfs) {
-    FILE* fp = input_view(var)->out_hyd_location_fp.get_fp();
+    FILE* fp = var->output->out_hyd_location_fp.get_fp();
     if (var->options->in_hyd_location != 1 || fp == nullptr) return;
     put_series_time(fp, var, " ");
     for (int i = 1; chan_view(var)->qp != nullptr && i <= input_view(var)->num_hyd_locations; ++i)
@@ -83,7 +83,7 @@ void write_hyd_location_discharge(main_var_struct* var, double cfs) {
 // same mean twice; the listed nodes start again from 0 after the line. A line at the run's
 // first moment averages over nothing and writes 0, keeping what was booked.
 void write_gwflux_locations(main_var_struct* var, double cfs) {
-    FILE* fp = input_view(var)->out_gwflux_location_fp.get_fp();
+    FILE* fp = var->output->out_gwflux_location_fp.get_fp();
     if (var->options->in_gwflux_location != 1 || fp == nullptr) return;
     put_series_time(fp, var, " ");
     double& last = var->output->gwflux_last_time;
@@ -108,7 +108,7 @@ void write_gwflux_locations(main_var_struct* var, double cfs) {
 // Depths (not with QOUT_CFS) and discharge magnitudes of the listed cells, each depth taken
 // now from the cell's own water.
 void write_cell_depth_discharge(main_var_struct* var, double cfs) {
-    FILE* fp = input_view(var)->out_celldepdis_location_fp.get_fp();
+    FILE* fp = var->output->out_celldepdis_location_fp.get_fp();
     if (var->options->in_celldepdis_location != 1 || fp == nullptr) return;
     put_series_time(fp, var, "     ");
     const int n = overland_view(var)->h != nullptr && overland_view(var)->qx != nullptr &&
@@ -132,7 +132,7 @@ void write_cell_depth_discharge(main_var_struct* var, double cfs) {
 void write_superlink_flows(main_var_struct* var, double cfs) {
     if (var->options->storm_sewer == 0) return;
     const sewer_network& net = subsurface_view(var)->sewer;
-    FILE* fp = input_view(var)->superlink_junc_flow_fp.get_fp();
+    FILE* fp = var->output->superlink_junc_flow_fp.get_fp();
     if (var->options->superlink_junc_flow == 1 && fp != nullptr) {
         put_series_time(fp, var, " ");
         for (int i = 1; net.Q_junc != nullptr && i <= input_view(var)->num_superlink_junc_locations;
@@ -140,7 +140,7 @@ void write_superlink_flows(main_var_struct* var, double cfs) {
             std::fprintf(fp, "%16.8lf ", net.Q_junc[input_view(var)->sjunc[i]] * cfs);
         end_line(fp);
     }
-    fp = input_view(var)->superlink_node_flow_fp.get_fp();
+    fp = var->output->superlink_node_flow_fp.get_fp();
     if (var->options->superlink_node_flow == 1 && fp != nullptr) {
         put_series_time(fp, var, " ");
         for (int i = 1; net.Q_node != nullptr && i <= input_view(var)->num_superlink_node_locations;
@@ -170,7 +170,7 @@ void write_drain_outlets(main_var_struct* var, double cfs) {
 }
 
 void write_channel_depth_locations(main_var_struct* var) {
-    FILE* fp = input_view(var)->out_dep_location_fp.get_fp();
+    FILE* fp = var->output->out_dep_location_fp.get_fp();
     if (var->options->out_dep_location != 1 || fp == nullptr) return;
     put_series_time(fp, var, " ");
     for (int i = 1;
@@ -182,7 +182,7 @@ void write_channel_depth_locations(main_var_struct* var) {
 }
 
 void write_concentration_locations(main_var_struct* var) {
-    FILE* fp = input_view(var)->out_con_location_fp.get_fp();
+    FILE* fp = var->output->out_con_location_fp.get_fp();
     if (input_view(var)->out_con_location != 1 || fp == nullptr) return;
     put_series_time(fp, var, " ");
     for (int i = 1; i <= input_view(var)->num_hyd_locations; ++i) {
@@ -196,7 +196,7 @@ void write_concentration_locations(main_var_struct* var) {
 }
 
 void write_mass_locations(main_var_struct* var) {
-    FILE* fp = input_view(var)->out_mass_location_fp.get_fp();
+    FILE* fp = var->output->out_mass_location_fp.get_fp();
     if (input_view(var)->out_mass_location != 1 || fp == nullptr) return;
     put_series_time(fp, var, " ");
     const bool attached =
@@ -248,7 +248,7 @@ void write_well_levels(main_var_struct* var) {
 }
 
 void write_overland_depths(main_var_struct* var) {
-    FILE* fp = input_view(var)->overland_depths_fp.get_fp();
+    FILE* fp = var->output->overland_depths_fp.get_fp();
     if (var->options->overland_depths == 0 || fp == nullptr) return;
     put_series_time(fp, var, " ");
     for (int i = 1; overland_view(var)->h != nullptr && i <= var->output->num_overland_depth_locs;
@@ -260,7 +260,7 @@ void write_overland_depths(main_var_struct* var) {
 }
 
 void write_overland_levels(main_var_struct* var) {
-    FILE* fp = input_view(var)->overland_wse_fp.get_fp();
+    FILE* fp = var->output->overland_wse_fp.get_fp();
     if (var->options->overland_wse == 0 || fp == nullptr) return;
     put_series_time(fp, var, " ");
     const bool have = overland_view(var)->h != nullptr && var->elev != nullptr;
@@ -274,7 +274,7 @@ void write_overland_levels(main_var_struct* var) {
 
 // Lake levels and volumes; long-term lines begin with the calendar date of the current time.
 void write_lakes(main_var_struct* var) {
-    FILE* fp = input_view(var)->lake_output_fp.get_fp();
+    FILE* fp = var->output->lake_output_fp.get_fp();
     if (chan_view(var)->lakes_present == 0 || var->options->lake_output == 0 || fp == nullptr)
         return;
     if (var->long_term != 0) {
@@ -359,7 +359,7 @@ void write_channel_location_series(main_var_struct* var) {
 }
 
 void write_theta_location_series(main_var_struct* var) {
-    FILE* fp = input_view(var)->out_theta_location_fp.get_fp();
+    FILE* fp = var->output->out_theta_location_fp.get_fp();
     if (var->options->in_theta_location != 1 || fp == nullptr) return;
     put_series_time(fp, var, " ");
     const int n = input_view(var)->cell_loc != nullptr ? input_view(var)->num_theta_locations : 0;

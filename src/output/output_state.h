@@ -265,4 +265,38 @@ struct output_state {
     // (alloc_map_arrays), the discharge only with a discharge map or channel discharge output.
     fixed_array_1d<double> h_dep;
     fixed_array_1d<double> qmap;
+
+    // The series and link-node files output writes, opened at their places in the file opening
+    // (output/open_outputs), each on the file of its card, "w" unless said.
+    gFILE outlet_hydro_fp;            // outlet hydrograph (OUTLET_HYDRO)
+    gFILE overland_depth_location_fp; // OVERLAND_DEPTH_LOCATION, "r" (read by the cells' set-up)
+    gFILE overland_depths_fp;         // OVERLAND_DEPTHS
+    gFILE overland_wse_location_fp;   // OVERLAND_WSE_LOCATION, "r" (read by the cells' set-up)
+    gFILE overland_wse_fp;            // OVERLAND_WSE
+    gFILE out_hyd_location_fp;        // OUT_HYD_LOCATION
+    gFILE out_gwflux_location_fp;     // OUT_GWFLUX_LOCATION
+    gFILE out_celldepdis_location_fp; // OUT_CELLDEPDIS_LOCATION
+    gFILE runoff_mmph_fp;             // RUNOFF_MMPH
+    gFILE rainfall_mmph_fp;           // RAINFALL_MMPH
+    gFILE sig_outlet_hydro_fp;        // SIG_OUTLET_HYDRO
+    gFILE superlink_junc_flow_fp;     // SUPERLINK_JUNC_FLOW
+    gFILE superlink_node_flow_fp;     // SUPERLINK_NODE_FLOW
+    gFILE lake_output_fp;             // LAKE_OUTPUT
+    gFILE out_dep_location_fp;        // OUT_DEP_LOCATION
+    gFILE out_con_location_fp;        // OUT_CON_LOCATION
+    gFILE out_mass_location_fp;       // OUT_MASS_LOCATION
+    gFILE out_theta_location_fp;      // OUT_THETA_LOCATION
+    // channel hot-start files written at the end of the run (WRITE_CHAN_HOTSTART,
+    // EXPLIC_BACKWATER): depths and discharges
+    gFILE write_chan_hotstart_depth_fp;
+    gFILE write_chan_hotstart_discharge_fp;
+    gFILE chan_depth_fp;     // CHAN_DEPTH
+    gFILE chan_discharge_fp; // CHAN_DISCHARGE
+    gFILE chan_stage_fp;     // CHAN_STAGE
+    gFILE chan_velocity_fp;  // CHAN_VELOCITY
+    gFILE flood_stream_fp;   // maximum stream flood depths (FLOOD_STREAM)
+    gFILE chan_sed_flux_fp;  // CHAN_SED_FLUX
+    gFILE pipe_head_fp;      // storm-sewer heads (PIPE_HEAD)
+    gFILE pipe_tile_fp;      // storm-sewer tile flows (PIPE_TILE)
+    gFILE pipe_flow_fp;      // storm-sewer flows (PIPE_FLOW)
 };

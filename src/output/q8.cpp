@@ -205,7 +205,7 @@ int q8FluxInit(q8_data_struct* data, const q8_options* options, int** mask, int 
 }
 
 void q8TrackFlux(q8_data_struct* data, const double* qx, const double* qy, int channel,
-                 double** qp) {
+                 const double* const* qp) {
     if (data == nullptr || data->num_segments <= 0) return;
     data->track_count += 1;
     double* qin = data->qin;

@@ -73,7 +73,7 @@ int q8FluxInit(q8_data_struct* data, const q8_options* options, int** mask, int 
 // m3/s, as the overland step leaves them) and, with explicit channel routing (`channel`), |qp|
 // at each listed node. Nothing without segments.
 void q8TrackFlux(q8_data_struct* data, const double* qx, const double* qy, int channel,
-                 double** qp);
+                 const double* const* qp);
 // Writes one row of mean segment fluxes (day of the year with its fraction) and restarts the
 // sums; nothing when no step was tracked since the last row.
 void q8WriteFlux(q8_data_struct* data, double day);

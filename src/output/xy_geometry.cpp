@@ -69,7 +69,7 @@ void point::print_X_header(FILE* f) const {
 void point::print_Y_header(FILE* f) const {
     std::fprintf(f, "   %12.3lf", y);
 }
-void point::print_ln_data(FILE* f, double** q) const {
+void point::print_ln_data(FILE* f, const double* const* q) const {
     std::fprintf(f, "   %12.4lf", q[node][link]);
 }
 
@@ -287,7 +287,7 @@ void ln_point_container::write_file_header(FILE* f) const {
     std::fputs("\n", f);
 }
 
-void ln_point_container::write_data(FILE* f, double** q) const {
+void ln_point_container::write_data(FILE* f, const double* const* q) const {
     for (const point& p : points)
         p.print_ln_data(f, q);
     std::fputs("\n", f);

@@ -42,7 +42,7 @@ struct point {
     void get_print_value(FILE* f, const double* values) const;
     void print_X_header(FILE* f) const;
     void print_Y_header(FILE* f) const;
-    void print_ln_data(FILE* f, double** q) const;
+    void print_ln_data(FILE* f, const double* const* q) const;
 };
 
 // A segment from A to B with its unit direction.
@@ -120,7 +120,7 @@ class ln_point_container {
     // Lines 2 to 4 of the stream file: the count, the x line and the y line.
     void write_file_header(FILE* f) const;
     // The discharges q[node][link] of every point, then a line end.
-    void write_data(FILE* f, double** q) const;
+    void write_data(FILE* f, const double* const* q) const;
 };
 
 // The output points, the run's grid and the inset mask.

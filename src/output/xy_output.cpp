@@ -3,18 +3,18 @@
 #include <cstdio>
 #include <cstring>
 
-#include "channel/channel_state.h"
+#include "channel/channel_view.h"
 #include "framework/calendar.h"
 #include "framework/errors.h"
 #include "framework/run_state.h"
 #include "framework/text.h"
-#include "input/input_state.h"
+#include "input/input_view.h"
 #include "input/input_util.h"
 #include "input/options.h"
 #include "output/output_messages.h"
 #include "output/output_state.h"
-#include "overland/overland_state.h"
-#include "subsurface/subsurface_state.h"
+#include "overland/overland_view.h"
+#include "subsurface/subsurface_view.h"
 
 using input_util::format;
 using input_util::print;
@@ -71,7 +71,8 @@ bool xy_output::init(double north, double west, double gridsize, int rows, int c
     return true;
 }
 
-bool xy_output::init_streams(const std::string& cif, double** qp, int links, const int* nx) {
+bool xy_output::init_streams(const std::string& cif, const double* const* qp, int links,
+                             const int* nx) {
     st_on = 0;
     if (qp == nullptr || cif.empty() || st_output_file.empty()) return true;
     st_source = qp;
@@ -157,13 +158,14 @@ void Init_XY_Output(main_var_struct* var) {
     auto writer = std::make_unique<xy_output>(var->options->xy_out);
     xy_output& xy = *writer;
     var->output->xy_writer = std::move(writer);
-    if (!xy.init(var->north, var->west, var->gridsize, var->rows, var->cols, var->mask, var->ov->h,
-                 var->subsurface->elevgw))
+    if (!xy.init(var->north, var->west, var->gridsize, var->rows, var->cols, var->mask,
+                 overland_view(var)->h, subsurface_view(var)->elevgw))
         return;
     // Without explicit channel routing there is no discharge to write (the stream card is
     // refused at start-up then).
-    if (var->input->chan_explic == 0) return;
-    xy.init_streams(var->options->channel_input, var->chan->qp, var->chan->links, var->chan->nx);
+    if (input_view(var)->chan_explic == 0) return;
+    const channel_state& chan = *chan_view(var);
+    xy.init_streams(var->options->channel_input, chan.qp, chan.links, chan.nx);
 }
 
 void Do_XY_Output(main_var_struct* var) {

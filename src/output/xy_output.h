@@ -21,7 +21,7 @@ class xy_output {
     int st_on = 0;                     // stream file active
     const double* ov_source = nullptr; // overland depth per cell, m
     const double* gw_source = nullptr; // groundwater head per cell, m
-    double** st_source = nullptr;      // channel discharge [node][link], m3/s
+    const double* const* st_source = nullptr; // channel discharge [node][link], m3/s
     grid_container grid;
     ln_point_container streams;
     std::string input_file, ov_output_file, gw_output_file, st_output_file;
@@ -41,7 +41,7 @@ class xy_output {
     // Finds the stream crossings of the inset outline in the channel input file `cif` (links
     // and computational nodes checked against `links` and nx) and opens the stream file. False
     // after a stop (a crossing outside the network).
-    bool init_streams(const std::string& cif, double** qp, int links, const int* nx);
+    bool init_streams(const std::string& cif, const double* const* qp, int links, const int* nx);
     // Writes one line to every active file for the time `now` (Julian day).
     void write(double now);
     // The time stamp "%4d %02d %02d %02d %02d\t".

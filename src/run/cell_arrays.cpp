@@ -78,13 +78,14 @@ void Alloc_memory(main_var_struct* var) {
     alloc_overland_lake_arrays(var); // overland lakes
 
     if (var->options->overland_depths &&
-        !read_locations(var, var->input->overland_depth_location_fp, "overland depth location",
+        !read_locations(var, var->output->overland_depth_location_fp, "overland depth location",
                         var->output->num_overland_depth_locs, var->output->overland_depth_row,
                         var->output->overland_depth_col, "overland_depth_row",
                         "overland_depth_col"))
         return;
     if (var->options->overland_wse)
-        read_locations(var, var->input->overland_wse_location_fp, "overland water surface location",
-                       var->output->num_overland_wse_locs, var->output->overland_wse_row,
-                       var->output->overland_wse_col, "overland_wse_row", "overland_wse_col");
+        read_locations(var, var->output->overland_wse_location_fp,
+                       "overland water surface location", var->output->num_overland_wse_locs,
+                       var->output->overland_wse_row, var->output->overland_wse_col,
+                       "overland_wse_row", "overland_wse_col");
 }

@@ -41,6 +41,7 @@
 #include "output/linknode_dataset.h"
 #include "output/map_output.h"
 #include "output/nutrient_outlet.h"
+#include "output/open_outputs.h"
 #include "output/output_cards.h"
 #include "output/progress.h"
 #include "output/q8.h"
@@ -291,6 +292,21 @@ void install_process_cards() {
     main_openfiles_set_opener(openfiles_slot::soil_tables, soil_open_tables);
     main_openfiles_set_opener(openfiles_slot::green_ampt_maps, soil_open_green_ampt_maps);
     main_openfiles_set_opener(openfiles_slot::sm_hotstart, soil_open_sm_hotstart);
+    // output's series and link-node files
+    main_openfiles_set_opener(openfiles_slot::output_hydrographs, output_open_hydrographs);
+    main_openfiles_set_opener(openfiles_slot::hyd_location_output, output_open_hyd_location_series);
+    main_openfiles_set_opener(openfiles_slot::gwflux_location_output,
+                              output_open_gwflux_location_series);
+    main_openfiles_set_opener(openfiles_slot::cell_and_basin_output,
+                              output_open_cell_and_basin_series);
+    main_openfiles_set_opener(openfiles_slot::junction_output, output_open_junction_series);
+    main_openfiles_set_opener(openfiles_slot::node_and_location_output,
+                              output_open_node_and_location_series);
+    main_openfiles_set_opener(openfiles_slot::theta_location_output,
+                              output_open_theta_location_series);
+    main_openfiles_set_opener(openfiles_slot::chan_hotstart_output, output_open_chan_hotstart);
+    main_openfiles_set_opener(openfiles_slot::channel_output, output_open_channel_series);
+    main_openfiles_set_opener(openfiles_slot::sewer_output, output_open_sewer_series);
 }
 
 void main_startup(main_var_struct* var) {

@@ -13,6 +13,7 @@
 #include "forcing/forcing_state.h"
 #include "golden_messages.h"
 #include "input/input_state.h"
+#include "output/output_state.h"
 #include "input/openfiles.h"
 #include "input/options.h"
 #include "input/run_state_fixture.h"
@@ -617,7 +618,7 @@ TEST_F(OpenFiles, AFailureEndsTheStepAtOnce) {
     EXPECT_EQ(errptr.name, "overland hotstart");
     EXPECT_FALSE(var->soil->read_sm_hotstart_fp);
     EXPECT_FALSE(var->quality->contam_map_fp);
-    EXPECT_TRUE(var->input->outlet_hydro_fp);
+    EXPECT_TRUE(var->output->outlet_hydro_fp);
 }
 
 // Parameter maps that the mapping table provides may be missing: no error, stream closed.
@@ -740,8 +741,8 @@ struct opener_seen {
 opener_seen seen;
 void stopping_opener(main_var_struct* var) {
     ++seen.calls;
-    seen.chan_depth_open = static_cast<bool>(var->input->chan_depth_fp);
-    seen.pipe_head_open = static_cast<bool>(var->input->pipe_head_fp);
+    seen.chan_depth_open = static_cast<bool>(var->output->chan_depth_fp);
+    seen.pipe_head_open = static_cast<bool>(var->output->pipe_head_fp);
     raise_error(ERR_STOP);
 }
 
@@ -768,6 +769,7 @@ TEST_F(OpenFiles, NutrientOpenerStandsAmongTheNetworkOutputs) {
         set(var->options->chan_depth_file, path("depth.out"));
         var->options->storm_sewer = var->options->pipe_head = 1;
         set(var->options->pipe_head_file, path("head.out"));
+        install_process_cards(); // output's network openers stand around the nutrient one
         main_openfiles_set_nutrient_opener(c.opener);
         capture();
         main_openfiles(var.get());
@@ -775,8 +777,8 @@ TEST_F(OpenFiles, NutrientOpenerStandsAmongTheNetworkOutputs) {
         main_openfiles_set_nutrient_opener(nullptr);
         EXPECT_EQ(seen.calls, c.calls);
         EXPECT_EQ(errptr.stop, c.stopped ? 1 : 0);
-        EXPECT_TRUE(var->input->chan_depth_fp);
-        EXPECT_EQ(static_cast<bool>(var->input->pipe_head_fp), !c.stopped);
+        EXPECT_TRUE(var->output->chan_depth_fp);
+        EXPECT_EQ(static_cast<bool>(var->output->pipe_head_fp), !c.stopped);
         if (c.calls > 0) {
             EXPECT_TRUE(seen.chan_depth_open);
             EXPECT_FALSE(seen.pipe_head_open);

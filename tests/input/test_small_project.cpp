@@ -8,11 +8,13 @@
 #include "input/checks.h"
 #include "input/connectivity.h"
 #include "input/input_state.h"
+#include "output/output_state.h"
 #include "input/mask.h"
 #include "input/openfiles.h"
 #include "input/options.h"
 #include "input/readprj.h"
 #include "input/run_state_fixture.h"
+#include "run/driver.h"
 #include "run/unbuilt.h"
 
 namespace {
@@ -56,6 +58,7 @@ TEST_F(SmallProject, ReadsChecksOpensAndBuildsItsGrid) {
     ASSERT_EQ(errptr.stop, 0);
     main_consistency_checks(var.get());
     ASSERT_EQ(errptr.code, 0);
+    install_process_cards(); // output's openers, as a run has them
     main_openfiles(var.get());
     ASSERT_EQ(errptr.code, 0);
     grid_and_arrays();
@@ -113,7 +116,7 @@ TEST_F(SmallProject, ReadsChecksOpensAndBuildsItsGrid) {
                                                       "7 8 9 10 \n"
                                                       "0 11 12 0 \n"
                                                       "0 0 13 0 \n");
-    EXPECT_TRUE(var->input->outlet_hydro_fp);
+    EXPECT_TRUE(var->output->outlet_hydro_fp);
 }
 
 } // namespace

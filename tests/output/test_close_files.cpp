@@ -24,9 +24,9 @@ TEST_F(CloseFiles, NothingOpenedIsFine) {
 TEST_F(CloseFiles, ClosesEverythingTheRunOpened) {
     main_var_struct var;
     std::vector<gFILE*> handles = {&var.input->summary_fp,
-                                   &var.input->outlet_hydro_fp,
-                                   &var.input->chan_velocity_fp,
-                                   &var.input->pipe_tile_fp,
+                                   &var.output->outlet_hydro_fp,
+                                   &var.output->chan_velocity_fp,
+                                   &var.output->pipe_tile_fp,
                                    &var.snow->out_gipl_temp_fp,
                                    &var.output->depth_map_fp,
                                    &var.output->snow_sd_map_fp,

@@ -246,8 +246,8 @@ TEST_F(FinishOutput, OverlandHotStartReadsBack) {
 TEST_F(FinishOutput, QrzHydrographReadsTheFlushedOutletFile) {
     // The outlet file is still open for writing, its last lines in the stream's buffer.
     var->options->qrz_hydro = 1;
-    ASSERT_TRUE(var->input->outlet_hydro_fp.open(path("outlet.otl"), "w"));
-    std::fprintf(var->input->outlet_hydro_fp,
+    ASSERT_TRUE(var->output->outlet_hydro_fp.open(path("outlet.otl"), "w"));
+    std::fprintf(var->output->outlet_hydro_fp,
                  "    0.00       0.00000000\n    5.00       0.12500000\n");
     var->output->hyd_output_count = 2;
     var->hyd_interval = 30;

@@ -35,7 +35,7 @@ class HydrographOutput : public OutputTest {
         var->hour = 6;
         var->minute = 30;
         var->ov->q_outlet = 1.23456789;
-        open_out(var->input->outlet_hydro_fp, "outlet.txt");
+        open_out(var->output->outlet_hydro_fp, "outlet.txt");
     }
     void TearDown() override {
         delete var;
@@ -76,17 +76,17 @@ TEST_F(HydrographOutput, OutletLinesInEveryUnitAndTimeForm) {
     for (const auto& c : cases) {
         const std::string outlet = "outlet" + std::to_string(++n) + ".txt";
         const std::string sig = "sig" + std::to_string(n) + ".txt";
-        open_out(var->input->outlet_hydro_fp, outlet);
-        open_out(var->input->sig_outlet_hydro_fp, sig);
+        open_out(var->output->outlet_hydro_fp, outlet);
+        open_out(var->output->sig_outlet_hydro_fp, sig);
         var->options->sig_outlet_hydro = 1;
         var->output->qout_cfs = c.cfs;
         var->options->strict_julian_date = c.strict;
         var->long_term = c.long_term;
         run_at(1);
-        EXPECT_EQ(written(var->input->outlet_hydro_fp, outlet), c.outlet) << "case " << n;
-        EXPECT_EQ(written(var->input->sig_outlet_hydro_fp, sig), c.sig) << "case " << n;
-        var->input->outlet_hydro_fp.close();
-        var->input->sig_outlet_hydro_fp.close();
+        EXPECT_EQ(written(var->output->outlet_hydro_fp, outlet), c.outlet) << "case " << n;
+        EXPECT_EQ(written(var->output->sig_outlet_hydro_fp, sig), c.sig) << "case " << n;
+        var->output->outlet_hydro_fp.close();
+        var->output->sig_outlet_hydro_fp.close();
     }
     // The second copy never adds to the count.
     EXPECT_EQ(var->output->hyd_output_count, 6);
@@ -111,7 +111,8 @@ TEST_F(HydrographOutput, DecimalYearStartsAtTheYearItself) {
     var->hour = var->minute = 0;
     run_at(1);
     EXPECT_EQ(var->output->lt_output_time, 2001.0);
-    EXPECT_EQ(written(var->input->outlet_hydro_fp, "outlet.txt"), "   2001.00000000      1.2346\n");
+    EXPECT_EQ(written(var->output->outlet_hydro_fp, "outlet.txt"),
+              "   2001.00000000      1.2346\n");
     var->options->strict_julian_date = 1;
     run_at(2);
     EXPECT_EQ(var->output->lt_output_time, 2451545.25);
@@ -122,15 +123,15 @@ TEST_F(HydrographOutput, BasinRunoffAndRainfallKeepTheEventTime) {
     var->forcing->mean_rainfall = 12.5;
     var->ov->q_outlet = 0.2; // over 4 cells of 100 m2: 1800 mm/h
     var->long_term = 1;
-    open_out(var->input->runoff_mmph_fp, "runoff.txt");
-    open_out(var->input->rainfall_mmph_fp, "rain.txt");
+    open_out(var->output->runoff_mmph_fp, "runoff.txt");
+    open_out(var->output->rainfall_mmph_fp, "rain.txt");
     run_at(1);
     var->options->strict_julian_date = 1;
     run_at(2);
-    EXPECT_EQ(written(var->input->runoff_mmph_fp, "runoff.txt"),
+    EXPECT_EQ(written(var->output->runoff_mmph_fp, "runoff.txt"),
               "   90.00    1800.00000000\n"
               "  2451545.250000    1800.00000000\n");
-    EXPECT_EQ(written(var->input->rainfall_mmph_fp, "rain.txt"),
+    EXPECT_EQ(written(var->output->rainfall_mmph_fp, "rain.txt"),
               "   90.00      12.50000000\n"
               "  2451545.250000      12.50000000\n");
 }
@@ -226,16 +227,16 @@ TEST_F(HydrographNetwork, DepthAndSedimentFluxShareOneCounter) {
     var->quality->qsmax[4][2] = 2e-6;
     var->quality->qsmax[4][3] = 4e-6; // sand of the starting bed
     var->quality->qsmax[5][1] = 5e-6; // node 2
-    open_out(var->input->chan_depth_fp, "depth.txt");
-    open_out(var->input->chan_sed_flux_fp, "flux.txt");
+    open_out(var->output->chan_depth_fp, "depth.txt");
+    open_out(var->output->chan_sed_flux_fp, "flux.txt");
     for (int step = 1; step <= 3; ++step)
         run_at(step);
-    EXPECT_EQ(written(var->input->chan_depth_fp, "depth.txt"),
+    EXPECT_EQ(written(var->output->chan_depth_fp, "depth.txt"),
               "TS    0\n2   1  0.50000   1  1.00000   \n\n"
               "TS    2\n2   1  0.50000   1  1.00000   \n\n"
               "TS    4\n2   1  0.50000   1  1.00000   \n\n");
     // The work sums start again from zero after every record.
-    EXPECT_EQ(written(var->input->chan_sed_flux_fp, "flux.txt"),
+    EXPECT_EQ(written(var->output->chan_sed_flux_fp, "flux.txt"),
               "TS    1\n2   1  7.00000   1  5.00000   \n\n"
               "TS    3\n2   1  7.00000   1  5.00000   \n\n"
               "TS    5\n2   1  7.00000   1  5.00000   \n\n");
@@ -245,18 +246,18 @@ TEST_F(HydrographNetwork, DepthAndSedimentFluxShareOneCounter) {
 
 TEST_F(HydrographNetwork, DischargeVelocityAndStageRecords) {
     var->options->chan_discharge = var->options->chan_velocity = var->options->chan_stage = 1;
-    open_out(var->input->chan_discharge_fp, "q.txt");
-    open_out(var->input->chan_velocity_fp, "v.txt");
-    open_out(var->input->chan_stage_fp, "s.txt");
+    open_out(var->output->chan_discharge_fp, "q.txt");
+    open_out(var->output->chan_velocity_fp, "v.txt");
+    open_out(var->output->chan_stage_fp, "s.txt");
     run_at(1);
     run_at(2);
-    EXPECT_EQ(written(var->input->chan_discharge_fp, "q.txt"),
+    EXPECT_EQ(written(var->output->chan_discharge_fp, "q.txt"),
               "TS    0\n2   1  2.00000   1  4.00000   \n\n"
               "TS    1\n2   1  2.00000   1  4.00000   \n\n");
-    EXPECT_EQ(written(var->input->chan_velocity_fp, "v.txt"),
+    EXPECT_EQ(written(var->output->chan_velocity_fp, "v.txt"),
               "TS    0\n2   1  0.50000   1  1.00000   \n\n"
               "TS    1\n2   1  0.50000   1  1.00000   \n\n");
-    EXPECT_EQ(written(var->input->chan_stage_fp, "s.txt"),
+    EXPECT_EQ(written(var->output->chan_stage_fp, "s.txt"),
               "TS    0\n2   1  100.50000   1  101.00000   \n\n"
               "TS    1\n2   1  100.50000   1  101.00000   \n\n");
     // Without explicit channel routing no channel record is written.
@@ -279,34 +280,34 @@ TEST_F(HydrographOutput, StormSewerRecords) {
         net.slink_node_depth[n][1] = 0.1 * n;
         net.slink_node_Zinv[n][1] = 50.0;
     }
-    open_out(var->input->pipe_flow_fp, "flow.txt");
-    open_out(var->input->pipe_head_fp, "head.txt");
-    open_out(var->input->pipe_tile_fp, "tile.txt");
+    open_out(var->output->pipe_flow_fp, "flow.txt");
+    open_out(var->output->pipe_head_fp, "head.txt");
+    open_out(var->output->pipe_tile_fp, "tile.txt");
     run_at(1);
-    EXPECT_EQ(written(var->input->pipe_flow_fp, "flow.txt"),
+    EXPECT_EQ(written(var->output->pipe_flow_fp, "flow.txt"),
               "TS    0\n2   1  1.00000   1  2.00000   \n\n");
     // Heads: the depths alone, one more value than the node count.
-    EXPECT_EQ(written(var->input->pipe_head_fp, "head.txt"),
+    EXPECT_EQ(written(var->output->pipe_head_fp, "head.txt"),
               "TS    0\n3   1  0.10000   1  0.20000   1  0.30000   \n\n");
     // No leaky pipe: no tile record. A leaky sewer writes the inflow of each input pipe.
-    EXPECT_EQ(written(var->input->pipe_tile_fp, "tile.txt"), "");
+    EXPECT_EQ(written(var->output->pipe_tile_fp, "tile.txt"), "");
     net.leaky = 1;
     fill_mat(net.superlink_tile_flow, 3, 1);
     net.superlink_tile_flow[1][1] = 0.25;
     net.superlink_tile_flow[2][1] = 0.5;
     run_at(2);
-    EXPECT_EQ(written(var->input->pipe_tile_fp, "tile.txt"),
+    EXPECT_EQ(written(var->output->pipe_tile_fp, "tile.txt"),
               "TS    0\n2   1  0.25000   1  0.50000   \n\n");
 }
 
 TEST_F(HydrographOutput, NothingIsWrittenBetweenOutputTimes) {
     var->hyd_interval = 4;
     var->options->runoff_mmph = 1;
-    open_out(var->input->runoff_mmph_fp, "runoff.txt");
+    open_out(var->output->runoff_mmph_fp, "runoff.txt");
     for (int step = 1; step <= 3; ++step)
         run_at(step);
-    EXPECT_EQ(written(var->input->outlet_hydro_fp, "outlet.txt"), "");
-    EXPECT_EQ(written(var->input->runoff_mmph_fp, "runoff.txt"), "");
+    EXPECT_EQ(written(var->output->outlet_hydro_fp, "outlet.txt"), "");
+    EXPECT_EQ(written(var->output->runoff_mmph_fp, "runoff.txt"), "");
     EXPECT_EQ(var->output->hyd_output_count, 0);
 }
 

@@ -103,12 +103,12 @@ TEST_F(LinkNode, StartupHeaders) {
     var->input->flood_stream = 1;
     var->options->storm_sewer = 1;
     var->options->pipe_flow = var->options->pipe_head = var->options->pipe_tile = 1;
-    open(var->input->chan_discharge_fp, "q");
-    open(var->input->chan_velocity_fp, "v");
-    open(var->input->flood_stream_fp, "f");
-    open(var->input->pipe_flow_fp, "pf");
-    open(var->input->pipe_head_fp, "ph");
-    open(var->input->pipe_tile_fp, "pt");
+    open(var->output->chan_discharge_fp, "q");
+    open(var->output->chan_velocity_fp, "v");
+    open(var->output->flood_stream_fp, "f");
+    open(var->output->pipe_flow_fp, "pf");
+    open(var->output->pipe_head_fp, "ph");
+    open(var->output->pipe_tile_fp, "pt");
     main_write_openlinknodedatasets(var);
     const std::string tail =
         "TIME_STEP     15\nNUM_TS        96\nSTART_TIME     5  3 2004  8 30  0\n";
@@ -119,12 +119,12 @@ TEST_F(LinkNode, StartupHeaders) {
         int links;
     };
     const std::vector<header_case> cases = {
-        {&var->input->chan_discharge_fp, "q", "KORVE_LINKNODE_STREAM_FLOW", 3},
-        {&var->input->chan_velocity_fp, "v", "KORVE_LINKNODE_STREAM_VELOCITY", 3},
-        {&var->input->flood_stream_fp, "f", "KORVE_LINKNODE_FLOOD_STREAM_DEPTH", 3},
-        {&var->input->pipe_flow_fp, "pf", "KORVE_LINKNODE_SUPERLINK_FLOW", 2},
-        {&var->input->pipe_head_fp, "ph", "KORVE_LINKNODE_SUPERLINK_HEAD", 2},
-        {&var->input->pipe_tile_fp, "pt", "KORVE_LINKNODE_SUPERLINK_TILE_FLOW", 2},
+        {&var->output->chan_discharge_fp, "q", "KORVE_LINKNODE_STREAM_FLOW", 3},
+        {&var->output->chan_velocity_fp, "v", "KORVE_LINKNODE_STREAM_VELOCITY", 3},
+        {&var->output->flood_stream_fp, "f", "KORVE_LINKNODE_FLOOD_STREAM_DEPTH", 3},
+        {&var->output->pipe_flow_fp, "pf", "KORVE_LINKNODE_SUPERLINK_FLOW", 2},
+        {&var->output->pipe_head_fp, "ph", "KORVE_LINKNODE_SUPERLINK_HEAD", 2},
+        {&var->output->pipe_tile_fp, "pt", "KORVE_LINKNODE_SUPERLINK_TILE_FLOW", 2},
     };
     for (const auto& c : cases)
         EXPECT_EQ(text(*c.file, c.name), std::string(c.keyword) + "\nNUM_LINKS     " +
@@ -135,11 +135,11 @@ TEST_F(LinkNode, StartupHeaders) {
     // on but whose file is not open is passed over.
     var->input->chan_explic = 0;
     var->options->storm_sewer = 0;
-    open(var->input->chan_discharge_fp, "q");
-    open(var->input->flood_stream_fp, "f");
+    open(var->output->chan_discharge_fp, "q");
+    open(var->output->flood_stream_fp, "f");
     main_write_openlinknodedatasets(var);
-    EXPECT_EQ(text(var->input->chan_discharge_fp, "q"), "");
-    EXPECT_NE(text(var->input->flood_stream_fp, "f"), "");
+    EXPECT_EQ(text(var->output->chan_discharge_fp, "q"), "");
+    EXPECT_NE(text(var->output->flood_stream_fp, "f"), "");
 }
 
 TEST_F(LinkNode, ChannelRecords) {

@@ -60,24 +60,24 @@ class LocationSeries : public OutputTest {
 TEST_F(LocationSeries, HydrographLocationsInCmsAndCfs) {
     add_channel();
     var->options->in_hyd_location = 1;
-    open_out(var->input->out_hyd_location_fp, "hyd.txt");
+    open_out(var->output->out_hyd_location_fp, "hyd.txt");
     write_channel_location_series(var);
     var->output->qout_cfs = 1;
     var->long_term = 1;
     var->output->lt_output_time = 2001.5;
     write_channel_location_series(var);
-    EXPECT_EQ(written(var->input->out_hyd_location_fp, "hyd.txt"),
+    EXPECT_EQ(written(var->output->out_hyd_location_fp, "hyd.txt"),
               "   15.00000000       1.00000000       3.00000000 \n"
               "   2001.50000000      35.31466700     105.94400100 \n");
 }
 
 TEST_F(LocationSeries, RunWithoutChannelsWritesTheTimeAlone) {
     var->options->in_hyd_location = var->options->out_dep_location = 1;
-    open_out(var->input->out_hyd_location_fp, "hyd.txt");
-    open_out(var->input->out_dep_location_fp, "dep.txt");
+    open_out(var->output->out_hyd_location_fp, "hyd.txt");
+    open_out(var->output->out_dep_location_fp, "dep.txt");
     write_channel_location_series(var);
-    EXPECT_EQ(written(var->input->out_hyd_location_fp, "hyd.txt"), "   15.00000000 \n");
-    EXPECT_EQ(written(var->input->out_dep_location_fp, "dep.txt"), "   15.00000000 \n");
+    EXPECT_EQ(written(var->output->out_hyd_location_fp, "hyd.txt"), "   15.00000000 \n");
+    EXPECT_EQ(written(var->output->out_dep_location_fp, "dep.txt"), "   15.00000000 \n");
 }
 
 // The exchange volume booked since the last line over the time since it: a node listed twice
@@ -91,7 +91,7 @@ TEST_F(LocationSeries, GroundwaterExchangeIsTheIntervalMeanAndStartsAgain) {
     var->input->num_gwflux_locations = 3; // node 2 twice, node 3 once
     fill_ivec(var->input->gwflink, {1, 1, 1});
     fill_ivec(var->input->gwfnode, {2, 2, 3});
-    open_out(var->input->out_gwflux_location_fp, "gw.txt");
+    open_out(var->output->out_gwflux_location_fp, "gw.txt");
     var->time_origin = var->now = 100.0;
     var->step = 0;
     var->subsurface->av_qriv[2][1] = 1.0;
@@ -105,7 +105,7 @@ TEST_F(LocationSeries, GroundwaterExchangeIsTheIntervalMeanAndStartsAgain) {
     var->now += 4.0 / 86400.0;
     var->step = 6;
     mainloop_hydrograph_output(var);
-    EXPECT_EQ(written(var->input->out_gwflux_location_fp, "gw.txt"),
+    EXPECT_EQ(written(var->output->out_gwflux_location_fp, "gw.txt"),
               "   15.00000000       0.00000000       0.00000000       0.00000000 \n"
               "   15.00000000       2.00000000       2.00000000      -0.50000000 \n"
               "   15.00000000       0.00000000       0.00000000       0.50000000 \n");
@@ -123,11 +123,11 @@ TEST_F(LocationSeries, CellDepthAndDischarge) {
     fill_ivec(var->chan->lake_mask, {0, 1, 0, 0});
     fill_vec(var->chan->lake_elev, {11.75});
     fill_vec(var->output->h_dep, {9, 9, 9, 9});
-    open_out(var->input->out_celldepdis_location_fp, "cell.txt");
+    open_out(var->output->out_celldepdis_location_fp, "cell.txt");
     write_channel_location_series(var);
     var->output->qout_cfs = 1;
     write_channel_location_series(var);
-    EXPECT_EQ(written(var->input->out_celldepdis_location_fp, "cell.txt"),
+    EXPECT_EQ(written(var->output->out_celldepdis_location_fp, "cell.txt"),
               "   15.00000000         0.100000      0.750000          "
               "    5.000000      0.000000  \n"
               "   15.00000000               176.573335      0.000000  \n");
@@ -146,8 +146,8 @@ TEST_F(LocationSeries, StormSewerAndDrainFlows) {
     fill_mat(net.Q_node, 3, 1);
     net.Q_node[1][1] = 0.5;
     net.Q_node[3][1] = 0.75;
-    open_out(var->input->superlink_junc_flow_fp, "junc.txt");
-    open_out(var->input->superlink_node_flow_fp, "node.txt");
+    open_out(var->output->superlink_junc_flow_fp, "junc.txt");
+    open_out(var->output->superlink_node_flow_fp, "node.txt");
     // Drains: junctions 1-4 with codes 888, 5, 999, 666.
     var->options->storm_drain = var->options->drain_output = 1;
     var->subsurface->drain_vars = std::make_unique<drain_var_struct>();
@@ -164,9 +164,9 @@ TEST_F(LocationSeries, StormSewerAndDrainFlows) {
     net.otc_node.alloc(1, 1, "otc_node");
     net.otc_node[1][1] = 3;
     write_channel_location_series(var);
-    EXPECT_EQ(written(var->input->superlink_junc_flow_fp, "junc.txt"),
+    EXPECT_EQ(written(var->output->superlink_junc_flow_fp, "junc.txt"),
               "   15.00000000       2.50000000 \n   15.00000000       2.50000000 \n");
-    EXPECT_EQ(written(var->input->superlink_node_flow_fp, "node.txt"),
+    EXPECT_EQ(written(var->output->superlink_node_flow_fp, "node.txt"),
               "   15.00000000       0.50000000 \n   15.00000000       0.75000000 \n");
     EXPECT_EQ(lines_of(written(var->output->drain_output_fp, "drain.txt"))[0],
               "   15.00000000       0.10000000       0.30000000       0.40000000 ");
@@ -187,15 +187,15 @@ TEST_F(LocationSeries, ChannelDepthConcentrationAndMass) {
         var->quality->attached_chan_flux[c][5] = 0.5 * c;
     }
     var->options->sediment_contam = 1;
-    open_out(var->input->out_dep_location_fp, "dep.txt");
-    open_out(var->input->out_con_location_fp, "con.txt");
-    open_out(var->input->out_mass_location_fp, "mass.txt");
+    open_out(var->output->out_dep_location_fp, "dep.txt");
+    open_out(var->output->out_con_location_fp, "con.txt");
+    open_out(var->output->out_mass_location_fp, "mass.txt");
     write_channel_location_series(var);
-    EXPECT_EQ(written(var->input->out_dep_location_fp, "dep.txt"),
+    EXPECT_EQ(written(var->output->out_dep_location_fp, "dep.txt"),
               "   15.00000000     0.250000     0.750000 \n");
-    EXPECT_EQ(written(var->input->out_con_location_fp, "con.txt"),
+    EXPECT_EQ(written(var->output->out_con_location_fp, "con.txt"),
               "   15.00000000    10.000000    20.000000    20.000000    40.000000 \n");
-    EXPECT_EQ(written(var->input->out_mass_location_fp, "mass.txt"),
+    EXPECT_EQ(written(var->output->out_mass_location_fp, "mass.txt"),
               "   15.00000000     1.000000     0.500000     2.000000     1.000000     0.000000 "
               "    0.000000     0.000000     0.000000 \n");
 }
@@ -204,7 +204,7 @@ TEST_F(LocationSeries, SoilMoistureForms) {
     var->options->in_theta_location = 1;
     var->input->num_theta_locations = 2;
     fill_ivec(var->input->cell_loc, {1, 4});
-    open_out(var->input->out_theta_location_fp, "theta.txt");
+    open_out(var->output->out_theta_location_fp, "theta.txt");
     // Plain form.
     fill_vec(var->soil->theta_all, {0.25, 0, 0, 0.35});
     write_theta_location_series(var);
@@ -232,7 +232,7 @@ TEST_F(LocationSeries, SoilMoistureForms) {
     var->soil->THETA[1][3] = 0.3;
     var->soil->THETA[4][2] = 0.42;
     write_theta_location_series(var);
-    EXPECT_EQ(written(var->input->out_theta_location_fp, "theta.txt"),
+    EXPECT_EQ(written(var->output->out_theta_location_fp, "theta.txt"),
               "   15.00000000     0.250000     0.350000 \n"
               "   2001.00000000     0.250000     0.200000     0.200000   999.990000 \n"
               "   2001.00000000     0.100000     0.300000     0.420000 \n");
@@ -252,14 +252,14 @@ TEST_F(LocationSeries, WellsOverlandDepthsAndLevels) {
     fill_ivec(var->output->overland_wse_row, {2});
     fill_ivec(var->output->overland_wse_col, {2});
     open_out(var->input->gw_well_level_fp, "wells.txt");
-    open_out(var->input->overland_depths_fp, "depths.txt");
-    open_out(var->input->overland_wse_fp, "wse.txt");
+    open_out(var->output->overland_depths_fp, "depths.txt");
+    open_out(var->output->overland_wse_fp, "wse.txt");
     write_cell_location_series(var);
     EXPECT_EQ(written(var->input->gw_well_level_fp, "wells.txt"),
               "   15.00000000     8.000000     0.000000 \n");
-    EXPECT_EQ(written(var->input->overland_depths_fp, "depths.txt"),
+    EXPECT_EQ(written(var->output->overland_depths_fp, "depths.txt"),
               "   15.00000000     0.200000 \n");
-    EXPECT_EQ(written(var->input->overland_wse_fp, "wse.txt"), "   15.00000000    12.300000 \n");
+    EXPECT_EQ(written(var->output->overland_wse_fp, "wse.txt"), "   15.00000000    12.300000 \n");
 }
 
 TEST_F(LocationSeries, LakesInEventAndLongTermRuns) {
@@ -267,12 +267,12 @@ TEST_F(LocationSeries, LakesInEventAndLongTermRuns) {
     var->chan->num_lakes = 2;
     fill_vec(var->chan->lake_elev, {101.25, 99.5});
     fill_vec(var->chan->lake_volume, {12345.678, 10.0});
-    open_out(var->input->lake_output_fp, "lakes.txt");
+    open_out(var->output->lake_output_fp, "lakes.txt");
     write_cell_location_series(var);
     var->long_term = 1;
     var->now = 2451545.0 + 30.0 / 1440.0; // 1 January 2000 12:30
     write_cell_location_series(var);
-    EXPECT_EQ(written(var->input->lake_output_fp, "lakes.txt"),
+    EXPECT_EQ(written(var->output->lake_output_fp, "lakes.txt"),
               "   15.00000000   101.250  12345.678    99.500     10.000 \n"
               "2000  1  1 12 30   101.250  12345.678    99.500     10.000 \n");
 }

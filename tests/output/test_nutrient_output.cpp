@@ -190,9 +190,9 @@ TEST_F(NutrientOutput, MassLocationHeaderLine) {
     var->options->sediment_contam = 1;
     var->input->num_hyd_locations = 2;
     var->quality->num_constituents = 1;
-    ASSERT_TRUE(var->input->out_mass_location_fp.open(path("mass.loc"), "w"));
+    ASSERT_TRUE(var->output->out_mass_location_fp.open(path("mass.loc"), "w"));
     Write_Headers(var.get());
-    var->input->out_mass_location_fp.close();
+    var->output->out_mass_location_fp.close();
     EXPECT_EQ(korve_test::read_file(path("mass.loc")),
               "Time  Flux (g/s)-Loc 1 Con 1  Diss  Sorbed Loc 2 Con 1  Diss  Sorbed \n");
 }

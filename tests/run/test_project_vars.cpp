@@ -328,7 +328,7 @@ TEST(CellArrays, LocationFiles) {
         var->grid_rows = 2;
         var->grid_cols = 3;
         var->options->overland_depths = 1;
-        ASSERT_TRUE(var->input->overland_depth_location_fp.open(dir.file("loc").c_str(), "r"));
+        ASSERT_TRUE(var->output->overland_depth_location_fp.open(dir.file("loc").c_str(), "r"));
         const std::string out = screen_of([&] { Alloc_memory(var.get()); });
         EXPECT_EQ(errptr.stop, c.stop) << c.name;
         EXPECT_EQ(var->output->num_overland_depth_locs, c.count) << c.name;

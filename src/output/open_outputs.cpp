@@ -1,0 +1,165 @@
+#include "output/open_outputs.h"
+
+#include <string>
+
+#include "framework/errors.h"
+#include "framework/gfile.h"
+#include "framework/run_state.h"
+#include "input/input_view.h"
+#include "input/openfiles.h"
+#include "input/options.h"
+#include "output/output_state.h"
+
+namespace {
+
+// Opens an output whose failure has a code of its own: the message prints `err_name` and
+// `err_file`, taken before the name loses its quotes. False when the run must stop.
+bool open_coded(gFILE& f, char* name, int code, const std::string& err_name,
+                const std::string& err_file) {
+    if (f.open(name, "w")) return true;
+    errptr.name = err_name;
+    errptr.file = err_file;
+    raise_error(code);
+    return false;
+}
+
+} // namespace
+
+void output_open_hydrographs(main_var_struct* var) {
+    dunveloptions& o = *var->options;
+    output_state& out = *var->output;
+    if (!open_option_file(out.outlet_hydro_fp, o.outlet_hydro_file, "w", "output hydrograph"))
+        return;
+    if (o.overland_depths &&
+        (!open_option_file(out.overland_depth_location_fp, o.overland_depth_location_file, "r",
+                           "overland depth locations") ||
+         !open_option_file(out.overland_depths_fp, o.overland_depths_file, "w",
+                           "overland depth output")))
+        return;
+    if (o.overland_wse) {
+        if (open_option_file(out.overland_wse_location_fp, o.overland_wse_location_file, "r",
+                             "overland wse locations"))
+            open_option_file(out.overland_wse_fp, o.overland_wse_file, "w", "overland wse output");
+    }
+}
+
+void output_open_hyd_location_series(main_var_struct* var) {
+    dunveloptions& o = *var->options;
+    if (o.in_hyd_location == 1)
+        open_coded(var->output->out_hyd_location_fp, o.out_hyd_location_file, ERR_HYD_LOCATION_OUT,
+                   o.out_hyd_location_file, o.in_hyd_location_file);
+}
+
+void output_open_gwflux_location_series(main_var_struct* var) {
+    dunveloptions& o = *var->options;
+    if (o.in_gwflux_location == 1)
+        open_coded(var->output->out_gwflux_location_fp, o.out_gwflux_location_file,
+                   ERR_HYD_LOCATION_OUT, o.out_gwflux_location_file, o.in_gwflux_location_file);
+}
+
+void output_open_cell_and_basin_series(main_var_struct* var) {
+    dunveloptions& o = *var->options;
+    output_state& out = *var->output;
+    if (o.in_celldepdis_location == 1 &&
+        !open_coded(out.out_celldepdis_location_fp, o.out_celldepdis_location_file,
+                    ERR_HYD_LOCATION_OUT, o.out_celldepdis_location_file,
+                    o.in_celldepdis_location_file))
+        return;
+    if (o.runoff_mmph == 1 && !open_option_file(out.runoff_mmph_fp, o.runoff_mmph_file, "w",
+                                                "optional runoff hydrograph in mm per hour"))
+        return;
+    if (o.rainfall_mmph == 1 && !open_option_file(out.rainfall_mmph_fp, o.rainfall_mmph_file, "w",
+                                                  "optional basin-average rainfall in mm per hour"))
+        return;
+    if (o.sig_outlet_hydro == 1)
+        open_option_file(out.sig_outlet_hydro_fp, o.sig_outlet_hydro_file, "w",
+                         "optional 6 digit hydrograph");
+}
+
+void output_open_junction_series(main_var_struct* var) {
+    dunveloptions& o = *var->options;
+    if (o.superlink_junc_flow == 1)
+        open_coded(var->output->superlink_junc_flow_fp, o.superlink_junc_flow_file,
+                   ERR_HYD_LOCATION_OUT, o.superlink_junc_flow_file,
+                   o.superlink_junc_location_file);
+}
+
+void output_open_node_and_location_series(main_var_struct* var) {
+    dunveloptions& o = *var->options;
+    output_state& out = *var->output;
+    const input_state& in = *input_view(var);
+    if (o.superlink_node_flow == 1 &&
+        !open_coded(out.superlink_node_flow_fp, o.superlink_node_flow_file, ERR_HYD_LOCATION_OUT,
+                    o.superlink_node_flow_file, o.superlink_node_location_file))
+        return;
+    if (o.lake_output == 1 &&
+        !open_option_file(out.lake_output_fp, o.lake_output_file, "w", "lake output"))
+        return;
+    if (o.out_dep_location == 1 &&
+        !open_coded(out.out_dep_location_fp, o.out_dep_location_file, ERR_DEP_LOCATION_OUT,
+                    o.out_dep_location_file, o.in_hyd_location_file))
+        return;
+    if (in.out_con_location == 1 &&
+        !open_coded(out.out_con_location_fp, o.out_con_location_file, ERR_CON_LOCATION_OUT,
+                    o.out_con_location_file, o.in_hyd_location_file))
+        return;
+    if (in.out_mass_location == 1)
+        open_coded(out.out_mass_location_fp, o.out_mass_location_file, ERR_CON_LOCATION_OUT,
+                   o.out_mass_location_file, o.in_hyd_location_file);
+}
+
+void output_open_theta_location_series(main_var_struct* var) {
+    dunveloptions& o = *var->options;
+    if (o.in_theta_location != 1 ||
+        var->output->out_theta_location_fp.open(o.out_theta_location_file, "w"))
+        return;
+    // The message names the file as the name reads once its quotes are gone.
+    errptr.name = o.in_theta_location_file;
+    errptr.file = std::string(o.out_theta_location_file) + " (out_theta_location_file)";
+    raise_error(ERR_THETA_LOCATION_OUT);
+}
+
+void output_open_chan_hotstart(main_var_struct* var) {
+    const input_state& in = *input_view(var);
+    if (!in.write_chan_hotstart) return;
+    // The file opening takes the quotes off a copy: nothing reads these names again.
+    std::string depth = in.write_chan_hotstart_depth_file;
+    std::string discharge = in.write_chan_hotstart_discharge_file;
+    if (open_option_file(var->output->write_chan_hotstart_depth_fp, depth, "w", "channel depth"))
+        open_option_file(var->output->write_chan_hotstart_discharge_fp, discharge, "w",
+                         "channel discharge");
+}
+
+void output_open_channel_series(main_var_struct* var) {
+    dunveloptions& o = *var->options;
+    output_state& out = *var->output;
+    if (o.chan_depth &&
+        !open_option_file(out.chan_depth_fp, o.chan_depth_file, "w", "output channel depth"))
+        return;
+    if (o.chan_discharge && !open_option_file(out.chan_discharge_fp, o.chan_discharge_file, "w",
+                                              "output channel discharge"))
+        return;
+    if (o.chan_stage &&
+        !open_option_file(out.chan_stage_fp, o.chan_stage_file, "w", "output channel stage"))
+        return;
+    if (o.chan_velocity && !open_option_file(out.chan_velocity_fp, o.chan_velocity_file, "w",
+                                             "output channel velocity"))
+        return;
+    if (input_view(var)->flood_stream) {
+        std::string flood = input_view(var)->flood_stream_file;
+        if (!open_option_file(out.flood_stream_fp, flood, "w", "output flood stream stage")) return;
+    }
+    if (o.chan_sed_flux)
+        open_option_file(out.chan_sed_flux_fp, o.chan_sed_flux_file, "w", "output stream_sed_flux");
+}
+
+void output_open_sewer_series(main_var_struct* var) {
+    dunveloptions& o = *var->options;
+    if (!o.storm_sewer) return;
+    output_state& out = *var->output;
+    if (o.pipe_head && !open_option_file(out.pipe_head_fp, o.pipe_head_file, "w", "superlink head"))
+        return;
+    if (o.pipe_tile && !open_option_file(out.pipe_tile_fp, o.pipe_tile_file, "w", "superlink tile"))
+        return;
+    if (o.pipe_flow) open_option_file(out.pipe_flow_fp, o.pipe_flow_file, "w", "superlink flow");
+}
