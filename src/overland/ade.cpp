@@ -836,11 +836,12 @@ int rect_columns(main_var_struct* var, const std::vector<int>& start) {
 bool all_same(const double* a, const double* b, int n) {
     const uint64_t first_a = std::bit_cast<uint64_t>(a[1]);
     const uint64_t first_b = std::bit_cast<uint64_t>(b[1]);
-    int differ = 0;
-#pragma omp parallel for schedule(static) reduction(| : differ) if (n >= kParallelLight)
+    // The bits that differ, gathered: a loop of exclusive ors the processor takes side by side.
+    uint64_t differ = 0;
+#pragma omp parallel for simd schedule(static) reduction(| : differ) if (n >= kParallelLight)
     for (int i = 2; i <= n; ++i)
-        differ |= (std::bit_cast<uint64_t>(a[i]) != first_a) |
-                  (std::bit_cast<uint64_t>(b[i]) != first_b);
+        differ |= (std::bit_cast<uint64_t>(a[i]) ^ first_a) |
+                  (std::bit_cast<uint64_t>(b[i]) ^ first_b);
     return differ == 0;
 }
 

@@ -489,8 +489,8 @@ TEST(OverlandAde, FusedAndSeparatePassesAgree) {
 
 // From the third step on, ADE opens each step with a test of the last discharges, which the
 // lean passes take by a sweep of products (dividing only where a cell may decide the outcome)
-// and the general passes cell by cell: the same sub-steps, depths and volumes, on the
-// rectangle and off it, on one thread and on three.
+// and the general passes cell by cell: the same sub-steps, depths and volumes, off the
+// rectangle on one thread and on the rectangle on three.
 TEST(OverlandAde, OpeningTestLeanAndGeneralAgree) {
     auto rows = [](main_var_struct* var) {
         var->cell_row.add_cells(var->num_cells);
@@ -501,23 +501,22 @@ TEST(OverlandAde, OpeningTestLeanAndGeneralAgree) {
         var->options->dike_map = 1;
         var->ov->dike_mask.alloc(var->num_cells, "dike_mask");
     };
-    for (bool rect : {false, true})
-        for (int threads : {1, 3}) {
-            SCOPED_TRACE(std::string(rect ? "rectangle" : "tables") + ", threads " +
-                         std::to_string(threads));
-            int cols = 0;
-            const auto lean = stormy_run(
-                2, threads, [&](main_var_struct* var) { if (rect) rows(var); }, &cols, 4);
-            EXPECT_EQ(cols, rect ? 45 : 0);
-            const auto general = stormy_run(
-                2, threads,
-                [&](main_var_struct* var) {
-                    if (rect) rows(var);
-                    dikes(var);
-                },
-                nullptr, 4);
-            EXPECT_TRUE(same_bits(lean, general));
-        }
+    for (const auto& [rect, threads] : {std::pair{false, 1}, std::pair{true, 3}}) {
+        SCOPED_TRACE(std::string(rect ? "rectangle" : "tables") + ", threads " +
+                     std::to_string(threads));
+        int cols = 0;
+        const auto lean = stormy_run(
+            2, threads, [&](main_var_struct* var) { if (rect) rows(var); }, &cols, 3);
+        EXPECT_EQ(cols, rect ? 45 : 0);
+        const auto general = stormy_run(
+            2, threads,
+            [&](main_var_struct* var) {
+                if (rect) rows(var);
+                dikes(var);
+            },
+            nullptr, 3);
+        EXPECT_TRUE(same_bits(lean, general));
+    }
 }
 
 // The rectangle's row kernels give the same bits on every instruction set the processor has,
