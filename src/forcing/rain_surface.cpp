@@ -144,71 +144,26 @@ bool rain_to_own_cells(main_var_struct* var, const double* rate, double dt) {
     static thread_local std::vector<int> bad_cells;
     bad_cells.assign(static_cast<size_t>(n / kSumBlock + 1), 0);
     int* bad = bad_cells.data(); // the team writes through this, not through its own copy
-    // Cells per tile of the lean loop below.
-    constexpr int kTile = 256;
     const auto sums =
         blocked_sums<3>(n, n >= kParallelLight, [&](int lo, int hi, std::array<double, 3>& s) {
-            // The cells from..hi one by one, up to a depth that stops the run.
-            auto each = [&](int from) {
-                for (int c = from; c <= hi; ++c) {
-                    double d = rate[c] * dt / rate_to_depth;
-                    s[0] += rate[c] * area * dt / rate_to_depth;
-                    s[1] += rate[c];
-                    if (btype && ov_is_head_boundary(btype[c])) {
-                        // The boundary step sets this cell's depth and would book the rain
-                        // again.
-                        s[2] += area * d;
-                    } else {
-                        if (blocked && blocked[c] < 1.0) d *= 1.0 - blocked[c];
-                        rain[c] = d;
-                        ov_take_rain(ov, cpl, c);
-                    }
-                    if (calibrate) ov_empty_cell(ov, c);
-                    if (std::isnan(h[c]) || h[c] < -tiny) {
-                        bad[(lo - 1) / kSumBlock] = c;
-                        return;
-                    }
-                    ov_clear_depth_change(ov, c);
+            for (int c = lo; c <= hi; ++c) {
+                double d = rate[c] * dt / rate_to_depth;
+                s[0] += rate[c] * area * dt / rate_to_depth;
+                s[1] += rate[c];
+                if (btype && ov_is_head_boundary(btype[c])) {
+                    // The boundary step sets this cell's depth and would book the rain again.
+                    s[2] += area * d;
+                } else {
+                    if (blocked && blocked[c] < 1.0) d *= 1.0 - blocked[c];
+                    rain[c] = d;
+                    ov_take_rain(ov, cpl, c);
                 }
-            };
-            if (blocked || calibrate) {
-                each(lo);
-                return;
-            }
-            // The same arithmetic by tiles: the values of every cell side by side first, and
-            // the checks of the new depths; the sums in cell order; then the stores, the head
-            // cells' rain and depth rewritten as they were. A tile with a depth that stops
-            // the run goes one by one from its start.
-            for (int tlo = lo; tlo <= hi; tlo += kTile) {
-                const int m = std::min(kTile, hi - tlo + 1);
-                double vol[kTile], depth[kTile];
-                unsigned char head[kTile];
-                int stop = 0;
-#pragma omp simd reduction(| : stop)
-                for (int t = 0; t < m; ++t) {
-                    const int c = tlo + t;
-                    const double r = rate[c];
-                    const double d = r * dt / rate_to_depth;
-                    vol[t] = r * area * dt / rate_to_depth;
-                    const bool hc = btype && ov_is_head_boundary(btype[c]);
-                    const double h1 = hc ? h[c] : h[c] + d;
-                    head[t] = hc;
-                    depth[t] = d;
-                    stop |= std::isnan(h1) | (h1 < -tiny);
-                }
-                if (stop) {
-                    each(tlo);
+                if (calibrate) ov_empty_cell(ov, c);
+                if (std::isnan(h[c]) || h[c] < -tiny) {
+                    bad[(lo - 1) / kSumBlock] = c;
                     return;
                 }
-                for (int t = 0; t < m; ++t) {
-                    s[0] += vol[t];
-                    s[1] += rate[tlo + t];
-                    if (head[t]) s[2] += area * depth[t];
-                }
-#pragma omp simd
-                for (int t = 0; t < m; ++t)
-                    rain[tlo + t] = head[t] ? rain[tlo + t] : depth[t];
-                ov_take_rain_tile(ov, cpl, tlo, m, head);
+                ov_clear_depth_change(ov, c);
             }
         });
     var->forcing->rain_vol += sums[0];

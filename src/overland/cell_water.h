@@ -51,16 +51,3 @@ void ov_take_sewer_outflow(main_var_struct* var, int c);
 inline void ov_clear_depth_change(overland_state& ov, int c) {
     ov.dh[c] = 0.0;
 }
-// ov_take_rain then ov_clear_depth_change on each of the cells lo..lo+m-1, but that the cells
-// whose `dry` is set take no rain: a tile of the rain step's cell loop.
-inline void ov_take_rain_tile(overland_state& ov, const coupling_record& cpl, int lo, int m,
-                              const unsigned char* dry) {
-    double* h = ov.h + lo;
-    double* dh = ov.dh + lo;
-    const double* rain = cpl.rain_to_cell + lo;
-#pragma omp simd
-    for (int t = 0; t < m; ++t) {
-        h[t] = dry[t] ? h[t] : h[t] + rain[t];
-        dh[t] = 0.0;
-    }
-}

@@ -1,4 +1,3 @@
-#include <bit>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -14,7 +13,6 @@
 #include "forcing/interception.h"
 #include "forcing/rain_distribution.h"
 #include "forcing/rain_surface.h"
-#include "framework/coupling.h"
 #include "framework/balance_state.h"
 #include "input/input_state.h"
 #include "input/options.h"
@@ -310,73 +308,6 @@ TEST(RainToSurface, LargeGridsGiveTheSameWithAnyThreads) {
         EXPECT_NEAR(get(one.get()), get(serial.get()), 1e-12 * std::fabs(get(serial.get())));
         EXPECT_GT(get(one.get()), 0.0);
     }
-}
-
-// The lean loop of the cells that keep their rain (by tiles, the cells' values side by side)
-// gives the bits of the same loop taken cell by cell, which a flow-blockage table without a
-// blocked cell selects: depths, depth changes, the cells' rain and every total, also when a
-// negative depth in the middle of a tile stops the run there; on one thread and on eight.
-TEST(RainToSurface, TilesGiveTheCellByCellBits) {
-    const int n = 40000;
-    auto run = [&](int threads, bool tiles, int bad_cell) {
-        auto var = raining_state(n, 0.0);
-        for (int c = 1; c <= n; ++c) {
-            var->soil->ri[c] = 1.0 + (c % 97) * 0.37;
-            var->ov->h[c] = 1e-4 * (c % 13);
-            var->ov->dh[c] = 7.0;
-        }
-        add_boundaries(var.get());
-        for (int c : {5, 300, 301, 39999})
-            var->ov->boundary_type[c] = 2; // head cells
-        var->ov->boundary_type[17] = 1;
-        if (bad_cell) var->ov->h[bad_cell] = -1.0;
-        if (!tiles) {
-            var->options->ovr_flow_block = 1;
-            var->ov->ovr_flow_block_area_frac.alloc(n, "ovr_flow_block_area_frac");
-        }
-        var->coupling->rain_to_cell.alloc_once(n, "rain_to_cell");
-        for (int c = 1; c <= n; ++c)
-            var->coupling->rain_to_cell[c] = -3.0;
-        const int saved = omp_get_max_threads();
-        omp_set_num_threads(threads);
-        const std::string out = rain_output(var.get());
-        omp_set_num_threads(saved);
-        EXPECT_EQ(out.empty(), bad_cell == 0);
-        return var;
-    };
-    for (int bad_cell : {0, 20100})
-        for (int threads : {1, 8}) {
-            SCOPED_TRACE("bad cell " + std::to_string(bad_cell) + ", threads " +
-                         std::to_string(threads));
-            const auto lean = run(threads, true, bad_cell);
-            const auto each = run(threads, false, bad_cell);
-            for (int c = 1; c <= n; ++c) {
-                ASSERT_EQ(std::bit_cast<uint64_t>(lean->ov->h[c]),
-                          std::bit_cast<uint64_t>(each->ov->h[c])) << c;
-                ASSERT_EQ(lean->ov->dh[c], each->ov->dh[c]) << c;
-                ASSERT_EQ(lean->coupling->rain_to_cell[c], each->coupling->rain_to_cell[c]) << c;
-            }
-            EXPECT_EQ(lean->ov->h[5], 5e-4); // a head cell keeps its depth
-            EXPECT_EQ(lean->ov->dh[5], 0.0);
-            if (bad_cell) {
-                EXPECT_EQ(lean->ov->dh[bad_cell], 7.0); // stopped at the bad cell
-                EXPECT_EQ(lean->ov->dh[bad_cell + 1], 7.0);
-                EXPECT_EQ(lean->ov->dh[bad_cell - 1], 0.0);
-            }
-            for (const auto& [name, get] :
-                 std::vector<std::pair<const char*, double (*)(main_var_struct*)>>{
-                     {"rain", [](main_var_struct* v) { return v->forcing->rain_vol; }},
-                     {"precip", [](main_var_struct* v) { return v->forcing->tot_precip_vol; }},
-                     {"head",
-                      [](main_var_struct* v) { return v->balance->tot_ov_head_bound_out_vol; }},
-                     {"rate sum",
-                      [](main_var_struct* v) { return v->forcing->event_rain_rate_sum; }}}) {
-                SCOPED_TRACE(name);
-                EXPECT_EQ(std::bit_cast<uint64_t>(get(lean.get())),
-                          std::bit_cast<uint64_t>(get(each.get())));
-                EXPECT_GT(get(lean.get()), 0.0);
-            }
-        }
 }
 
 // Ledger of a whole event: the rain added to the cells' depths plus the shares sent to
