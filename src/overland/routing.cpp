@@ -60,47 +60,6 @@ presence scan_cells(main_var_struct* var) {
     const double* qx = var->ov->qx;
     const double* qy = var->ov->qy;
     int water = 0, flow = 0, nan_cell = n + 1, entry_cell = n + 1;
-    if (!olake && !clake) {
-        // Without lakes: flags gathered over blocks of cells side by side, and a block's first
-        // bad cell looked for only where the block has one.
-        constexpr int kScanBlock = 1024;
-        const int blocks = (n + kScanBlock - 1) / kScanBlock;
-        // clang-format off
-#pragma omp parallel for schedule(static) if (n >= kParallelLight) \
-    reduction(max : water, flow) reduction(min : nan_cell, entry_cell)
-        // clang-format on
-        for (int b = 0; b < blocks; ++b) {
-            const int lo = 1 + b * kScanBlock, hi = std::min(n, lo + kScanBlock - 1);
-            int w = 0, f = 0, nans = 0, bad = 0;
-#pragma omp simd reduction(| : w, f, nans, bad)
-            for (int i = lo; i <= hi; ++i) {
-                const double hh = h[i];
-                w |= hh > kTiny;
-                f |= (std::fabs(qx[i]) > kTiny) | (std::fabs(qy[i]) > kTiny);
-                nans |= std::isnan(hh);
-                bad |= std::isnan(hh) | (hh < 0.0);
-            }
-            water = std::max(water, w);
-            flow = std::max(flow, f);
-            if (bad)
-                for (int i = lo; i <= hi; ++i)
-                    if (std::isnan(h[i]) || h[i] < 0.0) {
-                        entry_cell = std::min(entry_cell, i);
-                        break;
-                    }
-            if (nans)
-                for (int i = lo; i <= hi; ++i)
-                    if (std::isnan(h[i])) {
-                        nan_cell = std::min(nan_cell, i);
-                        break;
-                    }
-        }
-        p.water = water;
-        p.flow = flow;
-        p.nan_cell = nan_cell <= n ? nan_cell : 0;
-        p.entry_cell = entry_cell;
-        return p;
-    }
     // clang-format off
 #pragma omp parallel for schedule(static) if (n >= kParallelLight) \
     reduction(max : water, flow) reduction(min : nan_cell, entry_cell)
