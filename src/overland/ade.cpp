@@ -1141,6 +1141,22 @@ struct check_result {
     int nan_count = 0;  // ratios that were not a number
 };
 
+// The opening test's results from the blocks' largest ratios and their cells (in block order,
+// the lowest cell on ties) and the teams' flags and count.
+void check_totals(const double* part, int nblocks, int fail_x, int fail_y, int nans,
+                  check_result& rx, check_result& ry) {
+    rx = check_result{};
+    ry = check_result{};
+    for (int b = 0; b < nblocks; ++b) {
+        const double* p = part + static_cast<size_t>(b) * kPartWidth;
+        if (p[0] > rx.ratio) rx.ratio = p[0], rx.cell = static_cast<int>(p[1]);
+        if (p[2] > ry.ratio) ry.ratio = p[2], ry.cell = static_cast<int>(p[3]);
+    }
+    rx.fail = fail_x != 0;
+    ry.fail = fail_y != 0;
+    rx.nan_count = nans; // the two directions' count together: only their sum is used
+}
+
 // The ADE opening test of both directions for a trial sub-step s, with the discharges qx, qy
 // left by the previous step: one pass over the cells for both.
 template <bool Plain>
@@ -1190,16 +1206,7 @@ void check_passes(const ov_view& v, const double* qx, const double* qy, double s
         double* p = part + static_cast<size_t>(b) * kPartWidth;
         p[0] = best[0], p[1] = cell[0], p[2] = best[1], p[3] = cell[1];
     }
-    rx = check_result{};
-    ry = check_result{};
-    for (int b = 0; b < nblocks; ++b) {
-        const double* p = part + static_cast<size_t>(b) * kPartWidth;
-        if (p[0] > rx.ratio) rx.ratio = p[0], rx.cell = static_cast<int>(p[1]);
-        if (p[2] > ry.ratio) ry.ratio = p[2], ry.cell = static_cast<int>(p[3]);
-    }
-    rx.fail = fail_x != 0;
-    ry.fail = fail_y != 0;
-    rx.nan_count = nans; // the two directions' count together: only their sum is used
+    check_totals(part, nblocks, fail_x, fail_y, nans, rx, ry);
 }
 
 // Cells per tile of the opening test's filter.
@@ -1346,16 +1353,7 @@ void check_passes_plain(const ov_view& v, const double* qx, const double* qy, do
             p[0] = best[0], p[1] = cell[0], p[2] = best[1], p[3] = cell[1];
         }
     }
-    rx = check_result{};
-    ry = check_result{};
-    for (int b = 0; b < nblocks; ++b) {
-        const double* p = part + static_cast<size_t>(b) * kPartWidth;
-        if (p[0] > rx.ratio) rx.ratio = p[0], rx.cell = static_cast<int>(p[1]);
-        if (p[2] > ry.ratio) ry.ratio = p[2], ry.cell = static_cast<int>(p[3]);
-    }
-    rx.fail = fail_x != 0;
-    ry.fail = fail_y != 0;
-    rx.nan_count = nans;
+    check_totals(part, nblocks, fail_x, fail_y, nans, rx, ry);
 }
 
 // ADE-PC predictor of direction Dir: saves the discharges (not on faces inside lakes) and
