@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cfloat>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -831,13 +832,16 @@ int rect_columns(main_var_struct* var, const std::vector<int>& start) {
     return cols;
 }
 
-// Whether a[1..n] all hold the same bits.
-bool all_same(const double* a, int n) {
-    const uint64_t first = std::bit_cast<uint64_t>(a[1]);
-    int differ = 0;
-#pragma omp parallel for schedule(static) reduction(max : differ) if (n >= kParallelLight)
+// Whether a[1..n] all hold the same bits, and b[1..n] too (one sweep for both).
+bool all_same(const double* a, const double* b, int n) {
+    const uint64_t first_a = std::bit_cast<uint64_t>(a[1]);
+    const uint64_t first_b = std::bit_cast<uint64_t>(b[1]);
+    // The bits that differ, gathered: a loop of exclusive ors the processor takes side by side.
+    uint64_t differ = 0;
+#pragma omp parallel for simd schedule(static) reduction(| : differ) if (n >= kParallelLight)
     for (int i = 2; i <= n; ++i)
-        if (std::bit_cast<uint64_t>(a[i]) != first) differ = 1;
+        differ |= (std::bit_cast<uint64_t>(a[i]) ^ first_a) |
+                  (std::bit_cast<uint64_t>(b[i]) ^ first_b);
     return differ == 0;
 }
 
@@ -1137,6 +1141,22 @@ struct check_result {
     int nan_count = 0;  // ratios that were not a number
 };
 
+// The opening test's results from the blocks' largest ratios and their cells (in block order,
+// the lowest cell on ties) and the teams' flags and count.
+void check_totals(const double* part, int nblocks, int fail_x, int fail_y, int nans,
+                  check_result& rx, check_result& ry) {
+    rx = check_result{};
+    ry = check_result{};
+    for (int b = 0; b < nblocks; ++b) {
+        const double* p = part + static_cast<size_t>(b) * kPartWidth;
+        if (p[0] > rx.ratio) rx.ratio = p[0], rx.cell = static_cast<int>(p[1]);
+        if (p[2] > ry.ratio) ry.ratio = p[2], ry.cell = static_cast<int>(p[3]);
+    }
+    rx.fail = fail_x != 0;
+    ry.fail = fail_y != 0;
+    rx.nan_count = nans; // the two directions' count together: only their sum is used
+}
+
 // The ADE opening test of both directions for a trial sub-step s, with the discharges qx, qy
 // left by the previous step: one pass over the cells for both.
 template <bool Plain>
@@ -1186,16 +1206,154 @@ void check_passes(const ov_view& v, const double* qx, const double* qy, double s
         double* p = part + static_cast<size_t>(b) * kPartWidth;
         p[0] = best[0], p[1] = cell[0], p[2] = best[1], p[3] = cell[1];
     }
-    rx = check_result{};
-    ry = check_result{};
-    for (int b = 0; b < nblocks; ++b) {
-        const double* p = part + static_cast<size_t>(b) * kPartWidth;
-        if (p[0] > rx.ratio) rx.ratio = p[0], rx.cell = static_cast<int>(p[1]);
-        if (p[2] > ry.ratio) ry.ratio = p[2], ry.cell = static_cast<int>(p[3]);
+    check_totals(part, nblocks, fail_x, fail_y, nans, rx, ry);
+}
+
+// Cells per tile of the opening test's filter.
+constexpr int kCheckTile = 64;
+
+// What the opening test's filter reads, and the depths' copy it writes.
+struct filter_in {
+    const double* h;
+    const double* qx;
+    const double* qy;
+    const int* upx;
+    const int* upy;
+    double* hold;
+    double sdx;
+    int cols; // > 0: the rectangle's columns, the neighbours by index arithmetic
+};
+
+// The filter of check_passes_plain on the cells lo..lo+m-1 (m at most kCheckTile): copies their
+// depths to hold and sets due[t] for each cell whose ratios are not certainly within the bounds
+// (|d| at most bound x h in both directions); returns whether any is due. On the rectangle
+// (Rect) the cells of the grid's first row and first column, which lack an upstream neighbour,
+// are all due.
+template <bool Rect>
+[[gnu::always_inline]] inline int opening_filter(const filter_in& f, int lo, int m,
+                                                 const double bound[2], unsigned char* due) {
+    const double* h = f.h;
+    const double* qx = f.qx;
+    const double* qy = f.qy;
+    const double bx = bound[0], by = bound[1], sdx = f.sdx;
+    int t0 = 0, any = 0;
+    if constexpr (Rect) {
+        t0 = std::min(m, std::max(0, f.cols + 1 - lo));
+        for (int t = 0; t < t0; ++t) {
+            f.hold[lo + t] = h[lo + t];
+            due[t] = 1;
+            any = 1;
+        }
     }
-    rx.fail = fail_x != 0;
-    ry.fail = fail_y != 0;
-    rx.nan_count = nans; // the two directions' count together: only their sum is used
+#pragma omp simd reduction(| : any)
+    for (int t = t0; t < m; ++t) {
+        const int i = lo + t;
+        const double hh = h[i];
+        f.hold[i] = hh;
+        double qxu, qyu;
+        if constexpr (Rect) {
+            qxu = qx[i - 1];
+            qyu = qy[i - f.cols];
+        } else {
+            qxu = qx[f.upx[i]];
+            qyu = qy[f.upy[i]];
+        }
+        const double ax = std::fabs((qxu - qx[i]) * sdx);
+        const double ay = std::fabs((qyu - qy[i]) * sdx);
+        const bool sure =
+            (ax <= bx * hh) & (ay <= by * hh) & (ax <= DBL_MAX) & (ay <= DBL_MAX);
+        const int d = (hh > 0.01) & !sure;
+        due[t] = static_cast<unsigned char>(d);
+        any |= d;
+    }
+    if constexpr (Rect) {
+        // The first cells of the rows.
+        const int c0 = (lo - 1) % f.cols;
+        for (int t = c0 == 0 ? 0 : f.cols - c0; t < m; t += f.cols)
+            due[t] = 1, any = 1;
+    }
+    return any;
+}
+
+// The opening test on the lean instantiation (no lakes, boundary codes or blocked areas), with
+// the step's copy of the depths (hold := h) in the same sweep. Its values are check_passes'
+// to the bit, with few of its divisions: a cell whose ratios are certainly no larger than the
+// largest found so far and certainly pass the test cannot change the outcome, and a sweep of
+// products over a tile finds which cells are not certainly so; those take check_passes' own
+// arithmetic, one by one in cell order. The margin (2^-40) is far above the few roundings by
+// which the products and the quotients may differ. The largest ratio found so far by the
+// thread in earlier blocks also rules cells out: a block may then find less than its own
+// largest ratio, but only where that is below the grid's largest, which the blocks' sums in
+// block order still find, at its first cell. cols > 0: the grid is a rectangle of cols
+// columns, its upstream neighbours found by index arithmetic.
+void check_passes_plain(const ov_view& v, const double* qx, const double* qy, double s,
+                        const double* h, double stab, int cols, double* hold, double* part,
+                        check_result& rx, check_result& ry) {
+    const int* upx = upstream<OV_DIR_X>(v);
+    const int* upy = upstream<OV_DIR_Y>(v);
+    const int n = v.n;
+    const int nblocks = block_count(n);
+    const double sdx = s / v.dx2;
+    const double limit = 0.25 * stab;
+    const bool long_step = s > 0.1;
+    constexpr double kMargin = 1.0 - 0x1p-40;
+    // A bound below this is taken as 0, where a product may lose its relative precision.
+    constexpr double kSmallest = 1e-280;
+    const filter_in fin{h, qx, qy, upx, upy, hold, sdx, cols};
+    int fail_x = 0, fail_y = 0, nans = 0;
+    // clang-format off
+#pragma omp parallel if (n >= kParallelLight) reduction(max : fail_x, fail_y) reduction(+ : nans)
+    // clang-format on
+    {
+        // The largest ratios this thread has found, in any of its blocks.
+        double seen[2] = {0.0, 0.0};
+#pragma omp for schedule(static)
+        for (int b = 0; b < nblocks; ++b) {
+            const int lo = 1 + b * kBlock;
+            const int hi = std::min(n, lo + kBlock - 1);
+            double best[2] = {0.0, 0.0};
+            int cell[2] = {0, 0};
+            int failed[2] = {0, 0};
+            for (int tlo = lo; tlo <= hi; tlo += kCheckTile) {
+                const int m = std::min(kCheckTile, hi - tlo + 1);
+                // |d| at or below bound x h: the ratio is below the largest seen and the test
+                // passes.
+                double bound[2];
+                for (int k = 0; k < 2; ++k) {
+                    double b_k = std::max(best[k], seen[k]) * limit * kMargin;
+                    if (long_step && !failed[k]) b_k = std::min(b_k, limit * kMargin);
+                    bound[k] = b_k < kSmallest ? 0.0 : b_k;
+                }
+                unsigned char due[kCheckTile];
+                const int any = cols > 0 ? opening_filter<true>(fin, tlo, m, bound, due)
+                                         : opening_filter<false>(fin, tlo, m, bound, due);
+                if (!any) continue;
+                for (int t = 0; t < m; ++t) {
+                    if (!due[t]) continue;
+                    const int i = tlo + t;
+                    const double hi_ = h[i];
+                    if (!(hi_ > 0.01)) continue;
+                    double d[2] = {(qx[upx[i]] - qx[i]) * sdx, (qy[upy[i]] - qy[i]) * sdx};
+                    for (int k = 0; k < 2; ++k) {
+                        const double r = std::fabs(d[k]) / (limit * hi_);
+                        if (std::isnan(r)) {
+                            ++nans;
+                            continue;
+                        }
+                        if (long_step && std::fabs(d[k]) / hi_ > limit) failed[k] = 1;
+                        if (r > best[k]) best[k] = r, cell[k] = i;
+                    }
+                }
+            }
+            fail_x = std::max(fail_x, failed[0]);
+            fail_y = std::max(fail_y, failed[1]);
+            seen[0] = std::max(seen[0], best[0]);
+            seen[1] = std::max(seen[1], best[1]);
+            double* p = part + static_cast<size_t>(b) * kPartWidth;
+            p[0] = best[0], p[1] = cell[0], p[2] = best[1], p[3] = cell[1];
+        }
+    }
+    check_totals(part, nblocks, fail_x, fail_y, nans, rx, ry);
 }
 
 // ADE-PC predictor of direction Dir: saves the discharges (not on faces inside lakes) and
@@ -1429,14 +1587,17 @@ double fatal(const std::string& text = std::string()) {
 }
 
 // The entry test of both schemes: a depth that is not a number, or below -1e-5 m, stops the
-// run; a smaller negative depth is reported, set to 0 and booked as water created.
-bool entry_check(main_var_struct* var) {
+// run; a smaller negative depth is reported, set to 0 and booked as water created. `first`, the
+// first such cell where the caller's scan found it (0: not scanned).
+bool entry_check(main_var_struct* var, int first) {
     const int n = var->num_cells;
     const double* h = var->ov->h;
-    int first = n + 1;
+    if (first <= 0) {
+        first = n + 1;
 #pragma omp parallel for schedule(static) reduction(min : first) if (n >= kParallelLight)
-    for (int i = 1; i <= n; ++i)
-        if (std::isnan(h[i]) || h[i] < 0.0) first = std::min(first, i);
+        for (int i = 1; i <= n; ++i)
+            if (std::isnan(h[i]) || h[i] < 0.0) first = std::min(first, i);
+    }
     const double dx2 = var->gridsize * var->gridsize;
     for (int i = first; i <= n; ++i) {
         if (std::isnan(var->ov->h[i])) {
@@ -1459,8 +1620,10 @@ bool entry_check(main_var_struct* var) {
 
 // Copies of the non-lake cells' depths and the zeroing of the face volumes (unless the first
 // sub-step writes them: zero_vol false): at the start of the step (hold_ov := h) and at a
-// restart (h := hold_ov).
-void save_or_restore(const ov_view& v, main_var_struct* var, bool restore, bool zero_vol = true) {
+// restart (h := hold_ov). copy false: the depths are copied already.
+void save_or_restore(const ov_view& v, main_var_struct* var, bool restore, bool zero_vol = true,
+                     bool copy = true) {
+    if (!copy && !zero_vol) return;
     double* h = var->ov->h;
     double* hold = var->ov->hold_ov;
     double* vx = var->ov->volx;
@@ -1472,7 +1635,7 @@ void save_or_restore(const ov_view& v, main_var_struct* var, bool restore, bool 
         if (!plain && lake_cell(v, i)) continue;
         if (restore)
             h[i] = hold[i];
-        else
+        else if (copy)
             hold[i] = h[i];
         if (zero_vol) {
             vx[i] = 0.0;
@@ -1549,15 +1712,17 @@ bool ade_step(main_var_struct* var, ade_state& st, const ov_view& v, double dt, 
               step_totals& tot) {
     double s = dt;
     int big_cell = 0;
+    bool held = false; // the opening test has copied the depths (hold_ov := h)
     // The opening choice needs the discharges of two earlier steps.
     if (var->ov->ov_route_calls > 1) {
         if (dt - st.dtt_last > 0.001) s = st.dtt_last;
         double* part = st.partial.data();
         check_result cx, cy;
-        if (v.plain)
-            check_passes<true>(v, var->ov->qx, var->ov->qy, s, var->ov->h, st.stab_factor, part, cx,
-                               cy);
-        else
+        if (v.plain) {
+            check_passes_plain(v, var->ov->qx, var->ov->qy, s, var->ov->h, st.stab_factor,
+                               st.rect_cols, var->ov->hold_ov, part, cx, cy);
+            held = true;
+        } else
             check_passes<false>(v, var->ov->qx, var->ov->qy, s, var->ov->h, st.stab_factor, part,
                                 cx, cy);
         for (int k = cy.nan_count + cx.nan_count; k > 0; --k)
@@ -1595,7 +1760,7 @@ bool ade_step(main_var_struct* var, ade_state& st, const ov_view& v, double dt, 
     const bool rect = rect_sub_step(v, st);
     const bool fresh_vol = rect && dt > kTiny;
     const bool means = rect && wants_mean_discharges(var);
-    save_or_restore(v, var, false, !fresh_vol);
+    save_or_restore(v, var, false, !fresh_vol, !held);
     st.means_done = false;
     bool restart = false;
     for (;;) {
@@ -1841,18 +2006,17 @@ void FLOWXY(main_var_struct* var, int dir, const double* depth, double* q) {
 
 namespace {
 
-double route_step(main_var_struct* var, ade_state& st, double dt) {
+double route_step(main_var_struct* var, ade_state& st, double dt, int entry_cell) {
     prepare_state(var, st, dt);
     st.means_done = false;
     const double min_dt = 0.001 * var->gridsize / 100.0;
-    if (!entry_check(var)) return -1.0;
+    if (!entry_check(var, entry_cell)) return -1.0;
 
     const double* rough = st.rough_exp_any ? var->ov->ov_mann_exp : var->ov->dist_rough;
     ov_view v = make_view(var, nullptr);
     // The ADE sub-step on a rectangle reads a retention and a roughness that are the same on
     // every cell once, and needs no coefficient per cell then.
-    st.uniform = input_view(var)->overtype != 3 && rect_sub_step(v, st) && all_same(v.ret, v.n) &&
-                 all_same(rough, v.n);
+    st.uniform = input_view(var)->overtype != 3 && rect_sub_step(v, st) && all_same(v.ret, rough, v.n);
     if (st.uniform) {
         st.uniform_ret = v.ret[1];
         st.uniform_coef = var->gridsize / rough[1];
@@ -1886,10 +2050,10 @@ double route_step(main_var_struct* var, ade_state& st, double dt) {
 
 } // namespace
 
-double route_overland_ADEPC(main_var_struct* var, double dt) {
+double route_overland_ADEPC(main_var_struct* var, double dt, int entry_cell) {
     if (!var->ov->ov_ade) var->ov->ov_ade = std::make_unique<ade_state>();
     ade_state& st = *var->ov->ov_ade;
-    const double outvol = route_step(var, st, dt);
+    const double outvol = route_step(var, st, dt, entry_cell);
     // Also after a step that stopped the run, as the outputs written then expect.
     if (input_view(var)->overtype == 2 && wants_mean_discharges(var) && !st.means_done)
         mean_discharges(var, dt);

@@ -45,8 +45,10 @@ struct ade_state {
 // Routes one overland step of dt seconds by ADE (overtype 2) or ADE-PC (overtype 3).
 // Returns the volume (m3) that left through the outlet cell, or -1 after a fatal error
 // (code 4000 raised through the error record). ADE without lakes leaves the step's mean face
-// discharges (face volume / dt) in qx and qy.
-double route_overland_ADEPC(main_var_struct* var, double dt);
+// discharges (face volume / dt) in qx and qy. entry_cell, where the caller has just scanned the
+// depths: the first cell whose depth is negative or not a number (num_cells + 1 for none);
+// 0: the scheme scans for itself.
+double route_overland_ADEPC(main_var_struct* var, double dt, int entry_cell = 0);
 
 // Face discharges (m3/s) of every cell towards its right-hand neighbour (OV_DIR_X) or its
 // neighbour below (OV_DIR_Y), from the depths `depth` and the roughness in ov_mann_exp;

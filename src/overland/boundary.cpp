@@ -449,10 +449,19 @@ void DoOverlandBoundaryConditions(main_var_struct* var, double dt, double dx, do
                 xy.put_ovts(var->ov->h, dx, b.head_in, b.head_out, now);
         }
     }
-    refresh_overland_roughness(var);
-
     ov_boundary_index(var);
     const int* cells = var->ov->boundary_cells;
+    // The roughness at the step's depths, on the cells of the list, which alone read it here;
+    // the rest of the grid's is brought up to date by whoever reads it.
+    if (var->ov->ov_mann_exp && var->ov->dist_rough)
+        for (int k = 1; k <= var->ov->num_boundary_cells; ++k) {
+            const int c = cells[k];
+            var->ov->ov_mann_exp[c] =
+                var->ov->roughness_exp && var->ov->h
+                    ? depth_roughness(var->ov->dist_rough[c], var->ov->roughness_exp[c],
+                                      var->ov->h[c])
+                    : var->ov->dist_rough[c];
+        }
     for (int k = 1; k <= var->ov->num_boundary_cells; ++k) {
         const int c = cells[k];
         switch (var->ov->boundary_type[c]) {

@@ -40,6 +40,9 @@ struct presence {
     int water = 0;    // some cell deeper than 1e-16 m
     int flow = 0;     // some face discharge above 1e-16 in magnitude
     int nan_cell = 0; // first cell whose depth is not a number, 0 for none
+    // First cell, lakes included, whose depth is negative or not a number (num_cells + 1 for
+    // none), for the ADE schemes' entry test; 0 where the cells were not scanned.
+    int entry_cell = 0;
 };
 
 // The presence scan of the step's entry and exit. Lake cells are passed over. In a
@@ -56,12 +59,13 @@ presence scan_cells(main_var_struct* var) {
     const double* h = var->ov->h;
     const double* qx = var->ov->qx;
     const double* qy = var->ov->qy;
-    int water = 0, flow = 0, nan_cell = n + 1;
+    int water = 0, flow = 0, nan_cell = n + 1, entry_cell = n + 1;
     // clang-format off
 #pragma omp parallel for schedule(static) if (n >= kParallelLight) \
-    reduction(max : water, flow) reduction(min : nan_cell)
+    reduction(max : water, flow) reduction(min : nan_cell, entry_cell)
     // clang-format on
     for (int i = 1; i <= n; ++i) {
+        if (std::isnan(h[i]) || h[i] < 0.0) entry_cell = std::min(entry_cell, i);
         if ((olake && olake[i] > 0) || (clake && clake[i] > 0)) continue;
         if (h[i] > kTiny) water = 1;
         if (std::fabs(qx[i]) > kTiny || std::fabs(qy[i]) > kTiny) flow = 1;
@@ -70,6 +74,7 @@ presence scan_cells(main_var_struct* var) {
     p.water = water;
     p.flow = flow;
     p.nan_cell = nan_cell <= n ? nan_cell : 0;
+    p.entry_cell = entry_cell;
     return p;
 }
 
@@ -138,11 +143,13 @@ void dry_period_jump(main_var_struct* var) {
 }
 
 // Sets the presence flags from a scan of the cells; a depth that is not a number stops the run
-// with `nan_message` naming its cell, and the result is false.
-bool scan_presence(main_var_struct* var, const char* nan_message) {
+// with `nan_message` naming its cell, and the result is false. `entry_cell` receives the
+// scan's entry_cell, where asked.
+bool scan_presence(main_var_struct* var, const char* nan_message, int* entry_cell = nullptr) {
     const presence p = scan_cells(var);
     var->ov->ov_water_present = p.water;
     var->ov->ov_flow_present = p.flow;
+    if (entry_cell) *entry_cell = p.entry_cell;
     if (p.nan_cell == 0) return true;
     raise_error(ERR_STOP, nan_message, p.nan_cell);
     main_err(&errptr);
@@ -187,17 +194,20 @@ void mainloop_overland_routing(main_var_struct* var) {
 
     if (var->long_term && var->ov->snow_roughness == 1) apply_snow_roughness(var);
 
-    if (!scan_presence(var, overland_msg::kNanBeforeRouting)) return;
+    int entry_cell = 0;
+    if (!scan_presence(var, overland_msg::kNanBeforeRouting, &entry_cell)) return;
     // Erosion works on the flow found before routing.
     const bool was_flowing = var->ov->ov_flow_present != 0;
 
     var->ov->q_outlet = 0.0;
     chan_book_overland_exchange(var, true);
+    // The lakes' bookings may move lake cells' water: the scheme then scans for itself.
+    if (chan_view(var)->lakes_present) entry_cell = 0;
 
     if (var->ov->ov_water_present || var->ov->ov_flow_present) {
         const int stop_before = errptr.stop;
         double outvol = input_view(var)->overtype == 1 ? route_overland_adtv_wetlands(var, dt)
-                                                       : route_overland_ADEPC(var, dt);
+                                                       : route_overland_ADEPC(var, dt, entry_cell);
         // A scheme that stopped the run returns -1, which is no volume to book.
         if (!stop_before && errptr.stop) outvol = 0.0;
         const int n = var->num_cells;

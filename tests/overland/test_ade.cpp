@@ -407,7 +407,7 @@ TEST(OverlandAde, FaceDischargeRules) {
 // switches options on before the run. Returns the depths, face volumes and totals.
 std::vector<double> stormy_run(int overtype, int threads,
                                const std::function<void(main_var_struct*)>& setup,
-                               int* rect_cols = nullptr) {
+                               int* rect_cols = nullptr, int ade_steps = 2) {
     const int saved = omp_get_max_threads();
     omp_set_num_threads(threads);
     clear_errors();
@@ -421,7 +421,7 @@ std::vector<double> stormy_run(int overtype, int threads,
     for (int i = 13; i <= var->num_cells; i += 13)
         var->elev[i] -= 0.2; // pits
     setup(var);
-    const int steps = overtype == 2 ? 2 : 20;
+    const int steps = overtype == 2 ? ade_steps : 20;
     for (int k = 0; k < steps; ++k)
         ov_test::step(var, 80.0);
     omp_set_num_threads(saved);
@@ -484,6 +484,38 @@ TEST(OverlandAde, FusedAndSeparatePassesAgree) {
         EXPECT_TRUE(same_bits(plain, general));
         EXPECT_TRUE(same_bits(plain, normal_depth));
         EXPECT_TRUE(same_bits(plain, separate));
+    }
+}
+
+// From the third step on, ADE opens each step with a test of the last discharges, which the
+// lean passes take by a sweep of products (dividing only where a cell may decide the outcome)
+// and the general passes cell by cell: the same sub-steps, depths and volumes, off the
+// rectangle on one thread and on the rectangle on three.
+TEST(OverlandAde, OpeningTestLeanAndGeneralAgree) {
+    auto rows = [](main_var_struct* var) {
+        var->cell_row.add_cells(var->num_cells);
+        for (int i = 1; i <= var->num_cells; ++i)
+            var->cell_row[i] = (i - 1) / var->cols + 1;
+    };
+    auto dikes = [](main_var_struct* var) {
+        var->options->dike_map = 1;
+        var->ov->dike_mask.alloc(var->num_cells, "dike_mask");
+    };
+    for (const auto& [rect, threads] : {std::pair{false, 1}, std::pair{true, 3}}) {
+        SCOPED_TRACE(std::string(rect ? "rectangle" : "tables") + ", threads " +
+                     std::to_string(threads));
+        int cols = 0;
+        const auto lean = stormy_run(
+            2, threads, [&](main_var_struct* var) { if (rect) rows(var); }, &cols, 3);
+        EXPECT_EQ(cols, rect ? 45 : 0);
+        const auto general = stormy_run(
+            2, threads,
+            [&](main_var_struct* var) {
+                if (rect) rows(var);
+                dikes(var);
+            },
+            nullptr, 3);
+        EXPECT_TRUE(same_bits(lean, general));
     }
 }
 
