@@ -6,15 +6,40 @@
 #include <cstdio>
 #include <cstring>
 
+#include <sys/mman.h>
+
 #include "framework/errors.h"
 #include "framework/framework_messages.h"
 
 namespace alloc_detail {
 
+namespace {
+// Asks the kernel for 2 MB pages over a large block before its first touch. A page fault
+// is the dear part of a fresh block (on a virtual machine many microseconds per 4 kB page),
+// and a per-cell array of a large grid is touched whole anyway. The range is widened to
+// whole 2 MB pages, so that consecutive blocks, which the heap maps side by side, share their
+// edge pages; parts of it outside any mapping are passed over by the kernel. Only the page
+// size changes, never the contents; where the kernel refuses, the block keeps small pages.
+void advise_large_pages(char* base, std::size_t bytes) {
+#if defined(MADV_HUGEPAGE)
+    constexpr std::uintptr_t large_page = std::uintptr_t{1} << 21;
+    if (bytes < 2 * large_page) return;
+    const auto from = reinterpret_cast<std::uintptr_t>(base) & ~(large_page - 1);
+    const auto to =
+        (reinterpret_cast<std::uintptr_t>(base) + bytes + large_page - 1) & ~(large_page - 1);
+    (void)madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+#else
+    (void)base;
+    (void)bytes;
+#endif
+}
+} // namespace
+
 void zero_bytes(void* p, std::size_t bytes) {
     constexpr std::size_t chunk = std::size_t{1} << 18; // 256 kB
     const long long chunks = static_cast<long long>((bytes + chunk - 1) / chunk);
     char* base = static_cast<char*>(p);
+    advise_large_pages(base, bytes);
     // Below 16 chunks (4 MB) a team costs more than it saves.
 #pragma omp parallel for schedule(static) if (chunks >= 16)
     for (long long c = 0; c < chunks; ++c) {
@@ -51,30 +76,19 @@ std::size_t block_count(const long long* dims, int count, std::size_t elem_size)
 template <typename T> static void vector_alloc(T** p, int n, const char* name) {
     *p = nullptr;
     if (n == 0) return;
+    // The block comes value-initialised: no second pass over it.
     *p = T_alloc<T>(n);
-    if (*p == nullptr) {
-        PrintErr(name, 0, 0);
-        return;
-    }
-    T_init<T>(*p, n, T{});
+    if (*p == nullptr) PrintErr(name, 0, 0);
 }
 
 template <typename T> static void matrix_alloc(int n, int m, T*** p, const char* name) {
     *p = T_two_alloc<T>(n, m, false);
-    if (*p == nullptr) {
-        PrintErr(name, 0, 0);
-        return;
-    }
-    T_two_init<T>(*p, n, m, T{});
+    if (*p == nullptr) PrintErr(name, 0, 0);
 }
 
 template <typename T> static void cube_alloc(int n, int m, int k, T**** p, const char* name) {
     *p = T_three_alloc<T>(n, m, k);
-    if (*p == nullptr) {
-        PrintErr(name, 0, 0);
-        return;
-    }
-    T_three_init<T>(*p, n, m, k, T{});
+    if (*p == nullptr) PrintErr(name, 0, 0);
 }
 
 void d_alloc(double** p, int n, const char* name) {

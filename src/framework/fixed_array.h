@@ -36,12 +36,9 @@ template <typename T> class fixed_array_1d {
     void alloc(int n, const char* name) {
         T_1_free(&p_);
         if (n == 0) return;
+        // The block comes value-initialised: no second pass over it.
         p_ = T_alloc<T>(n);
-        if (p_ == nullptr) {
-            PrintErr(name, 0, 0);
-            return;
-        }
-        T_init<T>(p_, n, T{});
+        if (p_ == nullptr) PrintErr(name, 0, 0);
     }
     // As alloc, but an array that exists already is kept.
     void alloc_once(int n, const char* name) {
@@ -79,11 +76,7 @@ template <typename T> class fixed_array_2d {
     void alloc(int n, int m, const char* name) {
         T_2_free(&p_);
         p_ = T_two_alloc<T>(n, m, false);
-        if (p_ == nullptr) {
-            PrintErr(name, 0, 0);
-            return;
-        }
-        T_two_init<T>(p_, n, m, T{});
+        if (p_ == nullptr) PrintErr(name, 0, 0);
     }
     void alloc_once(int n, int m, const char* name) {
         if (p_ == nullptr) alloc(n, m, name);
@@ -120,11 +113,7 @@ template <typename T> class fixed_array_3d {
     void alloc(int n, int m, int k, const char* name) {
         T_3_free(&p_);
         p_ = T_three_alloc<T>(n, m, k);
-        if (p_ == nullptr) {
-            PrintErr(name, 0, 0);
-            return;
-        }
-        T_three_init<T>(p_, n, m, k, T{});
+        if (p_ == nullptr) PrintErr(name, 0, 0);
     }
     void alloc_once(int n, int m, int k, const char* name) {
         if (p_ == nullptr) alloc(n, m, k, name);

@@ -77,6 +77,17 @@ int line_char(FILE* fp) {
     return c;
 }
 
+// What every line read gets before it is handed out.
+void finish_line(da_line& line) {
+    // Text after an embedded NUL would be invisible through rest(); drop it.
+    size_t z = line.text.find('\0');
+    if (z != npos) line.text.resize(z);
+    if (line_filter != nullptr) {
+        line_filter(line.text);
+        line.pos = 0;
+    }
+}
+
 // Reads up to max_chars characters of the next text line into `line`.
 int get_line(da_line& line, gFILE& file, size_t max_chars) {
     FILE* fp = file.get_fp();
@@ -107,13 +118,38 @@ int get_line(da_line& line, gFILE& file, size_t max_chars) {
         if (c == EOF) break;
     }
     funlockfile(fp);
-    // Text after an embedded NUL would be invisible through rest(); drop it.
-    size_t z = line.text.find('\0');
-    if (z != npos) line.text.resize(z);
-    if (line_filter != nullptr) {
-        line_filter(line.text);
-        line.pos = 0;
+    finish_line(line);
+    return 1;
+}
+
+// The line buffer of get_whole_line, one per thread, kept between lines.
+struct whole_line_buffer {
+    char* text = nullptr;
+    size_t size = 0;
+    ~whole_line_buffer() { std::free(text); }
+};
+
+// Reads the next text line whole into `line`: the same line as get_line without a limit gives,
+// taken from the stream a run of characters at a time rather than one by one (the map readers
+// pass millions of characters through here).
+int get_whole_line(da_line& line, gFILE& file) {
+    FILE* fp = file.get_fp();
+    if (fp == nullptr || std::feof(fp)) return 0;
+    static thread_local whole_line_buffer buf;
+    const ssize_t got = getdelim(&buf.text, &buf.size, '\n', fp);
+    if (got <= 0) return 0;
+    size_t n = static_cast<size_t>(got);
+    // A line feed, a CR LF pair, or a CR that ends the file ends the line (see line_char).
+    if (buf.text[n - 1] == '\n') {
+        --n;
+        if (n > 0 && buf.text[n - 1] == '\r') --n;
+    } else if (buf.text[n - 1] == '\r') {
+        --n;
     }
+    line.text.assign(buf.text, n);
+    line.pos = 0;
+    line.cut = false;
+    finish_line(line);
     return 1;
 }
 
@@ -147,7 +183,7 @@ int daGetDataLine(da_line& line, gFILE& file, int size) {
 }
 
 int daGetWholeLine(da_line& line, gFILE& file) {
-    return get_line(line, file, npos);
+    return get_whole_line(line, file);
 }
 
 void daSetLineFilter(da_line_filter filter) {

@@ -1,12 +1,16 @@
 #include "input/grass_map.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <map>
 #include <vector>
 
+#include <sys/stat.h>
+
 #include "framework/gfile.h"
 #include "framework/text.h"
+#include "framework/threads.h"
 #include "input/input_messages.h"
 #include "input/input_util.h"
 
@@ -151,16 +155,65 @@ bool grass_read_header(FILE* fp, grass_header& h) {
 
 grass_int_stream::grass_int_stream(FILE* fp, const grass_header& h) : fp_(fp), h_(h) {
     flockfile(fp_);
+    start_ = std::ftell(fp_);
+    if (start_ < 0) return;
+    // Reading the stream a character at a time cost more than the rest of the map's handling.
+    // The file's size gives the first guess of the rest's; a file that grows is still read whole.
+    struct stat st;
+    size_t want = size_t{1} << 16;
+    if (fstat(fileno(fp_), &st) == 0 && st.st_size > start_)
+        want = static_cast<size_t>(st.st_size - start_) + 1;
+    body_.resize(want);
+    size_t have = 0;
+    for (;;) {
+        have += fread_unlocked(body_.data() + have, 1, body_.size() - have, fp_);
+        if (have < body_.size()) break;
+        body_.resize(2 * body_.size());
+    }
+    body_.resize(have);
+    if (std::ferror(fp_)) {
+        // Left to the character-wise reading, which meets the error as before.
+        std::clearerr(fp_);
+        std::fseek(fp_, start_, SEEK_SET);
+        body_.clear();
+        start_ = -1;
+    }
 }
 
 grass_int_stream::~grass_int_stream() {
+    if (start_ >= 0) {
+        std::fseek(fp_, start_ + static_cast<long>(at_), SEEK_SET);
+        // A read that met the end of the file leaves the end-of-file indicator set.
+        if (ended_) (void)getc_unlocked(fp_);
+    }
     funlockfile(fp_);
 }
 
 int grass_int_stream::next(int& v, std::string& bad) {
-    std::string& tok = tok_;
-    bool too_long;
-    if (!next_stream_token(fp_, tok, too_long)) return 0;
+    std::string_view tok;
+    bool too_long = false;
+    if (start_ >= 0) {
+        // The token as next_stream_token takes it: at most kMaxToken characters kept.
+        const size_t n = body_.size();
+        size_t i = at_;
+        while (i < n && is_space(body_[i]))
+            ++i;
+        if (i == n) {
+            at_ = n;
+            ended_ = true;
+            return 0;
+        }
+        size_t e = i;
+        while (e < n && !is_space(body_[e]))
+            ++e;
+        at_ = e;
+        if (e == n) ended_ = true;
+        too_long = e - i > kMaxToken;
+        tok = std::string_view(body_).substr(i, std::min(e - i, kMaxToken));
+    } else {
+        if (!next_stream_token(fp_, tok_, too_long)) return 0;
+        tok = tok_;
+    }
     bool numeric = !too_long && whole_int(tok, v);
     if (!numeric) {
         double d;
@@ -216,14 +269,45 @@ void read_grass_map(gFILE& file, const std::string& name, int type, double* nort
     int zero_cells = 0;
     if (type == MAPREAD_CELL_VALUES || type == MAPREAD_CELL_VALUES_B) {
         double* out = (type == MAPREAD_CELL_VALUES) ? A : B;
-        int k = 1;
+        // The lines are read in order (through the line filter), then the rows are converted
+        // on the thread team, each into its own cells: a row's first cell number is known from
+        // the grid before any value is read, so the values land as a row-by-row reading puts
+        // them. A file that ends early has its rows before the end stored, as before.
+        std::vector<std::string> lines(static_cast<size_t>(h.rows));
+        int rows_read = 0;
+        bool short_file = false;
         da_line line;
-        for (int r = 1; r <= h.rows; ++r) {
+        while (rows_read < h.rows) {
             if (!daGetWholeLine(line, file)) {
-                stop_run(format(input_msg::kMapEof, name.c_str()));
-                return;
+                short_file = true;
+                break;
             }
-            read_real_row(line.rest_view(), r, h.cols, h, grid, out, k, zero_cells, any_nonzero);
+            lines[static_cast<size_t>(rows_read++)] = line.text;
+        }
+        std::vector<int> first(static_cast<size_t>(rows_read) + 1, 1);
+        for (int r = 1; r <= rows_read; ++r) {
+            int active = 0;
+            for (int c = 1; c <= h.cols; ++c)
+                if (grid[r][c] != 0) ++active;
+            first[static_cast<size_t>(r)] = first[static_cast<size_t>(r) - 1] + active;
+        }
+        const bool team = static_cast<long long>(rows_read) * h.cols >= kParallelHeavy;
+        int zeros = 0;
+        int nonzero = 0;
+#pragma omp parallel for schedule(dynamic, 8) reduction(+ : zeros, nonzero) if (team)
+        for (int r = 1; r <= rows_read; ++r) {
+            int k = first[static_cast<size_t>(r) - 1];
+            int z = 0;
+            bool any = false;
+            read_real_row(lines[static_cast<size_t>(r) - 1], r, h.cols, h, grid, out, k, z, any);
+            zeros += z;
+            nonzero += any ? 1 : 0;
+        }
+        zero_cells = zeros;
+        any_nonzero = nonzero > 0;
+        if (short_file) {
+            stop_run(format(input_msg::kMapEof, name.c_str()));
+            return;
         }
     } else {
         std::vector<int> num;

@@ -53,7 +53,10 @@ struct grass_header {
 // "type:" and "multiplier:" lines that follow. False when an entry has no number.
 bool grass_read_header(FILE* fp, grass_header& h);
 
-// Integer values of a map body read as a free stream of white-space separated tokens.
+// Integer values of a map body read as a free stream of white-space separated tokens. The
+// rest of a file that can be positioned is read at once and scanned in memory; when the
+// stream ends, the file stands just after the last token taken, as a character-wise read
+// leaves it.
 class grass_int_stream {
   public:
     grass_int_stream(FILE* fp, const grass_header& h);
@@ -70,7 +73,11 @@ class grass_int_stream {
     FILE* fp_;
     const grass_header& h_;
     bool last_nonzero_ = false;
-    std::string tok_; // the token being read
+    std::string tok_; // the token being read (character-wise reading)
+    long start_ = -1; // file position of the body, when it could be taken
+    std::string body_; // the rest of the file from start_ (in-memory reading)
+    size_t at_ = 0;    // scan position in body_
+    bool ended_ = false; // a read found the end of the file
 };
 
 // The message printed when a header's size differs from the project grid; empty when equal.

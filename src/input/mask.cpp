@@ -1,6 +1,7 @@
 #include "input/mask.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -81,10 +82,20 @@ void write_maskmap(main_var_struct* var) {
     // The mask holds the project grid; a header of another size has stopped the run already.
     const int rows = std::min(var->map_rows, var->rows);
     const int cols = std::min(var->map_cols, var->cols);
+    // A row is formatted whole and written at once: a formatted print per cell took longer
+    // than reading the mask. to_chars gives the digits of "%d".
+    std::string row;
+    row.reserve(static_cast<size_t>(std::max(cols, 0)) * 12 + 1);
     for (int r = 1; r <= rows; ++r) {
-        for (int c = 1; c <= cols; ++c)
-            std::fprintf(f, "%d ", var->mask[r][c]);
-        std::fputc('\n', f);
+        row.clear();
+        for (int c = 1; c <= cols; ++c) {
+            char digits[12];
+            const auto end = std::to_chars(digits, digits + sizeof digits, var->mask[r][c]).ptr;
+            row.append(digits, end);
+            row.push_back(' ');
+        }
+        row.push_back('\n');
+        std::fwrite(row.data(), 1, row.size(), f);
     }
     var->input->maskmap_fp.close();
 }

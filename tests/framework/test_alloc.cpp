@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <functional>
 #include <string>
@@ -7,6 +8,7 @@
 
 #include "framework/alloc.h"
 #include "framework/errors.h"
+#include "framework/fixed_array.h"
 
 namespace {
 
@@ -329,6 +331,37 @@ TEST_F(Alloc, TemplatesInitialiseEveryIndex) {
     EXPECT_EQ(c[1][2][3], 0.5);
     T_3_free(&c);
     EXPECT_EQ(c, nullptr);
+}
+
+TEST_F(Alloc, LargeBlocksComeZeroFilledWhateverTheHeapHeldBefore) {
+    // Blocks past the size from which the team zeroes them and large pages are asked for;
+    // each round leaves its blocks dirty for the heap to hand out again.
+    const int n = 3 << 20;
+    for (int round = 0; round < 3; ++round) {
+        double* d = nullptr;
+        d_alloc(&d, n, "d");
+        ASSERT_NE(d, nullptr);
+        EXPECT_EQ(std::count(d, d + n + 1, 0.0), n + 1) << round;
+        std::fill(d, d + n + 1, 1.0);
+        d_free(&d);
+
+        int** m = nullptr;
+        l2_alloc(1500, 1500, &m, "m");
+        ASSERT_NE(m, nullptr);
+        EXPECT_EQ(std::count(m[0], m[0] + 1501 * 1501, 0), 1501 * 1501) << round;
+        std::fill(m[0], m[0] + 1501 * 1501, 7);
+        l2_free(&m);
+
+        fixed_array_1d<double> f;
+        f.alloc(n, "f");
+        ASSERT_NE(f.get(), nullptr);
+        EXPECT_EQ(std::count(f.get(), f.get() + n + 1, 0.0), n + 1) << round;
+        std::fill(f.get(), f.get() + n + 1, 2.0);
+        fixed_array_2d<double> g;
+        g.alloc(1000, 1000, "g");
+        EXPECT_EQ(std::count(g.get()[0], g.get()[0] + 1001 * 1001, 0.0), 1001 * 1001) << round;
+        std::fill(g.get()[0], g.get()[0] + 1001 * 1001, 3.0);
+    }
 }
 
 } // namespace

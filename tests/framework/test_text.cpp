@@ -356,6 +356,36 @@ TEST_F(TextFile, CrLfLineEnds) {
     }
 }
 
+// The whole-line reader takes its lines a run of characters at a time; it must end, cut and
+// leave them exactly as the character-wise reading (a data line of no practical limit) does.
+TEST_F(TextFile, WholeLinesAreTheCharacterWiseLines) {
+    using namespace std::string_literals;
+    const std::string big(100000, 'q');
+    const std::vector<std::string> cases = {
+        "", "\n", "a", "a\n", "a\r", "a\r\n", "\r", "\r\r", "a\r\r\n", "a\rb\n", "\r\n\r\nx",
+        "x\0y\nz\0\r\n"s, "\n\n\r\n \t\n", big + "\r\n" + big + "\rtail", "one\ntwo\r\nthree",
+    };
+    for (const std::string& bytes : cases) {
+        std::vector<std::string> lines[2];
+        std::vector<bool> ends[2];
+        for (int whole = 0; whole < 2; ++whole) {
+            file.close();
+            open_with(bytes);
+            da_line line("before", 2);
+            while (whole ? daGetWholeLine(line, file) : daGetDataLine(line, file, INT_MAX)) {
+                EXPECT_EQ(line.pos, 0u);
+                EXPECT_FALSE(line.cut);
+                lines[whole].push_back(line.text);
+                ends[whole].push_back(file.get_eof_status());
+            }
+            lines[whole].push_back(line.text); // what the line keeps after the end
+            ends[whole].push_back(file.get_eof_status());
+        }
+        EXPECT_EQ(lines[1], lines[0]) << bytes.substr(0, 20);
+        EXPECT_EQ(ends[1], ends[0]) << bytes.substr(0, 20);
+    }
+}
+
 TEST_F(TextFile, OverlongLineComesInPiecesOrWhole) {
     const std::string big(30000, 'a');
     const std::string exact(DA_LINE_SIZE - 1, 'b');

@@ -1,3 +1,6 @@
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 #include "framework/gfile.h"
@@ -204,6 +207,133 @@ TEST_F(GrassMap, RowsLongerThanTheLineLimitAreReadWhole) {
     EXPECT_DOUBLE_EQ(a[cols], 1234567.0);
     EXPECT_DOUBLE_EQ(a[cols + 1], 1234567.1);
     EXPECT_DOUBLE_EQ(a[2 * cols], 1234567.0);
+}
+
+TEST_F(GrassMap, RealRowsReadOnTheTeamLandInTheirCells) {
+    // Enough cells for the thread team; rows of every kind: whole, empty, short, with nulls,
+    // stars and words, inactive cells between active ones.
+    const int rows = 70, cols = 60;
+    std::vector<int> active(rows * cols);
+    std::string body;
+    std::vector<double> expect(1, 0.0);
+    int zeros = 0;
+    for (int r = 1; r <= rows; ++r) {
+        const int written = (r % 7 == 0) ? 0 : (r % 5 == 0) ? cols / 2 : cols;
+        for (int c = 1; c <= cols; ++c) {
+            const bool on = (r % 3 != 0) || (c % 4 == 0);
+            active[(r - 1) * cols + (c - 1)] = on ? 1 : 0;
+            std::string tok;
+            double v = 0.0;
+            if (c <= written) {
+                if ((r + c) % 11 == 0) {
+                    tok = "-9999";
+                } else if ((r + c) % 13 == 0) {
+                    tok = "*";
+                } else {
+                    char t[32];
+                    std::snprintf(t, sizeof t, "%.4f", r * 10.0 + c * 0.0137 - 3.0);
+                    tok = t;
+                    v = 2.0 * std::strtod(t, nullptr);
+                }
+                body += tok + ' ';
+            }
+            if (on) {
+                expect.push_back(v);
+                if (v == 0.0) ++zeros;
+            }
+        }
+        body += '\n';
+    }
+    mask(rows, cols, active);
+    a.assign(expect.size() + 1, -1.0);
+    const std::string text = header(rows, cols) + "null: -9999\nmultiplier: 2\n" + body;
+    std::string out = read(text, MAPREAD_CELL_VALUES, rows, cols);
+    EXPECT_EQ(errptr.stop, 0);
+    EXPECT_EQ(std::vector<double>(a.begin() + 1, a.end() - 1),
+              std::vector<double>(expect.begin() + 1, expect.end()));
+    EXPECT_EQ(a.back(), -1.0);
+    EXPECT_EQ(out, "Warning: Map contains " + std::to_string(zeros) +
+                       " cells with zero values. Map: map.asc\n");
+
+    // A file that ends early keeps the rows before its end, as a row-by-row reading does.
+    const size_t cut = text.find('\n', text.size() / 2) + 1;
+    a.assign(expect.size() + 1, -1.0);
+    errptr = err_struct();
+    out = read(text.substr(0, cut), MAPREAD_CELL_VALUES, rows, cols);
+    EXPECT_EQ(out, "Unexpected end of file in file: map.asc\n\n");
+    EXPECT_EQ(errptr.stop, 1);
+    const int rows_kept = static_cast<int>(std::count(text.begin(), text.begin() + cut, '\n')) - 8;
+    int kept = 0;
+    for (int i = 0; i < rows_kept * cols; ++i)
+        kept += active[i];
+    EXPECT_EQ(std::vector<double>(a.begin() + 1, a.begin() + 1 + kept),
+              std::vector<double>(expect.begin() + 1, expect.begin() + 1 + kept));
+    EXPECT_EQ(a[kept + 1], -1.0);
+}
+
+TEST_F(GrassMap, IntegerStreamLeavesTheFileAfterItsLastToken) {
+    struct Case {
+        std::string body;
+        int next_char; // what the file gives after the body's last value
+        bool at_end;   // its end-of-file indicator
+    };
+    for (const Case& c : std::vector<Case>{{"1 2\n3 4\t rest\n", '\t', false},
+                                           {"1 2 3\n4", EOF, true},
+                                           {"\n1 2\r\n3 4\r\n", '\r', false}}) {
+        const std::string f = write("ints.asc", header(2, 2) + c.body);
+        const std::string body = write("body.asc", c.body);
+        for (bool piped : {false, true}) {
+            // A pipe cannot be positioned: the stream reads it a character at a time (the
+            // header reader positions its file, so the pipe carries the body alone).
+            FILE* fp = piped ? popen(("cat '" + body + "'").c_str(), "r") : std::fopen(f.c_str(), "r");
+            ASSERT_NE(fp, nullptr);
+            grass_header h;
+            if (!piped) {
+                ASSERT_TRUE(grass_read_header(fp, h));
+            }
+            std::vector<int> got;
+            {
+                grass_int_stream in(fp, h);
+                std::string bad;
+                for (int i = 0; i < 4; ++i) {
+                    int v = -1;
+                    EXPECT_EQ(in.next(v, bad), 1);
+                    got.push_back(v);
+                }
+            }
+            EXPECT_EQ(got, (std::vector<int>{1, 2, 3, 4})) << c.body << piped;
+            EXPECT_EQ(std::feof(fp) != 0, c.at_end) << c.body << piped;
+            EXPECT_EQ(std::fgetc(fp), c.next_char) << c.body << piped;
+            if (piped)
+                pclose(fp);
+            else
+                std::fclose(fp);
+        }
+    }
+    // At the end of the body the stream says so, and the file is at its end.
+    const std::string f = write("ints.asc", header(1, 2) + "5 6 \n\n");
+    FILE* fp = std::fopen(f.c_str(), "r");
+    grass_header h;
+    ASSERT_TRUE(grass_read_header(fp, h));
+    {
+        grass_int_stream in(fp, h);
+        int v;
+        std::string bad;
+        EXPECT_EQ(in.next(v, bad), 1);
+        EXPECT_EQ(in.next(v, bad), 1);
+        EXPECT_EQ(in.next(v, bad), 0);
+    }
+    EXPECT_NE(std::feof(fp), 0);
+    std::fclose(fp);
+}
+
+TEST_F(GrassMap, OverlongIntegerTokenIsNamedByItsFirst64Characters) {
+    mask(1, 2, {1, 1});
+    const std::string digits(70, '7');
+    std::string out = read(header(1, 2) + "1 " + digits + "\n", MAPREAD_GRID, 1, 2);
+    EXPECT_EQ(out, "Error: value \"" + digits.substr(0, 64) +
+                       "\" at row 1, column 2 of map map.asc is not an integer.\n\n");
+    EXPECT_EQ(errptr.stop, 1);
 }
 
 } // namespace
