@@ -147,24 +147,29 @@ bool rain_to_own_cells(main_var_struct* var, const double* rate, double dt) {
     int* bad = bad_cells.data(); // the team writes through this, not through its own copy
     const auto sums =
         blocked_sums<3>(n, n >= kParallelLight, [&](int lo, int hi, std::array<double, 3>& s) {
+            // The loop's own copies: it stores doubles, which the compiler cannot tell apart
+            // from the captured ones, and it reloads a capture read on one branch only.
+            const ov_rain_cells cells = ov;
+            double* const to_cell = rain;
+            const double step = dt, cell_area = area;
             for (int c = lo; c <= hi; ++c) {
-                double d = rate[c] * dt / rate_to_depth;
-                s[0] += rate[c] * area * dt / rate_to_depth;
+                double d = rate[c] * step / rate_to_depth;
+                s[0] += rate[c] * cell_area * step / rate_to_depth;
                 s[1] += rate[c];
                 if (btype && ov_is_head_boundary(btype[c])) {
                     // The boundary step sets this cell's depth and would book the rain again.
-                    s[2] += area * d;
+                    s[2] += cell_area * d;
                 } else {
                     if (blocked && blocked[c] < 1.0) d *= 1.0 - blocked[c];
-                    rain[c] = d;
-                    ov_take_rain(ov, cpl, c);
+                    to_cell[c] = d;
+                    ov_take_rain(cells, cpl, c);
                 }
-                if (calibrate) ov_empty_cell(ov, c);
+                if (calibrate) ov_empty_cell(cells, c);
                 if (std::isnan(h[c]) || h[c] < -tiny) {
                     bad[(lo - 1) / kSumBlock] = c;
                     return;
                 }
-                ov_clear_depth_change(ov, c);
+                ov_clear_depth_change(cells, c);
             }
         });
     var->forcing->rain_vol += sums[0];
