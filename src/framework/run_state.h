@@ -32,6 +32,13 @@ struct dunveljobcontrolrecord;
 struct dunvelprecip;
 struct snow_options;
 struct forcing_options;
+struct soil_options;
+struct overland_options;
+struct channel_options;
+struct subsurface_options;
+struct quality_options;
+struct output_options;
+struct calibration_options;
 
 // Arrays are 1-based: [cell] means entries 1..num_cells, [constituent] 1..num_constituents,
 // [node][link] one entry per channel node of each link. Every field not given a value here
@@ -54,8 +61,15 @@ class main_var_struct {
     std::unique_ptr<dunveljobcontrolrecord> job;
     std::unique_ptr<dunvelprecip> precip;
     // the option groups of the process folders, each declared in the header named beside it
-    std::unique_ptr<snow_options> snow_opts;       // snow/snow_options.h
-    std::unique_ptr<forcing_options> forcing_opts; // forcing/forcing_options.h
+    std::unique_ptr<snow_options> snow_opts;               // snow/snow_options.h
+    std::unique_ptr<forcing_options> forcing_opts;         // forcing/forcing_options.h
+    std::unique_ptr<soil_options> soil_opts;               // soil/soil_options.h
+    std::unique_ptr<overland_options> overland_opts;       // overland/overland_options.h
+    std::unique_ptr<channel_options> channel_opts;         // channel/channel_options.h
+    std::unique_ptr<subsurface_options> subsurface_opts;   // subsurface/subsurface_options.h
+    std::unique_ptr<quality_options> quality_opts;         // quality/quality_options.h
+    std::unique_ptr<output_options> output_opts;           // output/output_options.h
+    std::unique_ptr<calibration_options> calibration_opts; // calibration/calibration_options.h
     // one state per subsystem, each declared in the header named beside it
     std::unique_ptr<channel_state> chan;          // channel/channel_state.h
     std::unique_ptr<overland_state> ov;           // overland/overland_state.h
@@ -69,7 +83,7 @@ class main_var_struct {
     std::unique_ptr<calibration_state> calib;     // calibration/calibration_state.h
     std::unique_ptr<balance_state> balance;       // framework/balance_state.h
     // what crosses from one process to another, each term written by the folder it names
-    std::unique_ptr<coupling_record> coupling;    // framework/coupling.h
+    std::unique_ptr<coupling_record> coupling; // framework/coupling.h
 
     // ---- Grid and cells ----
     // grid rows from card ROWS; loop bound over the grid and the expected row count passed to every

@@ -20,8 +20,15 @@ class main_var_struct;
 // own `<folder>_options.h` and the entries of its cards in its own card section (see
 // dq_card_section below), so that the card table needs nothing above input.
 enum dq_group_id : int {
-    dq_group_snow,    // snow/snow_options.h
-    dq_group_forcing, // forcing/forcing_options.h
+    dq_group_snow,        // snow/snow_options.h
+    dq_group_forcing,     // forcing/forcing_options.h
+    dq_group_soil,        // soil/soil_options.h
+    dq_group_overland,    // overland/overland_options.h
+    dq_group_channel,     // channel/channel_options.h
+    dq_group_subsurface,  // subsurface/subsurface_options.h
+    dq_group_quality,     // quality/quality_options.h
+    dq_group_output,      // output/output_options.h
+    dq_group_calibration, // calibration/calibration_options.h
     dq_group_count
 };
 

@@ -418,13 +418,25 @@ void set_calendar_from_start_cards(main_var_struct* var) {
     var->start_yyyymmdd = var->year * 10000 + var->month * 100 + var->day;
 }
 
+dq_records project_records(main_var_struct* var) {
+    dq_records rec{*var->options, *var->job, *var->precip};
+    rec.group[dq_group_snow] = var->snow_opts.get();
+    rec.group[dq_group_forcing] = var->forcing_opts.get();
+    rec.group[dq_group_soil] = var->soil_opts.get();
+    rec.group[dq_group_overland] = var->overland_opts.get();
+    rec.group[dq_group_channel] = var->channel_opts.get();
+    rec.group[dq_group_subsurface] = var->subsurface_opts.get();
+    rec.group[dq_group_quality] = var->quality_opts.get();
+    rec.group[dq_group_output] = var->output_opts.get();
+    rec.group[dq_group_calibration] = var->calibration_opts.get();
+    return rec;
+}
+
 void main_readprj(char* project_file, main_var_struct* var) {
     if (var->optimize == 0 && my_process_id() == 0 && var->super_quiet != 1 &&
         var->toolbox_mode != 1)
         std::printf(input_msg::kReadingProject, project_file);
-    dq_records rec{*var->options, *var->job, *var->precip};
-    rec.group[dq_group_snow] = var->snow_opts.get();
-    rec.group[dq_group_forcing] = var->forcing_opts.get();
+    dq_records rec = project_records(var);
     dqReadDUNVELProject(project_file, rec, var->toolbox_mode);
     main_copy_options(var);
 }

@@ -5,7 +5,10 @@
 #pragma once
 
 class main_var_struct;
+struct dq_records;
 
+// The option records and every folder's option group of `var`, as one reading fills them.
+dq_records project_records(main_var_struct* var);
 // Reads `project_file` into the option records of `var` and copies them into its working
 // fields; a missing project (code 3) or the TALF map type (code 5) stop the run.
 void main_readprj(char* project_file, main_var_struct* var);

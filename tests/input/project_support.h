@@ -19,6 +19,13 @@
 #include "input/project_file.h"
 #include "run/driver.h"
 #include "snow/snow_options.h"
+#include "soil/soil_options.h"
+#include "overland/overland_options.h"
+#include "channel/channel_options.h"
+#include "subsurface/subsurface_options.h"
+#include "quality/quality_options.h"
+#include "output/output_options.h"
+#include "calibration/calibration_options.h"
 #include "test_util.h"
 
 namespace project_test {
@@ -32,10 +39,24 @@ struct records {
     std::unique_ptr<dunvelprecip> precip = std::make_unique<dunvelprecip>();
     std::unique_ptr<snow_options> snow = std::make_unique<snow_options>();
     std::unique_ptr<forcing_options> forcing = std::make_unique<forcing_options>();
+    std::unique_ptr<soil_options> soil = std::make_unique<soil_options>();
+    std::unique_ptr<overland_options> overland = std::make_unique<overland_options>();
+    std::unique_ptr<channel_options> channel = std::make_unique<channel_options>();
+    std::unique_ptr<subsurface_options> subsurface = std::make_unique<subsurface_options>();
+    std::unique_ptr<quality_options> quality = std::make_unique<quality_options>();
+    std::unique_ptr<output_options> output = std::make_unique<output_options>();
+    std::unique_ptr<calibration_options> calibration = std::make_unique<calibration_options>();
     dq_records rec() {
         dq_records r{*options, *job, *precip};
         r.group[dq_group_snow] = snow.get();
         r.group[dq_group_forcing] = forcing.get();
+        r.group[dq_group_soil] = soil.get();
+        r.group[dq_group_overland] = overland.get();
+        r.group[dq_group_channel] = channel.get();
+        r.group[dq_group_subsurface] = subsurface.get();
+        r.group[dq_group_quality] = quality.get();
+        r.group[dq_group_output] = output.get();
+        r.group[dq_group_calibration] = calibration.get();
         return r;
     }
 };

@@ -16,6 +16,7 @@
 #include "framework/gfile.h"
 #include "input/options.h"
 #include "input/project_file.h"
+#include "input/readprj.h"
 #include "input/timeseries.h"
 #include "run/driver.h"
 #include "run/run_modes.h"
@@ -375,12 +376,9 @@ TEST(Driver, NutrientRecordIsReleasedOnEveryPath) {
     korve_test::TempDir dir("korve_ntr");
     const std::string prj = dir.file("n.prj");
     korve_test::write_file(prj, "KORVEPROJECT\nNUTRIENTS\n" + refused);
-    auto options = std::make_unique<dunveloptions>();
-    auto job = std::make_unique<dunveljobcontrolrecord>();
-    auto precip = std::make_unique<dunvelprecip>();
-    auto snow = std::make_unique<snow_options>();
-    dq_records rec{*options, *job, *precip};
-    rec.group[dq_group_snow] = snow.get();
+    main_var_struct var;
+    dq_records rec = project_records(&var);
+    const std::unique_ptr<dunveloptions>& options = var.options;
     clear_errors();
     testing::internal::CaptureStdout();
     dqReadDUNVELProject(prj, rec, 0);

@@ -16,6 +16,7 @@
 #include "input/input_state.h"
 #include "input/options.h"
 #include "input/project_file.h"
+#include "input/readprj.h"
 #include "input/timeseries.h"
 #include "run/driver.h"
 #include "run/unbuilt.h"
@@ -181,9 +182,7 @@ std::string check_project(main_var_struct& var, const korve_test::TempDir& dir,
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
     install_process_cards();
-    dq_records rec{*var.options, *var.job, *var.precip};
-    rec.group[dq_group_snow] = var.snow_opts.get();
-    rec.group[dq_group_forcing] = var.forcing_opts.get();
+    dq_records rec = project_records(&var);
     dqReadDUNVELProject(path, rec, 0);
     testing::internal::GetCapturedStderr();
     testing::internal::GetCapturedStdout();
