@@ -394,9 +394,9 @@ void write_cell_location_series(main_var_struct* var) {
 }
 
 bool gipl_series_has_profile(const main_var_struct* var) {
-    const permalayered& p = soil_view(var)->perma_soil;
-    if (var->num_cells < kGiplCell || soil_view(var)->perma_tem == nullptr ||
-        soil_view(var)->perma_tem[kGiplCell] == nullptr)
+    const permalayered& p = snow_view(var)->perma_soil;
+    if (var->num_cells < kGiplCell || snow_view(var)->perma_tem == nullptr ||
+        snow_view(var)->perma_tem[kGiplCell] == nullptr)
         return false;
     if (p.num_types < kGiplSoilType || p.Dn_nums == nullptr || p.Depth == nullptr ||
         p.Dn_out_nums == nullptr || p.Dn_out == nullptr || p.Depth[kGiplSoilType] == nullptr ||
@@ -408,7 +408,7 @@ bool gipl_series_has_profile(const main_var_struct* var) {
 void write_gipl_temperature_series(main_var_struct* var) {
     FILE* fp = snow_view(var)->out_gipl_temp_fp.get_fp();
     if (!gipl_output_on(var) || fp == nullptr) return;
-    const permalayered& p = soil_view(var)->perma_soil;
+    const permalayered& p = snow_view(var)->perma_soil;
     const bool profile = gipl_series_has_profile(var);
     const int outputs = profile ? p.Dn_out_nums[kGiplSoilType] : 0;
     if (var->elapsed_min < 1e-16) {
@@ -424,7 +424,7 @@ void write_gipl_temperature_series(main_var_struct* var) {
         const double depth = p.Depth[kGiplSoilType][j];
         for (int k = 1; k <= outputs; ++k)
             if (p.Dn_out[kGiplSoilType][k] == depth)
-                std::fprintf(fp, "%8.4lf  %11.4lf", depth, soil_view(var)->perma_tem[kGiplCell][j]);
+                std::fprintf(fp, "%8.4lf  %11.4lf", depth, snow_view(var)->perma_tem[kGiplCell][j]);
     }
     std::fputs(" \n", fp);
 }

@@ -203,8 +203,7 @@ int GIPL(gipl_step_view& v, int dt) {
 
 void gipl_alloc_work(main_var_struct* var) {
     snow_state& sn = *var->snow;
-    const soil_state& so = *soil_view(var);
-    const permalayered& p = so.perma_soil;
+    const permalayered& p = sn.perma_soil;
     const int slots = std::max(1, omp_get_max_threads());
     const int D = p.max_nodes + 1, TL = p.num_types * p.max_layers;
     sn.gipl_work_vectors.alloc(slots, 3 * D, "gipl work");
@@ -222,26 +221,25 @@ void gipl_alloc_work(main_var_struct* var) {
     }
     int count = 0;
     for (int i = 1; i <= var->num_cells; ++i)
-        if (so.permaf_mask[i] > 0) ++count;
+        if (sn.permaf_mask[i] > 0) ++count;
     sn.gipl_cells.alloc(count, "gipl_cells");
     sn.num_gipl_cells = 0;
     for (int i = 1; i <= var->num_cells; ++i)
-        if (so.permaf_mask[i] > 0) sn.gipl_cells[++sn.num_gipl_cells] = i;
+        if (sn.permaf_mask[i] > 0) sn.gipl_cells[++sn.num_gipl_cells] = i;
 }
 
 gipl_step_view gipl_view_of(main_var_struct* var) {
     snow_state& sn = *var->snow;
-    soil_state& so = *var->soil;
     gipl_step_view v;
     v.num_cells = var->num_cells;
     v.cells = sn.gipl_cells;
     v.num_gipl_cells = sn.num_gipl_cells;
-    v.perma_tem = so.perma_tem;
-    v.GIPL_soiltype = so.GIPL_soiltype;
+    v.perma_tem = sn.perma_tem;
+    v.GIPL_soiltype = sn.GIPL_soiltype;
     v.U1 = sn.U1;
     v.gipl_temperature = sn.gipl_temperature;
     v.Ta = forcing_view(var)->hmet_temper;
-    v.p = &so.perma_soil;
+    v.p = &sn.perma_soil;
     v.step_count = sn.gipl_step_count;
     v.overland_lake_map = var->options->overland_lake_map;
     v.oland_lake_new = overland_view(var)->oland_lake_new;

@@ -23,6 +23,7 @@
 #include "snow/snow_messages.h"
 #include "snow/snow_options.h"
 #include "snow/snow_state.h"
+#include "soil/richards_setup.h"
 #include "soil/soil_view.h"
 #include "subsurface/subsurface_view.h"
 
@@ -345,7 +346,6 @@ int Read_permafrost_soil_data(main_var_struct* var, const std::string& mapping_t
 
 void Read_Permafrost_Mask(main_var_struct* var) {
     snow_state& sn = *var->snow;
-    soil_state& so = *var->soil;
     const char* name = var->snow_opts->gipl_file.c_str();
     if (!sn.permafrost_gipl_fp.open(name, "r")) {
         raise_error(ERR_STOP, snow_msg::kPermaMaskNoOpen, name);
@@ -355,22 +355,21 @@ void Read_Permafrost_Mask(main_var_struct* var) {
     if (screen(var)) std::printf(snow_msg::kPermaMaskReading, name);
     if (input_view(var)->summary_fp)
         std::fprintf(input_view(var)->summary_fp, snow_msg::kPermaMaskReading, name);
-    so.permaf_mask.alloc(var->num_cells, "permaf_mask");
+    sn.permaf_mask.alloc(var->num_cells, "permaf_mask");
     read_grass_map(sn.permafrost_gipl_fp, name, MAPREAD_CELL_IDS, &var->north, &var->south,
                    &var->east, &var->west, &var->map_rows, &var->map_cols, var->mask, nullptr,
-                   nullptr, so.permaf_mask, var->rows, var->cols, var->toolbox_mode);
+                   nullptr, sn.permaf_mask, var->rows, var->cols, var->toolbox_mode);
     sn.permafrost_gipl_fp.close();
 }
 
 void Read_Permafrost_Soil(main_var_struct* var) {
-    soil_state& so = *var->soil;
     snow_state& sn = *var->snow;
-    permalayered& p = so.perma_soil;
+    permalayered& p = sn.perma_soil;
     const int N = var->num_cells;
-    so.GIPL_soiltype.alloc(N, "GIPL_soiltype");
+    sn.GIPL_soiltype.alloc(N, "GIPL_soiltype");
     if (screen(var)) std::fputs(snow_msg::kPermaSoilTable, stdout);
     const std::string table = input_view(var)->mapping_table_file;
-    const int n = Read_permafrost_soil_data(var, table, &p, so.GIPL_soiltype);
+    const int n = Read_permafrost_soil_data(var, table, &p, sn.GIPL_soiltype);
     if (n < 1) {
         if (errptr.code == ERR_NONE) raise_error(ERR_STOP);
         main_err(&errptr);
@@ -378,8 +377,8 @@ void Read_Permafrost_Soil(main_var_struct* var) {
     }
     // Every type a permafrost cell uses must be described whole before any column starts.
     for (int i = 1; i <= N; ++i) {
-        if (so.permaf_mask[i] <= 0) continue;
-        const int t = so.GIPL_soiltype[i];
+        if (sn.permaf_mask[i] <= 0) continue;
+        const int t = sn.GIPL_soiltype[i];
         if (t < 1 || t > n) {
             raise_error(ERR_STOP, snow_msg::kPermaTypeUnknown, i, t, table.c_str());
             return;
@@ -389,7 +388,7 @@ void Read_Permafrost_Soil(main_var_struct* var) {
     for (int t = 1; t <= n; ++t) {
         int user = 0;
         for (int i = 1; i <= N && user == 0; ++i)
-            if (so.permaf_mask[i] > 0 && so.GIPL_soiltype[i] == t) user = i;
+            if (sn.permaf_mask[i] > 0 && sn.GIPL_soiltype[i] == t) user = i;
         if (user == 0) continue;
         const std::string file = p.init_read[t] == 0
                                      ? "the initial-temperature file " + init_file_read
@@ -407,8 +406,8 @@ void Read_Permafrost_Soil(main_var_struct* var) {
                     "the declared counts are too large");
         return;
     }
-    so.perma_tem.alloc(N, D, "perma_tem");
-    so.node_toGIPL.alloc(N, D, "node_toGIPL");
+    sn.perma_tem.alloc(N, D, "perma_tem");
+    rich_alloc_gipl_node_map(var, D);
     gipl_alloc_soil_links(var, 3);
     sn.U1.alloc(D, "U1");
     sn.gipl_temperature.alloc(N, "gipl_temperature");
@@ -416,10 +415,10 @@ void Read_Permafrost_Soil(main_var_struct* var) {
     if (var->options->gw_simulation) sn.extent_GIPLgw.alloc(N, "extent_GIPLgw");
     gipl_alloc_work(var);
     for (int i = 1; i <= N; ++i) {
-        if (so.permaf_mask[i] <= 0) continue;
-        const int t = so.GIPL_soiltype[i];
-        gipl_initial_profile(p, t, so.perma_tem[i]);
-        std::copy(so.perma_tem[i] + 1, so.perma_tem[i] + 1 + p.Dn_nums[t], sn.U1 + 1);
+        if (sn.permaf_mask[i] <= 0) continue;
+        const int t = sn.GIPL_soiltype[i];
+        gipl_initial_profile(p, t, sn.perma_tem[i]);
+        std::copy(sn.perma_tem[i] + 1, sn.perma_tem[i] + 1 + p.Dn_nums[t], sn.U1 + 1);
     }
 }
 

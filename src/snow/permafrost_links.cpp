@@ -32,7 +32,7 @@ bool permafrost_cell(const int* permaf_mask, int cell) {
     return permaf_mask != nullptr && permaf_mask[cell] > 0;
 }
 
-void hydrocon_lines(gipl_diag_file& d, int cell, double** fr_lq_wat, double** perma_tem, double** K,
+void hydrocon_lines(gipl_diag_file& d, int cell, double** fr_lq_wat, const double* const* perma_tem, double** K,
                     double** K_init, const int* node_count, int** node_fromGIPL) {
     for (int k = 1; k <= node_count[cell]; ++k) {
         const int j = node_fromGIPL[cell][k];
@@ -191,7 +191,7 @@ double gipl_frozen_k(double K, double f) {
     return std::min(K, std::exp(f * std::log(K) + (1.0 - f) * std::log(kFrozenLimit)));
 }
 
-void gipl_frozen_richards_k(int cell, double** fr_lq_wat, double** perma_tem, double** K,
+void gipl_frozen_richards_k(int cell, double** fr_lq_wat, const double* const* perma_tem, double** K,
                             double** K_init, const int* node_count, const int* permaf_mask,
                             int** node_fromGIPL) {
     if (!permafrost_cell(permaf_mask, cell)) return;
@@ -203,7 +203,7 @@ void gipl_frozen_richards_k(int cell, double** fr_lq_wat, double** perma_tem, do
     }
 }
 
-int GIPLthermal_hydroconductivity_linkage(int cell, double** fr_lq_wat, double** perma_tem,
+int GIPLthermal_hydroconductivity_linkage(int cell, double** fr_lq_wat, const double* const* perma_tem,
                                           double** K, double** K_init, int /*step*/,
                                           const int* node_count, const int* permaf_mask,
                                           const int* /*GIPL_soiltype*/, int** node_fromGIPL,
@@ -219,7 +219,7 @@ int GIPLthermal_hydroconductivity_linkage(int cell, double** fr_lq_wat, double**
 }
 
 int gipl_hydrocon_diag_after_loop(int num_cells, const int* permaf_mask, double** fr_lq_wat,
-                                  double** perma_tem, double** K, double** K_init,
+                                  const double* const* perma_tem, double** K, double** K_init,
                                   const int* node_count, int** node_fromGIPL,
                                   gipl_diag_file* diag) {
     int last = 0;
@@ -234,7 +234,7 @@ int gipl_hydrocon_diag_after_loop(int num_cells, const int* permaf_mask, double*
 
 double
 GIPLthermal_hydroconductivity_linkage_multiGA(int cell, const int* /*soiltype*/, double** fr_lq_wat,
-                                              double** perma_tem, double K, const int* permaf_mask,
+                                              const double* const* perma_tem, double K, const int* permaf_mask,
                                               const int* /*GIPL_soiltype*/, int** node_fromGIPL,
                                               const permalayered* /*perma_soil*/, int layer) {
     if (!permafrost_cell(permaf_mask, cell)) return K;
@@ -275,7 +275,7 @@ double gipl_thawed_thickness(const double* D, const double* T, int n, double gro
     return extent;
 }
 
-int Soil_thermal_GWTransmissivity_linkage(double* extent, double** perma_tem,
+int Soil_thermal_GWTransmissivity_linkage(double* extent, const double* const* perma_tem,
                                           const double* ground_elev, const double* head,
                                           const double* bottom, int N, const int* permaf_mask,
                                           const int* GIPL_soiltype, const permalayered* perma_soil,
@@ -296,17 +296,18 @@ int Soil_thermal_GWTransmissivity_linkage(double* extent, double** perma_tem,
 
 void gipl_thaw_hook(void* ctx) {
     main_var_struct* var = static_cast<main_var_struct*>(ctx);
-    soil_state& so = *var->soil;
+    snow_state& sn = *var->snow;
     const subsurface_state& su = *subsurface_view(var);
-    Soil_thermal_GWTransmissivity_linkage(var->snow->extent_GIPLgw, so.perma_tem, var->elev,
-                                          su.elevgw, su.bottom_elev, var->num_cells, so.permaf_mask,
-                                          so.GIPL_soiltype, &so.perma_soil,
+    Soil_thermal_GWTransmissivity_linkage(sn.extent_GIPLgw, sn.perma_tem, var->elev,
+                                          su.elevgw, su.bottom_elev, var->num_cells, sn.permaf_mask,
+                                          sn.GIPL_soiltype, &sn.perma_soil,
                                           &var->snow->gipl_trans_diag);
 }
 
 void gipl_richards_frost(void* ctx, int cell) {
     main_var_struct* var = static_cast<main_var_struct*>(ctx);
     soil_state& so = *var->soil;
-    gipl_frozen_richards_k(cell, so.fr_lq_wat, so.perma_tem, var->subsurface->KHEAD,
-                           var->snow->K_init, so.numcells, so.permaf_mask, so.node_fromGIPL);
+    const snow_state& sn = *var->snow;
+    gipl_frozen_richards_k(cell, so.fr_lq_wat, sn.perma_tem, var->subsurface->KHEAD,
+                           var->snow->K_init, so.numcells, sn.permaf_mask, so.node_fromGIPL);
 }

@@ -30,11 +30,11 @@ int GIPL_node_linkage_to_multilayeredGA(int cell, const int* permaf_mask, const 
 // Lowers the relative conductivity K[cell][1..node_count[cell]] of one cell's Richards nodes
 // by the frost of their permafrost nodes, keeping the given values in K_init and the liquid
 // fractions in fr_lq_wat. No file is written (see the routine below).
-void gipl_frozen_richards_k(int cell, double** fr_lq_wat, double** perma_tem, double** K,
+void gipl_frozen_richards_k(int cell, double** fr_lq_wat, const double* const* perma_tem, double** K,
                             double** K_init, const int* node_count, const int* permaf_mask,
                             int** node_fromGIPL);
 // The same, then writes "MOTRhydroCon_linkage.txt". 0, or -9 when that file cannot be written.
-int GIPLthermal_hydroconductivity_linkage(int cell, double** fr_lq_wat, double** perma_tem,
+int GIPLthermal_hydroconductivity_linkage(int cell, double** fr_lq_wat, const double* const* perma_tem,
                                           double** K, double** K_init, int step,
                                           const int* node_count, const int* permaf_mask,
                                           const int* GIPL_soiltype, int** node_fromGIPL,
@@ -45,12 +45,12 @@ void gipl_richards_frost(void* ctx, int cell);
 // Writes "MOTRhydroCon_linkage.txt" as a serial pass over the cells in order would have left it,
 // after a loop that called gipl_frozen_richards_k for the permafrost cells; -9 when it cannot.
 int gipl_hydrocon_diag_after_loop(int num_cells, const int* permaf_mask, double** fr_lq_wat,
-                                  double** perma_tem, double** K, double** K_init,
+                                  const double* const* perma_tem, double** K, double** K_init,
                                   const int* node_count, int** node_fromGIPL, gipl_diag_file* diag);
 // Conductivity K (cm/h) of soil layer `layer` (1..3) of `cell` lowered by the frost of its
 // permafrost node; stores the layer's liquid fraction.
 double GIPLthermal_hydroconductivity_linkage_multiGA(int cell, const int* soiltype,
-                                                     double** fr_lq_wat, double** perma_tem,
+                                                     double** fr_lq_wat, const double* const* perma_tem,
                                                      double K, const int* permaf_mask,
                                                      const int* GIPL_soiltype, int** node_fromGIPL,
                                                      const permalayered* perma_soil, int layer);
@@ -61,7 +61,7 @@ double gipl_frozen_k(double K, double f);
 // Thawed saturated thickness (m) of the aquifer of every permafrost cell into extent[1..N],
 // from heads and aquifer bottoms (m); writes "MOTR_GW_Transmissivity.txt". 0, or -9 when that
 // file cannot be written (the thicknesses are computed all the same).
-int Soil_thermal_GWTransmissivity_linkage(double* extent, double** perma_tem,
+int Soil_thermal_GWTransmissivity_linkage(double* extent, const double* const* perma_tem,
                                           const double* ground_elev, const double* head,
                                           const double* bottom, int N, const int* permaf_mask,
                                           const int* GIPL_soiltype, const permalayered* perma_soil,

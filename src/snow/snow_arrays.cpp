@@ -4,8 +4,8 @@
 #include "framework/run_state.h"
 #include "input/input_view.h"
 #include "snow/snow_state.h"
-#include "soil/soil_view.h"
-#include "subsurface/subsurface_view.h"
+#include "soil/forcing_books.h"
+#include "subsurface/et_books.h"
 
 using cell_alloc::cube;
 using cell_alloc::mat;
@@ -21,7 +21,7 @@ void alloc_snow_arrays(main_var_struct* var) {
     var->snow->LAI_Max.alloc_once(n, "LAI_Max");
     var->snow->LAI_Min.alloc_once(n, "LAI_Min");
 
-    var->soil->alb.alloc_once(n, "alb");
+    soil_alloc_albedo(var);
     var->snow->Ts.alloc_once(n, "Ts");
     var->snow->fTs.alloc_once(n, "fTs");
     var->snow->snowdepth.alloc_once(n, "snowdepth");
@@ -36,9 +36,8 @@ void alloc_snow_arrays(main_var_struct* var) {
     var->snow->snap_korve_params.alloc_once(n, 11, "snap_korve_params");
     var->snow->SCF.alloc_once(n, "SCF");
     var->snow->CFGI.alloc_once(n, "CFGI");
-    var->soil->DIRECT_EVAP.alloc_once(n, "DIRECT_EVAP");
-    var->subsurface->pot_et.alloc_once(n, "pot_et");
-    var->subsurface->pot_aet.alloc_once(n, "pot_aet");
+    soil_alloc_direct_evap(var);
+    gw_alloc_potential_et(var);
     if (var->snow->SCF != nullptr)
         for (int i = 1; i <= n; ++i)
             var->snow->SCF[i] = 1.0;

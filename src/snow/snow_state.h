@@ -9,6 +9,7 @@
 #include "framework/gfile.h"
 #include "snow/permafrost_diag.h"
 #include "snow/permafrost_heat.h"
+#include "snow/permafrost_soil.h"
 
 #include <string>
 #include <vector>
@@ -156,6 +157,12 @@ struct snow_state {
     // number of GIPL steps taken, incremented after each step and passed to the GIPL linkage
     // routines
     int gipl_step_count = 0;
+    // GIPL permafrost soil description: per permafrost soil type node counts, node depths, initial
+    // temperature tables and the node count per column
+    permalayered perma_soil;
+    fixed_array_1d<int> GIPL_soiltype; // permafrost soil type
+    fixed_array_1d<int> permaf_mask;   // permafrost mask
+    fixed_array_2d<double> perma_tem;  // temperature at each GIPL node of each cell
     fixed_array_2d<double> THETA_GIPL; // matrix
     fixed_array_2d<double>
         K_init; // GIPL array passed to the thermal/hydraulic conductivity linkage

@@ -18,3 +18,13 @@ template <class F> void soil_set_rain_rates(main_var_struct* var, F&& set) {
 template <class F> void soil_read_et_maps(main_var_struct* var, F&& read) {
     read(var->soil->alb.get(), var->soil->Wp.get(), var->soil->thi.get());
 }
+
+// A long-term run makes the cells' albedo and direct evaporation [cell] among the snow's arrays
+// (at that point of the allocation order, which the allocation messages follow); the soil makes
+// them, once.
+inline void soil_alloc_albedo(main_var_struct* var) {
+    var->soil->alb.alloc_once(var->num_cells, "alb");
+}
+inline void soil_alloc_direct_evap(main_var_struct* var) {
+    var->soil->DIRECT_EVAP.alloc_once(var->num_cells, "DIRECT_EVAP");
+}

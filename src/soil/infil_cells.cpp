@@ -38,11 +38,11 @@ infil_cells infil_cells_of(const main_var_struct* var) {
         input_view(var)->inf_layered_soil == 1;
     c.soiltype = var->soil->soiltype;
     c.fr_lq_wat = var->soil->fr_lq_wat;
-    c.perma_tem = var->soil->perma_tem;
-    c.permaf_mask = var->soil->permaf_mask;
-    c.GIPL_soiltype = var->soil->GIPL_soiltype;
+    c.perma_tem = snow_view(var)->perma_tem;
+    c.permaf_mask = snow_view(var)->permaf_mask;
+    c.GIPL_soiltype = snow_view(var)->GIPL_soiltype;
     c.node_fromGIPL = var->soil->node_fromGIPL;
-    c.perma_soil = const_cast<permalayered*>(&var->soil->perma_soil);
+    c.perma_soil = &snow_view(var)->perma_soil;
     return c;
 }
 

@@ -38,11 +38,11 @@ struct infil_cells {
     int gipl = 0;
     int* soiltype = nullptr;
     double** fr_lq_wat = nullptr;
-    double** perma_tem = nullptr;
-    int* permaf_mask = nullptr;
-    int* GIPL_soiltype = nullptr;
+    const double* const* perma_tem = nullptr;
+    const int* permaf_mask = nullptr;
+    const int* GIPL_soiltype = nullptr;
     int** node_fromGIPL = nullptr;
-    permalayered* perma_soil = nullptr;
+    const permalayered* perma_soil = nullptr;
 
     bool in_channel_lake(int i) const { return lakes_present && lake_mask[i] > 0; }
     bool in_overland_lake(int i) const { return overland_lake_map && oland_lake_new[i] > 0; }

@@ -180,9 +180,10 @@ void read_layered_soils(main_var_struct* var) {
     }
     if (var->snow_opts->permafrost_gipl == 1 || var->snow_opts->multi_layer_infil_gipl == 1)
         for (int i = 1; i <= var->num_cells; ++i)
-            GIPL_node_linkage_to_multilayeredGA(i, var->soil->permaf_mask, var->soil->GIPL_soiltype,
+            GIPL_node_linkage_to_multilayeredGA(i, snow_view(var)->permaf_mask,
+                                                snow_view(var)->GIPL_soiltype,
                                                 var->soil->node_toGIPL, var->soil->node_fromGIPL,
-                                                &var->soil->perma_soil, var->soil->soiltype,
+                                                &snow_view(var)->perma_soil, var->soil->soiltype,
                                                 var->soil->soil_layers, &var->snow->gipl_ga_diag);
     for (int i = 1; i <= var->num_cells; ++i) {
         const layered& s = var->soil->soil_layers[var->soil->soiltype[i]];

@@ -571,7 +571,8 @@ double richards_solver(main_var_struct* var, double dt) {
     var->soil->total_exfil_vol += sums[2] * area;
     so.rich_substeps += sums[3];
     if (frost)
-        gipl_hydrocon_diag_after_loop(n, so.permaf_mask, so.fr_lq_wat, so.perma_tem, su.KHEAD,
+        gipl_hydrocon_diag_after_loop(n, snow_view(var)->permaf_mask, so.fr_lq_wat,
+                                      snow_view(var)->perma_tem, su.KHEAD,
                                       var->snow->K_init, so.numcells, so.node_fromGIPL,
                                       &var->snow->gipl_hydrocon_diag);
     return sums[0];

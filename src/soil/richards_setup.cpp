@@ -422,12 +422,13 @@ bool initialize_rich(main_var_struct* var) {
         c.THETAS[0] = c.THETAS[1];
         rich_refresh(c, so.numcells[i], option);
         if (gipl_on(var)) {
-            GIPL_node_linkage_to_richards(i, so.permaf_mask, so.GIPL_soiltype, so.numcells, so.DZ,
-                                          so.node_toGIPL, so.node_fromGIPL, &so.perma_soil);
+            const snow_state& sn = *snow_view(var);
+            GIPL_node_linkage_to_richards(i, sn.permaf_mask, sn.GIPL_soiltype, so.numcells, so.DZ,
+                                          so.node_toGIPL, so.node_fromGIPL, &sn.perma_soil);
             GIPLthermal_hydroconductivity_linkage(
-                i, so.fr_lq_wat, so.perma_tem, su.KHEAD, var->snow->K_init,
-                snow_view(var)->gipl_step_count, so.numcells, so.permaf_mask, so.GIPL_soiltype,
-                so.node_fromGIPL, &so.perma_soil, &var->snow->gipl_hydrocon_diag);
+                i, so.fr_lq_wat, sn.perma_tem, su.KHEAD, var->snow->K_init, sn.gipl_step_count,
+                so.numcells, sn.permaf_mask, sn.GIPL_soiltype, so.node_fromGIPL, &sn.perma_soil,
+                &var->snow->gipl_hydrocon_diag);
         }
         if (var->long_term && so.thi != nullptr) {
             // Moisture of the nodes the roots reach, down to the node in which they end.
@@ -454,4 +455,8 @@ void rich_alloc_gipl_links(main_var_struct* var, int m) {
     so.gipl_link_nodes = m;
     so.fr_lq_wat.alloc(var->num_cells, m, "fr_lq_wat");
     so.node_fromGIPL.alloc(var->num_cells, m, "node_fromGIPL");
+}
+
+void rich_alloc_gipl_node_map(main_var_struct* var, int gipl_nodes) {
+    var->soil->node_toGIPL.alloc(var->num_cells, gipl_nodes, "node_toGIPL");
 }

@@ -49,3 +49,6 @@ bool initialize_rich(main_var_struct* var);
 // liquid-water fractions and the way back from the permafrost nodes, m soil nodes a cell
 // (called by the permafrost set-up, which also sizes its own conductivities).
 void rich_alloc_gipl_links(main_var_struct* var, int m);
+// The permafrost start-up makes the map from each cell's soil nodes to its `gipl_nodes`
+// permafrost nodes (node_toGIPL), which the soil's column set-ups fill.
+void rich_alloc_gipl_node_map(main_var_struct* var, int gipl_nodes);

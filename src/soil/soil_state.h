@@ -11,7 +11,6 @@
 #include "framework/flex_array.h"
 #include "framework/gfile.h"
 #include "framework/zeroed_table.h"
-#include "snow/permafrost_soil.h"
 #include "soil/conceptual_gw.h"
 #include "soil/layered.h"
 #include "soil/sacramento.h"
@@ -222,12 +221,7 @@ struct soil_state {
     // soil_layers[soiltype[cell]]
     zeroed_table<layered, 100000> soil_layers;
 
-    // GIPL permafrost soil description: per permafrost soil type node counts, node depths, initial
-    // temperature tables and the node count per column
-    permalayered perma_soil;
-    fixed_array_1d<int> GIPL_soiltype; // permafrost soil type
-    fixed_array_1d<int> permaf_mask;   // permafrost mask
-    fixed_array_2d<double> perma_tem;  // temperature at each GIPL node of each cell
+    // The soil's side of the permafrost columns (the columns themselves are the snow's):
     fixed_array_2d<double>
         fr_lq_wat; // GIPL array passed to the thermal/hydraulic conductivity linkage
     fixed_array_2d<int> node_toGIPL;   // link from each cell's soil nodes to the GIPL nodes

@@ -128,7 +128,7 @@ gw_solver_view solver_view(main_var_struct* var, double dt) {
         v.porosity = g.gw_array_porosity;
     }
     if (var->snow_opts->permafrost_gipl && snow_view(var)->extent_GIPLgw != nullptr) {
-        v.permaf_mask = s.permaf_mask;
+        v.permaf_mask = snow_view(var)->permaf_mask;
         v.thawed = snow_view(var)->extent_GIPLgw;
         v.thaw = gipl_thaw_hook;
         v.thaw_ctx = var;
@@ -241,8 +241,8 @@ bool richards_step(main_var_struct* var, double dt) {
         book_recharge(var, i, A);
     }
     if (frost)
-        gipl_hydrocon_diag_after_loop(var->num_cells, s.permaf_mask, var->soil->fr_lq_wat,
-                                      var->soil->perma_tem, g.KHEAD, var->snow->K_init, s.numcells,
+        gipl_hydrocon_diag_after_loop(var->num_cells, snow_view(var)->permaf_mask,
+                                      var->soil->fr_lq_wat, snow_view(var)->perma_tem, g.KHEAD, var->snow->K_init, s.numcells,
                                       var->soil->node_fromGIPL, &var->snow->gipl_hydrocon_diag);
     if (g.gw_unsat_step_vol != 0.0) {
         soil_book_gw_to_unsat(var, g.gw_unsat_step_vol / 100.0 * A);

@@ -311,7 +311,7 @@ class PermafrostSeries : public LocationSeries {
         var->num_cells = cells;
         var->snow_opts->permafrost_gipl = 1;
         var->forcing->hmet_temper = -12.5;
-        permalayered& p = var->soil->perma_soil;
+        permalayered& p = var->snow->perma_soil;
         p.num_types = 1;
         p.max_nodes = 3;
         p.Dn_nums.alloc(1, "Dn_nums");
@@ -325,12 +325,12 @@ class PermafrostSeries : public LocationSeries {
         p.Depth[1][3] = 2.0;
         p.Dn_out[1][1] = 1.0;
         p.Dn_out[1][2] = 2.0;
-        fill_mat(var->soil->perma_tem, cells, 3);
+        fill_mat(var->snow->perma_tem, cells, 3);
         fill_mat(var->soil->fr_lq_wat, cells, 3);
         if (cells >= 45) {
-            var->soil->perma_tem[45][1] = -1.0;
-            var->soil->perma_tem[45][2] = -0.2;
-            var->soil->perma_tem[45][3] = 0.75;
+            var->snow->perma_tem[45][1] = -1.0;
+            var->snow->perma_tem[45][2] = -0.2;
+            var->snow->perma_tem[45][3] = 0.75;
         }
         open_out(var->snow->out_gipl_temp_fp, "gipl.txt");
     }
@@ -368,7 +368,7 @@ TEST_F(PermafrostSeries, WithoutCell45OnlyTimeAndAirTemperature) {
 TEST_F(PermafrostSeries, NoWarningWhenTheProfileExists) {
     build(45);
     EXPECT_EQ(captured([&] { main_check_gipl_output(var); }), "");
-    var->soil->perma_soil.num_types = 0; // soil type 1 not described
+    var->snow->perma_soil.num_types = 0; // soil type 1 not described
     EXPECT_NE(captured([&] { main_check_gipl_output(var); }), "");
 }
 

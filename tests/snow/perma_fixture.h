@@ -65,19 +65,18 @@ inline std::vector<double> even(double bottom, int n) {
 // Gives a run state of N cells the permafrost arrays of its type-1 description, with the
 // cells of `masked` in the mask, every column at temperature T0.
 inline void install(main_var_struct* var, const std::vector<int>& masked, double T0) {
-    soil_state& so = *var->soil;
     snow_state& sn = *var->snow;
-    const int N = var->num_cells, D = so.perma_soil.max_nodes;
-    so.permaf_mask.alloc(N, "test");
-    so.GIPL_soiltype.alloc(N, "test");
-    so.perma_tem.alloc(N, D, "test");
+    const int N = var->num_cells, D = sn.perma_soil.max_nodes;
+    sn.permaf_mask.alloc(N, "test");
+    sn.GIPL_soiltype.alloc(N, "test");
+    sn.perma_tem.alloc(N, D, "test");
     sn.U1.alloc(D, "test");
     sn.gipl_temperature.alloc(N, "test");
     for (int i : masked) {
-        so.permaf_mask[i] = 1;
-        so.GIPL_soiltype[i] = 1;
+        sn.permaf_mask[i] = 1;
+        sn.GIPL_soiltype[i] = 1;
         for (int j = 1; j <= D; ++j)
-            so.perma_tem[i][j] = T0;
+            sn.perma_tem[i][j] = T0;
     }
     gipl_alloc_work(var);
 }

@@ -48,7 +48,7 @@ class PermafrostHeat : public soil_test::SoilTest {
     void build(int cells, const std::vector<double>& depths, const std::vector<int>& masked,
                double T0, const std::vector<layer>& layers = {layer{}}) {
         make_run({std::string(static_cast<size_t>(cells), '1')});
-        describe(var->soil->perma_soil, depths, layers);
+        describe(var->snow->perma_soil, depths, layers);
         install(var.get(), masked, T0);
     }
     // Steps every column `steps` times by dt seconds with the air at Ta.
@@ -59,7 +59,7 @@ class PermafrostHeat : public soil_test::SoilTest {
             ASSERT_EQ(GIPL(v, dt), 0);
         }
     }
-    double T(int cell, int node) const { return var->soil->perma_tem[cell][node]; }
+    double T(int cell, int node) const { return var->snow->perma_tem[cell][node]; }
 };
 
 TEST(PermafrostMaterial, BandEdgesAndLayerMargin) {
@@ -130,11 +130,11 @@ TEST_F(PermafrostHeat, IterationsStopAtSevenWhateverTheChange) {
     for (double Ta : {-20.0, -5.0})
         for (double To : {0.05, 2.0, 10.0}) {
             for (int j = 1; j <= 4; ++j)
-                var->soil->perma_tem[1][j] = To;
-            most = std::max(most, gipl_column(var->soil->perma_soil, 1, 1, Ta, 86400.0,
-                                              var->soil->perma_tem[1], w));
+                var->snow->perma_tem[1][j] = To;
+            most = std::max(most, gipl_column(var->snow->perma_soil, 1, 1, Ta, 86400.0,
+                                              var->snow->perma_tem[1], w));
             for (int j = 1; j <= 4; ++j)
-                EXPECT_TRUE(std::isfinite(var->soil->perma_tem[1][j]));
+                EXPECT_TRUE(std::isfinite(var->snow->perma_tem[1][j]));
         }
     EXPECT_EQ(most, kGiplIterations);
 }
@@ -149,11 +149,11 @@ TEST_F(PermafrostHeat, StepLengthIsCutToWholeSeconds) {
     var->soil->inf_clock.last = var->now;
     var->soil->inf_clock.next = 2.0 * var->now;
     mainloop_GIPL(var.get());
-    std::vector<double> got(var->soil->perma_tem[1] + 1, var->soil->perma_tem[1] + 7);
+    std::vector<double> got(var->snow->perma_tem[1] + 1, var->snow->perma_tem[1] + 7);
     EXPECT_EQ(var->snow->gipl_step_count, 1);
     EXPECT_DOUBLE_EQ(var->snow->gipl_clock.next, var->soil->inf_clock.next);
     for (int j = 1; j <= 6; ++j)
-        var->soil->perma_tem[1][j] = 1.0;
+        var->snow->perma_tem[1][j] = 1.0;
     gipl_step_view v = gipl_view_of(var.get());
     GIPL(v, 3599);
     for (int j = 1; j <= 6; ++j)
@@ -273,14 +273,14 @@ TEST_F(PermafrostHeat, ThreadCountChangesNothing) {
         build(n, {0.0, 0.3, 0.8, 1.5, 4.0, 8.0}, all, 0.0, {top, deep});
         for (int i = 1; i <= n; ++i)
             for (int j = 1; j <= 6; ++j)
-                var->soil->perma_tem[i][j] = -2.0 + 0.5 * j + 0.001 * (i % 17);
+                var->snow->perma_tem[i][j] = -2.0 + 0.5 * j + 0.001 * (i % 17);
         run(-4.0, 3600, 3);
         result r;
         for (int i = 1; i <= n; ++i)
-            r.T.insert(r.T.end(), var->soil->perma_tem[i] + 1, var->soil->perma_tem[i] + 7);
+            r.T.insert(r.T.end(), var->snow->perma_tem[i] + 1, var->snow->perma_tem[i] + 7);
         r.U1.assign(var->snow->U1 + 1, var->snow->U1 + 7);
         for (int m = 1; m <= 2; ++m)
-            r.wunf.push_back(var->soil->perma_soil.Wunf[1][m]);
+            r.wunf.push_back(var->snow->perma_soil.Wunf[1][m]);
         omp_set_num_threads(before);
         return r;
     };

@@ -62,14 +62,14 @@ class PermafrostInput : public soil_test::SoilTest {
         std::strcpy(var->input->mapping_table_file, write("table.cmt", block).c_str());
         said = out([&] { Setup_GIPL(var.get()); });
     }
-    double T(int cell, int node) const { return var->soil->perma_tem[cell][node]; }
+    double T(int cell, int node) const { return var->snow->perma_tem[cell][node]; }
     std::string said;
 };
 
 TEST_F(PermafrostInput, ReadsTheBlockAndStartsTheColumns) {
     setup();
     ASSERT_EQ(errptr.stop, 0) << said;
-    const permalayered& p = var->soil->perma_soil;
+    const permalayered& p = var->snow->perma_soil;
     EXPECT_EQ(p.num_types, 2);
     EXPECT_EQ(p.layer_nums[1], 2);
     EXPECT_EQ(p.Dn_nums[1], 5);

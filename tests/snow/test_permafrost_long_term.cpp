@@ -196,7 +196,7 @@ void take(main_var_struct* var, const char* step) {
     s.seen = 1;
     s.T_outside = 1e9;
     for (int i = 1; i <= var->num_cells; ++i) {
-        if (so.permaf_mask[i] <= 0) {
+        if (var->snow->permaf_mask[i] <= 0) {
             s.T_outside = std::min(s.T_outside, g.TXX[i]);
             continue;
         }
@@ -205,8 +205,8 @@ void take(main_var_struct* var, const char* step) {
         s.T_inside = std::max(s.T_inside, g.TXX[i]);
         s.extent_min = std::min(s.extent_min, extent[i]);
         s.extent_max = std::max(s.extent_max, extent[i]);
-        s.top_min = std::min(s.top_min, so.perma_tem[i][2]);
-        s.top_max = std::max(s.top_max, so.perma_tem[i][2]);
+        s.top_min = std::min(s.top_min, var->snow->perma_tem[i][2]);
+        s.top_max = std::max(s.top_max, var->snow->perma_tem[i][2]);
         s.liquid_min = std::min(s.liquid_min, so.fr_lq_wat[i][1]);
     }
     ++figures_.gw_steps;

@@ -60,7 +60,7 @@ void take(main_var_struct* var, const char* step) {
     last_.extent.clear();
     for (int i = 1; i <= var->num_cells; ++i) {
         for (int j = 1; j <= 4; ++j)
-            last_.tem.push_back(var->soil->perma_tem[i][j]);
+            last_.tem.push_back(var->snow->perma_tem[i][j]);
         last_.K.push_back(var->subsurface->KHEAD[i][1]);
         last_.extent.push_back(var->snow->extent_GIPLgw[i]);
     }
