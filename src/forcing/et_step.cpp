@@ -92,8 +92,8 @@ void soil_liquid_fraction(main_var_struct* var) {
                 var, i,
                 Ts[i] > kKelvin
                     ? 1.0
-                    : calculate_soil_ice(Ts[i], s.THETAS[i][1], subsurface_view(var)->LAM[i][1],
-                                         subsurface_view(var)->BP[i][1] / 100.0));
+                    : calculate_soil_ice(Ts[i], s.THETAS[i][1], s.LAM[i][1],
+                                         s.BP[i][1] / 100.0));
         } else if (input_view(var)->inf_layered_soil) {
             const layered& l = s.soil_layers[s.soiltype[i]];
             snow_set_soil_liquid_fraction(

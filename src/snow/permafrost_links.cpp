@@ -32,8 +32,8 @@ bool permafrost_cell(const int* permaf_mask, int cell) {
     return permaf_mask != nullptr && permaf_mask[cell] > 0;
 }
 
-void hydrocon_lines(gipl_diag_file& d, int cell, double** fr_lq_wat, const double* const* perma_tem, double** K,
-                    double** K_init, const int* node_count, int** node_fromGIPL) {
+void hydrocon_lines(gipl_diag_file& d, int cell, double** fr_lq_wat, const double* const* perma_tem,
+                    double** K, double** K_init, const int* node_count, int** node_fromGIPL) {
     for (int k = 1; k <= node_count[cell]; ++k) {
         const int j = node_fromGIPL[cell][k];
         gipl_diag_printf(d, " %d   %d   %lf   %lf   %lf   %lf \n", k, j, K_init[cell][k],
@@ -48,7 +48,6 @@ void gipl_alloc_soil_links(main_var_struct* var, int soil_nodes) {
     const int m = std::max(soil_nodes, 3);
     if (m <= so.gipl_link_nodes && so.fr_lq_wat != nullptr) return;
     rich_alloc_gipl_links(var, m);
-    var->snow->K_init.alloc(var->num_cells, m, "K_init");
 }
 
 void GIPL_node_linkage_to_richards(int cell, const int* permaf_mask, const int* GIPL_soiltype,
@@ -191,9 +190,9 @@ double gipl_frozen_k(double K, double f) {
     return std::min(K, std::exp(f * std::log(K) + (1.0 - f) * std::log(kFrozenLimit)));
 }
 
-void gipl_frozen_richards_k(int cell, double** fr_lq_wat, const double* const* perma_tem, double** K,
-                            double** K_init, const int* node_count, const int* permaf_mask,
-                            int** node_fromGIPL) {
+void gipl_frozen_richards_k(int cell, double** fr_lq_wat, const double* const* perma_tem,
+                            double** K, double** K_init, const int* node_count,
+                            const int* permaf_mask, int** node_fromGIPL) {
     if (!permafrost_cell(permaf_mask, cell)) return;
     for (int k = 1; k <= node_count[cell]; ++k) {
         K_init[cell][k] = K[cell][k];
@@ -203,11 +202,11 @@ void gipl_frozen_richards_k(int cell, double** fr_lq_wat, const double* const* p
     }
 }
 
-int GIPLthermal_hydroconductivity_linkage(int cell, double** fr_lq_wat, const double* const* perma_tem,
-                                          double** K, double** K_init, int /*step*/,
-                                          const int* node_count, const int* permaf_mask,
-                                          const int* /*GIPL_soiltype*/, int** node_fromGIPL,
-                                          const permalayered* /*perma_soil*/,
+int GIPLthermal_hydroconductivity_linkage(int cell, double** fr_lq_wat,
+                                          const double* const* perma_tem, double** K,
+                                          double** K_init, int /*step*/, const int* node_count,
+                                          const int* permaf_mask, const int* /*GIPL_soiltype*/,
+                                          int** node_fromGIPL, const permalayered* /*perma_soil*/,
                                           gipl_diag_file* diag) {
     if (!permafrost_cell(permaf_mask, cell)) return 0;
     gipl_frozen_richards_k(cell, fr_lq_wat, perma_tem, K, K_init, node_count, permaf_mask,
@@ -232,11 +231,10 @@ int gipl_hydrocon_diag_after_loop(int num_cells, const int* permaf_mask, double*
     return gipl_diag_commit(*diag, kHydroConFile, snow_msg::kPermaHydroConNoOpen) ? 0 : -9;
 }
 
-double
-GIPLthermal_hydroconductivity_linkage_multiGA(int cell, const int* /*soiltype*/, double** fr_lq_wat,
-                                              const double* const* perma_tem, double K, const int* permaf_mask,
-                                              const int* /*GIPL_soiltype*/, int** node_fromGIPL,
-                                              const permalayered* /*perma_soil*/, int layer) {
+double GIPLthermal_hydroconductivity_linkage_multiGA(
+    int cell, const int* /*soiltype*/, double** fr_lq_wat, const double* const* perma_tem, double K,
+    const int* permaf_mask, const int* /*GIPL_soiltype*/, int** node_fromGIPL,
+    const permalayered* /*perma_soil*/, int layer) {
     if (!permafrost_cell(permaf_mask, cell)) return K;
     const double f = gipl_liquid_fraction(perma_tem[cell][node_fromGIPL[cell][layer]]);
     fr_lq_wat[cell][layer] = f;
@@ -298,16 +296,30 @@ void gipl_thaw_hook(void* ctx) {
     main_var_struct* var = static_cast<main_var_struct*>(ctx);
     snow_state& sn = *var->snow;
     const subsurface_state& su = *subsurface_view(var);
-    Soil_thermal_GWTransmissivity_linkage(sn.extent_GIPLgw, sn.perma_tem, var->elev,
-                                          su.elevgw, su.bottom_elev, var->num_cells, sn.permaf_mask,
-                                          sn.GIPL_soiltype, &sn.perma_soil,
-                                          &var->snow->gipl_trans_diag);
+    Soil_thermal_GWTransmissivity_linkage(
+        sn.extent_GIPLgw, sn.perma_tem, var->elev, su.elevgw, su.bottom_elev, var->num_cells,
+        sn.permaf_mask, sn.GIPL_soiltype, &sn.perma_soil, &var->snow->gipl_trans_diag);
 }
 
-void gipl_richards_frost(void* ctx, int cell) {
-    main_var_struct* var = static_cast<main_var_struct*>(ctx);
-    soil_state& so = *var->soil;
-    const snow_state& sn = *var->snow;
-    gipl_frozen_richards_k(cell, so.fr_lq_wat, sn.perma_tem, var->subsurface->KHEAD,
-                           var->snow->K_init, so.numcells, sn.permaf_mask, so.node_fromGIPL);
+int gipl_hydrocon_link(main_var_struct* var, int cell, double** fr_lq_wat, double** K,
+                       double** K_init, const int* node_count, int** node_fromGIPL) {
+    snow_state& sn = *var->snow;
+    return GIPLthermal_hydroconductivity_linkage(
+        cell, fr_lq_wat, sn.perma_tem, K, K_init, sn.gipl_step_count, node_count, sn.permaf_mask,
+        sn.GIPL_soiltype, node_fromGIPL, &sn.perma_soil, &sn.gipl_hydrocon_diag);
+}
+
+int gipl_hydrocon_diag_last(main_var_struct* var, double** fr_lq_wat, double** K, double** K_init,
+                            const int* node_count, int** node_fromGIPL) {
+    snow_state& sn = *var->snow;
+    return gipl_hydrocon_diag_after_loop(var->num_cells, sn.permaf_mask, fr_lq_wat, sn.perma_tem, K,
+                                         K_init, node_count, node_fromGIPL, &sn.gipl_hydrocon_diag);
+}
+
+int gipl_layer_link(main_var_struct* var, int cell, int** node_toGIPL, int** node_fromGIPL,
+                    const int* soiltype, const layered* soil_layers) {
+    snow_state& sn = *var->snow;
+    return GIPL_node_linkage_to_multilayeredGA(cell, sn.permaf_mask, sn.GIPL_soiltype, node_toGIPL,
+                                               node_fromGIPL, &sn.perma_soil, soiltype, soil_layers,
+                                               &sn.gipl_ga_diag);
 }

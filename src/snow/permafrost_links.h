@@ -27,6 +27,10 @@ int GIPL_node_linkage_to_multilayeredGA(int cell, const int* permaf_mask, const 
                                         int** node_toGIPL, int** node_fromGIPL,
                                         const permalayered* perma_soil, const int* soiltype,
                                         const layered* soil_layers, gipl_diag_file* diag);
+// The three-layer soil's set-up: GIPL_node_linkage_to_multilayeredGA for `cell` with the run's
+// permafrost columns and its diagnostics, into the soil's node maps handed in.
+int gipl_layer_link(main_var_struct* var, int cell, int** node_toGIPL, int** node_fromGIPL,
+                    const int* soiltype, const layered* soil_layers);
 // Lowers the relative conductivity K[cell][1..node_count[cell]] of one cell's Richards nodes
 // by the frost of their permafrost nodes, keeping the given values in K_init and the liquid
 // fractions in fr_lq_wat. No file is written (see the routine below).
@@ -39,9 +43,14 @@ int GIPLthermal_hydroconductivity_linkage(int cell, double** fr_lq_wat, const do
                                           const int* node_count, const int* permaf_mask,
                                           const int* GIPL_soiltype, int** node_fromGIPL,
                                           const permalayered* perma_soil, gipl_diag_file* diag);
-// The Richards solver's frost hook (ctx: the run-state record): gipl_frozen_richards_k for
-// `cell` with the run's arrays.
-void gipl_richards_frost(void* ctx, int cell);
+// The Richards columns' set-up: GIPLthermal_hydroconductivity_linkage for `cell` with the
+// run's permafrost columns and its conductivity diagnostics, on the soil's arrays handed in.
+int gipl_hydrocon_link(main_var_struct* var, int cell, double** fr_lq_wat, double** K,
+                       double** K_init, const int* node_count, int** node_fromGIPL);
+// gipl_hydrocon_diag_after_loop over the run's cells with its permafrost columns and
+// diagnostics, on the soil's arrays handed in.
+int gipl_hydrocon_diag_last(main_var_struct* var, double** fr_lq_wat, double** K,
+                            double** K_init, const int* node_count, int** node_fromGIPL);
 // Writes "MOTRhydroCon_linkage.txt" as a serial pass over the cells in order would have left it,
 // after a loop that called gipl_frozen_richards_k for the permafrost cells; -9 when it cannot.
 int gipl_hydrocon_diag_after_loop(int num_cells, const int* permaf_mask, double** fr_lq_wat,

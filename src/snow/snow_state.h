@@ -164,8 +164,6 @@ struct snow_state {
     fixed_array_1d<int> permaf_mask;   // permafrost mask
     fixed_array_2d<double> perma_tem;  // temperature at each GIPL node of each cell
     fixed_array_2d<double> THETA_GIPL; // matrix
-    fixed_array_2d<double>
-        K_init; // GIPL array passed to the thermal/hydraulic conductivity linkage
     // array allocated when WATER_TABLE and GW_SIMULATION are both on
     fixed_array_1d<double> extent_GIPLgw;
     // the permafrost cells in cell order and their count (start-up)

@@ -22,6 +22,7 @@
 #include "soil/soil_messages.h"
 #include "soil/soil_state.h"
 #include "soil/soil_tables.h"
+#include "subsurface/gw_arrays.h"
 #include "subsurface/gw_inputs.h"
 #include "subsurface/subsurface_view.h"
 
@@ -180,11 +181,8 @@ void read_layered_soils(main_var_struct* var) {
     }
     if (var->snow_opts->permafrost_gipl == 1 || var->snow_opts->multi_layer_infil_gipl == 1)
         for (int i = 1; i <= var->num_cells; ++i)
-            GIPL_node_linkage_to_multilayeredGA(i, snow_view(var)->permaf_mask,
-                                                snow_view(var)->GIPL_soiltype,
-                                                var->soil->node_toGIPL, var->soil->node_fromGIPL,
-                                                &snow_view(var)->perma_soil, var->soil->soiltype,
-                                                var->soil->soil_layers, &var->snow->gipl_ga_diag);
+            gipl_layer_link(var, i, var->soil->node_toGIPL, var->soil->node_fromGIPL,
+                            var->soil->soiltype, var->soil->soil_layers);
     for (int i = 1; i <= var->num_cells; ++i) {
         const layered& s = var->soil->soil_layers[var->soil->soiltype[i]];
         var->soil->theta_all[i] = ly(s, LY_INITIAL, 1);
@@ -279,9 +277,7 @@ void alloc_infil_arrays(main_var_struct* var) {
             for (int i = 1; var->soil->bound_type != nullptr && i <= n; ++i)
                 var->soil->bound_type[i] = 1;
         }
-        var->subsurface->elevgw.alloc_once(n, "elevgw");
-        var->subsurface->gw_flux.alloc_once(n, "gw_flux");
-        var->subsurface->bottom_elev.alloc_once(n, "bottom_elev");
+        gw_alloc_column_heads(var);
         var->soil->inf_rich.alloc_once(n, "inf_rich");
     }
     // Work vectors of the infiltration step live for the run.

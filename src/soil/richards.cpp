@@ -34,6 +34,7 @@
 #include "soil/soil_messages.h"
 #include "soil/soil_state.h"
 #include "soil/soil_tables.h"
+#include "subsurface/gw_arrays.h"
 #include "subsurface/gw_step.h"
 #include "subsurface/subsurface_view.h"
 
@@ -380,39 +381,35 @@ int read_richards_table(main_var_struct* var, soil_seen& seen, std::string& map_
 
 void alloc_columns(main_var_struct* var) {
     soil_state& so = *var->soil;
-    subsurface_state& su = *var->subsurface;
     const int n = var->num_cells, m = input_view(var)->richards_node_count;
-    su.PHEAD.alloc(n, m, "PHEAD");
-    su.KHEAD.alloc(n, m, "KHEAD");
+    so.PHEAD.alloc(n, m, "PHEAD");
+    so.KHEAD.alloc(n, m, "KHEAD");
     so.THETA.alloc(n, m, "THETA");
-    su.WATCAP.alloc(n, m, "WATCAP");
-    su.WATFLUX.alloc(n, m, "WATFLUX");
-    su.SOURCE.alloc(n, m, "SOURCE");
+    so.WATCAP.alloc(n, m, "WATCAP");
+    so.WATFLUX.alloc(n, m, "WATFLUX");
+    so.SOURCE.alloc(n, m, "SOURCE");
     so.DZ.alloc(n, m, "DZ");
-    su.KS.alloc(n, m, "KS");
+    so.KS.alloc(n, m, "KS");
     so.THETAS.alloc(n, m, "THETAS");
-    su.THETAR.alloc(n, m, "THETAR");
-    su.THETAWP.alloc(n, m, "THETAWP");
-    su.THETAFC.alloc(n, m, "THETAFC");
-    su.LAM.alloc(n, m, "LAM");
-    su.BP.alloc(n, m, "BP");
-    su.thehac.alloc(n, m, "thehac");
-    su.BChc.alloc(n, m, "BChc");
+    so.THETAR.alloc(n, m, "THETAR");
+    so.THETAWP.alloc(n, m, "THETAWP");
+    so.THETAFC.alloc(n, m, "THETAFC");
+    so.LAM.alloc(n, m, "LAM");
+    so.BP.alloc(n, m, "BP");
+    so.thehac.alloc(n, m, "thehac");
+    so.BChc.alloc(n, m, "BChc");
     if (var->options->richards_c_option != RICH_BROOKS) {
-        su.AHAV.alloc(n, m, "AHAV");
-        su.BHAV.alloc(n, m, "BHAV");
-        su.ALPHA.alloc(n, m, "ALPHA");
-        su.BETA.alloc(n, m, "BETA");
+        so.AHAV.alloc(n, m, "AHAV");
+        so.BHAV.alloc(n, m, "BHAV");
+        so.ALPHA.alloc(n, m, "ALPHA");
+        so.BETA.alloc(n, m, "BETA");
     }
     var->soil->root_depth.alloc_once(n, "root_depth");
     // The groundwater solver shares A-D when its rows are the longer.
     const int solver = input_view(var)->gw_simulation && m <= n ? n : m;
-    su.A.alloc_once(solver, "A");
-    su.B.alloc_once(solver, "B");
-    su.C.alloc_once(solver, "C");
-    su.D.alloc_once(solver, "D");
-    su.KRINTER.alloc_once(m, "KRINTER");
-    su.PHEADITER.alloc_once(m, "PHEADITER");
+    gw_alloc_solver_vectors(var, solver);
+    so.KRINTER.alloc_once(m, "KRINTER");
+    so.PHEADITER.alloc_once(m, "PHEADITER");
     // Each thread solves its columns in its own work vectors.
     so.rich_work_slots = std::max(1, omp_get_max_threads());
     so.rich_work.alloc(so.rich_work_slots * kWorkVectors * (m + 1), "rich_work");
@@ -496,7 +493,7 @@ void Read_Richards(main_var_struct* var) {
 double richards_solver(main_var_struct* var, double dt) {
     if (var->soil->THETA == nullptr || dt <= 0.0) return 0.0;
     soil_state& so = *var->soil;
-    subsurface_state& su = *var->subsurface;
+    const subsurface_state& su = *subsurface_view(var);
     const infil_cells cells = infil_cells_of(var);
     const dunveloptions& op = *var->options;
     rich_options o;
@@ -546,7 +543,7 @@ double richards_solver(main_var_struct* var, double dt) {
         k.pot_aet = et ? su.pot_aet[i] : 0.0;
         k.root_depth = var->soil->root_depth[i];
         if (frost) {
-            k.frost = gipl_richards_frost;
+            k.frost = rich_gipl_frost;
             k.frost_ctx = var;
             k.cell = i;
         }
@@ -570,10 +567,6 @@ double richards_solver(main_var_struct* var, double dt) {
     book_head_boundary_in(var, sums[1] * area);
     var->soil->total_exfil_vol += sums[2] * area;
     so.rich_substeps += sums[3];
-    if (frost)
-        gipl_hydrocon_diag_after_loop(n, snow_view(var)->permaf_mask, so.fr_lq_wat,
-                                      snow_view(var)->perma_tem, su.KHEAD,
-                                      var->snow->K_init, so.numcells, so.node_fromGIPL,
-                                      &var->snow->gipl_hydrocon_diag);
+    if (frost) rich_gipl_frost_diag(var);
     return sums[0];
 }

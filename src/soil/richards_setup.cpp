@@ -270,15 +270,14 @@ int rich_cell_nodes(int num3, const layered& s, int water_table, double elev, do
 
 rich_column rich_column_of(main_var_struct* var, int i) {
     soil_state& so = *var->soil;
-    subsurface_state& su = *var->subsurface;
     rich_column c;
-    c.PHEAD = su.PHEAD[i], c.KHEAD = su.KHEAD[i], c.THETA = so.THETA[i];
-    c.WATCAP = su.WATCAP[i], c.WATFLUX = su.WATFLUX[i], c.SOURCE = su.SOURCE[i];
-    c.DZ = so.DZ[i], c.KS = su.KS[i], c.THETAS = so.THETAS[i], c.THETAR = su.THETAR[i];
-    c.THETAWP = su.THETAWP[i], c.THETAFC = su.THETAFC[i], c.LAM = su.LAM[i], c.BP = su.BP[i];
-    c.thehac = su.thehac[i], c.BChc = su.BChc[i];
-    if (su.ALPHA != nullptr) {
-        c.ALPHA = su.ALPHA[i], c.BETA = su.BETA[i], c.AHAV = su.AHAV[i], c.BHAV = su.BHAV[i];
+    c.PHEAD = so.PHEAD[i], c.KHEAD = so.KHEAD[i], c.THETA = so.THETA[i];
+    c.WATCAP = so.WATCAP[i], c.WATFLUX = so.WATFLUX[i], c.SOURCE = so.SOURCE[i];
+    c.DZ = so.DZ[i], c.KS = so.KS[i], c.THETAS = so.THETAS[i], c.THETAR = so.THETAR[i];
+    c.THETAWP = so.THETAWP[i], c.THETAFC = so.THETAFC[i], c.LAM = so.LAM[i], c.BP = so.BP[i];
+    c.thehac = so.thehac[i], c.BChc = so.BChc[i];
+    if (so.ALPHA != nullptr) {
+        c.ALPHA = so.ALPHA[i], c.BETA = so.BETA[i], c.AHAV = so.AHAV[i], c.BHAV = so.BHAV[i];
     }
     return c;
 }
@@ -358,7 +357,7 @@ bool fit_to_water_table(const rich_column& c, int& numcells, int& yes_exfil, dou
 
 bool initialize_rich(main_var_struct* var) {
     soil_state& so = *var->soil;
-    subsurface_state& su = *var->subsurface;
+    const subsurface_state& su = *subsurface_view(var);
     const int option = var->options->richards_c_option;
     const int water_table = var->options->water_table;
     const int gw = input_view(var)->gw_simulation;
@@ -425,10 +424,8 @@ bool initialize_rich(main_var_struct* var) {
             const snow_state& sn = *snow_view(var);
             GIPL_node_linkage_to_richards(i, sn.permaf_mask, sn.GIPL_soiltype, so.numcells, so.DZ,
                                           so.node_toGIPL, so.node_fromGIPL, &sn.perma_soil);
-            GIPLthermal_hydroconductivity_linkage(
-                i, so.fr_lq_wat, sn.perma_tem, su.KHEAD, var->snow->K_init, sn.gipl_step_count,
-                so.numcells, sn.permaf_mask, sn.GIPL_soiltype, so.node_fromGIPL, &sn.perma_soil,
-                &var->snow->gipl_hydrocon_diag);
+            gipl_hydrocon_link(var, i, so.fr_lq_wat, so.KHEAD, so.K_init, so.numcells,
+                               so.node_fromGIPL);
         }
         if (var->long_term && so.thi != nullptr) {
             // Moisture of the nodes the roots reach, down to the node in which they end.
@@ -455,6 +452,20 @@ void rich_alloc_gipl_links(main_var_struct* var, int m) {
     so.gipl_link_nodes = m;
     so.fr_lq_wat.alloc(var->num_cells, m, "fr_lq_wat");
     so.node_fromGIPL.alloc(var->num_cells, m, "node_fromGIPL");
+    so.K_init.alloc(var->num_cells, m, "K_init");
+}
+
+void rich_gipl_frost(void* ctx, int cell) {
+    main_var_struct* var = static_cast<main_var_struct*>(ctx);
+    soil_state& so = *var->soil;
+    const snow_state& sn = *snow_view(var);
+    gipl_frozen_richards_k(cell, so.fr_lq_wat, sn.perma_tem, so.KHEAD, so.K_init, so.numcells,
+                           sn.permaf_mask, so.node_fromGIPL);
+}
+
+void rich_gipl_frost_diag(main_var_struct* var) {
+    soil_state& so = *var->soil;
+    gipl_hydrocon_diag_last(var, so.fr_lq_wat, so.KHEAD, so.K_init, so.numcells, so.node_fromGIPL);
 }
 
 void rich_alloc_gipl_node_map(main_var_struct* var, int gipl_nodes) {

@@ -52,3 +52,8 @@ void rich_alloc_gipl_links(main_var_struct* var, int m);
 // The permafrost start-up makes the map from each cell's soil nodes to its `gipl_nodes`
 // permafrost nodes (node_toGIPL), which the soil's column set-ups fill.
 void rich_alloc_gipl_node_map(main_var_struct* var, int gipl_nodes);
+// The frost of cell `cell`'s permafrost nodes lowers its Richards conductivities, keeping the
+// unfrozen ones (the Richards step's and the groundwater step's hook; `ctx` is the run state).
+void rich_gipl_frost(void* ctx, int cell);
+// The conductivity diagnostics of the last permafrost cell, after a pass of rich_gipl_frost.
+void rich_gipl_frost_diag(main_var_struct* var);

@@ -227,6 +227,31 @@ struct soil_state {
     fixed_array_2d<int> node_toGIPL;   // link from each cell's soil nodes to the GIPL nodes
     fixed_array_2d<int> node_fromGIPL; // link from each cell's GIPL nodes back to the soil nodes
     int gipl_link_nodes = 0;           // soil-node rows of fr_lq_wat, K_init and node_fromGIPL
+    // unfrozen conductivity of each soil node of a permafrost cell [cell][node], which the frost
+    // lowers in KHEAD
+    fixed_array_2d<double> K_init;
+    // the Richards columns' nodes [cell][node]: heads, conductivities, capacities, fluxes and
+    // soil parameters, and the solver's work vectors [node]
+    fixed_array_2d<double> PHEAD;       // [cell][node] Richards solver array
+    fixed_array_2d<double> KHEAD;       // [cell][node] Richards solver array
+    fixed_array_2d<double> WATCAP;      // [cell][node] Richards solver array
+    fixed_array_2d<double> WATFLUX;     // [cell][node] Richards solver array
+    fixed_array_2d<double> SOURCE;      // [cell][node] Richards solver array
+    fixed_array_2d<double> KS;          // [cell][node] Richards soil parameter array
+    fixed_array_2d<double> thehac;      // [cell][node] soil parameter array of the Brooks relation
+    fixed_array_2d<double> BChc;        // [cell][node] soil parameter array of the Brooks relation
+    fixed_array_2d<double> BP;          // [cell][node] soil parameter array of the Brooks relation
+    fixed_array_2d<double> LAM;         // [cell][node] soil parameter array of the Brooks relation
+    // [cell][node] soil parameter array of the Brooks and Havercamp relations
+    fixed_array_2d<double> THETAR;
+    fixed_array_2d<double> THETAWP; // [cell][node] soil parameter array
+    fixed_array_2d<double> THETAFC; // [cell][node] soil parameter array
+    fixed_array_2d<double> ALPHA;   // [cell][node] soil parameter array of the Havercamp relation
+    fixed_array_2d<double> BETA;    // [cell][node] soil parameter array of the Havercamp relation
+    fixed_array_2d<double> AHAV;    // [cell][node] soil parameter array of the Havercamp relation
+    fixed_array_2d<double> BHAV;    // [cell][node] soil parameter array of the Havercamp relation
+    fixed_array_1d<double> KRINTER; // Richards solver work array
+    fixed_array_1d<double> PHEADITER; // Richards solver work array
     // The terms of the run's water balance this folder books (output reads them; see
     // "The balance ledger" in docs/ARCHITECTURE.md).
     double event_init_soil_vol = 0.0;  // soil water volume at event start in m3

@@ -68,3 +68,17 @@ void alloc_gw_arrays(main_var_struct* var) {
         var->subsurface->D.alloc_once(n, "D");
     }
 }
+
+void gw_alloc_column_heads(main_var_struct* var) {
+    const int n = var->num_cells;
+    var->subsurface->elevgw.alloc_once(n, "elevgw");
+    var->subsurface->gw_flux.alloc_once(n, "gw_flux");
+    var->subsurface->bottom_elev.alloc_once(n, "bottom_elev");
+}
+
+void gw_alloc_solver_vectors(main_var_struct* var, int n) {
+    var->subsurface->A.alloc_once(n, "A");
+    var->subsurface->B.alloc_once(n, "B");
+    var->subsurface->C.alloc_once(n, "C");
+    var->subsurface->D.alloc_once(n, "D");
+}

@@ -8,3 +8,11 @@ class main_var_struct;
 
 // The groundwater arrays of the run's options; those the Richards soil already allocated stay.
 void alloc_gw_arrays(main_var_struct* var);
+
+// Made by the Richards columns' set-ups at their places in the allocation order (which the
+// allocation messages follow), once each:
+// - the heads, fluxes and bottoms of the aquifer below the columns [cell];
+void gw_alloc_column_heads(main_var_struct* var);
+// - the solver's work vectors A-D of `n` entries, which the groundwater solver shares when its
+//   rows are the longer.
+void gw_alloc_solver_vectors(main_var_struct* var, int n);

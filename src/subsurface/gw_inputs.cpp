@@ -200,7 +200,7 @@ bool read_aquifer(main_var_struct* var) {
     const int n = var->num_cells;
     const bool table = var->options->mapping_table && input_view(var)->mtable_flags.groundwater;
     const bool richards = input_view(var)->inf_richards && soil_view(var)->numcells != nullptr &&
-                          s.KS != nullptr && soil_view(var)->THETAS != nullptr;
+                          soil_view(var)->KS != nullptr && soil_view(var)->THETAS != nullptr;
     bool table_read = false;
     if (input_view(var)->gw_hycond_map) {
         const char* name = var->options->gw_hycond_map_file;
@@ -217,7 +217,7 @@ bool read_aquifer(main_var_struct* var) {
             s.gw_Kx_hycond[i] = input_view(var)->gw_unif_hycond;
     } else if (richards) {
         for (int i = 1; i <= n; ++i)
-            s.gw_Kx_hycond[i] = s.KS[i][soil_view(var)->numcells[i]];
+            s.gw_Kx_hycond[i] = soil_view(var)->KS[i][soil_view(var)->numcells[i]];
     } else {
         errptr.code = ERR_GW_MTABLE;
         return false;

@@ -237,13 +237,10 @@ bool richards_step(main_var_struct* var, double dt) {
     for (int i = 1; i <= var->num_cells; ++i) {
         soil_cap_column_step(var, i, 1.0 / 360.0);
         rich_refresh(rich_column_of(var, i), s.numcells[i], option);
-        if (frost) gipl_richards_frost(var, i);
+        if (frost) rich_gipl_frost(var, i);
         book_recharge(var, i, A);
     }
-    if (frost)
-        gipl_hydrocon_diag_after_loop(var->num_cells, snow_view(var)->permaf_mask,
-                                      var->soil->fr_lq_wat, snow_view(var)->perma_tem, g.KHEAD, var->snow->K_init, s.numcells,
-                                      var->soil->node_fromGIPL, &var->snow->gipl_hydrocon_diag);
+    if (frost) rich_gipl_frost_diag(var);
     if (g.gw_unsat_step_vol != 0.0) {
         soil_book_gw_to_unsat(var, g.gw_unsat_step_vol / 100.0 * A);
         g.tot_unsat_to_gw_vol += g.gw_unsat_step_vol / 100.0 * A;

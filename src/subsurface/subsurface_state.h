@@ -154,25 +154,6 @@ struct subsurface_state {
     fixed_array_1d<double> bottom_elev; // aquifer bottom elevation
     fixed_array_1d<double> elevgw;      // groundwater head (water table elevation)
     fixed_array_1d<double> gw_flux;     // groundwater step array
-    fixed_array_2d<double> PHEAD;       // [cell][node] Richards solver array
-    fixed_array_2d<double> KHEAD;       // [cell][node] Richards solver array
-    fixed_array_2d<double> WATCAP;      // [cell][node] Richards solver array
-    fixed_array_2d<double> WATFLUX;     // [cell][node] Richards solver array
-    fixed_array_2d<double> SOURCE;      // [cell][node] Richards solver array
-    fixed_array_2d<double> KS;          // [cell][node] Richards soil parameter array
-    fixed_array_2d<double> thehac;      // [cell][node] soil parameter array of the Brooks relation
-    fixed_array_2d<double> BChc;        // [cell][node] soil parameter array of the Brooks relation
-    fixed_array_2d<double> BP;          // [cell][node] soil parameter array of the Brooks relation
-    fixed_array_2d<double> LAM;         // [cell][node] soil parameter array of the Brooks relation
-    // [cell][node] soil parameter array of the Brooks and Havercamp relations
-    fixed_array_2d<double> THETAR;
-    fixed_array_2d<double> THETAWP; // [cell][node] soil parameter array
-    fixed_array_2d<double> THETAFC; // [cell][node] soil parameter array
-    fixed_array_2d<double> ALPHA;   // [cell][node] soil parameter array of the Havercamp relation
-    fixed_array_2d<double> BETA;    // [cell][node] soil parameter array of the Havercamp relation
-    fixed_array_2d<double> AHAV;    // [cell][node] soil parameter array of the Havercamp relation
-    fixed_array_2d<double> BHAV;    // [cell][node] soil parameter array of the Havercamp relation
-    fixed_array_1d<double> KRINTER; // Richards solver work array
     fixed_array_1d<double> A;       // solver work array, also read by the hydrograph output
     fixed_array_1d<double> B;       // solver work array
     fixed_array_1d<double> C;       // solver work array
@@ -180,7 +161,6 @@ struct subsurface_state {
     // Richards solver work array sized by the largest of richards_node_count, the channel node
     // count and the cell count
     fixed_array_1d<double> PHEADOLD;
-    fixed_array_1d<double> PHEADITER; // Richards solver work array
     fixed_array_1d<double> pot_et;    // potential ET array passed to the soil-moisture steps
     fixed_array_1d<double> pot_aet;   // ET array passed to the soil-moisture steps
     // height of one weather elevation band in m (band count = elevation range / height + 4);

@@ -46,7 +46,7 @@ void check_frozen_after_groundwater(main_var_struct* var) {
             const double f = so.fr_lq_wat[i][k];
             if (f >= 1.0) continue;
             ++last_.frozen_after_gw;
-            const double K = var->subsurface->KHEAD[i][k], K0 = var->snow->K_init[i][k];
+            const double K = var->soil->KHEAD[i][k], K0 = var->soil->K_init[i][k];
             if (K != gipl_frozen_k(K0, f)) ++last_.thawed_after_gw;
         }
 }
@@ -61,7 +61,7 @@ void take(main_var_struct* var, const char* step) {
     for (int i = 1; i <= var->num_cells; ++i) {
         for (int j = 1; j <= 4; ++j)
             last_.tem.push_back(var->snow->perma_tem[i][j]);
-        last_.K.push_back(var->subsurface->KHEAD[i][1]);
+        last_.K.push_back(var->soil->KHEAD[i][1]);
         last_.extent.push_back(var->snow->extent_GIPLgw[i]);
     }
 }

@@ -96,17 +96,16 @@ TEST_F(RichardsRead, PlainTableBuildsTheColumns) {
     Read_Richards(var.get());
     ASSERT_EQ(errptr.stop, 0);
     EXPECT_EQ(var->input->richards_node_count, 16);
-    const auto& su = *var->subsurface;
     for (int i = 1; i <= 3; ++i) {
         EXPECT_EQ(var->soil->numcells[i], 14);
         EXPECT_EQ(var->soil->DZ[i][1], 4.0);
         EXPECT_EQ(var->soil->DZ[i][8], 5.0);
-        EXPECT_EQ(su.BP[i][1], -20.0);
-        EXPECT_DOUBLE_EQ(su.KS[i][8], 9.0 / 14.0); // harmonic across the first boundary
+        EXPECT_EQ(var->soil->BP[i][1], -20.0);
+        EXPECT_DOUBLE_EQ(var->soil->KS[i][8], 9.0 / 14.0); // harmonic across the first boundary
         EXPECT_DOUBLE_EQ(var->soil->theta_all[i], 0.2);
         EXPECT_DOUBLE_EQ(var->soil->dtr[i], 0.01);
-        EXPECT_LT(su.PHEAD[i][5], 0.0);
-        EXPECT_GT(su.KHEAD[i][5], 0.0);
+        EXPECT_LT(var->soil->PHEAD[i][5], 0.0);
+        EXPECT_GT(var->soil->KHEAD[i][5], 0.0);
         EXPECT_DOUBLE_EQ(var->soil->root_depth[i], 0.4);
     }
     EXPECT_EQ(var->soil->soiltype[2], 5000);
@@ -151,7 +150,7 @@ TEST_F(RichardsRead, RefusedProjects) {
         const std::string text = out([&] { Read_Richards(var.get()); });
         EXPECT_NE(text.find(c.message), std::string::npos) << c.name << ": " << text;
         EXPECT_EQ(errptr.stop, 1) << c.name;
-        EXPECT_EQ(var->subsurface->PHEAD, nullptr) << c.name;
+        EXPECT_EQ(var->soil->PHEAD, nullptr) << c.name;
     }
     for (int which = 0; which < 2; ++which) {
         errptr = err_struct();
@@ -199,18 +198,17 @@ TEST_F(RichardsRead, ColumnsEndAtTheWaterTable) {
         out([&] { Read_Richards(var.get()); });
         ASSERT_EQ(errptr.stop, 0) << c.name;
         const int N = var->soil->numcells[1];
-        const auto& su = *var->subsurface;
         EXPECT_EQ(N, c.numcells) << c.name;
         if (c.depth <= 0.0) {
             EXPECT_EQ(var->soil->yes_exfil[1], 1) << c.name;
             EXPECT_EQ(var->subsurface->gw_exfiltration, 1) << c.name;
-            EXPECT_NEAR(su.PHEAD[1][1], 2.5 - 100.0 * c.depth, 1e-9) << c.name;
+            EXPECT_NEAR(var->soil->PHEAD[1][1], 2.5 - 100.0 * c.depth, 1e-9) << c.name;
             EXPECT_EQ(var->soil->THETA[1][1], 0.4) << c.name;
             continue;
         }
         EXPECT_EQ(var->soil->yes_exfil[1], 0) << c.name;
         EXPECT_NEAR(var->soil->DZ[1][N - 1], c.last_dz, 1e-9) << c.name;
-        EXPECT_DOUBLE_EQ(su.PHEAD[1][N], var->soil->DZ[1][N] / 2.0) << c.name;
+        EXPECT_DOUBLE_EQ(var->soil->PHEAD[1][N], var->soil->DZ[1][N] / 2.0) << c.name;
         EXPECT_EQ(var->soil->THETA[1][N], 0.4) << c.name;
         // Heads above the table are hydrostatic at the node centres, unless the soil keeps
         // its table moisture.
@@ -221,7 +219,7 @@ TEST_F(RichardsRead, ColumnsEndAtTheWaterTable) {
             if (c.assign)
                 EXPECT_DOUBLE_EQ(var->soil->THETA[1][j], 0.2) << c.name << " node " << j;
             else
-                EXPECT_NEAR(su.PHEAD[1][j], expected, 1e-9) << c.name << " node " << j;
+                EXPECT_NEAR(var->soil->PHEAD[1][j], expected, 1e-9) << c.name << " node " << j;
         }
     }
 }
