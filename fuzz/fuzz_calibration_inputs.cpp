@@ -74,7 +74,7 @@ void read_weather() {
     main_var_struct var;
     std::snprintf(var.forcing->hmet_file, sizeof var.forcing->hmet_file, "%s", "weather.txt");
     if (!var.forcing->hmet_fp.open("weather.txt", "r")) return;
-    var.input->hmet_qta = 1;
+    var.forcing->hmet_qta = 1;
     var.forcing->hmet_read_count = 1;
     if (read_hmet(&var) < 0 || errptr.stop) return;
     var.forcing->hmet_read_count = 2;

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "forcing/forcing_messages.h"
+#include "forcing/forcing_options.h"
 #include "forcing/forcing_state.h"
 #include "forcing/radiation.h"
 #include "forcing/shading.h"
@@ -45,7 +46,8 @@ int gage_band_of(const forcing_state& f) {
 void Determine_HMET_Elevation_Bands_Information(main_var_struct* var) {
     forcing_state& f = *var->forcing;
     const int n = var->num_cells;
-    f.hmet_gage_elevation = var->options->hmet_elev_gage_given ? var->options->hmet_elev_gage : 0.0;
+    f.hmet_gage_elevation =
+        var->forcing_opts->hmet_elev_gage_given ? var->forcing_opts->hmet_elev_gage : 0.0;
     if (n <= 0 || var->elev == nullptr) return;
     double hi = -999999999999.9, lo = 999999999999.9;
     for (int i = 1; i <= n; ++i) {

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "forcing/forcing_messages.h"
+#include "forcing/forcing_options.h"
 #include "forcing/forcing_state.h"
 #include "framework/errors.h"
 #include "framework/process_id.h"
@@ -59,8 +60,8 @@ void read_et(main_var_struct* var, double* alb, double* Wp, double* thi) {
                    var->forcing->Rs);
     if (errptr.stop) return;
 
-    if (var->long_term && input_view(var)->albedo == 1) {
-        read_parameter(var, var->forcing->albedo_fp, var->options->albedo_file,
+    if (var->long_term && var->forcing->albedo == 1) {
+        read_parameter(var, var->forcing->albedo_fp, var->forcing_opts->albedo_file.c_str(),
                        forcing_msg::kAlbedoFromFile, forcing_msg::kAlbedoFromTable, alb);
         if (errptr.stop) return;
         if (alb != nullptr && var->forcing->albedo_w_snow != nullptr)
@@ -68,7 +69,7 @@ void read_et(main_var_struct* var, double* alb, double* Wp, double* thi) {
                 var->forcing->albedo_w_snow[i] = alb[i];
     }
 
-    if (var->long_term && input_view(var)->et_calc_penman) {
+    if (var->long_term && var->forcing->et_calc_penman) {
         struct map_row {
             bool given;
             gFILE& file;
@@ -78,16 +79,19 @@ void read_et(main_var_struct* var, double* alb, double* Wp, double* thi) {
             double* target;
         };
         const map_row maps[] = {
-            {input_view(var)->vheight != 0, var->forcing->vheight_fp, var->options->vheight_file,
+            {var->forcing->vheight != 0, var->forcing->vheight_fp,
+             var->forcing_opts->vheight_file.c_str(),
              forcing_msg::kVegHeightFromFile, forcing_msg::kVegHeightFromTable, var->forcing->veg},
-            {input_view(var)->tcoeff == 1, var->forcing->tcoeff_fp, var->options->tcoeff_file,
+            {var->forcing->tcoeff == 1, var->forcing->tcoeff_fp,
+             var->forcing_opts->tcoeff_file.c_str(),
              forcing_msg::kTransmissionFromFile, forcing_msg::kTransmissionFromTable,
              var->forcing->Kt},
-            {input_view(var)->canopy == 1, var->forcing->canopy_fp, var->options->canopy_file,
+            {var->forcing->canopy == 1, var->forcing->canopy_fp,
+             var->forcing_opts->canopy_file.c_str(),
              forcing_msg::kCanopyResistanceFromFile, forcing_msg::kCanopyResistanceFromTable,
              var->forcing->Rs},
-            {input_view(var)->wilting_point == 1, var->forcing->wilting_point_fp,
-             var->options->wilting_point_file, forcing_msg::kWiltingPointFromFile,
+            {var->forcing->wilting_point == 1, var->forcing->wilting_point_fp,
+             var->forcing_opts->wilting_point_file.c_str(), forcing_msg::kWiltingPointFromFile,
              forcing_msg::kWiltingPointFromTable, Wp},
         };
         for (const map_row& m : maps) {

@@ -35,7 +35,6 @@ constexpr double kSuctionShare = 0.7;
 
 void run_evapo_trans(main_var_struct* var) {
     forcing_state& f = *var->forcing;
-    const input_state& in = *input_view(var);
     et_hour w;
     w.pres = f.hmet_pres;
     w.temper = f.hmet_temper;
@@ -49,13 +48,13 @@ void run_evapo_trans(main_var_struct* var) {
     w.month = var->month;
     w.day = var->day;
     w.hour = var->hour;
-    w.penman = in.et_calc_penman;
+    w.penman = f.et_calc_penman;
     w.area_reduction = var->options->area_reduction;
-    w.seasonal_rs = in.seasonal_rs;
-    w.spring = in.seasonal_rs_spring;
-    w.fall = in.seasonal_rs_fall;
-    w.summer_start = in.seasonal_rs_summer_start;
-    w.summer_end = in.seasonal_rs_summer_end;
+    w.seasonal_rs = f.seasonal_rs;
+    w.spring = f.seasonal_rs_spring;
+    w.fall = f.seasonal_rs_fall;
+    w.summer_start = f.seasonal_rs_summer_start;
+    w.summer_end = f.seasonal_rs_summer_end;
     w.first_hour = f.hmet_read_count == 3;
     et_cells c;
     c.n = var->num_cells;
@@ -222,7 +221,7 @@ void et_hourly_report(main_var_struct* var) {
     if (on_screen(var))
         std::printf(forcing_msg::kEtScreenLine, var->year, var->month, var->day, var->hour,
                     mean_pet, s.aet_rate, f.avg_fav, f.avg_theta);
-    FILE* out = input_view(var)->evap_out_fp;
+    FILE* out = f.evap_out_fp;
     if (out == nullptr) return;
     std::fprintf(out, forcing_msg::kEvapOutLine, var->year, var->month, var->day, var->hour,
                  f.avg_theta, mean_pet, s.aet_rate, f.avg_fav, f.avg_bottomfav, mean_cfgi,

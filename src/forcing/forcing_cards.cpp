@@ -4,6 +4,7 @@
 
 #include "forcing/forcing_options.h"
 #include "forcing/forcing_state.h"
+#include "framework/errors.h"
 #include "framework/run_state.h"
 #include "input/cards.h"
 #include "input/input_view.h"
@@ -19,17 +20,62 @@ using namespace dq_build;
 
 #define FORCING(m) dq_member<&forcing_options::m>(#m)
 
+// A file card whose name field is x_file and whose flag is x.
+#define FILE_FLAG(w, x) file(w, FORCING(x##_file), FORCING(x))
+// A number card whose field is x and whose presence flag is x_given.
+#define NUMBER_GIVEN(w, x) number(w, FORCING(x), FORCING(x##_given))
+
 constexpr dq_card CARDS[] = {
     // interception
     file("storage_capacity", FORCING(storage_capacity_file), FORCING(storage_capacity)),
     file("interception_coeff", FORCING(interception_coeff_file), FORCING(interception)),
     flag("interception", FORCING(interception), FORCING(storage_capacity)),
+
+    // rainfall (the rain file and uniform rain cards are input's)
+    flag("radar_mm", FORCING(radar_mm)),
+    inert("radar_intensity"),
+
+    // hourly weather and evapotranspiration
+    file("hmet_surfaways", FORCING(hmet_file), FORCING(hmet_surfaways)),
+    file("hmet_samson", FORCING(hmet_file), FORCING(hmet_samson)),
+    file("hmet_qta", FORCING(hmet_file), FORCING(hmet_qta)),
+    file("hmet_ascii", FORCING(hmet_file), FORCING(hmet_ascii)),
+    inert("hmet_ascii_pet"),
+    file("hmet_orog_gages", FORCING(hmet_orog_gages_file), FORCING(hmet_orog_gages),
+         FORCING(orogvar_hmet)),
+    flag("orogvar_hmet", FORCING(orogvar_hmet)),
+    NUMBER_GIVEN("hmet_elev_gage", hmet_elev_gage),
+    number("hmet_xcoord_gage", FORCING(hmet_xcoord_gage)),
+    number("hmet_ycoord_gage", FORCING(hmet_ycoord_gage)),
+    NUMBER_GIVEN("hmet_lapse_rate", hmet_lapse_rate),
+    NUMBER_GIVEN("yes_dalr_flag", yes_dalr_flag),
+    NUMBER_GIVEN("veg_trans_min", veg_trans_min),
+    FILE_FLAG("albedo", albedo),
+    FILE_FLAG("vheight", vheight),
+    FILE_FLAG("tcoeff", tcoeff),
+    FILE_FLAG("canopy", canopy),
+    FILE_FLAG("wilting_point", wilting_point),
+    flag("et_calc_penman", FORCING(et_calc_penman)),
+    flag("et_calc_deardorff", FORCING(et_calc_deardorff)),
+    flag("seasonal_rs", FORCING(seasonal_rs)),
+    number("seasonal_rs_spring", FORCING(seasonal_rs_spring)),
+    number("seasonal_rs_fall", FORCING(seasonal_rs_fall)),
+    number("seasonal_rs_summer_start", FORCING(seasonal_rs_summer_start)),
+    number("seasonal_rs_summer_end", FORCING(seasonal_rs_summer_end)),
 };
 
 #undef FORCING
+#undef FILE_FLAG
+#undef NUMBER_GIVEN
 
 constexpr dq_card_section SECTION{dq_group_forcing, CARDS, dq_reset_group<forcing_options>,
-                                  nullptr};
+                                  forcing_derive_switches};
+
+// Leaves `code` in the error record for the driver to report; the checks then end.
+bool refuse(int code) {
+    raise_error(code);
+    return false;
+}
 
 } // namespace
 
@@ -45,4 +91,59 @@ void forcing_open_interception_maps(main_var_struct* var) {
                          "interception storage", table))
         open_option_file(var->forcing->interception_coeff_fp, o.interception_coeff_file, "r",
                          "interception coeff.", table);
+}
+
+void forcing_derive_switches(main_var_struct* var) {
+    const forcing_options& o = *var->forcing_opts;
+    forcing_state& f = *var->forcing;
+    if (var->long_term) {
+        f.hmet_surfaways = o.hmet_surfaways;
+        f.hmet_samson = o.hmet_samson;
+        f.hmet_qta = o.hmet_qta;
+        f.hmet_ascii = o.hmet_ascii;
+        f.et_calc_penman = o.et_calc_penman;
+        f.et_calc_deardorff = o.et_calc_deardorff;
+        f.seasonal_rs = o.seasonal_rs;
+        if (f.seasonal_rs == 1 && o.seasonal_rs_spring > 0) {
+            f.seasonal_rs_spring = o.seasonal_rs_spring;
+            f.seasonal_rs_fall = o.seasonal_rs_fall;
+            f.seasonal_rs_summer_start = o.seasonal_rs_summer_start;
+            f.seasonal_rs_summer_end = o.seasonal_rs_summer_end;
+        }
+        f.hmet_orog_gages = o.hmet_orog_gages;
+    }
+    // The mapping table's Evapotranspiration section stands for every parameter map.
+    const int et_table = input_view(var)->mtable_flags.evapotranspiration;
+    f.albedo = o.albedo || et_table;
+    f.vheight = o.vheight || et_table;
+    f.tcoeff = o.tcoeff || et_table;
+    f.canopy = o.canopy || et_table;
+    f.wilting_point = o.wilting_point || et_table;
+}
+
+bool forcing_check_weather_and_et_method(main_var_struct* var) {
+    const forcing_state& f = *var->forcing;
+    if (var->long_term && f.et_calc_penman && f.et_calc_deardorff)
+        return refuse(ERR_ET_METHOD_BOTH);
+    if ((f.hmet_surfaways && f.hmet_samson) || (f.hmet_surfaways && f.hmet_qta) ||
+        (f.hmet_qta && f.hmet_samson))
+        return refuse(ERR_HMET_FORMAT_BOTH);
+    if (var->long_term && !f.et_calc_penman && !f.et_calc_deardorff)
+        return refuse(ERR_ET_METHOD_NONE);
+    return true;
+}
+
+bool forcing_check_et_parameters(main_var_struct* var) {
+    const forcing_state& f = *var->forcing;
+    // Richards columns and the table's Evapotranspiration section bring their own parameters.
+    const bool own =
+        input_view(var)->inf_richards || input_view(var)->mtable_flags.evapotranspiration;
+    if (!f.albedo && !own) return refuse(ERR_ALBEDO_MISSING);
+    if (f.et_calc_penman) {
+        if (!f.vheight && !own) return refuse(ERR_VEG_HEIGHT_MISSING);
+        if (!f.tcoeff && !own) return refuse(ERR_TRANS_COEFF_MISSING);
+        if (!f.canopy && !own) return refuse(ERR_STOMATAL_RES_MISSING);
+        if (!f.wilting_point && !own) return refuse(ERR_WILTING_POINT_MISSING);
+    }
+    return true;
 }

@@ -11,6 +11,10 @@ class main_var_struct;
 // transmission coefficient, canopy resistance and wilting point with Penman-Monteith only), then
 // the rain-gage file when the run has one. The first that cannot be opened stops the run.
 void forcing_open_weather_and_rain(main_var_struct* var);
+// Opener of the evaporation-output slot: with Richards columns or soil-moisture accounting, the
+// hourly evapotranspiration series "evap_out" with its header line (the two layer columns with
+// soil-moisture accounting); a failure stops the run.
+void forcing_open_evap_output(main_var_struct* var);
 
 // Closes every file handle of the forcing state (handles never opened or already closed are left
 // as they are).

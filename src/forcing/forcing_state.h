@@ -34,6 +34,34 @@ struct forcing_state {
     gFILE canopy_fp;
     gFILE wilting_point_fp;
     gFILE precip_file_fp;
+    // the hourly evapotranspiration series ("evap_out"), opened "w" with its header by the file
+    // opening's evaporation-output slot when Richards columns or soil-moisture accounting run
+    gFILE evap_out_fp;
+
+    // ---- What the run derives from the weather and evapotranspiration cards ----
+    // (forcing's card section, when the project is read). The format of the weather file and the
+    // method of evapotranspiration, from their cards in long-term runs (0 in event runs)
+    int hmet_surfaways = 0;
+    int hmet_samson = 0;
+    int hmet_qta = 0;
+    int hmet_ascii = 0;
+    int hmet_orog_gages = 0; // orographic gages are read (HMET_OROG_GAGES)
+    int et_calc_penman = 0;
+    int et_calc_deardorff = 0;
+    // the seasonal canopy resistance (SEASONAL_RS) of long-term runs; its four days are taken
+    // only with a spring day above 0
+    int seasonal_rs = 0;
+    int seasonal_rs_spring = 0;
+    int seasonal_rs_fall = 0;
+    int seasonal_rs_summer_start = 0;
+    int seasonal_rs_summer_end = 0;
+    // each evapotranspiration parameter is at hand: its map was given or the mapping table has
+    // an Evapotranspiration section
+    int albedo = 0;
+    int vheight = 0;
+    int tcoeff = 0;
+    int canopy = 0;
+    int wilting_point = 0;
 
     // ---- Clocks ----
     // the clock of evapotranspiration (hourly in long-term runs)

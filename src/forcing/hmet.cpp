@@ -360,7 +360,7 @@ void hmet_roll_hour_24(int* year, int* month, int* day, int* hour) {
 }
 
 int read_hmet(main_var_struct* var) {
-    const auto* in = input_view(var);
+    const forcing_state* in = var->forcing.get();
     const bool scan = var->forcing->hmet_read_count == 1;
     if (scan) var->forcing->hmet_reader.line = 0;
     if (!scan) {

@@ -5,6 +5,7 @@
 
 #include "forcing/elevation_bands.h"
 #include "forcing/forcing_messages.h"
+#include "forcing/forcing_options.h"
 #include "forcing/forcing_state.h"
 #include "forcing/hmet.h"
 #include "forcing/radiation.h"
@@ -33,7 +34,7 @@ double record_time(const forcing_state& f) {
 }
 
 bool orographic(const main_var_struct* var) {
-    return input_view(var)->hmet_orog_gages == 1 && !input_view(var)->hmet_ascii;
+    return var->forcing->hmet_orog_gages == 1 && !var->forcing->hmet_ascii;
 }
 
 // First weather hour of a run with a start date: records before the start are passed over,
@@ -54,8 +55,8 @@ void catch_up_to_start(main_var_struct* var) {
 } // namespace
 
 void Read_OrogVar_HMET(main_var_struct* var) {
-    var->forcing->hmet_gage_x = var->options->hmet_xcoord_gage;
-    var->forcing->hmet_gage_y = var->options->hmet_ycoord_gage;
+    var->forcing->hmet_gage_x = var->forcing_opts->hmet_xcoord_gage;
+    var->forcing->hmet_gage_y = var->forcing_opts->hmet_ycoord_gage;
 }
 
 double Calculate_Specific_Humidity(double T, double P, double rh) {
@@ -84,7 +85,7 @@ void hmet_orographic_rate(main_var_struct* var) {
 void mainloop_Read_HMET(main_var_struct* var) {
     forcing_state& f = *var->forcing;
     if (!var->long_term || !(std::fabs(f.hmet_clock.next - var->now) < var->time_tol)) return;
-    const bool ascii = input_view(var)->hmet_ascii != 0;
+    const bool ascii = f.hmet_ascii != 0;
     const int n = var->num_cells;
 
     if (f.hmet_read_count == 2 && f.start_date_given == 1) {

@@ -52,7 +52,7 @@ void period_boundary(main_var_struct* var) {
         const char* name = var->forcing->radar_filenames ? var->forcing->radar_filenames[p] : "";
         std::printf(forcing_msg::kReadingRadarFile, name);
         // A grid that fails stops the run: the last period's rates must not stand in for it.
-        if (ReadRadarPrecip(name, &var->forcing->radar, var->options->radar_mm) != 0 ||
+        if (ReadRadarPrecip(name, &var->forcing->radar, var->forcing_opts->radar_mm) != 0 ||
             !PutRadarPrecipToGrid(&var->forcing->radar)) {
             raise_error(ERR_STOP); // the reader wrote its message
             return;

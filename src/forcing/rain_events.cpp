@@ -112,7 +112,7 @@ void print_no_rain_data() {
 void setup_long_term_weather(main_var_struct* var) {
     var->forcing->hmet_repaired = 0;
     var->forcing->hmet_read_count = 1;
-    if (input_view(var)->hmet_orog_gages && var->forcing->hmet_orog_gages_fp) {
+    if (var->forcing->hmet_orog_gages && var->forcing->hmet_orog_gages_fp) {
         FILE* fp = var->forcing->hmet_orog_gages_fp;
         const bool read = std::fscanf(fp, "%*s %*s") != EOF &&
                           std::fscanf(fp, "%*s %lf", &var->forcing->orog_gage_elev1) == 1 &&

@@ -199,10 +199,10 @@ void mainloop_rain_to_overland(main_var_struct* var) {
         rain_intercept(
             n, dt, var->forcing->icep_stor, var->forcing->icep_coef, soil_view(var)->ri,
             var->forcing->ri_eff, var->forcing->icep_dep, &var->forcing->tot_interception_vol, dx,
-            var->month, input_view(var)->seasonal_rs, var->forcing->latitude,
+            var->month, var->forcing->seasonal_rs, var->forcing->latitude,
             chan_view(var)->lakes_present, chan_view(var)->lake_mask,
-            input_view(var)->seasonal_rs_spring, input_view(var)->seasonal_rs_fall,
-            input_view(var)->seasonal_rs_summer_start, input_view(var)->seasonal_rs_summer_end,
+            var->forcing->seasonal_rs_spring, var->forcing->seasonal_rs_fall,
+            var->forcing->seasonal_rs_summer_start, var->forcing->seasonal_rs_summer_end,
             snow_view(var)->sw.snow_canopy_intercept, snow_view(var)->Intercepted_Snow,
             var->forcing->temper_gridded, snow_view(var)->pxtemp, var->options->overland_lake_map,
             overland_view(var)->oland_lake_new);

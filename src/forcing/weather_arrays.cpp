@@ -2,6 +2,7 @@
 
 #include <cstddef>
 
+#include "forcing/forcing_options.h"
 #include "forcing/forcing_state.h"
 #include "framework/cell_alloc.h"
 #include "framework/run_state.h"
@@ -47,7 +48,7 @@ void alloc_weather_arrays(main_var_struct* var) {
 void alloc_radiation_arrays(main_var_struct* var) {
     if (var->long_term != 1) return;
     const int n = var->num_cells;
-    const dunveloptions& o = *var->options;
+    const forcing_options& o = *var->forcing_opts;
     var->forcing->yes_dalr_flag = o.yes_dalr_flag_given;
     if (var->forcing->yes_dalr_flag == 1) var->forcing->yes_dalr_value = o.yes_dalr_flag;
     var->forcing->veg_trans_min = o.veg_trans_min_given ? o.veg_trans_min : 0.4;

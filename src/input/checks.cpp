@@ -10,6 +10,15 @@
 
 namespace {
 
+// The checks of the process folders' cards, installed by a higher layer; null checks nothing.
+main_check checks[static_cast<int>(checks_slot::count)] = {};
+
+// Runs the check of `slot`, when there is one; false when it refused.
+bool run_check(main_var_struct* var, checks_slot slot) {
+    const main_check check = checks[static_cast<int>(slot)];
+    return check == nullptr || check(var);
+}
+
 // Leaves a code that ends the run in the error record; the driver reports it.
 int refuse(int code) {
     raise_error(code);
@@ -61,16 +70,7 @@ int check_plot_window(main_var_struct* var) {
 int check_long_term(main_var_struct* var) {
     if (!var->input->inf_redist && !var->input->inf_richards && !var->input->inf_layered_soil)
         return refuse(ERR_LONG_TERM_NEEDS_REDIST);
-    // Richards columns and the table's Evapotranspiration section bring their own parameters.
-    const bool own = var->input->inf_richards || var->input->mtable_flags.evapotranspiration;
-    if (!var->input->albedo && !own) return refuse(ERR_ALBEDO_MISSING);
-    if (var->input->et_calc_penman) {
-        if (!var->input->vheight && !own) return refuse(ERR_VEG_HEIGHT_MISSING);
-        if (!var->input->tcoeff && !own) return refuse(ERR_TRANS_COEFF_MISSING);
-        if (!var->input->canopy && !own) return refuse(ERR_STOMATAL_RES_MISSING);
-        if (!var->input->wilting_point && !own) return refuse(ERR_WILTING_POINT_MISSING);
-    }
-    return 1;
+    return run_check(var, checks_slot::et_parameters) ? 1 : 0;
 }
 
 // Aquifer parameters of simulated groundwater.
@@ -115,14 +115,7 @@ int check_tpx(main_var_struct* var) {
 
 int main_consistency_checks(main_var_struct* var) {
     if (var->options->manning_n_given && var->input->roughness) return refuse(ERR_ROUGHNESS_BOTH);
-    if (var->long_term && var->input->et_calc_penman && var->input->et_calc_deardorff)
-        return refuse(ERR_ET_METHOD_BOTH);
-    if ((var->input->hmet_surfaways && var->input->hmet_samson) ||
-        (var->input->hmet_surfaways && var->input->hmet_qta) ||
-        (var->input->hmet_qta && var->input->hmet_samson))
-        return refuse(ERR_HMET_FORMAT_BOTH);
-    if (var->long_term && !var->input->et_calc_penman && !var->input->et_calc_deardorff)
-        return refuse(ERR_ET_METHOD_NONE);
+    if (!run_check(var, checks_slot::weather_and_et_method)) return 0;
     if (var->input->precip_unif &&
         (var->input->rain_intensity == 0.0 || var->input->rain_duration == 0.0)) {
         // Rain events start a run's events: a long-term run without rain has none to start.
@@ -156,4 +149,8 @@ int main_consistency_checks(main_var_struct* var) {
     if (var->options->tpx && !check_tpx(var)) return 0;
     if (var->options->bruk && !var->options->tpx) return refuse(ERR_BRUK_WITHOUT_TPX);
     return 0;
+}
+
+void main_checks_set_check(checks_slot slot, main_check check) {
+    checks[static_cast<int>(slot)] = check;
 }

@@ -9,3 +9,18 @@ class main_var_struct;
 // Tests the working fields against each other in a fixed order; the outcome is errptr (the
 // result carries no meaning).
 int main_consistency_checks(main_var_struct* var);
+
+// A process folder checks its own cards through the check the run installs here for its place
+// among the checks (the per-run driver installs them before the project is read); with none
+// installed nothing is checked there. A check leaves its refusal in the error record and
+// returns false; the checks then end. The places:
+enum class checks_slot {
+    // forcing: the weather file formats and the evapotranspiration method, after the roughness
+    weather_and_et_method,
+    // forcing: the evapotranspiration parameters of a long-term run, after its soil method
+    et_parameters,
+    count
+};
+using main_check = bool (*)(main_var_struct* var);
+// Installs the check of `slot` for every run from now on (null: none).
+void main_checks_set_check(checks_slot slot, main_check check);

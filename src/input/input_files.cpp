@@ -22,7 +22,6 @@ void input_close_files(main_var_struct* var) {
         &s.chan_hotstart_out_fp,
         &s.gw_well_level_fp,
         &s.maskmap_fp,
-        &s.evap_out_fp,
         &s.sed_flags.vol_sed_susp_fp,
         &s.sed_flags.max_sed_flux_fp,
         &s.sed_flags.net_sed_volume_fp,

@@ -46,16 +46,6 @@ struct input_state {
     int porosity = 0;     // a porosity map was given (card POROSITY)
     int pore_index = 0;   // a pore-distribution-index map was given (card PORE_INDEX)
     int residual_sat = 0; // a residual-saturation map was given (card RESIDUAL_SAT)
-    // hydrometeorological file in Surface Airways format (card HMET_SURFAWAYS)
-    int hmet_surfaways = 0;
-    int hmet_samson = 0;     // hydrometeorological file in SAMSON format (card HMET_SAMSON)
-    int hmet_qta = 0;        // hydrometeorological file in the QTA format (card HMET_QTA)
-    int albedo = 0;          // an albedo map was given (card ALBEDO)
-    int vheight = 0;         // a vegetation-height map was given (card VHEIGHT)
-    int tcoeff = 0;          // a transmission-coefficient map was given (card TCOEFF)
-    int canopy = 0;          // a canopy-resistance map was given (card CANOPY)
-    int wilting_point = 0;   // a wilting-point map was given (card WILTING_POINT)
-    int hmet_ascii = 0;      // hydrometeorological file in ASCII format (card HMET_ASCII)
 
     // uniform initial soil water content used when no moisture map is given (0.15, set by the
     // project reader
@@ -72,8 +62,6 @@ struct input_state {
     double top_layer_depth = 40.0;
     // soil-moisture accounting depth in cm = 100 x SOIL_MOIST_DEPTH (m); default 40
     double soil_moist_depth = 40.0;
-    int et_calc_penman = 0;    // Penman evapotranspiration (card ET_CALC_PENMAN)
-    int et_calc_deardorff = 0; // Deardorff evapotranspiration (card ET_CALC_DEARDORFF)
     // minimum outlet discharge that keeps a long-term event going (card EVENT_MIN_Q; default 0.1,
     // below 1e-5 set to 0.05)
     double event_min_q = 0.0;
@@ -196,13 +184,6 @@ struct input_state {
 
     // 1 when meltwater is routed laterally over the overland (card ROUTE_LAT_SNOW)
     int route_lat_snow = 0;
-    // 1 when hydrometeorological values vary with orography (cards OROGVAR_HMET and
-    // HMET_OROG_GAGES)
-    int orogvar_hmet = 0;
-    // 1 when orographic hydrometeorological gages are read (card HMET_OROG_GAGES)
-    int hmet_orog_gages = 0;
-    int hmet_elev_gage = 0;  // 1 when card HMET_ELEV_GAGE is given
-    int hmet_lapse_rate = 0; // 1 when card HMET_LAPSE_RATE is given
 
     int rate_of_infil = 0; // 1 when infiltration rate maps are written (card RATE_OF_INFIL)
     // 1 when channel discharge output is written (card CHAN_DISCHARGE); cleared by the consistency
@@ -291,20 +272,9 @@ struct input_state {
     double aquifer_delta_z = 0.0;
     // count returned by the soil table reader (read_soil_table or ReadRichardsData)
     int richards_node_count = 0;
-    int seasonal_rs = 0; // 1 when canopy resistance varies with the season (card SEASONAL_RS)
-    // spring day of the seasonal canopy resistance (card SEASONAL_RS_SPRING)
-    int seasonal_rs_spring = 0;
-    int seasonal_rs_fall = 0; // fall day of the seasonal canopy resistance (card SEASONAL_RS_FALL)
-    // summer start day of the seasonal canopy resistance (card SEASONAL_RS_SUMMER_START)
-    int seasonal_rs_summer_start = 0;
-    // summer end day of the seasonal canopy resistance (card SEASONAL_RS_SUMMER_END)
-    int seasonal_rs_summer_end = 0;
     char water_table_file[2056] = {};    // file name of card WATER_TABLE
     char aquifer_bottom_file[2056] = {}; // file name of card AQUIFER_BOTTOM
 
-    // hourly evapotranspiration series file written by the ET step when Richards or soil-moisture
-    // accounting is on
-    gFILE evap_out_fp;
     int num_theta_locations = 0;    // count of the soil-moisture output locations
     fixed_array_1d<int> cell_loc;   // vector
     fixed_array_1d<int> cell_num;   // vector
@@ -367,7 +337,6 @@ struct input_state {
     // else null
     q8_options* q8_opts = nullptr;
     // name of the soil-moisture and evaporation diagnostics file, set by main_openfiles
-    char evap_out_file[2056] = {};
     // name of the numbered-mask output file, set to "maskmap" by read_watershed_mask
     char maskmap_file[2056] = {};
 };

@@ -26,14 +26,6 @@ bool run_opener(main_var_struct* var, openfiles_slot slot) {
     return errptr.stop == 0;
 }
 
-// Header of the soil-moisture diagnostics file, with the two layer columns of soil-moisture
-// accounting runs.
-constexpr char kEvapHeader[] =
-    "yr/mo/day  hour     avg_theta    avg_pot      avgetrate    avgfav  "
-    "    avgbottomfav  CFGI         temp(C) gridded_temp(C) soil_temp(C)  ";
-constexpr char kEvapLayers[] = " avg_theta_L1  avg_theta_L2";
-static_assert(sizeof kEvapHeader - 1 == 136 && sizeof kEvapLayers - 1 == 27);
-
 // Leaves a failed open in the error record: `code` with the two texts its message prints.
 bool fail(int code, const std::string& name, const std::string& file) {
     errptr.name = name;
@@ -92,16 +84,7 @@ bool open_soil_group(main_var_struct* var) {
     daRemoveQuote(var->input->soil_type_map_file);
     if (!run_opener(var, openfiles_slot::soil_tables)) return false;
     if (!run_opener(var, openfiles_slot::aquifer_bottom)) return false;
-    if (var->input->inf_richards || var->input->sm_accounting) {
-        std::strcpy(var->input->evap_out_file, "evap_out");
-        if (!open_row(var->input->evap_out_fp, var->input->evap_out_file, "w",
-                      "evaporation output"))
-            return false;
-        std::fputs(kEvapHeader, var->input->evap_out_fp);
-        if (var->input->sm_accounting) std::fputs(kEvapLayers, var->input->evap_out_fp);
-        std::fputs("\n", var->input->evap_out_fp);
-    }
-    return true;
+    return run_opener(var, openfiles_slot::evap_output);
 }
 
 // Rows 21 to 35: permafrost output, Green-Ampt maps, weather and evapotranspiration inputs,

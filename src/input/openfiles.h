@@ -56,6 +56,9 @@ enum class openfiles_slot {
     chan_hotstart_output,     // the channel hot-start files written, after the channel input
     channel_output,           // the channel datasets, before the nutrient outlets
     sewer_output,             // the storm-sewer datasets, after the nutrient outlets
+    // forcing's evaporation output (Richards or soil-moisture accounting), after the aquifer
+    // bottom map
+    evap_output,
     count
 };
 using main_openfiles_opener = void (*)(main_var_struct* var);

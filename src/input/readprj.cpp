@@ -88,40 +88,17 @@ void copy_overland(main_var_struct* var) {
     var->input->wetlands = var->input->mtable_flags.wetlands;
 }
 
-// Group D: long-term settings; event runs keep the constructor values.
+// Group D: long-term settings; event runs keep the constructor values (the weather and
+// evapotranspiration switches are forcing's).
 void copy_long_term(main_var_struct* var) {
     dunveloptions& o = *var->options;
-    var->input->hmet_surfaways = o.hmet_surfaways;
-    var->input->hmet_samson = o.hmet_samson;
-    var->input->hmet_qta = o.hmet_qta;
-    var->input->hmet_ascii = o.hmet_ascii;
-    var->input->et_calc_penman = o.et_calc_penman;
-    var->input->et_calc_deardorff = o.et_calc_deardorff;
     var->input->event_min_q = o.event_min_q;
-    var->input->seasonal_rs = o.seasonal_rs;
-    if (var->input->seasonal_rs == 1 && o.seasonal_rs_spring > 0) {
-        var->input->seasonal_rs_spring = o.seasonal_rs_spring;
-        var->input->seasonal_rs_fall = o.seasonal_rs_fall;
-        var->input->seasonal_rs_summer_start = o.seasonal_rs_summer_start;
-        var->input->seasonal_rs_summer_end = o.seasonal_rs_summer_end;
-    }
     var->input->route_lat_snow = o.route_lat_snow;
-    var->input->orogvar_hmet = o.orogvar_hmet;
-    var->input->hmet_elev_gage = o.hmet_elev_gage_given;
-    var->input->hmet_lapse_rate = o.hmet_lapse_rate_given;
-    var->input->hmet_orog_gages = o.hmet_orog_gages;
 }
 
-// Group E: calendar, evapotranspiration parameters, event-end threshold, soil depths,
-// calibration and sediment switches.
+// Group E: calendar, event-end threshold, soil depths, calibration and sediment switches.
 void copy_general(main_var_struct* var) {
     dunveloptions& o = *var->options;
-    const int et_table = var->input->mtable_flags.evapotranspiration;
-    var->input->albedo = o.albedo || et_table;
-    var->input->vheight = o.vheight || et_table;
-    var->input->tcoeff = o.tcoeff || et_table;
-    var->input->canopy = o.canopy || et_table;
-    var->input->wilting_point = o.wilting_point || et_table;
     if (var->input->event_min_q < 1e-5) var->input->event_min_q = 0.05;
     // Depths arrive in metres and are held in centimetres.
     var->input->soil_moist_depth = o.soil_moist_depth * 100.0;

@@ -60,10 +60,10 @@ void event_header(const main_var_struct* var, const report_out& out) {
         static_cast<long>(input_view(var)->event_year),
         static_cast<long>(input_view(var)->event_hour),
         static_cast<long>(input_view(var)->event_minute), var->output->gmt);
-    if (input_view(var)->hmet_samson)
+    if (forcing_view(var)->hmet_samson)
         out("KORVE used NCDC/SAMSON hydrometeorological data from the %s station\n",
             station_name(forcing_view(var)->hmet_station_name).c_str());
-    if (input_view(var)->hmet_surfaways)
+    if (forcing_view(var)->hmet_surfaways)
         out("KORVE used NCDC/Surface Airways hydrometeorological data.\n");
     out("Hydrometeorology data began on: %2.2d/%2.2d/%4d at %2d:00\n",
         forcing_view(var)->hmet_first_month, forcing_view(var)->hmet_first_day,
@@ -73,9 +73,9 @@ void event_header(const main_var_struct* var, const report_out& out) {
         forcing_view(var)->hmet_end_year, forcing_view(var)->hmet_end_hour);
     out("The following number of hydromet. data points were repaired:%d\n",
         forcing_view(var)->hmet_repaired);
-    if (input_view(var)->et_calc_penman)
+    if (forcing_view(var)->et_calc_penman)
         out("Penman-Montieth evapotranspiration was calculated.\n");
-    if (input_view(var)->et_calc_deardorff)
+    if (forcing_view(var)->et_calc_deardorff)
         out("Deardorff bare-soil evaporation was calculated.\n");
     if (var->options->sacramento) out("Sacramento soil moisture accounting was used.\n");
     out("\n");

@@ -472,7 +472,7 @@ void Read_Richards(main_var_struct* var) {
     if (gipl_on(var)) gipl_alloc_soil_links(var, input_view(var)->richards_node_count);
     for (int i = 1; i <= var->num_cells; ++i) {
         double depth = input_view(var)->soil_moist_depth / 100.0;
-        if (var->long_term && input_view(var)->et_calc_penman && forcing_view(var)->veg)
+        if (var->long_term && forcing_view(var)->et_calc_penman && forcing_view(var)->veg)
             depth = std::min(forcing_view(var)->veg[i], depth);
         var->soil->root_depth[i] = depth;
     }

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "channel/channel_view.h"
+#include "forcing/forcing_view.h"
 #include "framework/run_state.h"
 #include "input/input_view.h"
 #include "input/options.h"
@@ -284,7 +285,7 @@ void mainloop_soil_moisture(main_var_struct* var) {
     a.snowdepth = snow_view(var)->snowdepth;
     a.ovr_flow_block = var->options->ovr_flow_block;
     a.ovr_flow_block_area_frac = overland_view(var)->ovr_flow_block_area_frac;
-    a.et_calc_deardorff = input_view(var)->et_calc_deardorff;
+    a.et_calc_deardorff = forcing_view(var)->et_calc_deardorff;
     a.ks_map = var->soil->ks_map;
     a.phi_map = var->soil->phi_map;
     a.thr_map = var->soil->thr_map;

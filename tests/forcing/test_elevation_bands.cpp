@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "forcing/forcing_state.h"
 #include "forcing/hmet_step.h"
 #include "framework/errors.h"
 #include "soil/soil_state.h"
@@ -268,8 +269,8 @@ TEST(HourlyWeather, GriddedHoursSkipTheBasinSteps) {
     std::snprintf(var->forcing->hmet_file, sizeof var->forcing->hmet_file, "%s",
                   dir.file("weather.lst").c_str());
     var->forcing->hmet_fp.open(dir.file("weather.lst").c_str(), "r");
-    var->input->hmet_ascii = 1;
-    var->input->hmet_orog_gages = 1; // no file: a read would stop the run
+    var->forcing->hmet_ascii = 1;
+    var->forcing->hmet_orog_gages = 1; // no file: a read would stop the run
     f.yes_dalr_flag = 1;
     f.yes_dalr_value = 0.004;
     for (int i = 1; i <= 2; ++i)

@@ -2,6 +2,7 @@
 #include <string>
 
 #include "forcing/et_params.h"
+#include "forcing/forcing_options.h"
 #include "forcing/forcing_state.h"
 #include "framework/alloc.h"
 #include "input/input_state.h"
@@ -17,16 +18,16 @@ class EtParams : public soil_test::SoilTest {};
 
 TEST_F(EtParams, LongTermPenmanMapsAndTheirMessages) {
     make_run({"11"}, [](main_var_struct& var) {
-        var.long_term = var.input->et_calc_penman = 1;
-        var.input->albedo = var.input->vheight = var.input->wilting_point = 1;
+        var.long_term = var.forcing->et_calc_penman = 1;
+        var.forcing->albedo = var.forcing->vheight = var.forcing->wilting_point = 1;
     });
     var->soil->alb.alloc(2, "test");
     var->forcing->veg.alloc(2, "test");
     var->forcing->albedo_w_snow.alloc(2, "test");
-    std::strcpy(var->options->albedo_file, write("alb.asc", grass_map({"0.2 0.3"})).c_str());
-    ASSERT_TRUE(var->forcing->albedo_fp.open(var->options->albedo_file, "r"));
-    std::strcpy(var->options->wilting_point_file, write("wp.asc", grass_map({"0.1 0.1"})).c_str());
-    ASSERT_TRUE(var->forcing->wilting_point_fp.open(var->options->wilting_point_file, "r"));
+    var->forcing_opts->albedo_file = write("alb.asc", grass_map({"0.2 0.3"}));
+    ASSERT_TRUE(var->forcing->albedo_fp.open(var->forcing_opts->albedo_file, "r"));
+    var->forcing_opts->wilting_point_file = write("wp.asc", grass_map({"0.1 0.1"}));
+    ASSERT_TRUE(var->forcing->wilting_point_fp.open(var->forcing_opts->wilting_point_file, "r"));
     ASSERT_TRUE(var->input->summary_fp.open(dir.file("summary.txt"), "w"));
     var->super_quiet = 0;
     var->toolbox_mode = 0;
@@ -36,10 +37,10 @@ TEST_F(EtParams, LongTermPenmanMapsAndTheirMessages) {
     EXPECT_DOUBLE_EQ(var->soil->alb[2], 0.3);
     EXPECT_DOUBLE_EQ(var->forcing->albedo_w_snow[1], 0.2);
     // The vegetation height stays the mapping table's.
-    EXPECT_EQ(screen, "reading albedo map from file: " + std::string(var->options->albedo_file) +
+    EXPECT_EQ(screen, "reading albedo map from file: " + var->forcing_opts->albedo_file +
                           "\nreading vegetation-height table and map from the master table file\n");
     EXPECT_EQ(korve_test::read_file(dir.file("summary.txt")),
-              "reading albedo map from file: " + std::string(var->options->albedo_file) +
+              "reading albedo map from file: " + var->forcing_opts->albedo_file +
                   "\nreading vegetation-height table and map from the master table file\n");
     // This run has no wilting-point array: the map is left unread.
     EXPECT_EQ(var->soil->Wp, nullptr);
@@ -49,11 +50,11 @@ TEST_F(EtParams, LongTermPenmanMapsAndTheirMessages) {
 TEST_F(EtParams, EventRunsReadOnlyTheInitialMoisture) {
     make_run({"11"}, [](main_var_struct& var) {
         var.input->green_ampt = 1;
-        var.input->albedo = var.input->moisture = 1;
+        var.forcing->albedo = var.input->moisture = 1;
     });
     var->soil->alb.alloc(2, "alb");
-    std::strcpy(var->options->albedo_file, write("alb.asc", grass_map({"0.2 0.3"})).c_str());
-    ASSERT_TRUE(var->forcing->albedo_fp.open(var->options->albedo_file, "r"));
+    var->forcing_opts->albedo_file = write("alb.asc", grass_map({"0.2 0.3"}));
+    ASSERT_TRUE(var->forcing->albedo_fp.open(var->forcing_opts->albedo_file, "r"));
     std::strcpy(var->options->moisture_file, write("thi.asc", grass_map({"0.25 0.3"})).c_str());
     ASSERT_TRUE(var->input->moisture_fp.open(var->options->moisture_file, "r"));
     Read_ET(var.get());

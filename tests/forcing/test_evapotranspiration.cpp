@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "channel/channel_state.h"
+#include "forcing/forcing_state.h"
 #include "forcing/et_step.h"
 #include "forcing/evapotranspiration.h"
 #include "forcing/sun.h"
@@ -193,7 +194,7 @@ TEST(EvapotranspirationStep, HourlyReportLineAndRate) {
     auto var = weather_test::make_weather_state({100.0, 100.0});
     korve_test::TempDir dir;
     const std::string path = dir.file("evap_out");
-    var->input->evap_out_fp.open(path.c_str(), "w");
+    var->forcing->evap_out_fp.open(path.c_str(), "w");
     var->input->sm_accounting = 1;
     var->input->top_layer_depth = 40.0;
     var->soil->fav.alloc(2, "fav");
@@ -220,7 +221,7 @@ TEST(EvapotranspirationStep, HourlyReportLineAndRate) {
     EXPECT_DOUBLE_EQ(var->soil->aet_rate, 0.01);
     et_hourly_report(var.get());
     EXPECT_DOUBLE_EQ(var->soil->aet_rate, 0.0);
-    var->input->evap_out_fp.close();
+    var->forcing->evap_out_fp.close();
     auto line = [](const std::string& rate) {
         return "2004/3/10   7:00     0.300000     0.036000     " + rate +
                "     0.500000     0.000000     0.000000     9.500000    10.000000    10.000000"
@@ -233,9 +234,9 @@ TEST(EvapotranspirationStep, HourlyReportLineAndRate) {
     var->chan->lake_mask.alloc(2, "lake_mask");
     var->chan->lake_mask[1] = var->chan->lake_mask[2] = 1;
     var->soil->tot_evap_vol = 5.0;
-    var->input->evap_out_fp.open(dir.file("evap_lakes").c_str(), "w");
+    var->forcing->evap_out_fp.open(dir.file("evap_lakes").c_str(), "w");
     et_hourly_report(var.get());
-    var->input->evap_out_fp.close();
+    var->forcing->evap_out_fp.close();
     EXPECT_EQ(var->soil->aet_rate, 0.0);
     EXPECT_EQ(var->forcing->avg_theta, 0.0);
     EXPECT_EQ(korve_test::read_file(dir.file("evap_lakes")).substr(0, 45),

@@ -30,10 +30,10 @@ void open_weather(main_var_struct* var, const korve_test::TempDir& dir, const st
     korve_test::write_file(path, text);
     std::snprintf(var->forcing->hmet_file, sizeof var->forcing->hmet_file, "%s", path.c_str());
     ASSERT_TRUE(var->forcing->hmet_fp.open(path.c_str(), "r"));
-    var->input->hmet_qta = f == QTA;
-    var->input->hmet_samson = f == SAMSON;
-    var->input->hmet_surfaways = f == AIRWAYS;
-    var->input->hmet_ascii = f == ASCII;
+    var->forcing->hmet_qta = f == QTA;
+    var->forcing->hmet_samson = f == SAMSON;
+    var->forcing->hmet_surfaways = f == AIRWAYS;
+    var->forcing->hmet_ascii = f == ASCII;
 }
 
 // The set-up's scan: read counter 1, then 2. Returns the reader's result; `out` its lines.

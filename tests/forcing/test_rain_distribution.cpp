@@ -269,7 +269,7 @@ TEST(RainDistribution, RadarPeriods) {
     var->input->precip_gages = 0;
     var->input->precip_radar = 2;
     var->forcing->nrgag = 1;
-    var->options->radar_mm = 1;
+    var->forcing_opts->radar_mm = 1;
     SetupKORVEDataForRadar(&var->forcing->radar, var.get());
     CaptureStdout();
     SetupRadarMapping(var->forcing->radar_filenames[0], &var->forcing->radar, var->mask);

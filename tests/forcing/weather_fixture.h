@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "forcing/elevation_bands.h"
+#include "forcing/forcing_options.h"
 #include "forcing/forcing_state.h"
 #include "forcing/hmet.h"
 #include "forcing/weather_arrays.h"
@@ -37,8 +38,8 @@ inline std::unique_ptr<main_var_struct> make_weather_state(const std::vector<dou
         var->cell_x[i] = (i - 0.5) * 100.0;
         var->cell_y[i] = -50.0;
     }
-    var->options->hmet_elev_gage_given = gage > 0.0;
-    var->options->hmet_elev_gage = gage;
+    var->forcing_opts->hmet_elev_gage_given = gage > 0.0;
+    var->forcing_opts->hmet_elev_gage = gage;
     Determine_HMET_Elevation_Bands_Information(var.get());
     alloc_snow_arrays(var.get());
     alloc_weather_arrays(var.get());
@@ -61,7 +62,7 @@ inline void open_qta(main_var_struct* var, const korve_test::TempDir& dir, const
     korve_test::write_file(path, text);
     std::snprintf(var->forcing->hmet_file, sizeof var->forcing->hmet_file, "%s", path.c_str());
     var->forcing->hmet_fp.open(path.c_str(), "r");
-    var->input->hmet_qta = 1;
+    var->forcing->hmet_qta = 1;
     var->forcing->hmet_read_count = 1;
     testing::internal::CaptureStdout();
     read_hmet(var);

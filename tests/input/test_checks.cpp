@@ -5,10 +5,12 @@
 #include <vector>
 
 #include "golden_messages.h"
+#include "forcing/forcing_state.h"
 #include "input/checks.h"
 #include "input/input_state.h"
 #include "input/options.h"
 #include "input/run_state_fixture.h"
+#include "run/driver.h"
 
 namespace {
 
@@ -30,10 +32,10 @@ void plot_window(main_var_struct& var) {
 
 void long_term_pm(main_var_struct& var) {
     var.long_term = 1;
-    var.input->et_calc_penman = 1;
+    var.forcing->et_calc_penman = 1;
     var.input->inf_redist = 1;
-    var.input->albedo = var.input->vheight = var.input->tcoeff = var.input->canopy =
-        var.input->wilting_point = 1;
+    var.forcing->albedo = var.forcing->vheight = var.forcing->tcoeff = var.forcing->canopy =
+        var.forcing->wilting_point = 1;
 }
 
 void groundwater(main_var_struct& var) {
@@ -61,7 +63,14 @@ struct check_case {
     std::function<void(const main_var_struct&)> after = {};
 };
 
-class Checks : public RunStateTest {};
+// The process folders' checks of their own cards stand among input's, installed as a run does.
+class Checks : public RunStateTest {
+  protected:
+    void SetUp() override {
+        RunStateTest::SetUp();
+        install_process_cards();
+    }
+};
 
 TEST_F(Checks, EveryCheckRaisesItsCodeAndText) {
     const std::vector<check_case> cases = {
@@ -73,30 +82,30 @@ TEST_F(Checks, EveryCheckRaisesItsCodeAndText) {
         {"both ET methods",
          [](main_var_struct& var) {
              long_term_pm(var);
-             var.input->et_calc_deardorff = 1;
+             var.forcing->et_calc_deardorff = 1;
          },
          {},
          ERR_ET_METHOD_BOTH},
         {"Surface Airways and SAMSON",
-         [](main_var_struct& var) { var.input->hmet_surfaways = var.input->hmet_samson = 1; },
+         [](main_var_struct& var) { var.forcing->hmet_surfaways = var.forcing->hmet_samson = 1; },
          {},
          ERR_HMET_FORMAT_BOTH},
         {"Surface Airways and QTA",
-         [](main_var_struct& var) { var.input->hmet_surfaways = var.input->hmet_qta = 1; },
+         [](main_var_struct& var) { var.forcing->hmet_surfaways = var.forcing->hmet_qta = 1; },
          {},
          ERR_HMET_FORMAT_BOTH},
         {"QTA and SAMSON",
-         [](main_var_struct& var) { var.input->hmet_qta = var.input->hmet_samson = 1; },
+         [](main_var_struct& var) { var.forcing->hmet_qta = var.forcing->hmet_samson = 1; },
          {},
          ERR_HMET_FORMAT_BOTH},
         {"ASCII takes no part",
-         [](main_var_struct& var) { var.input->hmet_ascii = var.input->hmet_samson = 1; },
+         [](main_var_struct& var) { var.forcing->hmet_ascii = var.forcing->hmet_samson = 1; },
          {},
          0},
         {"no ET method",
          [](main_var_struct& var) {
              long_term_pm(var);
-             var.input->et_calc_penman = 0;
+             var.forcing->et_calc_penman = 0;
          },
          {},
          ERR_ET_METHOD_NONE},
@@ -205,43 +214,43 @@ TEST_F(Checks, EveryCheckRaisesItsCodeAndText) {
         {"long-term without albedo",
          [](main_var_struct& var) {
              long_term_pm(var);
-             var.input->albedo = 0;
+             var.forcing->albedo = 0;
          },
          {},
          ERR_ALBEDO_MISSING},
         {"long-term without vegetation height",
          [](main_var_struct& var) {
              long_term_pm(var);
-             var.input->vheight = 0;
+             var.forcing->vheight = 0;
          },
          {},
          ERR_VEG_HEIGHT_MISSING},
         {"long-term without transmission coefficient",
          [](main_var_struct& var) {
              long_term_pm(var);
-             var.input->tcoeff = 0;
+             var.forcing->tcoeff = 0;
          },
          {},
          ERR_TRANS_COEFF_MISSING},
         {"long-term without canopy resistance",
          [](main_var_struct& var) {
              long_term_pm(var);
-             var.input->canopy = 0;
+             var.forcing->canopy = 0;
          },
          {},
          ERR_STOMATAL_RES_MISSING},
         {"long-term without wilting point",
          [](main_var_struct& var) {
              long_term_pm(var);
-             var.input->wilting_point = 0;
+             var.forcing->wilting_point = 0;
          },
          {},
          ERR_WILTING_POINT_MISSING},
         {"the ET table stands for every ET map",
          [](main_var_struct& var) {
              long_term_pm(var);
-             var.input->albedo = var.input->vheight = var.input->tcoeff = var.input->canopy =
-                 var.input->wilting_point = 0;
+             var.forcing->albedo = var.forcing->vheight = var.forcing->tcoeff =
+                 var.forcing->canopy = var.forcing->wilting_point = 0;
              var.input->mtable_flags.evapotranspiration = 1;
          },
          {},
@@ -251,18 +260,18 @@ TEST_F(Checks, EveryCheckRaisesItsCodeAndText) {
              long_term_pm(var);
              var.input->inf_redist = 0;
              var.input->inf_richards = 1;
-             var.input->albedo = var.input->vheight = var.input->tcoeff = var.input->canopy =
-                 var.input->wilting_point = 0;
+             var.forcing->albedo = var.forcing->vheight = var.forcing->tcoeff =
+                 var.forcing->canopy = var.forcing->wilting_point = 0;
          },
          {},
          0},
         {"Deardorff needs albedo only",
          [](main_var_struct& var) {
              long_term_pm(var);
-             var.input->et_calc_penman = 0;
-             var.input->et_calc_deardorff = 1;
-             var.input->vheight = var.input->tcoeff = var.input->canopy = var.input->wilting_point =
-                 0;
+             var.forcing->et_calc_penman = 0;
+             var.forcing->et_calc_deardorff = 1;
+             var.forcing->vheight = var.forcing->tcoeff = var.forcing->canopy =
+                 var.forcing->wilting_point = 0;
          },
          {},
          0},

@@ -81,8 +81,8 @@ TEST_F(OpenFiles, EachFailingRowStopsWithItsRoleAndName) {
     const auto ga = [&](main_var_struct& var) { var.input->green_ampt = 1; };
     const auto lt = [&](main_var_struct& var) {
         var.long_term = 1;
-        var.input->hmet_ascii = 1;
-        set(var.options->hmet_file, ok_in);
+        var.forcing->hmet_ascii = 1;
+        set(var.forcing_opts->hmet_file, ok_in);
     };
     const auto gw = [&](main_var_struct& var) {
         var.input->gw_simulation = 1;
@@ -253,49 +253,49 @@ TEST_F(OpenFiles, EachFailingRowStopsWithItsRoleAndName) {
         {"weather file",
          [&](main_var_struct& var) {
              lt(var);
-             set(var.options->hmet_file, M);
+             set(var.forcing_opts->hmet_file, M);
          },
          ERR_OPEN_FILE, "hydromet data", M},
         {"orographic gages",
          [&](main_var_struct& var) {
              lt(var);
-             var.input->hmet_orog_gages = 1;
-             set(var.options->hmet_orog_gages_file, M);
+             var.forcing->hmet_orog_gages = 1;
+             set(var.forcing_opts->hmet_orog_gages_file, M);
          },
          ERR_OPEN_FILE, "orog met data", M},
         {"albedo",
          [&](main_var_struct& var) {
              lt(var);
-             var.input->albedo = 1;
-             set(var.options->albedo_file, M);
+             var.forcing->albedo = 1;
+             set(var.forcing_opts->albedo_file, M);
          },
          ERR_OPEN_FILE, "albedo", M},
         {"vegetation height",
          [&](main_var_struct& var) {
              lt(var);
-             var.input->et_calc_penman = var.input->vheight = 1;
-             set(var.options->vheight_file, M);
+             var.forcing->et_calc_penman = var.forcing->vheight = 1;
+             set(var.forcing_opts->vheight_file, M);
          },
          ERR_OPEN_FILE, "veg. height", M},
         {"transmission coefficient",
          [&](main_var_struct& var) {
              lt(var);
-             var.input->et_calc_penman = var.input->tcoeff = 1;
-             set(var.options->tcoeff_file, M);
+             var.forcing->et_calc_penman = var.forcing->tcoeff = 1;
+             set(var.forcing_opts->tcoeff_file, M);
          },
          ERR_OPEN_FILE, "trans. coeff", M},
         {"canopy resistance",
          [&](main_var_struct& var) {
              lt(var);
-             var.input->et_calc_penman = var.input->canopy = 1;
-             set(var.options->canopy_file, M);
+             var.forcing->et_calc_penman = var.forcing->canopy = 1;
+             set(var.forcing_opts->canopy_file, M);
          },
          ERR_OPEN_FILE, "canopy resist.", M},
         {"wilting point",
          [&](main_var_struct& var) {
              lt(var);
-             var.input->et_calc_penman = var.input->wilting_point = 1;
-             set(var.options->wilting_point_file, M);
+             var.forcing->et_calc_penman = var.forcing->wilting_point = 1;
+             set(var.forcing_opts->wilting_point_file, M);
          },
          ERR_OPEN_FILE, "wilting point", M},
         {"rain-gage file",
@@ -630,13 +630,13 @@ TEST_F(OpenFiles, MappingTableSectionsTolerateMissingMaps) {
     var->input->mtable_flags.ga_infiltration = 1;
     var->input->mtable_flags.ga_soil_moisture = 1;
     var->long_term = 1;
-    var->input->hmet_ascii = 1;
-    set(var->options->hmet_file, in("hmet.txt"));
-    var->input->et_calc_penman = 1;
-    var->input->albedo = var->input->vheight = var->input->tcoeff = var->input->canopy =
-        var->input->wilting_point = 1;
-    set(var->options->albedo_file, M);
-    set(var->options->vheight_file, M);
+    var->forcing->hmet_ascii = 1;
+    set(var->forcing_opts->hmet_file, in("hmet.txt"));
+    var->forcing->et_calc_penman = 1;
+    var->forcing->albedo = var->forcing->vheight = var->forcing->tcoeff = var->forcing->canopy =
+        var->forcing->wilting_point = 1;
+    set(var->forcing_opts->albedo_file, M);
+    set(var->forcing_opts->vheight_file, M);
     var->input->mtable_flags.evapotranspiration = 1;
     var->forcing_opts->interception = 1;
     var->input->mtable_flags.interception = 1;
@@ -662,9 +662,9 @@ TEST_F(OpenFiles, RedistributionWritesTheDiagnosticsHeader) {
     var->input->sm_accounting = 1;
     EXPECT_EQ(run(), "");
     EXPECT_EQ(errptr.stop, 0);
-    EXPECT_STREQ(var->input->evap_out_file, "evap_out");
+    EXPECT_TRUE(var->forcing->evap_out_fp);
     EXPECT_FALSE(var->soil->soil_type_map_fp);
-    var->input->evap_out_fp.close();
+    var->forcing->evap_out_fp.close();
     EXPECT_EQ(korve_test::read_file(path("evap_out")),
               "yr/mo/day  hour     avg_theta    avg_pot      avgetrate    avgfav      "
               "avgbottomfav  CFGI         temp(C) gridded_temp(C) soil_temp(C)   avg_theta_L1  "
@@ -676,7 +676,7 @@ TEST_F(OpenFiles, RichardsHeaderHasNoLayerColumns) {
     var->input->mtable_flags.richards_brooks = 1;
     run();
     EXPECT_EQ(errptr.stop, 0);
-    var->input->evap_out_fp.close();
+    var->forcing->evap_out_fp.close();
     const std::string header = korve_test::read_file(path("evap_out"));
     EXPECT_EQ(header.size(), 137u);
     EXPECT_EQ(header.substr(header.size() - 15), "soil_temp(C)  \n");

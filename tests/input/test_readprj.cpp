@@ -6,11 +6,14 @@
 
 #include "golden_messages.h"
 #include "channel/channel_state.h"
+#include "forcing/forcing_options.h"
+#include "forcing/forcing_state.h"
 #include "framework/calendar.h"
 #include "input/input_state.h"
 #include "input/options.h"
 #include "input/readprj.h"
 #include "input/run_state_fixture.h"
+#include "run/driver.h"
 
 namespace {
 
@@ -18,6 +21,11 @@ using korve_test::golden_message;
 
 class ReadPrj : public RunStateTest {
   protected:
+    // The process folders' cards and their derivations, installed as a run does.
+    void SetUp() override {
+        RunStateTest::SetUp();
+        install_process_cards();
+    }
     // Writes a project of the given cards and reads it; returns the screen output.
     std::string read(const std::string& cards) {
         prj = write("test.prj", "KORVEPROJECT\n" + cards);
@@ -138,8 +146,8 @@ TEST_F(ReadPrj, DerivedValues) {
              EXPECT_EQ(var.input->moisture, 1);
              EXPECT_EQ(var.input->roughness, 1);
              EXPECT_EQ(var.input->wetlands, 1);
-             EXPECT_EQ(var.input->albedo + var.input->vheight + var.input->tcoeff +
-                           var.input->canopy + var.input->wilting_point,
+             EXPECT_EQ(var.forcing->albedo + var.forcing->vheight + var.forcing->tcoeff +
+                           var.forcing->canopy + var.forcing->wilting_point,
                        5);
          }},
         {"MANNING_N outweighs the Roughness section",
@@ -153,7 +161,7 @@ TEST_F(ReadPrj, DerivedValues) {
          [](const main_var_struct& var) {
              EXPECT_EQ(var.input->moisture, 0);
              EXPECT_EQ(var.input->wetlands, 0);
-             EXPECT_EQ(var.input->albedo, 0);
+             EXPECT_EQ(var.forcing->albedo, 0);
          }},
         {"Green-Ampt with the G&A Infiltration section",
          "GREEN_AMPT\nMAPPING_TABLE " + ga_table + "\n",
@@ -240,19 +248,20 @@ TEST_F(ReadPrj, DerivedValues) {
          [](const main_var_struct& var) { EXPECT_EQ(var.input->gw_simulation, 0); }},
         {"SEASONAL_RS without a spring month", "LONG_TERM\nSEASONAL_RS\nSEASONAL_RS_FALL 10\n",
          [](const main_var_struct& var) {
-             EXPECT_EQ(var.input->seasonal_rs, 1);
-             EXPECT_EQ(var.input->seasonal_rs_spring + var.input->seasonal_rs_fall +
-                           var.input->seasonal_rs_summer_start + var.input->seasonal_rs_summer_end,
+             EXPECT_EQ(var.forcing->seasonal_rs, 1);
+             EXPECT_EQ(var.forcing->seasonal_rs_spring + var.forcing->seasonal_rs_fall +
+                           var.forcing->seasonal_rs_summer_start +
+                           var.forcing->seasonal_rs_summer_end,
                        0);
          }},
         {"SEASONAL_RS with its months",
          "LONG_TERM\nSEASONAL_RS\nSEASONAL_RS_SPRING 4\nSEASONAL_RS_FALL 10\n"
          "SEASONAL_RS_SUMMER_START 6\nSEASONAL_RS_SUMMER_END 8\n",
          [](const main_var_struct& var) {
-             EXPECT_EQ(var.input->seasonal_rs_spring, 4);
-             EXPECT_EQ(var.input->seasonal_rs_fall, 10);
-             EXPECT_EQ(var.input->seasonal_rs_summer_start, 6);
-             EXPECT_EQ(var.input->seasonal_rs_summer_end, 8);
+             EXPECT_EQ(var.forcing->seasonal_rs_spring, 4);
+             EXPECT_EQ(var.forcing->seasonal_rs_fall, 10);
+             EXPECT_EQ(var.forcing->seasonal_rs_summer_start, 6);
+             EXPECT_EQ(var.forcing->seasonal_rs_summer_end, 8);
          }},
         {"BRUK exchange names", "BRUK share.txt\nMOIST_TO_BRUK m.asc\n",
          [](const main_var_struct& var) {
@@ -311,7 +320,7 @@ TEST_F(ReadPrj, DerivedValues) {
         {"END_TIME of year 0 is absent", "END_TIME 0 7 5 6 30\n",
          [](const main_var_struct& var) { EXPECT_EQ(var.end_time_given, 0); }},
         {"RADAR_MM", "RADAR_MM\n",
-         [](const main_var_struct& var) { EXPECT_EQ(var.options->radar_mm, 1); }},
+         [](const main_var_struct& var) { EXPECT_EQ(var.forcing_opts->radar_mm, 1); }},
         {"overland contaminants", "OV_CON_TRANS\n",
          [](const main_var_struct& var) {
              EXPECT_EQ(var.input->ov_contaminants, 1);

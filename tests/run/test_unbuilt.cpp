@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "forcing/forcing_options.h"
 #include "framework/errors.h"
 #include "framework/run_state.h"
 #include "input/cards.h"
@@ -120,7 +121,7 @@ TEST(Unbuilt, BuiltOverlandCardsPass) {
 TEST(Unbuilt, WeatherAndEvapotranspirationCardsPass) {
     errptr = err_struct();
     auto var = std::make_unique<main_var_struct>();
-    dunveloptions& o = *var->options;
+    forcing_options& o = *var->forcing_opts;
     o.hmet_qta = o.hmet_samson = o.hmet_surfaways = o.hmet_ascii = o.hmet_orog_gages = 1;
     o.orogvar_hmet = o.albedo = o.vheight = o.tcoeff = o.canopy = o.wilting_point = 1;
     o.et_calc_penman = o.et_calc_deardorff = 1;

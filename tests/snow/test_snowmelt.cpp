@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "channel/channel_state.h"
+#include "forcing/forcing_state.h"
 #include "input/options.h"
 #include "overland/overland_state.h"
 #include "snow/melt_to_ov.h"
@@ -266,7 +267,7 @@ TEST(SnowMelt, LedgerOverAMonthForEveryModel) {
             snow_state& s = *var->snow;
             forcing_state& f = *var->forcing;
             var->snow->sw.snow_canopy_intercept = 1;
-            var->input->et_calc_penman = 1;
+            var->forcing->et_calc_penman = 1;
             for (int i = 1; i <= n; ++i) {
                 s.SHD[i] = 1.0;
                 s.LAI_Max[i] = 3.0;
