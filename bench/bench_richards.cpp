@@ -17,6 +17,7 @@
 #include "overland/overland_state.h"
 #include "soil/infil_params.h"
 #include "soil/richards.h"
+#include "soil/soil_options.h"
 #include "soil/soil_state.h"
 #include "subsurface/subsurface_state.h"
 
@@ -48,8 +49,8 @@ main_var_struct* make_columns() {
     var->toolbox_mode = 1;
     var->base_dt = kCall;
     var->input->inf_richards = 1;
-    var->input->soil_moist_depth = 40.0;
-    dunveloptions& o = *var->options;
+    var->soil->soil_moist_depth = 40.0;
+    soil_options& o = *var->soil_opts;
     o.richards_c_option = RICH_HAVERCAMP;
     o.richards_iter_max = 1;
     o.richards_dtheta_max = 0.0025;
@@ -79,7 +80,7 @@ main_var_struct* make_columns() {
                       k < 3 ? 40 : 18, alpha);
         table += layer;
     }
-    std::snprintf(var->input->soil_type_map_file, sizeof var->input->soil_type_map_file, "%s",
+    std::snprintf(var->soil->soil_type_map_file, sizeof var->soil->soil_type_map_file, "%s",
                   map_file.c_str());
     var->soil->soil_type_map_fp.open(map_file, "r");
     var->soil->soil_layer_input_file_fp.open(write("korve_bench_rich.txt", table), "r");

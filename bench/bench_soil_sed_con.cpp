@@ -31,9 +31,9 @@ std::unique_ptr<main_var_struct> plane(int side, int ncon, bool sediment) {
     input_state& in = *v->input;
     in.ov_con_trans = 1;
     in.inf_redist = in.sm_accounting = 1;
-    in.mixing_layer_depth = 5.0;
-    in.top_layer_depth = 20.0;
-    in.soil_moist_depth = 60.0;
+    v->soil->mixing_layer_depth = 5.0;
+    v->soil->top_layer_depth = 20.0;
+    v->soil->soil_moist_depth = 60.0;
     in.sed_flags.soil_erosion = 1;
     in.sed_flags.num_sed_classes = kClasses;
     v->options->soil_con_trans = 1;

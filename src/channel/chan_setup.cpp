@@ -29,6 +29,7 @@
 #include "quality/nutrient_startup.h"
 #include "quality/quality_view.h"
 #include "soil/soil_links.h"
+#include "soil/soil_options.h"
 #include "subsurface/river_books.h"
 #include "subsurface/subsurface_view.h"
 
@@ -60,7 +61,7 @@ bool blank(const std::string& s) {
 } // namespace
 
 void Read_Old_Streams(main_var_struct* var) {
-    if (!(input_view(var)->chan_explic == 1 && var->options->conceptual_gw)) return;
+    if (!(input_view(var)->chan_explic == 1 && var->soil_opts->conceptual_gw)) return;
     var->chan->con_node.alloc(var->num_cells, "con_node");
     var->chan->con_link.alloc(var->num_cells, "con_link");
     if (!var->chan->links_fp.open(var->options->links_file, "r")) {

@@ -24,6 +24,7 @@
 #include "overland/overland_view.h"
 #include "quality/quality_view.h"
 #include "snow/snow_options.h"
+#include "soil/soil_options.h"
 #include "subsurface/drain_step.h"
 #include "subsurface/drains.h"
 #include "subsurface/inlets.h"
@@ -167,7 +168,7 @@ void mainloop_channel_routing(main_var_struct* var) {
 
     // Soil-model water reaches the channel on every step, also with no water on the cells, at
     // the rate of the model step made at or before the start of this step.
-    const bool soil_models = var->options->sacramento || var->options->conceptual_gw;
+    const bool soil_models = var->soil_opts->sacramento || var->soil_opts->conceptual_gw;
     if (soil_models) {
         const double start = var->now - step / 86400.0;
         var->chan->sac_handover.take(&var->chan->sac_outflow_cms, start, var->time_tol);

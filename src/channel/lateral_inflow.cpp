@@ -17,6 +17,7 @@
 #include "overland/cell_water.h"
 #include "overland/overland_view.h"
 #include "overland/surface.h"
+#include "soil/soil_options.h"
 
 namespace {
 
@@ -76,12 +77,12 @@ double lateral_inflow(main_var_struct* var, double step_len, double* hb_in_vol,
                 continue;
             const double dx = var->chan->chan_dx[l];
 
-            if (var->options->sacramento) {
+            if (var->soil_opts->sacramento) {
                 const double w = var->chan->gst_sac_weight[s][k] * var->chan->sac_outflow_cms;
                 var->chan->qlat[j][l] += w / dx;
                 sac_vol += w * step_len;
             }
-            if (var->options->conceptual_gw) {
+            if (var->soil_opts->conceptual_gw) {
                 const double w = var->chan->gst_cgw_weight[s][k] * var->chan->congw_outflow_cms;
                 var->chan->qlat[j][l] += w / dx;
                 cgw_vol += w * step_len;

@@ -18,6 +18,7 @@
 #include "input/options.h"
 #include "overland/cell_water.h"
 #include "overland/overland_view.h"
+#include "soil/soil_options.h"
 #include "subsurface/drains.h"
 #include "subsurface/gw_exchange.h"
 #include "subsurface/river_books.h"
@@ -80,9 +81,9 @@ bool head_boundary_cell(const main_var_struct* var, int cell) {
 // Soil-model water that the exchange adds to a grid-stream entry's node (m3/s).
 double soil_model_inflow(const main_var_struct* var, int s, int k) {
     double w = 0.0;
-    if (var->options->sacramento && var->chan->gst_sac_weight != nullptr)
+    if (var->soil_opts->sacramento && var->chan->gst_sac_weight != nullptr)
         w += var->chan->gst_sac_weight[s][k] * var->chan->sac_outflow_cms;
-    if (var->options->conceptual_gw && var->chan->gst_cgw_weight != nullptr)
+    if (var->soil_opts->conceptual_gw && var->chan->gst_cgw_weight != nullptr)
         w += var->chan->gst_cgw_weight[s][k] * var->chan->congw_outflow_cms;
     return w;
 }

@@ -13,6 +13,8 @@
 #include "input/mapping_table.h"
 #include "input/options.h"
 #include "soil/forcing_books.h"
+#include "soil/soil_options.h"
+#include "soil/soil_view.h"
 
 namespace {
 
@@ -52,9 +54,9 @@ void read_table(main_var_struct* var, int code, double* a, double* b, double* c,
 }
 
 // Reads the parameters into the soil's albedo, wilting point and initial moisture (`alb`, `Wp`,
-// `thi`, handed by the soil) and forcing's own vegetation height, transmission coefficient and
-// canopy resistance.
-void read_et(main_var_struct* var, double* alb, double* Wp, double* thi) {
+// `thi`, handed by the soil with its initial moisture map `moisture`) and forcing's own
+// vegetation height, transmission coefficient and canopy resistance.
+void read_et(main_var_struct* var, double* alb, double* Wp, double* thi, gFILE& moisture) {
     if (var->options->mapping_table && input_view(var)->mtable_flags.evapotranspiration)
         read_table(var, kTableEvapotranspiration, alb, var->forcing->veg, var->forcing->Kt,
                    var->forcing->Rs);
@@ -101,12 +103,12 @@ void read_et(main_var_struct* var, double* alb, double* Wp, double* thi) {
         }
     }
 
-    if (input_view(var)->moisture == 1 && thi != nullptr) {
-        read_parameter(var, var->input->moisture_fp, var->options->moisture_file,
+    if (soil_view(var)->moisture == 1 && thi != nullptr) {
+        read_parameter(var, moisture, var->soil_opts->moisture_file.c_str(),
                        forcing_msg::kSoilMoistureFromFile, forcing_msg::kSoilMoistureFromTable,
                        thi);
         if (errptr.stop) return;
-        if (!input_view(var)->moisture_fp && var->options->mapping_table &&
+        if (!moisture && var->options->mapping_table &&
             input_view(var)->mtable_flags.ga_soil_moisture)
             read_table(var, kTableInitialMoisture, thi, nullptr, nullptr, nullptr);
     }
@@ -115,8 +117,8 @@ void read_et(main_var_struct* var, double* alb, double* Wp, double* thi) {
 } // namespace
 
 void Read_ET(main_var_struct* var) {
-    soil_read_et_maps(var, [var](double* alb, double* Wp, double* thi) {
-        read_et(var, alb, Wp, thi);
+    soil_read_et_maps(var, [var](double* alb, double* Wp, double* thi, gFILE& moisture) {
+        read_et(var, alb, Wp, thi, moisture);
     });
 }
 

@@ -183,7 +183,7 @@ void et_hourly_report(main_var_struct* var) {
             if (!accounting) continue;
             // Each cell's own first-layer depth with three-layer soils.
             const double top = layered_soil ? ly(s.soil_layers[s.soiltype[i]], LY_THICKNESS, 1)
-                                            : in.top_layer_depth;
+                                            : soil_view(var)->top_layer_depth;
             const double depth = s.soil_depth[i];
             if (depth <= top) {
                 if (depth > kTiny) {

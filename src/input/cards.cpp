@@ -400,16 +400,10 @@ bool act_reten_depth(dq_reader& r, const dq_card& c) {
     return true;
 }
 
-// The first four letters of a keyword decide, whatever their case: the first choice that
-// matches sets fields[0]; any other keyword sets `other`, or keeps the value when it is KEEP.
-struct keyword_choice {
-    const char* prefix;
-    int value;
-};
-constexpr int KEEP = -1;
+} // namespace
 
-bool choose_keyword(dq_reader& r, const dq_card& c, std::initializer_list<keyword_choice> choices,
-                    int other) {
+bool dq_build::choose_keyword(dq_reader& r, const dq_card& c,
+                              std::initializer_list<keyword_choice> choices, int other) {
     std::string word;
     if (!next_keyword(r, word)) return false;
     for (const keyword_choice& k : choices)
@@ -421,15 +415,7 @@ bool choose_keyword(dq_reader& r, const dq_card& c, std::initializer_list<keywor
     return true;
 }
 
-bool act_richards_k(dq_reader& r, const dq_card& c) {
-    return choose_keyword(r, c, {{"geom", 2}, {"arit", 1}}, KEEP);
-}
-bool act_richards_c(dq_reader& r, const dq_card& c) {
-    return choose_keyword(r, c, {{"have", 2}, {"broo", 1}}, KEEP);
-}
-bool act_richards_upper(dq_reader& r, const dq_card& c) {
-    return choose_keyword(r, c, {{"gree", 2}, {"aver", 3}}, 0);
-}
+namespace {
 
 // The rest of the line is compared over five characters, the terminator included: a
 // four-letter word must end the line.
@@ -681,35 +667,11 @@ constexpr dq_card CATALOGUE[] = {
     echo_int("n_links", input_msg::kEchoLinks),
     echo_int("max_nodes", input_msg::kEchoNodes),
 
-    // infiltration and soils
+    // infiltration method (the soil's own cards are soil's section)
     code("green_ampt", 1, JOB(infil_method)),
     code("inf_redist", 2, JOB(infil_method)),
     code("inf_layered_soil", 3, JOB(infil_method)),
     code("inf_richards", 4, JOB(infil_method)),
-    flag("no_cont_inf_redist", OPT(no_cont_inf_redist)),
-    file("soil_type_map", OPT(soil_type_map_file)),
-    file("soil_layer_input_file", OPT(soil_layer_input_file)),
-    FILE_FLAG("conductivity", conductivity),
-    FILE_FLAG("capillary", capillary),
-    FILE_FLAG("porosity", porosity),
-    FILE_FLAG("pore_index", pore_index),
-    FILE_FLAG("residual_sat", residual_sat),
-    make("moisture", dq_shape::file_keep, OPT(moisture_file), OPT(moisture)),
-    number("soil_moist_depth", OPT(soil_moist_depth)),
-    number("top_layer_depth", OPT(top_layer_depth)),
-    number("mixing_layer_depth", OPT(mixing_layer_depth)),
-    number("richards_weight", OPT(richards_weight)),
-    number("richards_dtheta_max", OPT(richards_dtheta_max)),
-    number("richards_iter_max", OPT(richards_iter_max)),
-    action_on("richards_k_option", act_richards_k, OPT(richards_k_option)),
-    action_on("richards_c_option", act_richards_c, OPT(richards_c_option)),
-    action_on("richards_upper_option", act_richards_upper, OPT(richards_upper_option)),
-    FILE_FLAG("read_sm_hotstart", read_sm_hotstart),
-    FILE_FLAG("sacramento", sacramento),
-    FILE_FLAG("sacramento_pars", sacramento),
-    flag("topo_index", OPT(topo_index)),
-    flag("topo_index_cgs", OPT(topo_index_cgs)),
-    FILE_FLAG("conceptual_gw", conceptual_gw),
 
     // groundwater
     flag("gw_simulation", OPT(gw_simulation)),

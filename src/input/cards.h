@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <initializer_list>
 #include <memory>
 #include <span>
 #include <string>
@@ -261,3 +262,17 @@ constexpr dq_card echo_double(const char* w, const char* format) {
 // A number gives a uniform value (mode 3), any other word a map (mode 1). fields: mode, value,
 // map name.
 bool dq_act_value_or_name(dq_reader& r, const dq_card& c);
+
+// soil: the keyword cards of the Richards solver (RICHARDS_K_OPTION, RICHARDS_C_OPTION,
+// RICHARDS_UPPER_OPTION).
+namespace dq_build {
+// The first four letters of a keyword decide, whatever their case: the first choice that
+// matches sets fields[0]; any other keyword sets `other`, or keeps the value when it is KEEP.
+struct keyword_choice {
+    const char* prefix;
+    int value;
+};
+inline constexpr int KEEP = -1;
+bool choose_keyword(dq_reader& r, const dq_card& c, std::initializer_list<keyword_choice> choices,
+                    int other);
+} // namespace dq_build

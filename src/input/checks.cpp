@@ -31,17 +31,6 @@ void warn(int code) {
     main_err(&errptr);
 }
 
-// The Green-Ampt parameter maps, which the layered-soil and Richards methods take from their
-// own soil tables instead.
-void clear_ga_maps(main_var_struct* var) {
-    var->input->moisture = 0;
-    var->input->conductivity = 0;
-    var->input->capillary = 0;
-    var->input->porosity = 0;
-    var->input->pore_index = 0;
-    var->input->residual_sat = 0;
-}
-
 // Plot-window settings, tested only when the window is asked for.
 int check_plot_window(main_var_struct* var) {
     if (!var->options->xrain && !var->options->xdepth && !var->input->xinfdep)
@@ -125,11 +114,9 @@ int main_consistency_checks(main_var_struct* var) {
     if (var->options->xwindows == 1 && !check_plot_window(var)) return 0;
     if (var->long_term && !check_long_term(var)) return 0;
 
-    if (var->input->inf_layered_soil == 1) clear_ga_maps(var);
     if (var->input->inf_richards == 1) {
         if (var->input->gw_simulation && var->input->aquifer_delta_z <= 0.0)
             return refuse(ERR_AQUIFER_DELTA_Z_MISSING);
-        clear_ga_maps(var);
     }
     if (var->input->route_lat_snow && var->input->overtype == 1) {
         raise_error(ERR_STOP, "%s", input_msg::kRouteLatSnowOvertype);

@@ -9,7 +9,6 @@ void input_close_files(main_var_struct* var) {
     gFILE* const files[] = {
         &s.elevation_fp,
         &s.watershed_mask_fp,
-        &s.moisture_fp,
         &s.in_hyd_location_fp,
         &s.in_gwflux_location_fp,
         &s.in_celldepdis_location_fp,

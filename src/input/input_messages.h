@@ -65,11 +65,6 @@ inline constexpr const char* kRouteLatSnowOvertype =
 // a positive tolerance (card, value, the range it must lie in).
 inline constexpr const char* kGwSweepCard = "Error: %s %g must be %s.\n";
 
-// ---- Opening of the input and output files ----------------------------------------------
-inline constexpr const char* kSoilMapNameTooLong =
-    "Error: the soil type map named in the mapping table %s is longer than %zu characters:\n"
-    "%s\n";
-
 // ---- Watershed mask and elevation -------------------------------------------------------
 inline constexpr const char* kGridSizeDiffers =
     "\nThe grid size specified in the project file: %7.4f m differs from\n";

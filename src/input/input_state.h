@@ -19,7 +19,6 @@ struct q8_options;
 struct input_state {
     gFILE elevation_fp;               // file of card ELEVATION, opened "r"
     gFILE watershed_mask_fp;          // file of card WATERSHED_MASK, opened "r"
-    gFILE moisture_fp;                // file of card MOISTURE, opened "r"
     gFILE in_hyd_location_fp;         // file of card IN_HYD_LOCATION, opened "r"
     gFILE in_gwflux_location_fp;      // file of card IN_GWFLUX_LOCATION, opened "r"
     gFILE in_celldepdis_location_fp;  // file of card IN_CELLDEPDIS_LOCATION, opened "r"
@@ -37,19 +36,7 @@ struct input_state {
 
     int map_type = 0;  // output map format (card MAP_TYPE; 1 = GRASS ASCII)
     int roughness = 0; // a spatial roughness map was given (card ROUGHNESS)
-    int moisture = 0;  // an initial moisture map was given (card MOISTURE)
-    // cleared by main_readprj and set by nothing else; tested by the infiltration reader and the
-    // run report ("Uniform initial soil moisture.")
-    int moisture_uniform = 0;
-    int conductivity = 0; // a hydraulic-conductivity map was given (card CONDUCTIVITY)
-    int capillary = 0;    // a capillary-head map was given (card CAPILLARY)
-    int porosity = 0;     // a porosity map was given (card POROSITY)
-    int pore_index = 0;   // a pore-distribution-index map was given (card PORE_INDEX)
-    int residual_sat = 0; // a residual-saturation map was given (card RESIDUAL_SAT)
 
-    // uniform initial soil water content used when no moisture map is given (0.15, set by the
-    // project reader
-    double uniform_moisture = 0.0;
     // the mapping table holds wetland parameters (from the master-table flags); guards wetland
     // reading and routing
     int wetlands = 0;
@@ -57,11 +44,6 @@ struct input_state {
     int green_ampt = 0; // Green-Ampt infiltration (card GREEN_AMPT)
     // soil-moisture accounting on (set with redistribution or layered-soil infiltration)
     int sm_accounting = 0;
-    // top soil-layer depth in cm = 100 x TOP_LAYER_DEPTH (m); default 40; replaced by
-    // soil_moist_depth if below 1e-16 for contaminants
-    double top_layer_depth = 40.0;
-    // soil-moisture accounting depth in cm = 100 x SOIL_MOIST_DEPTH (m); default 40
-    double soil_moist_depth = 40.0;
     // minimum outlet discharge that keeps a long-term event going (card EVENT_MIN_Q; default 0.1,
     // below 1e-5 set to 0.05)
     double event_min_q = 0.0;
@@ -81,9 +63,6 @@ struct input_state {
     // multiplier of the constituent time step for kinetics updates (card KINETICS_TIMESTEP_FACTOR;
     // default 1.0)
     double kinetics_timestep_factor = 1.0;
-    // surface mixing-layer depth in cm = 100 x MIXING_LAYER_DEPTH (m); replaced by the top-layer
-    // depth if below 1e-16
-    double mixing_layer_depth = 40.0;
 
     // implicit channel routing selected (channel methods 2 CHAN_DRAIN and 5 CHAN_BACKWATER);
     // refused by consistency check 35
@@ -214,7 +193,6 @@ struct input_state {
     std::string write_chan_hotstart_depth_file;
     std::string write_chan_hotstart_discharge_file;
     char out_well_location_file[2056] = {}; // file name of card OUT_WELL_LOCATION
-    char soil_type_map_file[2056] = {};     // file name of card SOIL_TYPE_MAP
     char optimize_file[2056] = {};          // file name of card OPTIMIZE (optimization output)
 
     // 1 for infiltration method 3, multi-layer soil Green-Ampt (card INF_LAYERED_SOIL); with it
@@ -306,14 +284,6 @@ struct input_state {
     st_master_table_flags st_mtable_flags;
     // watershed area in m2: num_cells x cell width x cell width, set by read_watershed_mask
     double watershed_area = 0.0;
-    // 1 when a topographic index option is used with the Sacramento soil-moisture accounting model
-    // (card TOPO_INDEX)
-    int topo_index = 0;
-    char sacramento_file[2056] = {}; // file name of cards SACRAMENTO / SACRAMENTO_PARS
-    // 1 when a topographic index map is used with the conceptual groundwater model (card
-    // TOPO_INDEX_CGS)
-    int topo_index_cgs = 0;
-    char conceptual_gw_file[2056] = {}; // file name of card CONCEPTUAL_GW
     int x_freq = -1;                    // plot update frequency, default -1 (card X_FREQ)
     int xinfdep = 0;                    // 1 when infiltration depth is plotted (card XINFDEP)
     int xchan = 0;                      // 1 when channels are plotted (card XCHAN)

@@ -8,10 +8,8 @@
 #include "framework/gfile.h"
 #include "framework/run_state.h"
 #include "framework/text.h"
-#include "input/input_messages.h"
 #include "input/input_state.h"
 #include "input/options.h"
-#include "input/soil_map_name.h"
 
 namespace {
 
@@ -68,20 +66,6 @@ bool open_basics(main_var_struct* var) {
 
 // Rows 16 to 20: the soil inputs of the layered-soil, Richards and redistribution methods.
 bool open_soil_group(main_var_struct* var) {
-    if (var->input->soil_type_map_file[0] == '\0') {
-        std::string name;
-        GetSoilFileNameFromMappingTable(var->input->mapping_table_file,
-                                        var->options->richards_c_option, name);
-        if (name.size() >= sizeof var->input->soil_type_map_file) {
-            raise_error(ERR_STOP, input_msg::kSoilMapNameTooLong, var->input->mapping_table_file,
-                        sizeof var->input->soil_type_map_file - 1, name.c_str());
-            return false;
-        }
-        std::memcpy(var->input->soil_type_map_file, name.c_str(), name.size() + 1);
-    }
-    // The soil opens its type map by this name, which loses its quotes where it is held, as
-    // every name the opening opens does, and then its layer table.
-    daRemoveQuote(var->input->soil_type_map_file);
     if (!run_opener(var, openfiles_slot::soil_tables)) return false;
     if (!run_opener(var, openfiles_slot::aquifer_bottom)) return false;
     return run_opener(var, openfiles_slot::evap_output);
@@ -90,15 +74,8 @@ bool open_soil_group(main_var_struct* var) {
 // Rows 21 to 35: permafrost output, Green-Ampt maps, weather and evapotranspiration inputs,
 // the rain-gage file.
 bool open_soil_and_weather(main_var_struct* var) {
-    const dunveloptions& o = *var->options;
     if (!run_opener(var, openfiles_slot::permafrost_output)) return false;
-    const master_table_flags& t = var->input->mtable_flags;
-    if (var->input->green_ampt == 1 || var->input->inf_redist == 1) {
-        if (var->input->moisture == 1 && !open_row(var->input->moisture_fp, o.moisture_file, "r",
-                                                   "soil moisture", t.ga_soil_moisture != 0))
-            return false;
-    }
-    // The soil's Green-Ampt and redistribution maps (with either method).
+    // The soil's initial moisture, Green-Ampt and redistribution maps (with either method).
     if (!run_opener(var, openfiles_slot::green_ampt_maps)) return false;
     if (!run_opener(var, openfiles_slot::weather_and_rain)) return false;
     return true;

@@ -39,9 +39,10 @@ enum class openfiles_slot {
     channel_input,     // the channel input file, after the roughness map
     overland_hotstart, // overland's initial depth map, after the channel hot starts written
     channel_hotstart,  // the channel hot starts read, after the soil-moisture hot start
-    // soil's: its type map and layer table, after the soil map's name (layered, Richards or
-    // redistribution); its Green-Ampt and redistribution maps, after the initial moisture map;
-    // its moisture hot start, after snow's initial snow water map
+    // soil's: its type map (named by the mapping table when no card names it) and layer table
+    // (layered, Richards or redistribution), before the aquifer bottom; its initial moisture,
+    // Green-Ampt and redistribution maps, after the permafrost output; its moisture hot start,
+    // after snow's initial snow water map
     soil_tables,
     green_ampt_maps,
     sm_hotstart,

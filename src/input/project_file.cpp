@@ -39,12 +39,6 @@ void set_defaults(dunveloptions& o) {
     o.m_lake = 10.0;
     o.event_min_q = 0.1;
     o.overtype = 2;
-    o.soil_moist_depth = 0.4;
-    o.richards_weight = 1.0;
-    o.richards_dtheta_max = 0.0025;
-    o.richards_k_option = 2;
-    o.richards_iter_max = 1;
-    o.richards_upper_option = 1;
     o.aquifer_delta_z = -999.9;
     o.max_courant_number = 0.04;
     o.x_freq = -1;

@@ -96,14 +96,10 @@ void copy_long_term(main_var_struct* var) {
     var->input->route_lat_snow = o.route_lat_snow;
 }
 
-// Group E: calendar, event-end threshold, soil depths, calibration and sediment switches.
+// Group E: calendar, event-end threshold, calibration and sediment switches.
 void copy_general(main_var_struct* var) {
     dunveloptions& o = *var->options;
     if (var->input->event_min_q < 1e-5) var->input->event_min_q = 0.05;
-    // Depths arrive in metres and are held in centimetres.
-    var->input->soil_moist_depth = o.soil_moist_depth * 100.0;
-    var->input->top_layer_depth = o.top_layer_depth * 100.0;
-    var->input->mixing_layer_depth = o.mixing_layer_depth * 100.0;
     var->optimize = o.optimize;
     if (var->optimize) copy_name(var->input->optimize_file, o.optimize_file);
     var->input->sed_flags.soil_erosion = o.soil_erosion_given;
@@ -178,9 +174,6 @@ void copy_infiltration_method(main_var_struct* var) {
     default:
         break;
     }
-    // With a mapping table the initial moisture may come from the table.
-    var->input->moisture = var->options->mapping_table ? 1 : var->options->moisture;
-    var->input->moisture_uniform = 0;
 }
 
 // Group H: Richards solver and groundwater.
@@ -216,29 +209,6 @@ void copy_groundwater(main_var_struct* var) {
     copy_name(var->input->aquifer_bottom_file, o.aquifer_bottom_file);
     var->input->gw_well_level = o.gw_well_level;
     var->input->gw_output = o.gw_output;
-}
-
-// Groups I, J and K: conceptual soil models, infiltration parameter maps, area reduction.
-void copy_soil_models(main_var_struct* var) {
-    dunveloptions& o = *var->options;
-    if (o.sacramento) {
-        var->input->topo_index = o.topo_index;
-        copy_name(var->input->sacramento_file, o.sacramento_file);
-    }
-    if (o.conceptual_gw == 1) {
-        var->input->topo_index_cgs = o.topo_index_cgs;
-        copy_name(var->input->conceptual_gw_file, o.conceptual_gw_file);
-    }
-    // The table's G&A Infiltration section gives all five maps where they can be used.
-    const int table =
-        (var->input->green_ampt == 0 && var->input->inf_redist == 0 && var->long_term == 0)
-            ? 0
-            : var->input->mtable_flags.ga_infiltration;
-    var->input->conductivity = o.conductivity || table;
-    var->input->capillary = o.capillary || table;
-    var->input->porosity = o.porosity || table;
-    var->input->pore_index = o.pore_index || table;
-    var->input->residual_sat = o.residual_sat || table;
 }
 
 // Group L: precipitation mode and, for uniform rain, the start of the run.
@@ -328,7 +298,6 @@ void copy_file_names(main_var_struct* var) {
     const std::string out_base = o.chan_hotstart_out_file;
     var->input->write_chan_hotstart_discharge_file = out_base + ".qht";
     var->input->write_chan_hotstart_depth_file = out_base + ".dht";
-    copy_name(var->input->soil_type_map_file, o.soil_type_map_file);
 }
 
 // Group Q: plot window and the daily-output switch.
@@ -367,7 +336,6 @@ void main_copy_options(main_var_struct* var) {
     copy_channels(var);
     copy_infiltration_method(var);
     copy_groundwater(var);
-    copy_soil_models(var);
     copy_precipitation(var);
     copy_coupling(var);
     copy_map_format(var);
@@ -375,7 +343,6 @@ void main_copy_options(main_var_struct* var) {
     copy_file_names(var);
     copy_plot_window(var);
 
-    var->input->uniform_moisture = 0.15;
     var->input->retention = var->options->retention_given ? var->options->retention : 0.0;
     var->input->baseflow = 0.0;
     var->super_quiet = var->options->super_quiet;

@@ -17,12 +17,6 @@ template <std::size_t N> void copy_file_name(char (&dst)[N], const char (&src)[N
 
 } // namespace
 
-void input_layer_depths_defaulted(main_var_struct* var) {
-    input_state& in = *var->input;
-    if (in.top_layer_depth < 1e-16) in.top_layer_depth = in.soil_moist_depth;
-    if (in.mixing_layer_depth < 1e-16) in.mixing_layer_depth = in.top_layer_depth;
-}
-
 void input_sed_constituents_switched_on(main_var_struct* var) {
     input_state& in = *var->input;
     in.ov_con_trans = in.ov_contaminants = in.con_trans = 1;

@@ -6,10 +6,6 @@
 
 class main_var_struct;
 
-// The Green-Ampt and redistribution soils (the infiltration start-up) and the soil constituents
-// with a Green-Ampt soil: a top layer of no depth is the soil-moisture depth, a mixing layer of
-// no depth the top layer.
-void input_layer_depths_defaulted(main_var_struct* var);
 // The sediment classes travel as constituents: overland transport, its contaminants and the
 // constituent transport are on, and the channel transport with explicit channel routing.
 void input_sed_constituents_switched_on(main_var_struct* var);

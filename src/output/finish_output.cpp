@@ -25,6 +25,7 @@
 #include "snow/snow_view.h"
 #include "soil/layered.h"
 #include "soil/soil_event.h"
+#include "soil/soil_options.h"
 #include "soil/soil_view.h"
 #include "subsurface/drains.h"
 #include "subsurface/gw_step.h"
@@ -82,7 +83,7 @@ void surface_and_soil(main_var_struct* var, double A) {
         if (!var->options->water_table || subsurface_view(var)->elevgw == nullptr ||
             soil_view(var)->gw_inf_redist_theta == nullptr)
             continue;
-        double D = input_view(var)->soil_moist_depth; // cm
+        double D = soil_view(var)->soil_moist_depth; // cm
         if (input_view(var)->inf_layered_soil) {
             const int type = soil_view(var)->soiltype[i];
             D = 2.0 * ly(soil_view(var)->soil_layers[type >= 0 && type < 100000 ? type : 0],
@@ -302,17 +303,17 @@ void finish_global_block(main_var_struct* var, double simple_soil_error) {
     out("Total amount of evaporation=                    %14.2lf\n", soil_view(var)->tot_evap_vol);
     out("Total direct evaporation=                       %14.2lf\n",
         soil_view(var)->tot_direct_evap_vol);
-    if (!var->options->sacramento)
+    if (!var->soil_opts->sacramento)
         out("Total amount of exfiltration=                   %14.2lf\n",
             soil_view(var)->total_exfil_vol);
     out("\n");
-    if (!var->options->sacramento && input_view(var)->gw_simulation) {
+    if (!var->soil_opts->sacramento && input_view(var)->gw_simulation) {
         out("Total recharge inputs to groundwater=           %14.2lf\n",
             subsurface_view(var)->tot_gw_recharge);
         out("Total pumping from groundwater=                 %14.2lf\n",
             subsurface_view(var)->tot_gw_pumping);
     }
-    if (!var->options->sacramento) {
+    if (!var->soil_opts->sacramento) {
         out("Total downward flux from unsaturated zone=      %14.2lf\n",
             soil_view(var)->tot_unsat_downward_flux);
         out("Total flux of gw across bounds=                 %14.2lf\n",
@@ -400,7 +401,7 @@ void finish_global_block(main_var_struct* var, double simple_soil_error) {
     out("\n");
     out("Mass balance error of surface components =              %10.6lf percent\n\n",
         var->output->surface_mb_error);
-    if (!var->options->sacramento) {
+    if (!var->soil_opts->sacramento) {
         out("Overall mass balance error =                        %14.6lf percent\n \n",
             var->output->overall_mb_error);
     } else {
@@ -478,7 +479,7 @@ void main_finish_output(main_var_struct* var) {
     snow_and_melt(var, A);
     boundary_totals(var);
     const double simple_soil_error = finish_global_balance(var);
-    if (var->options->sacramento) finish_sacramento_summary(var);
+    if (var->soil_opts->sacramento) finish_sacramento_summary(var);
     finish_global_block(var, simple_soil_error);
     finish_constituent_prepare(var);
     if (input_view(var)->sed_flags.soil_erosion && !finish_sediment_summary(var)) return;

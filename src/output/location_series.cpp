@@ -216,7 +216,7 @@ void write_mass_locations(main_var_struct* var) {
 // Moisture of the two accounting layers of cell c, each layer's water over its depth; a soil
 // thinner than its first layer has no second layer.
 void write_accounting_moisture(FILE* fp, const main_var_struct* var, int c) {
-    double top = input_view(var)->top_layer_depth;
+    double top = soil_view(var)->top_layer_depth;
     if (input_view(var)->inf_layered_soil != 0 && soil_view(var)->soiltype != nullptr) {
         const int type = soil_view(var)->soiltype[c];
         top = type >= 0 && static_cast<std::size_t>(type) < soil_view(var)->soil_layers.size()

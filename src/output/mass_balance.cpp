@@ -28,6 +28,7 @@
 #include "soil/layered.h"
 #include "soil/sacramento.h"
 #include "soil/soil_event.h"
+#include "soil/soil_options.h"
 #include "soil/soil_view.h"
 #include "subsurface/drains.h"
 #include "subsurface/gw_step.h"
@@ -205,7 +206,7 @@ void channel_and_sacramento(main_var_struct* var) {
                     chan_view(var)->chan_dx[l] * chan_view(var)->area[k][l];
         }
     var->output->final_sac_storage_vol = 0.0;
-    if (var->options->sacramento) {
+    if (var->soil_opts->sacramento) {
         var->output->final_sac_storage_vol = sac_storage_vol(var);
         var->output->event_direct_evap_vol = soil_view(var)->sac_et_vol;
     }
@@ -289,7 +290,7 @@ void final_soil_moisture(main_var_struct* var) {
             // A column thinner than the averaging depth ends at its last soil node.
             double depth = 0.0, s = 0.0;
             for (int k = 1;
-                 k <= soil_view(var)->numcells[i] - 1 && depth < input_view(var)->soil_moist_depth;
+                 k <= soil_view(var)->numcells[i] - 1 && depth < soil_view(var)->soil_moist_depth;
                  ++k) {
                 depth += soil_view(var)->DZ[i][k];
                 s += soil_view(var)->THETA[i][k] / soil_view(var)->THETAS[i][k] *

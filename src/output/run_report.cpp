@@ -20,6 +20,7 @@
 #include "overland/bmp.h"
 #include "overland/overland_view.h"
 #include "snow/snow_view.h"
+#include "soil/soil_options.h"
 #include "soil/soil_view.h"
 #include "subsurface/drains.h"
 #include "subsurface/subsurface_view.h"
@@ -77,7 +78,7 @@ void event_header(const main_var_struct* var, const report_out& out) {
         out("Penman-Montieth evapotranspiration was calculated.\n");
     if (forcing_view(var)->et_calc_deardorff)
         out("Deardorff bare-soil evaporation was calculated.\n");
-    if (var->options->sacramento) out("Sacramento soil moisture accounting was used.\n");
+    if (var->soil_opts->sacramento) out("Sacramento soil moisture accounting was used.\n");
     out("\n");
 }
 
@@ -142,7 +143,7 @@ void water_volumes(const main_var_struct* var, const report_out& out) {
     out("volume of rainfall to overland:      %16.1lf\n",
         var->output->event_interception_vol + forcing_view(var)->rain_vol);
     out("volume of interception:              %16.1lf\n", var->output->event_interception_vol);
-    if (var->options->sacramento) {
+    if (var->soil_opts->sacramento) {
         out("volume of base flow from Sacramento:   %16.1lf\n",
             soil_view(var)->event_sac_baseflow_vol);
         out("volume of subsurface at event start:   %16.1lf\n",
@@ -165,7 +166,7 @@ void water_volumes(const main_var_struct* var, const report_out& out) {
             chan_view(var)->chan_lat_in_vol - chan_view(var)->event_start_chan_lat_in_vol);
         out("lateral flow out of channel          %16.1lf\n",
             chan_view(var)->event_start_chan_lat_out_vol - chan_view(var)->chan_lat_out_vol);
-        if (input_view(var)->stream_loss && !var->options->sacramento) {
+        if (input_view(var)->stream_loss && !var->soil_opts->sacramento) {
             out("volume of gw to chan:                %16.1lf\n",
                 chan_view(var)->event_gw_to_chan_vol);
             out("volume of water from chan to gw:     %16.1lf\n",
@@ -359,7 +360,7 @@ void inputs_and_outputs(const main_var_struct* var, const report_out& out) {
         {var->forcing_opts->interception != 0, "Interception losses.\n"},
         {input_view(var)->roughness != 0, "Distributed overland roughness.\n"},
         {var->options->manning_n_given != 0, "Uniform overland roughness.\n"},
-        {input_view(var)->moisture != 0, "Distributed initial soil moisture.\n"},
+        {soil_view(var)->moisture != 0, "Distributed initial soil moisture.\n"},
         {chan_view(var)->lakes_present != 0, "Lakes were simulated.\n"},
         {var->options->reten_depth != 0, "Spatially varied retention.\n"},
         {var->options->retention_given != 0, "Uniform retention depth.\n"},
@@ -370,7 +371,7 @@ void inputs_and_outputs(const main_var_struct* var, const report_out& out) {
         {erosion, "Overland soil erosion.\n"},
         {input_view(var)->chan_sed_routing != 0,
          "Sediment transport in channels using Yang's eqn. for sand.\n"},
-        {var->options->sacramento != 0,
+        {var->soil_opts->sacramento != 0,
          "Base flow using the Sacramento Soil Moisture Accounting Model.\n"},
     };
     for (const flagged_line& l : processes)

@@ -29,7 +29,7 @@ struct mixing_layer {
 
 mixing_layer mixing_layer_of(const main_var_struct* var, int cell) {
     mixing_layer m;
-    double depth = input_view(var)->mixing_layer_depth; // cm
+    double depth = soil_view(var)->mixing_layer_depth; // cm
     double porosity = 0.0;
     if (input_view(var)->inf_layered_soil) {
         const layered& s = soil_view(var)->soil_layers[soil_view(var)->soiltype[cell]];

@@ -21,6 +21,7 @@
 #include "quality/quality_state.h"
 #include "quality/sed_constituents.h"
 #include "soil/con_handover.h"
+#include "soil/soil_cards.h"
 #include "soil/soil_view.h"
 
 namespace {
@@ -383,15 +384,16 @@ void con_soil_setup(main_var_struct* var) {
     if (table || var->options->soil_con_trans) {
         const bool ga = in.inf_redist || in.green_ampt;
         if (ga) {
-            input_layer_depths_defaulted(var);
+            soil_layer_depths_defaulted(var);
         }
         if (in.inf_redist) {
-            q.con_soil_layers = 1 + (in.soil_moist_depth - in.top_layer_depth > 1e-16) +
-                                (in.top_layer_depth - in.mixing_layer_depth > 1e-16);
+            q.con_soil_layers =
+                1 + (soil_view(var)->soil_moist_depth - soil_view(var)->top_layer_depth > 1e-16) +
+                (soil_view(var)->top_layer_depth - soil_view(var)->mixing_layer_depth > 1e-16);
         } else if (in.green_ampt) {
             q.con_soil_layers = 1;
         } else if (in.inf_layered_soil) {
-            q.con_soil_layers = in.mixing_layer_depth > 1e-16 ? 3 : 2;
+            q.con_soil_layers = soil_view(var)->mixing_layer_depth > 1e-16 ? 3 : 2;
         }
         if (ga || in.inf_layered_soil) soil_layer_moisture_alloc(var, q.con_soil_layers);
     }
@@ -468,15 +470,15 @@ void init_ov_constituent_mb(main_var_struct* var) {
     const bool soil = var->options->soil_con_trans != 0;
     double* th = q.con_layer_thickness;
     if (in.inf_redist) {
-        th[1] = in.mixing_layer_depth / 100.0;
+        th[1] = soil_view(var)->mixing_layer_depth / 100.0;
         if (q.con_soil_layers == 2) {
-            th[2] = (in.soil_moist_depth - in.mixing_layer_depth) / 100.0;
+            th[2] = (soil_view(var)->soil_moist_depth - soil_view(var)->mixing_layer_depth) / 100.0;
         } else if (q.con_soil_layers == 3) {
-            th[2] = (in.top_layer_depth - in.mixing_layer_depth) / 100.0;
-            th[3] = (in.soil_moist_depth - in.top_layer_depth) / 100.0;
+            th[2] = (soil_view(var)->top_layer_depth - soil_view(var)->mixing_layer_depth) / 100.0;
+            th[3] = (soil_view(var)->soil_moist_depth - soil_view(var)->top_layer_depth) / 100.0;
         }
     } else if (in.green_ampt) {
-        th[1] = in.mixing_layer_depth / 100.0;
+        th[1] = soil_view(var)->mixing_layer_depth / 100.0;
     }
     const double area = var->gridsize * var->gridsize;
     const double* h = overland_view(var)->h;

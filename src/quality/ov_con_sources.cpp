@@ -146,11 +146,11 @@ double mixing_layer_water(main_var_struct* var, int j) {
     if (in.inf_redist) return var->quality->con_layer_thickness[1] * s.THETA[j][1];
     if (in.inf_layered_soil) {
         const double first = ly(s.soil_layers[s.soiltype[j]], LY_THICKNESS, 1);
-        const double mix = in.mixing_layer_depth;
+        const double mix = soil_view(var)->mixing_layer_depth;
         var->quality->con_layer_thickness[1] = (mix > kTiny && mix < first ? mix : first) / 100.0;
         return var->quality->con_layer_thickness[1] * s.THETA[j][1];
     }
-    return in.mixing_layer_depth / 100.0 * s.theta_all[j];
+    return soil_view(var)->mixing_layer_depth / 100.0 * s.theta_all[j];
 }
 
 void ov_first_order_uptake_source(main_var_struct* var, int i, double dt) {

@@ -58,7 +58,7 @@ void erode_attached(main_var_struct* var, int i, int c, double** S, double& crea
     double& T = q.sed_bound_suspended_mass[i][c];
     double& X = q.sed_bound_settled_mass[i][c];
     double n = soil.phi_map[c];
-    double z = in.mixing_layer_depth;
+    double z = soil_view(var)->mixing_layer_depth;
     if (in.inf_layered_soil) {
         const layered& s = soil.soil_layers[soil.soiltype[c]];
         n = ly(s, LY_POROSITY, 1);

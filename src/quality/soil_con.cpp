@@ -65,7 +65,7 @@ double water_faces(const soil_move& s, int cell, const soil_con_column& col, dou
     for (int k = 0; k <= L; ++k)
         face[k] = 0.0;
     if (!in.inf_redist && !in.inf_layered_soil) {
-        water[1] = soil.theta_all[cell] * in.mixing_layer_depth / 100.0;
+        water[1] = soil.theta_all[cell] * soil_view(var)->mixing_layer_depth / 100.0;
         return -1.0;
     }
     const double* theta = var->quality->soil_column_store.theta[cell];
@@ -83,10 +83,12 @@ double water_faces(const soil_move& s, int cell, const soil_con_column& col, dou
     if (L == 1) {
         face[1] = bottom;
     } else {
-        if (in.inf_layered_soil || in.soil_moist_depth - in.top_layer_depth > kTiny)
+        if (in.inf_layered_soil ||
+            soil_view(var)->soil_moist_depth - soil_view(var)->top_layer_depth > kTiny)
             face[1] = l12;
         else
-            share = (in.soil_moist_depth - in.mixing_layer_depth) / in.soil_moist_depth;
+            share = (soil_view(var)->soil_moist_depth - soil_view(var)->mixing_layer_depth) /
+                    soil_view(var)->soil_moist_depth;
         if (L == 3) {
             face[2] = l12;
             face[3] = bottom;
@@ -176,7 +178,7 @@ soil_con_column soil_con_cell_column(const main_var_struct* var, int cell) {
         const layered& s = soil.soil_layers[soil.soiltype[cell]];
         const double t1 = ly(s, LY_THICKNESS, 1), t2 = ly(s, LY_THICKNESS, 2);
         const double p1 = ly(s, LY_POROSITY, 1), p2 = ly(s, LY_POROSITY, 2);
-        const double mix = in.mixing_layer_depth;
+        const double mix = soil_view(var)->mixing_layer_depth;
         if (mix > kTiny && mix < t1) {
             c.layers = 3;
             c.thickness[1] = mix / 100.0;

@@ -85,6 +85,7 @@
 #include "soil/infil_init.h"
 #include "soil/infiltrate.h"
 #include "soil/soil_moisture.h"
+#include "soil/soil_cards.h"
 #include "soil/soil_files.h"
 #include "subsurface/drain_step.h"
 #include "subsurface/gw_step.h"
@@ -270,6 +271,8 @@ double seconds_since(double start) {
 void install_process_cards() {
     dq_install_section(snow_card_section());
     dq_install_section(forcing_card_section());
+    // soil: the infiltration and soil cards
+    dq_install_section(soil_card_section());
     main_openfiles_set_opener(openfiles_slot::interception_maps, forcing_open_interception_maps);
     main_openfiles_set_opener(openfiles_slot::permafrost_output, snow_open_gipl_output);
     main_openfiles_set_opener(openfiles_slot::swe_hotstart, snow_open_swe_hotstart);

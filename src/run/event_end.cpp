@@ -20,6 +20,7 @@
 #include "run/time_step_setup.h"
 #include "run/tpx.h"
 #include "soil/soil_event.h"
+#include "soil/soil_options.h"
 #include "soil/soil_state.h"
 
 namespace {
@@ -79,7 +80,8 @@ void test_long_term_event(main_var_struct* var) {
     const bool last = last_event(var);
     if (!(var->ov->q_outlet < var->input->event_min_q + var->input->baseflow)) {
         const bool weather_exhausted = var->forcing->et_clock.next == -10.0;
-        if (last && weather_exhausted && (var->options->water_table || var->options->sacramento)) {
+        if (last && weather_exhausted &&
+            (var->options->water_table || var->soil_opts->sacramento)) {
             end_event(var);
             var->running = 0;
         }
@@ -93,7 +95,7 @@ void test_long_term_event(main_var_struct* var) {
         // The last event goes on while its surface still holds much of its rain.
         if (var->forcing->rain_vol > 0.0 &&
             volume - var->ov->init_ov_vol >= 0.05 * var->forcing->rain_vol &&
-            !var->options->water_table && !var->options->sacramento) {
+            !var->options->water_table && !var->soil_opts->sacramento) {
             var->running = 1;
             return;
         }

@@ -46,6 +46,7 @@
 #include "soil/conceptual_gw.h"
 #include "soil/sacramento.h"
 #include "soil/infil_params.h"
+#include "soil/soil_options.h"
 #include "subsurface/drains.h"
 #include "subsurface/gw_inputs.h"
 #include "subsurface/sewer_network.h"
@@ -151,10 +152,10 @@ constexpr read_row kReadingOrder[] = {
      },
      Read_ET, after_row::stop_test},
     {[](R var) { return var.input->gw_simulation != 0; }, Read_GW2, after_row::stop_test},
-    {[](R var) { return var.options->sacramento != 0; }, Read_Sacramento, after_row::stop_test},
-    {[](R var) { return var.options->conceptual_gw != 0; }, Read_Conceptual_GW,
+    {[](R var) { return var.soil_opts->sacramento != 0; }, Read_Sacramento, after_row::stop_test},
+    {[](R var) { return var.soil_opts->conceptual_gw != 0; }, Read_Conceptual_GW,
      after_row::stop_test},
-    {[](R var) { return var.input->chan_explic && var.options->conceptual_gw; }, Read_Old_Streams,
+    {[](R var) { return var.input->chan_explic && var.soil_opts->conceptual_gw; }, Read_Old_Streams,
      after_row::go_on},
     {nullptr, Read_NWSRFS_Model, after_row::stop_test},
     {nullptr, Setup_NWSRFS_Ret, after_row::stop_test},
@@ -185,7 +186,7 @@ constexpr read_row kReadingOrder[] = {
      },
      alloc_pheadold, after_row::go_on},
     {nullptr, ReadOVHotstart, after_row::stop_test},
-    {[](R var) { return var.options->read_sm_hotstart != 0; }, ReadSMHotstart,
+    {[](R var) { return var.soil_opts->read_sm_hotstart != 0; }, ReadSMHotstart,
      after_row::stop_test},
     {[](R var) { return var.options->nutrients != 0; }, nutrient_startup, after_row::code_test},
     {[](R var) { return var.input->chan_explic != 0; }, Read_New_Streams, after_row::stop_test},

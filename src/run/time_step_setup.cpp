@@ -24,6 +24,7 @@
 #include "snow/snow_options.h"
 #include "snow/snow_state.h"
 #include "soil/soil_event.h"
+#include "soil/soil_options.h"
 #include "soil/soil_state.h"
 #include "subsurface/subsurface_state.h"
 
@@ -192,8 +193,8 @@ int main_check_process_steps(main_var_struct* var) {
     const process_step steps[] = {
         {true, "TIMESTEP", var->ov->clock.dt},
         {var->long_term != 0, "LONG_TERM", kHour},
-        {var->options->sacramento != 0, "SACRAMENTO", kHour},
-        {var->options->conceptual_gw != 0, "CONCEPTUAL_GW", kHour},
+        {var->soil_opts->sacramento != 0, "SACRAMENTO", kHour},
+        {var->soil_opts->conceptual_gw != 0, "CONCEPTUAL_GW", kHour},
         {lake_step, "CHANNEL_INPUT (channel lakes)", var->chan->clock.dt},
         {var->input->gw_simulation == 1, "GW_TIMESTEP", var->subsurface->gw_clock.dt},
         {gipl_on(var) && var->snow_opts->gipl_timestep_flag == 1, "GIPL_TIMESTEP",

@@ -13,6 +13,7 @@
 #include "input/options.h"
 #include "soil/card_file.h"
 #include "soil/soil_messages.h"
+#include "soil/soil_options.h"
 #include "soil/soil_state.h"
 #include "soil/upslope.h"
 
@@ -148,7 +149,7 @@ void conceptual_groundwater(double R, congw_params* rec, double* qs, double* qf)
 }
 
 void Read_Conceptual_GW(main_var_struct* var) {
-    if (!var->options->conceptual_gw) return;
+    if (!var->soil_opts->conceptual_gw) return;
     if (input_view(var)->chan_explic != 1) {
         raise_error(ERR_STOP, soil_msg::kNeedsChannel, "CONCEPTUAL_GW");
         return;
@@ -156,15 +157,16 @@ void Read_Conceptual_GW(main_var_struct* var) {
     soil_state& soil = *var->soil;
     soil.congw = congw_params{};
     gFILE& fp = var->soil->conceptual_gw_fp;
-    const bool opened = fp.open(input_view(var)->conceptual_gw_file, "r");
+    const bool opened = fp.open(var->soil->conceptual_gw_file, "r");
     // A folder opens for reading and then reads as an empty file.
     const bool folder = opened && is_folder(fp);
     if (!opened || folder) {
         fp.close();
-        raise_error(ERR_STOP, err_format(soil_msg::kCgwOpen, input_view(var)->conceptual_gw_file) +
-                                  (folder ? err_format(soil_msg::kFolderNotFile,
-                                                       input_view(var)->conceptual_gw_file)
-                                          : std::string()));
+        raise_error(ERR_STOP,
+                    err_format(soil_msg::kCgwOpen, var->soil->conceptual_gw_file.c_str()) +
+                        (folder ? err_format(soil_msg::kFolderNotFile,
+                                             var->soil->conceptual_gw_file.c_str())
+                                : std::string()));
         return;
     }
     soil.upslope_area.alloc(var->num_cells, "upslope_area");
@@ -179,7 +181,7 @@ void Read_Conceptual_GW(main_var_struct* var) {
 }
 
 void mainloop_conceptual_groundwater(main_var_struct* var) {
-    if (!var->options->conceptual_gw || !var->soil->congw_clock.due(var->now, var->time_tol))
+    if (!var->soil_opts->conceptual_gw || !var->soil->congw_clock.due(var->now, var->time_tol))
         return;
     soil_state& soil = *var->soil;
     ++soil.congw_step_count;

@@ -14,9 +14,9 @@ template <class F> void soil_set_rain_rates(main_var_struct* var, F&& set) {
 
 // The start-up reader of the evapotranspiration parameters reads the cells' albedo, wilting
 // point and initial moisture: `read` is called with `alb`, `Wp` and `thi` [cell] (each null
-// when the run does not have it).
+// when the run does not have it) and the initial moisture map (closed when none was opened).
 template <class F> void soil_read_et_maps(main_var_struct* var, F&& read) {
-    read(var->soil->alb.get(), var->soil->Wp.get(), var->soil->thi.get());
+    read(var->soil->alb.get(), var->soil->Wp.get(), var->soil->thi.get(), var->soil->moisture_fp);
 }
 
 // A long-term run makes the cells' albedo and direct evaporation [cell] among the snow's arrays

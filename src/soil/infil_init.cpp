@@ -17,6 +17,7 @@
 #include "snow/snow_params.h"
 #include "snow/snow_view.h"
 #include "soil/layered.h"
+#include "soil/soil_cards.h"
 #include "soil/soil_messages.h"
 #include "soil/soil_state.h"
 #include "subsurface/gw_step.h"
@@ -55,7 +56,7 @@ void clamp_initial_moisture(main_var_struct* var) {
     const int n = var->num_cells;
     if ((input_view(var)->green_ampt || input_view(var)->inf_redist) && var->soil->thi != nullptr &&
         var->soil->phi_map != nullptr) {
-        const bool residual = input_view(var)->residual_sat && var->soil->thr_map != nullptr;
+        const bool residual = var->soil->residual_sat && var->soil->thr_map != nullptr;
         for (int i = 1; i <= n; ++i) {
             const double low = residual ? var->soil->thr_map[i] : -1.0e300;
             bound(var->soil->thi[i], low, var->soil->phi_map[i], below, above);
@@ -95,15 +96,14 @@ double start_account(main_var_struct* var, int i) {
     var->soil->yes_exfil[i] = 0;
     var->soil->L1L2_Flux[i] = 0.0;
     var->soil->soil_depth[i] =
-        input_view(var)->inf_redist ? input_view(var)->soil_moist_depth : layers_1_2(var, i);
+        input_view(var)->inf_redist ? var->soil->soil_moist_depth : layers_1_2(var, i);
     if (var->options->water_table) {
         if (var->soil->exfiltrate != nullptr) var->soil->exfiltrate[i] = 0.0;
         const double depth_to_table = var->elev[i] - subsurface_view(var)->elevgw[i]; // m
         if (depth_to_table > 0.0) {
             // The account reaches no deeper than the water table; its full depth is the cell's own.
-            const double full = input_view(var)->inf_layered_soil
-                                    ? layers_1_2(var, i)
-                                    : input_view(var)->soil_moist_depth;
+            const double full = input_view(var)->inf_layered_soil ? layers_1_2(var, i)
+                                                                  : var->soil->soil_moist_depth;
             if (depth_to_table < full / 100.0) var->soil->soil_depth[i] = depth_to_table * 100.0;
         } else {
             if (!input_view(var)->inf_redist) {
@@ -138,12 +138,12 @@ double start_account(main_var_struct* var, int i) {
         var->soil->Ws1[i] = var->soil->Ws1_L1[i] + var->soil->Ws1_L2[i];
     } else {
         var->soil->Ws1[i] = depth * var->soil->thi[i];
-        if (depth <= input_view(var)->top_layer_depth) {
+        if (depth <= var->soil->top_layer_depth) {
             var->soil->Ws1_L1[i] = var->soil->Ws1[i];
             var->soil->Ws1_L2[i] = 0.0;
         } else {
-            var->soil->Ws1_L1[i] = input_view(var)->top_layer_depth * var->soil->thi[i];
-            var->soil->Ws1_L2[i] = (depth - input_view(var)->top_layer_depth) * var->soil->thi[i];
+            var->soil->Ws1_L1[i] = var->soil->top_layer_depth * var->soil->thi[i];
+            var->soil->Ws1_L2[i] = (depth - var->soil->top_layer_depth) * var->soil->thi[i];
         }
     }
     return var->soil->Ws1[i];
@@ -231,7 +231,8 @@ bool start_totals(main_var_struct* var) {
 } // namespace
 
 void main_infil_init(main_var_struct* var) {
-    if (input_view(var)->green_ampt || input_view(var)->inf_redist) input_layer_depths_defaulted(var);
+    if (input_view(var)->green_ampt || input_view(var)->inf_redist)
+        soil_layer_depths_defaulted(var);
     if (any_method(var)) clamp_initial_moisture(var);
     var->soil->run_init_soil_water_vol = start_cells(var);
     var->soil->aquifer_storage = 0.0;

@@ -20,6 +20,7 @@
 #include "soil/infil_cells.h"
 #include "soil/richards.h"
 #include "soil/soil_messages.h"
+#include "soil/soil_options.h"
 #include "soil/soil_state.h"
 #include "soil/soil_tables.h"
 #include "subsurface/gw_arrays.h"
@@ -106,12 +107,12 @@ void read_green_ampt(main_var_struct* var) {
     const char* method = input_view(var)->inf_redist == 1 ? "infiltration redistribution"
                                                           : "Green-Ampt infiltration";
     const ga_parameter basic[] = {
-        {input_view(var)->conductivity, var->soil->conductivity_fp, var->options->conductivity_file,
-         soil_msg::kConductivityFromFile, soil_msg::kConductivityFromTable, var->soil->ks_map,
-         360000.0},
-        {input_view(var)->capillary, var->soil->capillary_fp, var->options->capillary_file,
+        {var->soil->conductivity, var->soil->conductivity_fp,
+         var->soil_opts->conductivity_file.c_str(), soil_msg::kConductivityFromFile,
+         soil_msg::kConductivityFromTable, var->soil->ks_map, 360000.0},
+        {var->soil->capillary, var->soil->capillary_fp, var->soil_opts->capillary_file.c_str(),
          soil_msg::kCapillaryFromFile, soil_msg::kCapillaryFromTable, var->soil->hc_map, 100.0},
-        {input_view(var)->porosity, var->soil->porosity_fp, var->options->porosity_file,
+        {var->soil->porosity, var->soil->porosity_fp, var->soil_opts->porosity_file.c_str(),
          soil_msg::kPorosityFromFile, soil_msg::kPorosityFromTable, var->soil->phi_map, 1.0},
     };
     const char* basic_names[][2] = {{"saturated hydraulic conductivity", "CONDUCTIVITY"},
@@ -129,11 +130,12 @@ void read_green_ampt(main_var_struct* var) {
 
     if (input_view(var)->inf_redist == 1) {
         const ga_parameter redist[] = {
-            {input_view(var)->pore_index, var->soil->pore_index_fp, var->options->pore_index_file,
-             soil_msg::kPoreIndexFromFile, soil_msg::kPoreIndexFromTable, var->soil->lam_map, 1.0},
-            {input_view(var)->residual_sat, var->soil->residual_sat_fp,
-             var->options->residual_sat_file,
-             soil_msg::kResidualFromFile, soil_msg::kResidualFromTable, var->soil->thr_map, 1.0},
+            {var->soil->pore_index, var->soil->pore_index_fp,
+             var->soil_opts->pore_index_file.c_str(), soil_msg::kPoreIndexFromFile,
+             soil_msg::kPoreIndexFromTable, var->soil->lam_map, 1.0},
+            {var->soil->residual_sat, var->soil->residual_sat_fp,
+             var->soil_opts->residual_sat_file.c_str(), soil_msg::kResidualFromFile,
+             soil_msg::kResidualFromTable, var->soil->thr_map, 1.0},
         };
         const char* redist_names[][2] = {{"pore index", "PORE_INDEX"},
                                          {"residual saturation", "RESIDUAL_SAT"}};
@@ -166,7 +168,7 @@ void read_layered_soils(main_var_struct* var) {
         soil_seen seen;
         n = read_multi_table(var->soil->soil_layer_input_file_fp, var->soil->soil_layers, &seen);
         if (n >= 1 && !check_cell_soil_types(var->mask, var->rows, var->cols, var->soil->soiltype,
-                                             seen, input_view(var)->soil_type_map_file))
+                                             seen, var->soil->soil_type_map_file))
             n = 0;
     } else {
         n = Read_multi_layered_soil_data(input_view(var)->mapping_table_file, var->soil->soiltype,
@@ -194,9 +196,9 @@ void read_layered_soils(main_var_struct* var) {
 } // namespace
 
 bool read_soil_type_map(main_var_struct* var) {
-    report(var, with_name(soil_msg::kSoilMapFromFile, input_view(var)->soil_type_map_file));
+    report(var, with_name(soil_msg::kSoilMapFromFile, var->soil->soil_type_map_file));
     if (var->data == nullptr) var->data.alloc(var->rows + 1, var->cols + 1, "data");
-    read_grass_map(var->soil->soil_type_map_fp, input_view(var)->soil_type_map_file, MAPREAD_GRID,
+    read_grass_map(var->soil->soil_type_map_fp, var->soil->soil_type_map_file, MAPREAD_GRID,
                    &var->north, &var->south, &var->east, &var->west, &var->map_rows, &var->map_cols,
                    var->data, nullptr, nullptr, nullptr, var->rows, var->cols, var->toolbox_mode);
     if (errptr.stop) return false;
@@ -210,11 +212,11 @@ using cell_alloc::vec;
 
 void alloc_infil_arrays(main_var_struct* var) {
     const int n = var->num_cells;
-    if (input_view(var)->conductivity) var->soil->ks_map.alloc_once(n, "ks_map");
-    if (input_view(var)->capillary) var->soil->hc_map.alloc_once(n, "hc_map");
-    if (input_view(var)->porosity) var->soil->phi_map.alloc_once(n, "phi_map");
-    if (input_view(var)->pore_index) var->soil->lam_map.alloc_once(n, "lam_map");
-    if (input_view(var)->residual_sat) var->soil->thr_map.alloc_once(n, "thr_map");
+    if (var->soil->conductivity) var->soil->ks_map.alloc_once(n, "ks_map");
+    if (var->soil->capillary) var->soil->hc_map.alloc_once(n, "hc_map");
+    if (var->soil->porosity) var->soil->phi_map.alloc_once(n, "phi_map");
+    if (var->soil->pore_index) var->soil->lam_map.alloc_once(n, "lam_map");
+    if (var->soil->residual_sat) var->soil->thr_map.alloc_once(n, "thr_map");
     if (var->options->area_reduction) var->soil->area_redux.alloc_once(n, "area_redux");
     if (!(input_view(var)->inf_redist || input_view(var)->green_ampt ||
           input_view(var)->inf_layered_soil || input_view(var)->inf_richards))
@@ -253,7 +255,7 @@ void alloc_infil_arrays(main_var_struct* var) {
             var->soil->sm_bottom_loss.alloc_once(n, "sm_bottom_loss");
         }
     }
-    if (var->options->sacramento && input_view(var)->topo_index)
+    if (var->soil_opts->sacramento && var->soil->topo_index)
         var->soil->topo_dex.alloc_once(n, "topo_dex");
     if (input_view(var)->inf_layered_soil == 1 || input_view(var)->inf_richards == 1)
         var->soil->soiltype.alloc_once(n, "soiltype");
@@ -327,17 +329,17 @@ void Read_Infiltration(main_var_struct* var) {
     Read_Richards(var);
     if (errptr.stop) return;
 
-    if (input_view(var)->moisture_uniform == 1 && input_view(var)->inf_layered_soil == 0) {
-        if (input_view(var)->residual_sat == 0) {
+    if (var->soil->moisture_uniform == 1 && input_view(var)->inf_layered_soil == 0) {
+        if (var->soil->residual_sat == 0) {
             refuse_missing("a uniform initial soil moisture", "residual saturation",
                            "RESIDUAL_SAT");
             return;
         }
         if (screen(var)) std::puts(soil_msg::kUniformMoisture);
         theta_init(var->num_cells, var->soil->thi, var->soil->phi_map, var->soil->thr_map,
-                   input_view(var)->residual_sat, input_view(var)->uniform_moisture);
+                   var->soil->residual_sat, var->soil->uniform_moisture);
         for (int i = 1; i <= var->num_cells; ++i)
-            var->soil->theta_all[i] = input_view(var)->uniform_moisture;
+            var->soil->theta_all[i] = var->soil->uniform_moisture;
     }
 }
 
@@ -383,8 +385,8 @@ void theta_init(int n, double* thi, const double* phi_map, const double* thr_map
 }
 
 void ReadSMHotstart(main_var_struct* var) {
-    if (!var->options->read_sm_hotstart) return;
-    const char* file = var->options->read_sm_hotstart_file;
+    if (!var->soil_opts->read_sm_hotstart) return;
+    const char* file = var->soil_opts->read_sm_hotstart_file.c_str();
     const std::string text = with_name(soil_msg::kMoistureHotstart, file);
     if (var->super_quiet == 0 && my_process_id() == 0) std::fputs(text.c_str(), stdout);
     report(var, text, false);

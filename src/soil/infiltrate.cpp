@@ -23,6 +23,7 @@
 #include "soil/multi_layer.h"
 #include "soil/redist.h"
 #include "soil/richards.h"
+#include "soil/soil_options.h"
 #include "soil/soil_state.h"
 #include "subsurface/subsurface_view.h"
 
@@ -45,7 +46,7 @@ double exchanged_depth(const main_var_struct* var, coupling kind, int i, double 
     double q = 0.0;
     switch (kind) {
     case coupling::redist:
-        q = H * var->soil->ks_map[i] / (input_view(var)->soil_moist_depth / 100.0) * dt;
+        q = H * var->soil->ks_map[i] / (var->soil->soil_moist_depth / 100.0) * dt;
         break;
     case coupling::layered: {
         // Over the depth of the cell's own first two layers (cm), conductivity in cm/h.
@@ -141,8 +142,8 @@ void account(main_var_struct* var) {
             }
         });
     var->soil->tot_infil_vol += sums[0];
-    if (var->options->sacramento) soil.sac_infil_depth += sums[1];
-    if (var->options->conceptual_gw) soil.congw_infil_depth += sums[1];
+    if (var->soil_opts->sacramento) soil.sac_infil_depth += sums[1];
+    if (var->soil_opts->conceptual_gw) soil.congw_infil_depth += sums[1];
 }
 
 } // namespace

@@ -180,10 +180,9 @@ void update_GAR_soil_moisture_in_layers(main_var_struct* var) {
             var->soil->THETA[i][layer] =
                 input_view(var)->inf_redist
                     ? GAR_theta(i, layer, quality_view(var)->con_soil_layers, var->soil->Ws1_L1,
-                                var->soil->Ws1_L2, input_view(var)->top_layer_depth,
-                                var->soil->phi_map, input_view(var)->soil_moist_depth,
-                                input_view(var)->mixing_layer_depth, subsurface_view(var)->elevgw,
-                                var->elev, quality_view(var)->con_layer_thickness,
-                                var->options->water_table)
+                                var->soil->Ws1_L2, var->soil->top_layer_depth, var->soil->phi_map,
+                                var->soil->soil_moist_depth, var->soil->mixing_layer_depth,
+                                subsurface_view(var)->elevgw, var->elev,
+                                quality_view(var)->con_layer_thickness, var->options->water_table)
                     : var->soil->theta_all[i];
 }

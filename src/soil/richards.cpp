@@ -32,6 +32,7 @@
 #include "soil/infil_params.h"
 #include "soil/richards_setup.h"
 #include "soil/soil_messages.h"
+#include "soil/soil_options.h"
 #include "soil/soil_state.h"
 #include "soil/soil_tables.h"
 #include "subsurface/gw_arrays.h"
@@ -344,7 +345,7 @@ bool stop_start_up(const char* text) {
 
 // The settings the solver cannot run with stop the start-up.
 bool check_settings(const main_var_struct* var) {
-    const dunveloptions& o = *var->options;
+    const soil_options& o = *var->soil_opts;
     if (o.richards_c_option != RICH_BROOKS && o.richards_c_option != RICH_HAVERCAMP)
         return stop_start_up(soil_msg::kRichNoRelation);
     if (o.richards_iter_max < 1) return stop_start_up(soil_msg::kRichIterMax);
@@ -354,9 +355,9 @@ bool check_settings(const main_var_struct* var) {
 
 // The soil table in the form the run gives; the soil count, or -1 after a message.
 int read_richards_table(main_var_struct* var, soil_seen& seen, std::string& map_name) {
-    const int option = var->options->richards_c_option;
+    const int option = var->soil_opts->richards_c_option;
     if (var->soil->soil_layer_input_file_fp) {
-        map_name = input_view(var)->soil_type_map_file;
+        map_name = var->soil->soil_type_map_file;
         if (!read_soil_type_map(var)) return -1;
         return rich_read_plain_table(var->soil->soil_layer_input_file_fp, option, var->long_term,
                                      var->soil->soil_layers, seen);
@@ -398,7 +399,7 @@ void alloc_columns(main_var_struct* var) {
     so.BP.alloc(n, m, "BP");
     so.thehac.alloc(n, m, "thehac");
     so.BChc.alloc(n, m, "BChc");
-    if (var->options->richards_c_option != RICH_BROOKS) {
+    if (var->soil_opts->richards_c_option != RICH_BROOKS) {
         so.AHAV.alloc(n, m, "AHAV");
         so.BHAV.alloc(n, m, "BHAV");
         so.ALPHA.alloc(n, m, "ALPHA");
@@ -471,7 +472,7 @@ void Read_Richards(main_var_struct* var) {
     if (errptr.stop) return;
     if (gipl_on(var)) gipl_alloc_soil_links(var, input_view(var)->richards_node_count);
     for (int i = 1; i <= var->num_cells; ++i) {
-        double depth = input_view(var)->soil_moist_depth / 100.0;
+        double depth = var->soil->soil_moist_depth / 100.0;
         if (var->long_term && forcing_view(var)->et_calc_penman && forcing_view(var)->veg)
             depth = std::min(forcing_view(var)->veg[i], depth);
         var->soil->root_depth[i] = depth;
@@ -496,13 +497,14 @@ double richards_solver(main_var_struct* var, double dt) {
     const subsurface_state& su = *subsurface_view(var);
     const infil_cells cells = infil_cells_of(var);
     const dunveloptions& op = *var->options;
+    const soil_options& sop = *var->soil_opts;
     rich_options o;
-    o.weight = op.richards_weight;
-    o.dtheta_max = op.richards_dtheta_max;
-    o.k_option = op.richards_k_option;
-    o.c_option = op.richards_c_option;
-    o.upper_option = op.richards_upper_option;
-    o.iter_max = op.richards_iter_max;
+    o.weight = sop.richards_weight;
+    o.dtheta_max = sop.richards_dtheta_max;
+    o.k_option = sop.richards_k_option;
+    o.c_option = sop.richards_c_option;
+    o.upper_option = sop.richards_upper_option;
+    o.iter_max = sop.richards_iter_max;
     o.water_table = op.water_table;
     o.long_term = var->long_term;
     const double hours = dt / 3600.0;

@@ -3,6 +3,7 @@
 #include "framework/run_state.h"
 #include "input/input_view.h"
 #include "input/options.h"
+#include "soil/soil_options.h"
 #include "soil/soil_state.h"
 #include "subsurface/gw_step.h"
 #include "subsurface/subsurface_view.h"
@@ -194,7 +195,7 @@ void update_unsat(main_var_struct* var, int i, double* DZold, double* THETAold) 
     gw_take_unsat_exchange(var, i,
                            update_unsat(rich_column_of(var, i), s, rich_nodes_of(s, 1), k,
                                         input_view(var)->aquifer_delta_z,
-                                        var->options->richards_c_option,
+                                        var->soil_opts->richards_c_option,
                                         input_view(var)->richards_node_count, DZold, THETAold));
     so.numcells[i] = k.numcells;
     so.yes_exfil[i] = k.yes_exfil;

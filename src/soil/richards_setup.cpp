@@ -23,6 +23,7 @@
 #include "snow/snow_view.h"
 #include "soil/retention.h"
 #include "soil/soil_messages.h"
+#include "soil/soil_options.h"
 #include "soil/soil_state.h"
 #include "subsurface/gw_step.h"
 #include "subsurface/subsurface_view.h"
@@ -358,7 +359,7 @@ bool fit_to_water_table(const rich_column& c, int& numcells, int& yes_exfil, dou
 bool initialize_rich(main_var_struct* var) {
     soil_state& so = *var->soil;
     const subsurface_state& su = *subsurface_view(var);
-    const int option = var->options->richards_c_option;
+    const int option = var->soil_opts->richards_c_option;
     const int water_table = var->options->water_table;
     const int gw = input_view(var)->gw_simulation;
     const double adz = input_view(var)->aquifer_delta_z;

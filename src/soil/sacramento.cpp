@@ -14,6 +14,7 @@
 #include "input/options.h"
 #include "soil/card_file.h"
 #include "soil/soil_messages.h"
+#include "soil/soil_options.h"
 #include "soil/soil_state.h"
 #include "soil/upslope.h"
 
@@ -305,7 +306,7 @@ void sac_sma(double P, fland_params* rec, double* ET, double* deep) {
 }
 
 void Read_Sacramento(main_var_struct* var) {
-    if (!var->options->sacramento) return;
+    if (!var->soil_opts->sacramento) return;
     if (input_view(var)->chan_explic != 1) {
         raise_error(ERR_STOP, soil_msg::kNeedsChannel, "SACRAMENTO");
         return;
@@ -313,22 +314,22 @@ void Read_Sacramento(main_var_struct* var) {
     soil_state& soil = *var->soil;
     soil.sac_params = fland_params{};
     gFILE& fp = var->soil->sacramento_fp;
-    const bool opened = fp.open(input_view(var)->sacramento_file, "r");
+    const bool opened = fp.open(var->soil->sacramento_file, "r");
     // A folder opens for reading and then reads as an empty file.
     const bool folder = opened && is_folder(fp);
     if (!opened || folder) {
         fp.close();
-        raise_error(ERR_STOP, err_format(soil_msg::kSacOpen, input_view(var)->sacramento_file) +
+        raise_error(ERR_STOP, err_format(soil_msg::kSacOpen, var->soil->sacramento_file.c_str()) +
                                   (folder ? err_format(soil_msg::kFolderNotFile,
-                                                       input_view(var)->sacramento_file)
+                                                       var->soil->sacramento_file.c_str())
                                           : std::string()));
         return;
     }
-    const int ok = read_sacramento_params(fp, input_view(var)->sacramento_file, &soil.num_basins,
+    const int ok = read_sacramento_params(fp, var->soil->sacramento_file.c_str(), &soil.num_basins,
                                           &soil.sac_params);
     fp.close();
     if (!ok) return;
-    if (input_view(var)->topo_index) {
+    if (var->soil->topo_index) {
         soil.topo_dex.alloc(var->num_cells, "topo_dex");
         if (!calc_topo_dex(var->elev, var->mask, soil.topo_dex, var->rows, var->cols,
                            var->gridsize))
@@ -353,7 +354,7 @@ void Read_Sacramento(main_var_struct* var) {
 }
 
 void mainloop_sac_sma(main_var_struct* var) {
-    if (!var->options->sacramento || !var->soil->sac_clock.due(var->now, var->time_tol)) return;
+    if (!var->soil_opts->sacramento || !var->soil->sac_clock.due(var->now, var->time_tol)) return;
     soil_state& soil = *var->soil;
     const double W = input_view(var)->watershed_area;
     ++soil.sac_step_count;

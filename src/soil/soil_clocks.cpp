@@ -7,6 +7,7 @@
 #include "input/options.h"
 #include "overland/overland_view.h"
 #include "soil/soil_event.h"
+#include "soil/soil_options.h"
 #include "soil/soil_state.h"
 #include "subsurface/subsurface_view.h"
 
@@ -28,14 +29,14 @@ bool infil_on(const main_var_struct* var) {
 }
 
 void sac_clock_start(main_var_struct* var, double T) {
-    if (!var->options->sacramento) return;
+    if (!var->soil_opts->sacramento) return;
     var->soil->sac_clock.dt = kHour;
     var->soil->sac_clock.dt_days = kHourDays;
     var->soil->sac_clock.next = T;
 }
 
 void congw_clock_start(main_var_struct* var, double T) {
-    if (!var->options->conceptual_gw) return;
+    if (!var->soil_opts->conceptual_gw) return;
     var->soil->congw_clock.dt = kHour;
     var->soil->congw_clock.dt_days = kHourDays;
     var->soil->congw_clock.next = T;

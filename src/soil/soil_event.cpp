@@ -14,6 +14,7 @@
 #include "soil/richards.h"
 #include "soil/sacramento.h"
 #include "soil/soil_messages.h"
+#include "soil/soil_options.h"
 #include "soil/soil_state.h"
 
 namespace {
@@ -61,8 +62,8 @@ void restart_profile(main_var_struct* var, int i) {
     if (!var->long_term) return;
     if (var->soil->soil_depth[i] <= 1e-16)
         var->soil->thi[i] = var->soil->phi_map[i];
-    else if (input_view(var)->top_layer_depth <= var->soil->soil_depth[i])
-        var->soil->thi[i] = var->soil->Ws1_L1[i] / input_view(var)->top_layer_depth;
+    else if (var->soil->top_layer_depth <= var->soil->soil_depth[i])
+        var->soil->thi[i] = var->soil->Ws1_L1[i] / var->soil->top_layer_depth;
     else
         var->soil->thi[i] = var->soil->Ws1_L1[i] / var->soil->soil_depth[i];
     clamp_moisture(var, i);
@@ -95,7 +96,7 @@ void soil_models_event_start(main_var_struct* var) {
         var->soil->event_init_soil_vol = 0.0;
         var->soil->event_start_num_cells = 0;
     }
-    if (var->options->sacramento) {
+    if (var->soil_opts->sacramento) {
         var->soil->event_sac_baseflow_vol = var->soil->sac_et_vol = var->soil->event_sac_infil_vol =
             0.0;
         var->soil->event_start_sac_storage_vol = sac_storage_vol(var);
@@ -129,7 +130,7 @@ void infil_event_start(main_var_struct* var) {
             // Depth-weighted saturation of the top soil_moist_depth, stopping at the last
             // node of a shallower column.
             double sum = 0.0, depth = 0.0;
-            for (int k = 1; k <= nodes && depth < input_view(var)->soil_moist_depth; ++k) {
+            for (int k = 1; k <= nodes && depth < var->soil->soil_moist_depth; ++k) {
                 sum += var->soil->THETA[i][k] / var->soil->THETAS[i][k] * var->soil->DZ[i][k];
                 depth += var->soil->DZ[i][k];
             }
@@ -221,8 +222,8 @@ void soil_wet_period_start(main_var_struct* var) {
             s.iter_pond_1[i] = s.iter_n[i] = s.no_wat_prof[i] = s.iter_i_less_k[i] = 0;
             s.vinf_n[i] = s.infdep[i] = s.infdep2[i] = 0.0;
         }
-        double top = input_view(var)->top_layer_depth;
-        double moist = input_view(var)->soil_moist_depth;
+        double top = var->soil->top_layer_depth;
+        double moist = var->soil->soil_moist_depth;
         double d1 = 0.0, d2 = 0.0, por[4] = {0.0, 0.0, 0.0, 0.0};
         if (layered) {
             // The cell's own layers; the run's accounting depths stay as the cards set them.

@@ -13,6 +13,7 @@
 #include "input/input_view.h"
 #include "input/options.h"
 #include "soil/soil_messages.h"
+#include "soil/soil_options.h"
 #include "soil/soil_state.h"
 
 namespace {
@@ -33,10 +34,10 @@ bool screen_ok(const main_var_struct* var) {
 } // namespace
 
 void Setup_Sacramento_Links(main_var_struct* var) {
-    if (!var->options->sacramento || input_view(var)->chan_explic != 1) return;
+    if (!var->soil_opts->sacramento || input_view(var)->chan_explic != 1) return;
     const channel_state& ch = *chan_view(var);
     soil_state& soil = *var->soil;
-    const bool topo = input_view(var)->topo_index != 0;
+    const bool topo = var->soil->topo_index != 0;
     double F = 0.0, Lt = 0.0;
     for (int s = 1; s <= ch.streamcells; ++s)
         for (int g = 1; g <= ch.gst_ncellsingrid[s]; ++g) {
@@ -85,7 +86,7 @@ void Setup_Sacramento_Links(main_var_struct* var) {
 }
 
 void Setup_conceptual_gw_Links(main_var_struct* var) {
-    if (!var->options->conceptual_gw || input_view(var)->chan_explic != 1) return;
+    if (!var->soil_opts->conceptual_gw || input_view(var)->chan_explic != 1) return;
     const channel_state& ch = *chan_view(var);
     const double* up = var->soil->upslope_area;
     const int links = ch.links;

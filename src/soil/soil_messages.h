@@ -219,5 +219,9 @@ inline constexpr const char* kRichTooManyNodes =
     "spacing), more than the %d a layer may hold\n";
 inline constexpr const char* kRichTableBelowColumn =
     "Error: the water table of cell %d lies below the deepest node of its soil column\n";
+// (mapping table file, longest name, the name)
+inline constexpr const char* kSoilMapNameTooLong =
+    "Error: the soil type map named in the mapping table %s is longer than %zu characters:\n"
+    "%s\n";
 
 } // namespace soil_msg

@@ -292,8 +292,8 @@ void mainloop_soil_moisture(main_var_struct* var) {
     a.field_capacity = var->soil->field_capacity;
     a.Wp = var->soil->Wp;
     a.lam_map = var->soil->lam_map;
-    a.soil_moist_depth = input_view(var)->soil_moist_depth;
-    a.top_layer_depth = input_view(var)->top_layer_depth;
+    a.soil_moist_depth = var->soil->soil_moist_depth;
+    a.top_layer_depth = var->soil->top_layer_depth;
     a.soil_layers = var->soil->soil_layers;
     a.soiltype = var->soil->soiltype;
     const infil_cells cells = infil_cells_of(var);
@@ -321,7 +321,7 @@ void mainloop_soil_moisture(main_var_struct* var) {
         } else {
             var->soil->theta_all[i] = var->soil->redist_active == 1
                                           ? var->soil->teta_n[i]
-                                          : var->soil->Ws1_L1[i] / input_view(var)->top_layer_depth;
+                                          : var->soil->Ws1_L1[i] / var->soil->top_layer_depth;
         }
     }
 }

@@ -6,6 +6,8 @@
 // stops early).
 #pragma once
 
+#include <string>
+
 #include "framework/process_clock.h"
 #include "framework/fixed_array.h"
 #include "framework/flex_array.h"
@@ -45,6 +47,44 @@ struct soil_state {
     gFILE read_sm_hotstart_fp;      // soil-moisture hot-start map (card READ_SM_HOTSTART)
     gFILE sacramento_fp;            // file of cards SACRAMENTO / SACRAMENTO_PARS
     gFILE conceptual_gw_fp;         // file of card CONCEPTUAL_GW
+    // initial moisture map (card MOISTURE), opened "r" with Green-Ampt or redistribution; may stay
+    // closed when the mapping table holds the initial moisture
+    gFILE moisture_fp;
+
+    // ---- Settings the run derives from the soil's cards (soil/soil_cards) ----
+    // 1 when the initial moisture comes from a map (card MOISTURE, or the mapping table's)
+    int moisture = 0;
+    // cleared at the reading and set by nothing else; tested by the infiltration reader and the
+    // run report ("Uniform initial soil moisture.")
+    int moisture_uniform = 0;
+    // 1 when the Green-Ampt or redistribution method reads the parameter from a map (its card)
+    // or from the mapping table's G&A Infiltration section; 0 with the layered and Richards methods
+    int conductivity = 0; // card CONDUCTIVITY
+    int capillary = 0;    // card CAPILLARY
+    int porosity = 0;     // card POROSITY
+    int pore_index = 0;   // card PORE_INDEX
+    int residual_sat = 0; // card RESIDUAL_SAT
+    // uniform initial soil water content used when no moisture map is given (0.15)
+    double uniform_moisture = 0.0;
+    // top soil-layer depth in cm = 100 x TOP_LAYER_DEPTH (m); 0 takes soil_moist_depth once the
+    // depths are defaulted
+    double top_layer_depth = 40.0;
+    // soil-moisture accounting depth in cm = 100 x SOIL_MOIST_DEPTH (m); default 40
+    double soil_moist_depth = 40.0;
+    // surface mixing-layer depth in cm = 100 x MIXING_LAYER_DEPTH (m); 0 takes the top layer's
+    // depth once the depths are defaulted
+    double mixing_layer_depth = 40.0;
+    // file name of card SOIL_TYPE_MAP, or the mapping table's soil map when no card gave one (set
+    // by the opening of the soil tables, without its quotes)
+    char soil_type_map_file[2056] = {};
+    // 1 when a topographic index option is used with the Sacramento soil-moisture accounting model
+    // (card TOPO_INDEX)
+    int topo_index = 0;
+    std::string sacramento_file; // file name of cards SACRAMENTO / SACRAMENTO_PARS
+    // 1 when a topographic index map is used with the conceptual groundwater model (card
+    // TOPO_INDEX_CGS)
+    int topo_index_cgs = 0;
+    std::string conceptual_gw_file; // file name of card CONCEPTUAL_GW
 
     fixed_array_1d<double> theta_all; // per-cell vector
 

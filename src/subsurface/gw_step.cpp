@@ -1,3 +1,4 @@
+#include "soil/soil_options.h"
 #include "subsurface/gw_step.h"
 
 #include <algorithm>
@@ -229,7 +230,7 @@ bool richards_step(main_var_struct* var, double dt) {
     g.gw_extra_storage_vol += v.extra_storage_vol;
     book_held_exchange(var, false);
     g.gw_alternate = g.gw_alternate == 1 ? 2 : 1;
-    const int option = var->options->richards_c_option;
+    const int option = var->soil_opts->richards_c_option;
     // The refresh recomputes the conductivities from the new moisture alone, so frozen nodes
     // of permafrost cells are lowered again (and their diagnostic file follows) as after every
     // refresh of the Richards solve.
@@ -271,8 +272,8 @@ zone_layers zone_of(main_var_struct* var, int i) {
         z.fc2 = ly(l, LY_FIELD_CAP, 2);
         return z;
     }
-    z.top = input_view(var)->top_layer_depth;
-    z.moist = input_view(var)->soil_moist_depth;
+    z.top = soil_view(var)->top_layer_depth;
+    z.moist = soil_view(var)->soil_moist_depth;
     z.por1 = z.por2 = s.phi_map != nullptr ? s.phi_map[i] : 0.0;
     z.res1 = z.res2 = s.thr_map != nullptr ? s.thr_map[i] : 0.0;
     z.fc1 = z.fc2 = s.field_capacity != nullptr ? s.field_capacity[i] : 0.0;

@@ -160,7 +160,7 @@ TEST_F(ChanSediment, StepTotals) {
 TEST_F(ChanSediment, AttachedConstituents) {
     var->options->sediment_contam = 1;
     var->quality->num_constituents = 1;
-    var->input->mixing_layer_depth = 0.0;
+    var->soil->mixing_layer_depth = 0.0;
     var->input->inf_layered_soil = 1;
     var->soil->soiltype.alloc(1, "t");
     var->soil->soiltype[1] = 3;
@@ -189,7 +189,7 @@ TEST_F(ChanSediment, AttachedConstituents) {
         const double m = fine > 0.0 ? 200.0 / (20.0 * fine) : 0.0;
         EXPECT_NEAR(var->quality->chan_qlat_sed_mass[1][1 + var->chan->node_dim][1],
                     3.0 * 2.0 + 4.0 * m, 1e-9);
-        EXPECT_EQ(var->input->mixing_layer_depth, 0.0);
+        EXPECT_EQ(var->soil->mixing_layer_depth, 0.0);
     }
 }
 

@@ -8,6 +8,7 @@
 #include "input/options.h"
 #include "overland/overland_state.h"
 #include "net_fixture.h"
+#include "soil/soil_options.h"
 
 TEST(SubmergedWeir, Factors) {
     struct Case {
@@ -142,7 +143,7 @@ TEST_F(Exchange, HeadBoundaryCellsAndSkippedEntries) {
     EXPECT_GT(hb_in, 0.0);
 
     // Lake cells, nodes taken by a lake and structure links get nothing, not even soil water.
-    var->options->sacramento = 1;
+    var->soil_opts->sacramento = 1;
     var->chan->sac_outflow_cms = 2.0;
     for (int s = 1; s <= 3; ++s)
         var->chan->gst_sac_weight[s][1] = 0.5;
@@ -162,7 +163,7 @@ TEST_F(Exchange, LedgerCloses) {
     // Three cells in three states, with both rules and a head-boundary cell.
     var->input->overbank_flow = 1;
     var->options->ov_boundary = 1;
-    var->options->sacramento = 1;
+    var->soil_opts->sacramento = 1;
     var->chan->sac_outflow_cms = 0.3;
     var->chan->gst_sac_weight[2][1] = 1.0;
     var->elev[1] = 100.5;

@@ -8,6 +8,7 @@
 #include "input/input_state.h"
 #include "input/options.h"
 #include "soil/soil_fixture.h"
+#include "soil/soil_options.h"
 #include "soil/soil_state.h"
 
 namespace {
@@ -50,13 +51,13 @@ TEST_F(EtParams, LongTermPenmanMapsAndTheirMessages) {
 TEST_F(EtParams, EventRunsReadOnlyTheInitialMoisture) {
     make_run({"11"}, [](main_var_struct& var) {
         var.input->green_ampt = 1;
-        var.forcing->albedo = var.input->moisture = 1;
+        var.forcing->albedo = var.soil->moisture = 1;
     });
     var->soil->alb.alloc(2, "alb");
     var->forcing_opts->albedo_file = write("alb.asc", grass_map({"0.2 0.3"}));
     ASSERT_TRUE(var->forcing->albedo_fp.open(var->forcing_opts->albedo_file, "r"));
-    std::strcpy(var->options->moisture_file, write("thi.asc", grass_map({"0.25 0.3"})).c_str());
-    ASSERT_TRUE(var->input->moisture_fp.open(var->options->moisture_file, "r"));
+    var->soil_opts->moisture_file = write("thi.asc", grass_map({"0.25 0.3"}));
+    ASSERT_TRUE(var->soil->moisture_fp.open(var->soil_opts->moisture_file, "r"));
     Read_ET(var.get());
     EXPECT_DOUBLE_EQ(var->soil->alb[1], 0.0);
     EXPECT_DOUBLE_EQ(var->soil->thi[1], 0.25);

@@ -196,7 +196,7 @@ TEST(EvapotranspirationStep, HourlyReportLineAndRate) {
     const std::string path = dir.file("evap_out");
     var->forcing->evap_out_fp.open(path.c_str(), "w");
     var->input->sm_accounting = 1;
-    var->input->top_layer_depth = 40.0;
+    var->soil->top_layer_depth = 40.0;
     var->soil->fav.alloc(2, "fav");
     var->soil->bottomfav.alloc(2, "bottomfav");
     var->soil->theta_all.alloc(2, "theta_all");

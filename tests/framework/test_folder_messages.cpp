@@ -800,7 +800,6 @@ const text_list& listed() {
         l.TEXT(input_msg::kCourantNotPositive);
         l.TEXT(input_msg::kRouteLatSnowOvertype);
         l.TEXT(input_msg::kGwSweepCard);
-        l.TEXT(input_msg::kSoilMapNameTooLong);
         l.TEXT(input_msg::kGridSizeDiffers);
         l.TEXT(input_msg::kGridSizeDimension);
         l.TEXT(input_msg::kGridSizeCheck);
@@ -1251,6 +1250,7 @@ const text_list& listed() {
         l.TEXT(soil_msg::kRichNotPositive);
         l.TEXT(soil_msg::kRichTooManyNodes);
         l.TEXT(soil_msg::kRichTableBelowColumn);
+        l.TEXT(soil_msg::kSoilMapNameTooLong);
         // snow
         l.TEXT(snow_msg::kEbWithTempIndex);
         l.TEXT(snow_msg::kTempIndexAndHybrid);

@@ -44,16 +44,6 @@ void groundwater(main_var_struct& var) {
     var.input->gw_hycond_map = 1;
 }
 
-void ga_maps_on(main_var_struct& var) {
-    var.input->moisture = var.input->conductivity = var.input->capillary = var.input->porosity =
-        var.input->pore_index = var.input->residual_sat = 1;
-}
-
-int ga_maps_sum(const main_var_struct& var) {
-    return var.input->moisture + var.input->conductivity + var.input->capillary +
-           var.input->porosity + var.input->pore_index + var.input->residual_sat;
-}
-
 struct check_case {
     const char* what;
     set_fn set;
@@ -275,46 +265,24 @@ TEST_F(Checks, EveryCheckRaisesItsCodeAndText) {
          },
          {},
          0},
-        {"layered soil clears the Green-Ampt maps",
-         [](main_var_struct& var) {
-             ga_maps_on(var);
-             var.input->inf_layered_soil = 1;
-         },
-         {},
-         0,
-         {},
-         [](const main_var_struct& var) { EXPECT_EQ(ga_maps_sum(var), 0); }},
+        {"layered soil", [](main_var_struct& var) { var.input->inf_layered_soil = 1; }, {}, 0},
         {"Richards with groundwater and no AQUIFER_DELTA_Z",
          [](main_var_struct& var) {
-             ga_maps_on(var);
              groundwater(var);
              var.input->inf_richards = 1;
              var.input->aquifer_delta_z = -999.9;
          },
          {},
-         ERR_AQUIFER_DELTA_Z_MISSING,
-         {},
-         [](const main_var_struct& var) { EXPECT_EQ(ga_maps_sum(var), 6); }},
+         ERR_AQUIFER_DELTA_Z_MISSING},
         {"Richards with groundwater and AQUIFER_DELTA_Z 0 (aquifer nodes of no thickness)",
          [](main_var_struct& var) {
-             ga_maps_on(var);
              groundwater(var);
              var.input->inf_richards = 1;
              var.input->aquifer_delta_z = 0.0;
          },
          {},
-         ERR_AQUIFER_DELTA_Z_MISSING,
-         {},
-         [](const main_var_struct& var) { EXPECT_EQ(ga_maps_sum(var), 6); }},
-        {"Richards clears the Green-Ampt maps",
-         [](main_var_struct& var) {
-             ga_maps_on(var);
-             var.input->inf_richards = 1;
-         },
-         {},
-         0,
-         {},
-         [](const main_var_struct& var) { EXPECT_EQ(ga_maps_sum(var), 0); }},
+         ERR_AQUIFER_DELTA_Z_MISSING},
+        {"Richards", [](main_var_struct& var) { var.input->inf_richards = 1; }, {}, 0},
         {"implicit channel routing",
          [](main_var_struct& var) { var.input->chan_implicit = 1; },
          {},

@@ -21,6 +21,7 @@
 #include "run/driver.h"
 #include "quality/quality_state.h"
 #include "snow/snow_options.h"
+#include "soil/soil_options.h"
 #include "soil/soil_state.h"
 
 namespace {
@@ -175,14 +176,14 @@ TEST_F(OpenFiles, EachFailingRowStopsWithItsRoleAndName) {
         {"Richards soil map without a Richards table",
          [&](main_var_struct& var) {
              var.input->inf_richards = 1;
-             set(var.input->soil_type_map_file, M);
+             set(var.soil->soil_type_map_file, M);
          },
          ERR_OPEN_FILE, "soil type", M},
         {"layered soil table without the multi-layer table",
          [&](main_var_struct& var) {
              var.input->inf_layered_soil = 1;
-             set(var.input->soil_type_map_file, ok_in);
-             set(var.options->soil_layer_input_file, M);
+             set(var.soil->soil_type_map_file, ok_in);
+             set(var.soil_opts->soil_layer_input_file, M);
          },
          ERR_OPEN_FILE, "multi-layer soil table", M},
         {"Richards water table",
@@ -211,43 +212,43 @@ TEST_F(OpenFiles, EachFailingRowStopsWithItsRoleAndName) {
         {"soil moisture",
          [&](main_var_struct& var) {
              ga(var);
-             var.input->moisture = 1;
-             set(var.options->moisture_file, M);
+             var.soil->moisture = 1;
+             set(var.soil_opts->moisture_file, M);
          },
          ERR_OPEN_FILE, "soil moisture", M},
         {"conductivity",
          [&](main_var_struct& var) {
              ga(var);
-             var.input->conductivity = 1;
-             set(var.options->conductivity_file, M);
+             var.soil->conductivity = 1;
+             set(var.soil_opts->conductivity_file, M);
          },
          ERR_OPEN_FILE, "Ks", M},
         {"capillary head",
          [&](main_var_struct& var) {
              ga(var);
-             var.input->capillary = 1;
-             set(var.options->capillary_file, M);
+             var.soil->capillary = 1;
+             set(var.soil_opts->capillary_file, M);
          },
          ERR_OPEN_FILE, "Hc", M},
         {"porosity",
          [&](main_var_struct& var) {
              ga(var);
-             var.input->porosity = 1;
-             set(var.options->porosity_file, M);
+             var.soil->porosity = 1;
+             set(var.soil_opts->porosity_file, M);
          },
          ERR_OPEN_FILE, "soil porosity", M},
         {"pore index",
          [&](main_var_struct& var) {
              var.input->inf_redist = 1;
-             var.input->pore_index = 1;
-             set(var.options->pore_index_file, M);
+             var.soil->pore_index = 1;
+             set(var.soil_opts->pore_index_file, M);
          },
          ERR_OPEN_FILE, "pore dist. index", M},
         {"residual saturation",
          [&](main_var_struct& var) {
              var.input->inf_redist = 1;
-             var.input->residual_sat = 1;
-             set(var.options->residual_sat_file, M);
+             var.soil->residual_sat = 1;
+             set(var.soil_opts->residual_sat_file, M);
          },
          ERR_OPEN_FILE, "residual saturation", M},
         {"weather file",
@@ -381,8 +382,8 @@ TEST_F(OpenFiles, EachFailingRowStopsWithItsRoleAndName) {
          ERR_OPEN_FILE, "SWE input hotstart", M},
         {"soil moisture hot start",
          [&](main_var_struct& var) {
-             var.options->read_sm_hotstart = 1;
-             set(var.options->read_sm_hotstart_file, M);
+             var.soil_opts->read_sm_hotstart = 1;
+             set(var.soil_opts->read_sm_hotstart_file, M);
          },
          ERR_OPEN_FILE, "soil moisture hotstart", M},
         {"channel hot-start depths read",
@@ -610,8 +611,8 @@ TEST_F(OpenFiles, EachFailingRowStopsWithItsRoleAndName) {
 TEST_F(OpenFiles, AFailureEndsTheStepAtOnce) {
     var->options->ov_init_depth = 1;
     set(var->options->ov_init_depth_file, missing());
-    var->options->read_sm_hotstart = 1;
-    set(var->options->read_sm_hotstart_file, in("sm.asc"));
+    var->soil_opts->read_sm_hotstart = 1;
+    set(var->soil_opts->read_sm_hotstart_file, in("sm.asc"));
     var->options->contam_map = 1;
     set(var->options->contam_map_file, in("contam.asc"));
     run();
@@ -625,7 +626,7 @@ TEST_F(OpenFiles, AFailureEndsTheStepAtOnce) {
 TEST_F(OpenFiles, MappingTableSectionsTolerateMissingMaps) {
     const std::string M = missing();
     var->input->green_ampt = 1;
-    var->input->conductivity = var->input->capillary = var->input->porosity = var->input->moisture =
+    var->soil->conductivity = var->soil->capillary = var->soil->porosity = var->soil->moisture =
         1; // empty names: no cards
     var->input->mtable_flags.ga_infiltration = 1;
     var->input->mtable_flags.ga_soil_moisture = 1;
@@ -649,7 +650,7 @@ TEST_F(OpenFiles, MappingTableSectionsTolerateMissingMaps) {
     EXPECT_EQ(errptr.code, 0);
     EXPECT_EQ(errptr.stop, 0);
     EXPECT_FALSE(var->soil->conductivity_fp);
-    EXPECT_FALSE(var->input->moisture_fp);
+    EXPECT_FALSE(var->soil->moisture_fp);
     EXPECT_FALSE(var->forcing->albedo_fp);
     EXPECT_FALSE(var->ov->roughness_fp);
     EXPECT_TRUE(var->forcing->hmet_fp);
@@ -707,10 +708,10 @@ TEST_F(OpenFiles, RichardsSoilMapComesFromTheMappingTable) {
         set(var->input->mapping_table_file, table);
         var->input->inf_richards = 1;
         var->input->mtable_flags.richards_brooks = 1; // the soil map may then be missing
-        var->options->richards_c_option = c.option;
+        var->soil_opts->richards_c_option = c.option;
         run();
         EXPECT_EQ(errptr.stop, 0);
-        EXPECT_EQ(std::string(var->input->soil_type_map_file), c.name);
+        EXPECT_EQ(std::string(var->soil->soil_type_map_file), c.name);
         EXPECT_EQ(static_cast<bool>(var->soil->soil_type_map_fp), c.open);
     }
 }

@@ -14,6 +14,7 @@
 #include "input/readprj.h"
 #include "input/run_state_fixture.h"
 #include "run/driver.h"
+#include "soil/soil_state.h"
 
 namespace {
 
@@ -33,6 +34,7 @@ class ReadPrj : public RunStateTest {
     }
     std::string read_file(const std::string& name) {
         std::string copy = name;
+        install_process_cards(); // the process folders' cards and derivations, as a run has them
         capture();
         main_readprj(copy.data(), var.get());
         if (errptr.code > 0) main_err(&errptr);
@@ -75,7 +77,7 @@ TEST_F(ReadPrj, MissingProjectStopsBeforeAnyCopy) {
                        golden_message(ERR_PROJECT_NOT_FOUND));
     EXPECT_EQ(err, "Error opening project file named: " + path("none.prj") + "\n");
     EXPECT_EQ(errptr.stop, 1);
-    EXPECT_EQ(var->input->uniform_moisture, 0.0);
+    EXPECT_EQ(var->soil->uniform_moisture, 0.0);
     EXPECT_EQ(var->input->precip_unif, 0);
 }
 
@@ -92,7 +94,7 @@ TEST_F(ReadPrj, TalfMapTypeIsRefusedAfterTheEarlyCopies) {
     EXPECT_STREQ(var->input->flood_grid_file, "flood.asc");
     EXPECT_EQ(var->input->flush_buffer, 7);
     EXPECT_EQ(var->options->ov_boundary, 1);
-    EXPECT_EQ(var->input->uniform_moisture, 0.0);
+    EXPECT_EQ(var->soil->uniform_moisture, 0.0);
 }
 
 struct derived_case {
@@ -112,7 +114,7 @@ TEST_F(ReadPrj, DerivedValues) {
              EXPECT_EQ(var.input->rain_intensity, 0.0);
              EXPECT_EQ(var.input->rain_duration, 0.0);
              EXPECT_EQ(var.raining, 1);
-             EXPECT_EQ(var.input->uniform_moisture, 0.15);
+             EXPECT_EQ(var.soil->uniform_moisture, 0.15);
              EXPECT_EQ(var.input->retention, 0.0);
          }},
         {"uniform storm", "PRECIP_UNIF\nRAIN_INTENSITY 25.5\nRAIN_DURATION 90\n",
@@ -130,20 +132,20 @@ TEST_F(ReadPrj, DerivedValues) {
          [](const main_var_struct& var) { EXPECT_EQ(var.input->event_min_q, 0.1); }},
         {"soil depths in centimetres", "SOIL_MOIST_DEPTH 0.25\nTOP_LAYER_DEPTH 0.1\n",
          [](const main_var_struct& var) {
-             EXPECT_DOUBLE_EQ(var.input->soil_moist_depth, 25.0);
-             EXPECT_DOUBLE_EQ(var.input->top_layer_depth, 10.0);
-             EXPECT_EQ(var.input->mixing_layer_depth, 0.0);
+             EXPECT_DOUBLE_EQ(var.soil->soil_moist_depth, 25.0);
+             EXPECT_DOUBLE_EQ(var.soil->top_layer_depth, 10.0);
+             EXPECT_EQ(var.soil->mixing_layer_depth, 0.0);
          }},
         {"default soil depth", "",
          [](const main_var_struct& var) {
-             EXPECT_DOUBLE_EQ(var.input->soil_moist_depth, 40.0);
-             EXPECT_EQ(var.input->top_layer_depth, 0.0);
+             EXPECT_DOUBLE_EQ(var.soil->soil_moist_depth, 40.0);
+             EXPECT_EQ(var.soil->top_layer_depth, 0.0);
          }},
         {"mapping table sections", "MAPPING_TABLE " + tables + "\n",
          [&](const main_var_struct& var) {
              EXPECT_EQ(var.options->mapping_table, 1);
              EXPECT_EQ(std::string(var.input->mapping_table_file), tables);
-             EXPECT_EQ(var.input->moisture, 1);
+             EXPECT_EQ(var.soil->moisture, 1);
              EXPECT_EQ(var.input->roughness, 1);
              EXPECT_EQ(var.input->wetlands, 1);
              EXPECT_EQ(var.forcing->albedo + var.forcing->vheight + var.forcing->tcoeff +
@@ -159,7 +161,7 @@ TEST_F(ReadPrj, DerivedValues) {
          }},
         {"no mapping table", "",
          [](const main_var_struct& var) {
-             EXPECT_EQ(var.input->moisture, 0);
+             EXPECT_EQ(var.soil->moisture, 0);
              EXPECT_EQ(var.input->wetlands, 0);
              EXPECT_EQ(var.forcing->albedo, 0);
          }},
@@ -167,19 +169,35 @@ TEST_F(ReadPrj, DerivedValues) {
          "GREEN_AMPT\nMAPPING_TABLE " + ga_table + "\n",
          [](const main_var_struct& var) {
              EXPECT_EQ(var.input->green_ampt, 1);
-             EXPECT_EQ(var.input->conductivity + var.input->capillary + var.input->porosity +
-                           var.input->pore_index + var.input->residual_sat,
+             EXPECT_EQ(var.soil->conductivity + var.soil->capillary + var.soil->porosity +
+                           var.soil->pore_index + var.soil->residual_sat,
                        5);
          }},
-        {"event Richards takes the bare map cards",
-         "INF_RICHARDS\nCONDUCTIVITY k.asc\nMAPPING_TABLE " + ga_table + "\n",
+        // The layered and Richards methods read their own soil tables, not the Green-Ampt maps.
+        {"Richards takes none of the Green-Ampt maps",
+         "INF_RICHARDS\nCONDUCTIVITY k.asc\nMOISTURE m.asc\nMAPPING_TABLE " + ga_table + "\n",
          [](const main_var_struct& var) {
              EXPECT_EQ(var.input->inf_richards, 1);
-             EXPECT_EQ(var.input->conductivity, 1);
-             EXPECT_EQ(var.input->capillary + var.input->porosity + var.input->pore_index +
-                           var.input->residual_sat,
+             EXPECT_EQ(var.soil->moisture + var.soil->conductivity + var.soil->capillary +
+                           var.soil->porosity + var.soil->pore_index + var.soil->residual_sat,
                        0);
              EXPECT_EQ(var.input->sm_accounting, 0);
+         }},
+        {"layered soil takes none of the Green-Ampt maps",
+         "LONG_TERM\nINF_LAYERED_SOIL\nPOROSITY p.asc\nMOISTURE m.asc\nMAPPING_TABLE " + ga_table +
+             "\n",
+         [](const main_var_struct& var) {
+             EXPECT_EQ(var.input->inf_layered_soil, 1);
+             EXPECT_EQ(var.soil->moisture + var.soil->conductivity + var.soil->capillary +
+                           var.soil->porosity + var.soil->pore_index + var.soil->residual_sat,
+                       0);
+         }},
+        {"Green-Ampt takes the map cards without a table", "GREEN_AMPT\nCONDUCTIVITY k.asc\n",
+         [](const main_var_struct& var) {
+             EXPECT_EQ(var.soil->conductivity, 1);
+             EXPECT_EQ(var.soil->capillary + var.soil->porosity + var.soil->pore_index +
+                           var.soil->residual_sat,
+                       0);
          }},
         {"redistribution", "INF_REDIST\n",
          [](const main_var_struct& var) {

@@ -236,7 +236,7 @@ TEST_F(LocationSeries, SoilMoistureForms) {
               "   15.00000000     0.250000     0.350000 \n"
               "   2001.00000000     0.250000     0.200000     0.200000   999.990000 \n"
               "   2001.00000000     0.100000     0.300000     0.420000 \n");
-    EXPECT_EQ(var->input->top_layer_depth, 40.0); // the run-wide depth is not changed
+    EXPECT_EQ(var->soil->top_layer_depth, 40.0); // the run-wide depth is not changed
 }
 
 TEST_F(LocationSeries, WellsOverlandDepthsAndLevels) {

@@ -15,6 +15,7 @@
 #include "output/output_state.h"
 #include "output/subsurface_summary.h"
 #include "overland/overland_state.h"
+#include "soil/soil_options.h"
 #include "soil/soil_state.h"
 #include "subsurface/subsurface_state.h"
 
@@ -62,7 +63,7 @@ TEST_F(SubsurfaceSummary, StaticAquiferPrintsEqualVolumesAndNoError) {
 // Stores at start and end, the ledger in mm and m3, and the global balance restated.
 TEST_F(SubsurfaceSummary, SacramentoBlockAndRestatedBalance) {
     auto& v = make();
-    v.options->sacramento = 1;
+    v.soil_opts->sacramento = 1;
     v.input->watershed_area = 400.0; // 4 cells of 100 m2
     soil_state& s = *v.soil;
     fland_params& p = s.sac_params;
@@ -112,7 +113,7 @@ TEST_F(SubsurfaceSummary, SacramentoBlockAndRestatedBalance) {
 // Final stores and outputs 2 percent above the initial stores and inputs: -2 and a warning.
 TEST_F(SubsurfaceSummary, OverallErrorReadsInMinusOutAndWarns) {
     auto& v = make();
-    v.options->sacramento = 1;
+    v.soil_opts->sacramento = 1;
     v.input->watershed_area = 1000.0;
     soil_state& s = *v.soil;
     fland_params& p = s.sac_params;

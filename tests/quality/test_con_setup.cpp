@@ -220,7 +220,7 @@ TEST(ConInit, TopLayerMassUnderSoilTransport) {
     var->quality->con_soil_layers = 1;
     con_test::build(*var, 1, 1, 1, 30.0);
     var->input->green_ampt = 1;
-    var->input->mixing_layer_depth = 10.0; // cm
+    var->soil->mixing_layer_depth = 10.0; // cm
     var->soil->phi_map.alloc(1, "phi_map");
     var->soil->phi_map[1] = 0.4;
     var->quality->soil_column_mass[1][1] = 5.0;

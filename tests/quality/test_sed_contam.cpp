@@ -27,7 +27,7 @@ std::unique_ptr<main_var_struct> make_strip(double Kd, double h = 0.01) {
     v.options->soil_con_trans = 1;
     v.options->sediment_contam = 1;
     v.input->green_ampt = 1;
-    v.input->mixing_layer_depth = 10.0;
+    v.soil->mixing_layer_depth = 10.0;
     con_soil_setup(&v);
     con_test::build(v, 1, 3, 1);
     quality_state& q = *v.quality;

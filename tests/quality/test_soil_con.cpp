@@ -34,9 +34,9 @@ std::unique_ptr<main_var_struct> make_soil(const soil_setup& s) {
     in.green_ampt = s.method == 1;
     in.inf_redist = s.method == 2;
     in.sm_accounting = s.method == 2;
-    in.mixing_layer_depth = s.X;
-    in.top_layer_depth = s.T;
-    in.soil_moist_depth = s.M;
+    v.soil->mixing_layer_depth = s.X;
+    v.soil->top_layer_depth = s.T;
+    v.soil->soil_moist_depth = s.M;
     v.num_cells = s.cells;
     con_soil_setup(&v);
     con_test::build(v, 1, s.cells, s.ncon);
@@ -294,9 +294,9 @@ TEST(SoilCon, StartUp) {
         v.num_cells = 4;
         v.options->soil_con_trans = 1;
         v.input->inf_redist = 1;
-        v.input->mixing_layer_depth = 10.0;
-        v.input->top_layer_depth = 20.0;
-        v.input->soil_moist_depth = 40.0;
+        v.soil->mixing_layer_depth = 10.0;
+        v.soil->top_layer_depth = 20.0;
+        v.soil->soil_moist_depth = 40.0;
         v.super_quiet = 1;
         if (mode == 0) {
             v.input->ov_con_trans = 1;

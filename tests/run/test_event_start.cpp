@@ -179,7 +179,7 @@ TEST(EventStart, RedistributionStartsFromTheTopLayerStore) {
     v->super_quiet = 1;
     v->input->inf_redist = 1;
     v->long_term = 1;
-    v->input->top_layer_depth = 40.0;
+    v->soil->top_layer_depth = 40.0;
     v->soil->thi.alloc(3, "redist");
     v->soil->thr_map.alloc(3, "redist");
     v->soil->phi_map.alloc(3, "redist");

@@ -65,9 +65,9 @@ TEST(RunState, ConstructionDefaults) {
         {"ov_alternate", double(v->ov->ov_alternate), 1},
         {"ov_transport_alternate", double(v->soil->ov_transport_alternate), 1},
         {"gw_alternate", double(v->subsurface->gw_alternate), 1},
-        {"soil_moist_depth", v->input->soil_moist_depth, 40.0},
-        {"top_layer_depth", v->input->top_layer_depth, 40.0},
-        {"mixing_layer_depth", v->input->mixing_layer_depth, 40.0},
+        {"soil_moist_depth", v->soil->soil_moist_depth, 40.0},
+        {"top_layer_depth", v->soil->top_layer_depth, 40.0},
+        {"mixing_layer_depth", v->soil->mixing_layer_depth, 40.0},
         {"snow_darcy", v->input->snow_darcy, -1.0},
         {"kinetics_timestep_factor", v->input->kinetics_timestep_factor, 1.0},
         {"overbank_max_dv", v->chan->overbank_max_dv, 0.01},
@@ -144,7 +144,7 @@ TEST(RunState, RepeatedRunsStartAlikeAndLeakNothing) {
         auto* v = new main_var_struct;
         ASSERT_EQ(v->input->overtype, 2) << run;
         ASSERT_EQ(v->forcing->rain_period, 1) << run;
-        ASSERT_EQ(v->input->soil_moist_depth, 40.0) << run;
+        ASSERT_EQ(v->soil->soil_moist_depth, 40.0) << run;
         ASSERT_EQ(v->input->event_start_julian[1], 0.0) << run;
         ASSERT_EQ(v->forcing->event_dates[7].day, 0) << run;
         // What one run changes must not reach the next.

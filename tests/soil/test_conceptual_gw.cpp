@@ -14,6 +14,7 @@
 #include "soil/conceptual_gw.h"
 #include "soil/soil_links.h"
 #include "soil/soil_messages.h"
+#include "soil/soil_options.h"
 #include "soil_fixture.h"
 
 namespace {
@@ -161,7 +162,7 @@ TEST_F(ConceptualGw, UpslopeFileHasItsHeaderAndOneLinePerRow) {
 TEST_F(ConceptualGw, StripAreasAndWeights) {
     // Links 1 and 2 join into 3; one stream cell per entry, cells 1..6.
     auto& v = make_run({"111111"}, [](main_var_struct& r) {
-        r.options->conceptual_gw = 1;
+        r.soil_opts->conceptual_gw = 1;
         r.input->chan_explic = 1;
     });
     channel_state& ch = *v.chan;

@@ -37,7 +37,7 @@ class GreenAmpt : public soil_test::SoilTest {
     void green_ampt_run(const std::vector<std::string>& pattern) {
         make_run(pattern, [](main_var_struct& var) {
             var.input->green_ampt = 1;
-            var.input->conductivity = var.input->capillary = var.input->porosity = 1;
+            var.soil->conductivity = var.soil->capillary = var.soil->porosity = 1;
         });
         for (int i = 1; i <= var->num_cells; ++i) {
             var->soil->ks_map[i] = kK;
@@ -195,8 +195,8 @@ TEST_F(GreenAmpt, PondingTimeAndInfiltrationMatchGreenAmpt) {
 TEST_F(GreenAmpt, ExfiltrationRaisesThePondByDarcyFlow) {
     make_run({"1"}, [](main_var_struct& var) {
         var.input->inf_redist = var.input->sm_accounting = 1;
-        var.input->conductivity = var.input->capillary = var.input->porosity =
-            var.input->pore_index = var.input->residual_sat = 1;
+        var.soil->conductivity = var.soil->capillary = var.soil->porosity = var.soil->pore_index =
+            var.soil->residual_sat = 1;
     });
     var->subsurface->elevgw.alloc(1, "elevgw");
     var->soil->exfiltrate.alloc(1, "exfiltrate");
@@ -253,14 +253,14 @@ TEST_F(GreenAmpt, LayeredExfiltrationUsesTheCellsOwnSoilDepth) {
     // (dt / 3600) H K1 / (L1 + L2) = 1 x 0.3 x 0.36 / 30 m.
     EXPECT_NEAR(var->ov->h[1], 0.3 * 0.36 / 30.0, 1e-15);
     EXPECT_NEAR(var->soil->total_exfil_vol, 0.5 * 0.3 * 0.36 / 30.0 * 100.0, 1e-13);
-    EXPECT_DOUBLE_EQ(var->input->soil_moist_depth, 40.0);
+    EXPECT_DOUBLE_EQ(var->soil->soil_moist_depth, 40.0);
 }
 
 TEST_F(GreenAmpt, DryPeriodJumpsToTheNextEventOrBeyondTheLast) {
     make_run({"1"}, [](main_var_struct& var) {
         var.input->inf_redist = var.input->sm_accounting = 1;
-        var.input->conductivity = var.input->capillary = var.input->porosity =
-            var.input->pore_index = var.input->residual_sat = 1;
+        var.soil->conductivity = var.soil->capillary = var.soil->porosity = var.soil->pore_index =
+            var.soil->residual_sat = 1;
     });
     for (double* p :
          std::initializer_list<double*>{var->soil->ks_map, var->soil->hc_map, var->soil->phi_map,

@@ -48,7 +48,7 @@ class InfilInit : public soil_test::SoilTest {
 TEST_F(InfilInit, RedistributionAccountFollowsTheWaterTable) {
     make_run({"1111"}, [](main_var_struct& var) {
         var.input->inf_redist = var.input->sm_accounting = 1;
-        var.input->porosity = var.input->residual_sat = 1;
+        var.soil->porosity = var.soil->residual_sat = 1;
         var.chan->lakes_present = 1;
     });
     water_table({0.25, 2.0, 0.0, -0.5});
@@ -59,14 +59,14 @@ TEST_F(InfilInit, RedistributionAccountFollowsTheWaterTable) {
         var->soil->phi_map[i] = 0.4;
         var->soil->thr_map[i] = 0.05;
     }
-    var->input->top_layer_depth = 0.0;
-    var->input->mixing_layer_depth = 0.0;
+    var->soil->top_layer_depth = 0.0;
+    var->soil->mixing_layer_depth = 0.0;
     main_infil_init(var.get());
     ASSERT_EQ(errptr.stop, 0);
     // Without a top-layer depth the top layer takes the accounting depth, and so does the
     // mixing layer.
-    EXPECT_DOUBLE_EQ(var->input->top_layer_depth, 40.0);
-    EXPECT_DOUBLE_EQ(var->input->mixing_layer_depth, 40.0);
+    EXPECT_DOUBLE_EQ(var->soil->top_layer_depth, 40.0);
+    EXPECT_DOUBLE_EQ(var->soil->mixing_layer_depth, 40.0);
     EXPECT_DOUBLE_EQ(var->soil->soil_depth[1], 25.0);
     EXPECT_DOUBLE_EQ(var->soil->soil_depth[2], 40.0);
     // At or above the ground: no soil, moisture at porosity, exfiltrating unless in a lake.
@@ -90,13 +90,13 @@ TEST_F(InfilInit, RedistributionAccountFollowsTheWaterTable) {
 TEST_F(InfilInit, RedistributionAccountSplitsBelowTheTopLayer) {
     make_run({"1"}, [](main_var_struct& var) {
         var.input->inf_redist = var.input->sm_accounting = 1;
-        var.input->porosity = var.input->residual_sat = 1;
+        var.soil->porosity = var.soil->residual_sat = 1;
     });
     var->soil->thi[1] = 0.2;
     var->soil->phi_map[1] = 0.4;
     var->soil->thr_map[1] = 0.05;
-    var->input->soil_moist_depth = 100.0;
-    var->input->top_layer_depth = 30.0;
+    var->soil->soil_moist_depth = 100.0;
+    var->soil->top_layer_depth = 30.0;
     main_infil_init(var.get());
     EXPECT_DOUBLE_EQ(var->soil->Ws1_L1[1], 6.0);
     EXPECT_DOUBLE_EQ(var->soil->Ws1_L2[1], 14.0);
@@ -122,7 +122,7 @@ TEST_F(InfilInit, LayeredSoilOverAWaterTable) {
     EXPECT_DOUBLE_EQ(var->soil->soil_depth[3], 30.0);
     EXPECT_DOUBLE_EQ(var->soil->Ws1[3], 10.0 * 0.2 + 20.0 * 0.25);
     // The cells' own soil depth is kept per cell: the run-wide accounting depth is untouched.
-    EXPECT_DOUBLE_EQ(var->input->soil_moist_depth, 40.0);
+    EXPECT_DOUBLE_EQ(var->soil->soil_moist_depth, 40.0);
     EXPECT_DOUBLE_EQ(var->soil->wetdep[1], 0.0);
 }
 
@@ -143,7 +143,7 @@ TEST_F(InfilInit, LayeredSoilUnderWaterIsSaturated) {
 TEST_F(InfilInit, InitialMoistureIsBroughtWithinResidualAndPorosity) {
     make_run({"1111"}, [](main_var_struct& var) {
         var.input->inf_redist = var.input->sm_accounting = 1;
-        var.input->porosity = var.input->residual_sat = 1;
+        var.soil->porosity = var.soil->residual_sat = 1;
     });
     const double thi[] = {0, 0.5, 0.41, 0.01, 0.2};
     for (int i = 1; i <= 4; ++i) {

@@ -9,6 +9,7 @@
 #include "output/grid_writers.h"
 #include "soil/infil_params.h"
 #include "soil/soil_fixture.h"
+#include "soil/soil_options.h"
 #include "soil/soil_state.h"
 
 namespace {
@@ -38,6 +39,11 @@ class InfilParams : public soil_test::SoilTest {
         std::strcpy(name, p.c_str());
         ASSERT_TRUE(fp.open(p, "r"));
     }
+    void give_map(gFILE& fp, std::string& name, const std::string& file,
+                  const std::string& values) {
+        name = write(file, grass_map({values}));
+        ASSERT_TRUE(fp.open(name, "r"));
+    }
     void summary() { ASSERT_TRUE(var->input->summary_fp.open(dir.file("summary.txt"), "w")); }
     std::string summary_text() {
         var->input->summary_fp.close();
@@ -48,16 +54,16 @@ class InfilParams : public soil_test::SoilTest {
 TEST_F(InfilParams, MapsAreStoredInModelUnits) {
     make_run({"11"}, [](main_var_struct& var) {
         var.input->inf_redist = var.input->sm_accounting = 1;
-        var.input->conductivity = var.input->capillary = var.input->porosity =
-            var.input->pore_index = var.input->residual_sat = 1;
-        var.input->moisture = var.options->area_reduction = 1;
+        var.soil->conductivity = var.soil->capillary = var.soil->porosity = var.soil->pore_index =
+            var.soil->residual_sat = 1;
+        var.soil->moisture = var.options->area_reduction = 1;
     });
-    give_map(var->soil->conductivity_fp, var->options->conductivity_file, "k.asc", "3.6 0.36");
-    give_map(var->soil->capillary_fp, var->options->capillary_file, "hc.asc", "10 25");
-    give_map(var->soil->porosity_fp, var->options->porosity_file, "phi.asc", "0.4 0.45");
-    give_map(var->soil->pore_index_fp, var->options->pore_index_file, "lam.asc", "0.3 0.25");
-    give_map(var->soil->residual_sat_fp, var->options->residual_sat_file, "thr.asc", "0.05 0.04");
-    give_map(var->input->moisture_fp, var->options->moisture_file, "thi.asc", "0.2 0.3");
+    give_map(var->soil->conductivity_fp, var->soil_opts->conductivity_file, "k.asc", "3.6 0.36");
+    give_map(var->soil->capillary_fp, var->soil_opts->capillary_file, "hc.asc", "10 25");
+    give_map(var->soil->porosity_fp, var->soil_opts->porosity_file, "phi.asc", "0.4 0.45");
+    give_map(var->soil->pore_index_fp, var->soil_opts->pore_index_file, "lam.asc", "0.3 0.25");
+    give_map(var->soil->residual_sat_fp, var->soil_opts->residual_sat_file, "thr.asc", "0.05 0.04");
+    give_map(var->soil->moisture_fp, var->soil_opts->moisture_file, "thi.asc", "0.2 0.3");
     std::strcpy(var->options->area_reduction_file,
                 write("redux.asc", grass_map({"0.25 0"})).c_str());
     Read_Infiltration(var.get());
@@ -106,9 +112,9 @@ TEST_F(InfilParams, AreaReductionWithoutFileOrTableLeavesWholeCells) {
 TEST_F(InfilParams, ConductivityMapReplacesTheTableColumnOnly) {
     make_run({"11"}, [](main_var_struct& var) {
         var.input->green_ampt = 1;
-        var.input->conductivity = var.input->capillary = var.input->porosity =
-            var.input->pore_index = var.input->residual_sat = 1;
-        var.input->moisture = var.options->mapping_table = 1;
+        var.soil->conductivity = var.soil->capillary = var.soil->porosity = var.soil->pore_index =
+            var.soil->residual_sat = 1;
+        var.soil->moisture = var.options->mapping_table = 1;
         var.input->mtable_flags.ga_infiltration = var.input->mtable_flags.ga_soil_moisture = 1;
     });
     const std::string map = write("soils.asc", grass_map({"1 2"}));
@@ -119,7 +125,7 @@ TEST_F(InfilParams, ConductivityMapReplacesTheTableColumnOnly) {
                               "GREEN_AMPT_INITIAL_SOIL_MOISTURE Soils\nNUM_IDS 2\nheader\n" +
                               row("1", "0.15") + row("2", "0.22");
     std::strcpy(var->input->mapping_table_file, write("table.cmt", table).c_str());
-    give_map(var->soil->conductivity_fp, var->options->conductivity_file, "k.asc", "3.6 7.2");
+    give_map(var->soil->conductivity_fp, var->soil_opts->conductivity_file, "k.asc", "3.6 7.2");
     summary();
     Read_Infiltration(var.get());
     ASSERT_EQ(errptr.stop, 0);
@@ -134,7 +140,7 @@ TEST_F(InfilParams, ConductivityMapReplacesTheTableColumnOnly) {
     EXPECT_DOUBLE_EQ(var->soil->thi[2], 0.22);
     const std::string s = summary_text();
     EXPECT_NE(s.find("reading saturated hydraulic conductivity map from file: " +
-                     std::string(var->options->conductivity_file) + "\n"),
+                     std::string(var->soil_opts->conductivity_file) + "\n"),
               std::string::npos);
     EXPECT_NE(s.find("reading capillary drive map from the master table file\n"),
               std::string::npos);
@@ -147,21 +153,21 @@ TEST_F(InfilParams, ConductivityMapReplacesTheTableColumnOnly) {
 TEST_F(InfilParams, AMissingParameterStopsTheRun) {
     struct Case {
         bool redist;
-        int input_state::*flag;
+        int soil_state::*flag;
         std::string first_line;
         std::string card;
     };
     const std::vector<Case> cases = {
-        {false, &input_state::conductivity,
+        {false, &soil_state::conductivity,
          "For Green-Ampt infiltration, saturated hydraulic conductivity map must be specified\n",
          "CONDUCTIVITY"},
-        {false, &input_state::capillary,
+        {false, &soil_state::capillary,
          "For Green-Ampt infiltration, capillary drive map must be specified\n", "CAPILLARY"},
-        {true, &input_state::porosity,
+        {true, &soil_state::porosity,
          "For infiltration redistribution, porosity map must be specified\n", "POROSITY"},
-        {true, &input_state::pore_index,
+        {true, &soil_state::pore_index,
          "For infiltration redistribution, pore index map must be specified\n", "PORE_INDEX"},
-        {true, &input_state::residual_sat,
+        {true, &soil_state::residual_sat,
          "For infiltration redistribution, residual saturation map must be specified\n",
          "RESIDUAL_SAT"},
     };
@@ -169,15 +175,15 @@ TEST_F(InfilParams, AMissingParameterStopsTheRun) {
         errptr = err_struct();
         make_run({"11"}, [&](main_var_struct& var) {
             (c.redist ? var.input->inf_redist : var.input->green_ampt) = 1;
-            var.input->conductivity = var.input->capillary = var.input->porosity =
-                var.input->pore_index = var.input->residual_sat = 1;
-            (*var.input).*c.flag = 0;
+            var.soil->conductivity = var.soil->capillary = var.soil->porosity =
+                var.soil->pore_index = var.soil->residual_sat = 1;
+            (*var.soil).*c.flag = 0;
         });
-        give_map(var->soil->conductivity_fp, var->options->conductivity_file, "k.asc", "1 1");
-        give_map(var->soil->capillary_fp, var->options->capillary_file, "hc.asc", "10 10");
-        give_map(var->soil->porosity_fp, var->options->porosity_file, "phi.asc", "0.4 0.4");
-        give_map(var->soil->pore_index_fp, var->options->pore_index_file, "lam.asc", "0.3 0.3");
-        give_map(var->soil->residual_sat_fp, var->options->residual_sat_file, "thr.asc",
+        give_map(var->soil->conductivity_fp, var->soil_opts->conductivity_file, "k.asc", "1 1");
+        give_map(var->soil->capillary_fp, var->soil_opts->capillary_file, "hc.asc", "10 10");
+        give_map(var->soil->porosity_fp, var->soil_opts->porosity_file, "phi.asc", "0.4 0.4");
+        give_map(var->soil->pore_index_fp, var->soil_opts->pore_index_file, "lam.asc", "0.3 0.3");
+        give_map(var->soil->residual_sat_fp, var->soil_opts->residual_sat_file, "thr.asc",
                  "0.05 0.05");
         testing::internal::CaptureStderr();
         Read_Infiltration(var.get());
@@ -191,14 +197,14 @@ TEST_F(InfilParams, AMissingParameterStopsTheRun) {
 
 TEST_F(InfilParams, WithoutAMethodNothingIsRead) {
     make_run({"11"}, [](main_var_struct& var) {
-        var.input->moisture = 1;
+        var.soil->moisture = 1;
         var.options->area_reduction = 1;
     });
-    give_map(var->input->moisture_fp, var->options->moisture_file, "thi.asc", "0.2 0.3");
+    give_map(var->soil->moisture_fp, var->soil_opts->moisture_file, "thi.asc", "0.2 0.3");
     Read_Infiltration(var.get());
     EXPECT_EQ(var->soil->thi, nullptr);
     EXPECT_DOUBLE_EQ(var->soil->area_redux[1], 0.0);
-    EXPECT_TRUE(static_cast<bool>(var->input->moisture_fp));
+    EXPECT_TRUE(static_cast<bool>(var->soil->moisture_fp));
 }
 
 TEST_F(InfilParams, UniformStartIsKeptOffTheBounds) {
@@ -222,11 +228,11 @@ TEST_F(InfilParams, LayeredSoilsFromTheSoilMapAndLayerFile) {
     make_run({"11", "10"}, [](main_var_struct& var) {
         var.input->inf_layered_soil = var.input->sm_accounting = 1;
     });
-    give_map(var->soil->soil_type_map_fp, var->input->soil_type_map_file, "soil.asc", "4 7");
+    give_map(var->soil->soil_type_map_fp, var->soil->soil_type_map_file, "soil.asc", "4 7");
     // The soil map covers the whole grid: a second row.
     var->soil->soil_type_map_fp.close();
-    korve_test::write_file(var->input->soil_type_map_file, grass_map({"4 7", "7 0"}));
-    ASSERT_TRUE(var->soil->soil_type_map_fp.open(var->input->soil_type_map_file, "r"));
+    korve_test::write_file(var->soil->soil_type_map_file, grass_map({"4 7", "7 0"}));
+    ASSERT_TRUE(var->soil->soil_type_map_fp.open(var->soil->soil_type_map_file, "r"));
     const std::string layers =
         "2\n3\n4\n1 0.3 10 0.4 0.3 0.1 0.05 0.21 10\n"
         "1 0.3 10 0.4 0.3 0.1 0.05 0.22 20\n1 0.3 10 0.4 0.3 0.1 0.05 0.23\n"
@@ -247,8 +253,8 @@ TEST_F(InfilParams, LayeredSoilsFromTheSoilMapAndLayerFile) {
     errptr = err_struct();
     var->soil->soil_type_map_fp.close();
     var->soil->soil_layer_input_file_fp.close();
-    korve_test::write_file(var->input->soil_type_map_file, grass_map({"4 5", "7 0"}));
-    ASSERT_TRUE(var->soil->soil_type_map_fp.open(var->input->soil_type_map_file, "r"));
+    korve_test::write_file(var->soil->soil_type_map_file, grass_map({"4 5", "7 0"}));
+    ASSERT_TRUE(var->soil->soil_type_map_fp.open(var->soil->soil_type_map_file, "r"));
     ASSERT_TRUE(var->soil->soil_layer_input_file_fp.open(dir.file("layers.txt"), "r"));
     const std::string text = out([&] { Read_Infiltration(var.get()); });
     EXPECT_NE(text.find("Error: soil type 5 of the cell at row 1, column 2 of "),
@@ -259,7 +265,7 @@ TEST_F(InfilParams, LayeredSoilsFromTheSoilMapAndLayerFile) {
 TEST_F(InfilParams, HotStartRoundTripAndTopStateOnly) {
     make_run({"11", "01"}, [](main_var_struct& var) {
         var.input->inf_layered_soil = var.input->sm_accounting = 1;
-        var.options->read_sm_hotstart = 1;
+        var.soil_opts->read_sm_hotstart = 1;
     });
     const double written[] = {0, 0.123456, 0.25, 0.3333333};
     gFILE w;
@@ -267,8 +273,8 @@ TEST_F(InfilParams, HotStartRoundTripAndTopStateOnly) {
     write_float_grass_map(w, var->mask, var->north, var->south, var->east, var->west, var->rows,
                           var->cols, written);
     w.close();
-    std::strcpy(var->options->read_sm_hotstart_file, dir.file("sm_hot.asc").c_str());
-    ASSERT_TRUE(var->soil->read_sm_hotstart_fp.open(var->options->read_sm_hotstart_file, "r"));
+    var->soil_opts->read_sm_hotstart_file = dir.file("sm_hot.asc");
+    ASSERT_TRUE(var->soil->read_sm_hotstart_fp.open(var->soil_opts->read_sm_hotstart_file, "r"));
     for (int i = 1; i <= 3; ++i)
         for (int k = 1; k <= 3; ++k)
             var->soil->THETA_ML[i][k] = 0.2;
@@ -285,9 +291,9 @@ TEST_F(InfilParams, HotStartRoundTripAndTopStateOnly) {
 TEST_F(InfilParams, HotStartSetsTheRedistributionState) {
     make_run({"11"}, [](main_var_struct& var) {
         var.input->inf_redist = var.input->sm_accounting = 1;
-        var.options->read_sm_hotstart = 1;
+        var.soil_opts->read_sm_hotstart = 1;
     });
-    give_map(var->soil->read_sm_hotstart_fp, var->options->read_sm_hotstart_file, "hot.asc",
+    give_map(var->soil->read_sm_hotstart_fp, var->soil_opts->read_sm_hotstart_file, "hot.asc",
              "0.3 0.1");
     ReadSMHotstart(var.get());
     EXPECT_DOUBLE_EQ(var->soil->thi[1], 0.3);

@@ -30,8 +30,8 @@ class InfilRuns : public soil_test::SoilTest {
             var.input->inf_redist = m == method::redist;
             var.input->inf_layered_soil = m == method::layered;
             var.input->sm_accounting = m != method::green_ampt;
-            var.input->conductivity = var.input->capillary = var.input->porosity =
-                var.input->pore_index = var.input->residual_sat = m != method::layered;
+            var.soil->conductivity = var.soil->capillary = var.soil->porosity =
+                var.soil->pore_index = var.soil->residual_sat = m != method::layered;
         });
         for (int i = 1; i <= var->num_cells; ++i) {
             const double a = (i % 7) / 7.0, b = (i % 5) / 5.0;

@@ -23,8 +23,8 @@ class Redist : public soil_test::SoilTest {
     void redist_run(const std::vector<std::string>& pattern) {
         make_run(pattern, [](main_var_struct& var) {
             var.input->inf_redist = var.input->sm_accounting = 1;
-            var.input->conductivity = var.input->capillary = var.input->porosity =
-                var.input->pore_index = var.input->residual_sat = 1;
+            var.soil->conductivity = var.soil->capillary = var.soil->porosity =
+                var.soil->pore_index = var.soil->residual_sat = 1;
         });
         for (int i = 1; i <= var->num_cells; ++i) {
             var->soil->ks_map[i] = kK;

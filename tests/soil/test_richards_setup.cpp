@@ -14,6 +14,7 @@
 #include "snow/snow_state.h"
 #include "soil/richards.h"
 #include "soil/richards_setup.h"
+#include "soil/soil_options.h"
 #include "soil_fixture.h"
 #include "subsurface/subsurface_state.h"
 
@@ -66,16 +67,16 @@ class RichardsRead : public soil_test::SoilTest {
               std::vector<std::string> map_rows = {}) {
         make_run(pattern, [option](main_var_struct& var) {
             var.input->inf_richards = 1;
-            var.options->richards_c_option = option;
-            var.options->richards_iter_max = 1;
-            var.options->richards_dtheta_max = 0.0025;
-            var.options->richards_k_option = 2;
+            var.soil_opts->richards_c_option = option;
+            var.soil_opts->richards_iter_max = 1;
+            var.soil_opts->richards_dtheta_max = 0.0025;
+            var.soil_opts->richards_k_option = 2;
         });
         var->base_dt = 36.0;
-        var->input->soil_moist_depth = 40.0;
+        var->soil->soil_moist_depth = 40.0;
         if (map_rows.empty()) map_rows = {map, "5000 0"};
         const std::string p = write("soil.asc", grass_map(map_rows));
-        std::strcpy(var->input->soil_type_map_file, p.c_str());
+        std::strcpy(var->soil->soil_type_map_file, p.c_str());
         ASSERT_TRUE(var->soil->soil_type_map_fp.open(p, "r"));
         ASSERT_TRUE(var->soil->soil_layer_input_file_fp.open(write("rich.txt", table), "r"));
         ASSERT_TRUE(var->input->summary_fp.open(dir.file("summary.txt"), "w"));
@@ -146,7 +147,7 @@ TEST_F(RichardsRead, RefusedProjects) {
         errptr = err_struct();
         make(c.table, c.option, c.map);
         if (std::string(c.name) == "short block")
-            korve_test::write_file(var->input->soil_type_map_file, grass_map({"7 7", "7 0"}));
+            korve_test::write_file(var->soil->soil_type_map_file, grass_map({"7 7", "7 0"}));
         const std::string text = out([&] { Read_Richards(var.get()); });
         EXPECT_NE(text.find(c.message), std::string::npos) << c.name << ": " << text;
         EXPECT_EQ(errptr.stop, 1) << c.name;
@@ -156,9 +157,9 @@ TEST_F(RichardsRead, RefusedProjects) {
         errptr = err_struct();
         make(kTable);
         if (which == 0)
-            var->options->richards_iter_max = 0;
+            var->soil_opts->richards_iter_max = 0;
         else
-            var->options->richards_dtheta_max = 0.0;
+            var->soil_opts->richards_dtheta_max = 0.0;
         const std::string text = out([&] { Read_Richards(var.get()); });
         EXPECT_NE(text.find(which == 0 ? "RICHARDS_ITER_MAX" : "RICHARDS_DTHETA_MAX"),
                   std::string::npos);
@@ -186,7 +187,7 @@ TEST_F(RichardsRead, ColumnsEndAtTheWaterTable) {
     for (const Case& c : cases) {
         errptr = err_struct();
         make("1\n0\n7\n" + layers, RICH_BROOKS, "7 7");
-        korve_test::write_file(var->input->soil_type_map_file, grass_map({"7 7", "7 0"}));
+        korve_test::write_file(var->soil->soil_type_map_file, grass_map({"7 7", "7 0"}));
         var->options->water_table = 1;
         var->input->gw_assign_theta = c.assign;
         var->input->aquifer_delta_z = 0.5;

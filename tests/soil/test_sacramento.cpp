@@ -15,6 +15,7 @@
 #include "soil/sacramento.h"
 #include "soil/soil_links.h"
 #include "soil/soil_messages.h"
+#include "soil/soil_options.h"
 #include "soil/upslope.h"
 #include "soil_fixture.h"
 
@@ -264,7 +265,7 @@ TEST_F(Sacramento, ResidualStaysAtRoundOffOverAYear) {
 // The loop step: the basin-average infiltration goes in, the outflow leaves as a discharge
 // (1 mm over 3.6 km2 is 1 m3/s) and as event and run volumes.
 TEST_F(Sacramento, LoopStepTurnsOutflowIntoDischargeAndVolumes) {
-    auto& v = make_run({"11", "11"}, [](main_var_struct& r) { r.options->sacramento = 1; });
+    auto& v = make_run({"11", "11"}, [](main_var_struct& r) { r.soil_opts->sacramento = 1; });
     v.input->watershed_area = 3.6e6;
     v.soil->sac_params = record(0.5, 0.3, 0.05, 0.01);
     v.time_tol = 1e-7;
@@ -388,7 +389,7 @@ void set_entries(main_var_struct& v) {
 
 TEST_F(Sacramento, WeightsFollowChannelLengthWithoutTopoIndex) {
     auto& v = make_run({"11"}, [](main_var_struct& r) {
-        r.options->sacramento = 1;
+        r.soil_opts->sacramento = 1;
         r.input->chan_explic = 1;
     });
     v.super_quiet = 0;
@@ -406,9 +407,9 @@ TEST_F(Sacramento, WeightsFollowChannelLengthWithoutTopoIndex) {
 
 TEST_F(Sacramento, WeightsFollowTheCellIndexWithTopoIndex) {
     auto& v = make_run({"11"}, [](main_var_struct& r) {
-        r.options->sacramento = 1;
+        r.soil_opts->sacramento = 1;
         r.input->chan_explic = 1;
-        r.input->topo_index = 1;
+        r.soil->topo_index = 1;
     });
     set_entries(v);
     v.soil->topo_dex.alloc(2, "test");

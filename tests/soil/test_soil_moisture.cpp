@@ -33,12 +33,12 @@ class SoilMoisture : public soil_test::SoilTest {
     void redist_run(int cells, double theta, double depth, double top, bool long_term = false) {
         make_run({std::string(cells, '1')}, [&](main_var_struct& var) {
             var.input->inf_redist = var.input->sm_accounting = 1;
-            var.input->conductivity = var.input->capillary = var.input->porosity =
-                var.input->pore_index = var.input->residual_sat = 1;
+            var.soil->conductivity = var.soil->capillary = var.soil->porosity =
+                var.soil->pore_index = var.soil->residual_sat = 1;
             var.long_term = long_term;
         });
-        var->input->soil_moist_depth = depth;
-        var->input->top_layer_depth = top;
+        var->soil->soil_moist_depth = depth;
+        var->soil->top_layer_depth = top;
         var->subsurface->pot_et.alloc(cells, "test");
         var->subsurface->pot_aet.alloc(cells, "test");
         var->soil->DIRECT_EVAP.alloc(cells, "test");
@@ -55,7 +55,7 @@ class SoilMoisture : public soil_test::SoilTest {
     // Account of cell i: moisture theta over `depth` cm.
     void fill(int i, double theta, double depth) {
         var->soil->soil_depth[i] = depth;
-        const double d1 = std::min(depth, var->input->top_layer_depth);
+        const double d1 = std::min(depth, var->soil->top_layer_depth);
         var->soil->Ws1_L1[i] = theta * d1;
         var->soil->Ws1_L2[i] = theta * (depth - d1);
         var->soil->Ws1[i] = var->soil->Ws1_L1[i] + var->soil->Ws1_L2[i];

@@ -290,8 +290,8 @@ class GwAccounting : public GwStep {
         GwStep::SetUp();
         var->input->stream_loss = 0;
         var->input->sm_accounting = 1;
-        var->input->top_layer_depth = 50.0;
-        var->input->soil_moist_depth = 100.0;
+        var->soil->top_layer_depth = 50.0;
+        var->soil->soil_moist_depth = 100.0;
         var->soil->event_running = 1;
         // The solver's neighbours: a row of three cells.
         for (auto* c : {&var->abovecon, &var->belowcon, &var->leftcon, &var->rightcon})
