@@ -9,6 +9,7 @@
 #include "calibration/replace.h"
 #include "channel/chan_point_input.h"
 #include "channel/chan_setup.h"
+#include "channel/channel_cards.h"
 #include "channel/channel_files.h"
 #include "channel/channel_step.h"
 #include "forcing/elevation_bands.h"
@@ -307,6 +308,8 @@ void install_process_cards() {
     main_openfiles_set_opener(openfiles_slot::chan_hotstart_output, output_open_chan_hotstart);
     main_openfiles_set_opener(openfiles_slot::channel_output, output_open_channel_series);
     main_openfiles_set_opener(openfiles_slot::sewer_output, output_open_sewer_series);
+    // channel: its cards
+    dq_install_section(channel_card_section());
 }
 
 void main_startup(main_var_struct* var) {
