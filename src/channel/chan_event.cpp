@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "channel/channel_messages.h"
+#include "channel/channel_options.h"
 #include "channel/channel_state.h"
 #include "channel/hydraulics.h"
 #include "channel/linktype.h"
@@ -57,8 +58,7 @@ void chan_event_init(main_var_struct* var) {
     // starts dry only at the first pass or when nothing runs between events.
     const bool runs_between = input_view(var)->inf_richards || input_view(var)->gw_simulation ||
                               input_view(var)->sm_accounting;
-    const int reset =
-        (!runs_between || var->step_calls == 1) && !input_view(var)->read_chan_hotstart;
+    const int reset = (!runs_between || var->step_calls == 1) && !var->chan->read_chan_hotstart;
     chan_event_start(var, reset);
 }
 
@@ -71,7 +71,7 @@ void chan_event_start(main_var_struct* var, int reset) {
                 var->chan->yp[n][l] = var->chan->bel[n][l];
                 if (var->chan->qlat != nullptr) var->chan->qlat[n][l] = 0.0;
             }
-        if (var->options->head_bound) {
+        if (var->channel_opts->head_bound) {
             const int l = var->chan->links, n = var->chan->nx[var->chan->links];
             var->chan->yp[n][l] = var->chan->bound_depth + var->chan->bel[n][l];
             var->chan->chan_depth[n][l] = var->chan->bound_depth;

@@ -11,6 +11,7 @@
 #include "channel/chan_alloc.h"
 #include "channel/chan_lines.h"
 #include "channel/channel_messages.h"
+#include "channel/channel_options.h"
 #include "channel/channel_state.h"
 #include "channel/grid_stream.h"
 #include "channel/lake_input.h"
@@ -112,7 +113,7 @@ struct chan_counts {
 class chan_reader {
   public:
     chan_reader(main_var_struct* var, std::vector<std::string> lines)
-        : var(var), lines_(std::move(lines)), file_(var->options->channel_input) {}
+        : var(var), lines_(std::move(lines)), file_(var->channel_opts->channel_input.c_str()) {}
 
     // The passes in order; false when reading stopped with an error.
     bool read(gFILE& gst);
@@ -212,7 +213,7 @@ bool chan_reader::read(gFILE& gst) {
     if (!element_pass() || !after_elements()) return false;
     if (n_.bp_links > 0 && !breakpoint_pass()) return false;
     computational_nodes();
-    if (input_view(var)->gst_active != 0 && !read_grid_stream_file(gst, var)) return false;
+    if (var->chan->gst_active != 0 && !read_grid_stream_file(gst, var)) return false;
     if (var->chan->lakes_present != 0) {
         if (!read_lake_block(var, lines_, n_.lakes)) return false;
         keep_network_as_read();
@@ -689,7 +690,7 @@ bool chan_reader::allocate_network() {
               var->chan->bottom && var->chan->sslope && var->chan->sslope2 &&
               var->chan->bankfull_dep && var->chan->max_eros && var->chan->lnx && var->chan->lny &&
               var->chan->qp_vol && var->chan->qp_vol_sed;
-    if (n_.bed_cards > 0 || input_view(var)->stream_loss == 1) {
+    if (n_.bed_cards > 0 || var->chan->stream_loss == 1) {
         var->chan->Krb.alloc(nd, ld, "Krb");
         var->chan->Mrb.alloc(nd, ld, "Mrb");
         ok = ok && var->chan->Krb && var->chan->Mrb;
@@ -933,8 +934,8 @@ bool chan_reader::after_elements() {
         for (int l = 1; l <= var->chan->links; ++l) {
             const bool own = is_subsurface_stream(var->chan->ltype[l]);
             for (int k = 1; k <= var->chan->nx1[l]; ++k) {
-                var->chan->Krb[k][l] = own ? ksat_[l] : var->options->k_river;
-                var->chan->Mrb[k][l] = own ? kthick_[l] : var->options->m_river;
+                var->chan->Krb[k][l] = own ? ksat_[l] : var->channel_opts->k_river;
+                var->chan->Mrb[k][l] = own ? kthick_[l] : var->channel_opts->m_river;
             }
         }
     if (!check_bed_parameters()) return false;
@@ -976,7 +977,7 @@ bool chan_reader::after_elements() {
 // With stream-aquifer exchange or groundwater on, a subsurface link without its bed cards
 // would exchange nothing: the run stops.
 bool chan_reader::check_bed_parameters() {
-    if (input_view(var)->stream_loss == 0 && input_view(var)->gw_simulation == 0) return true;
+    if (var->chan->stream_loss == 0 && input_view(var)->gw_simulation == 0) return true;
     for (int l = 1; l <= var->chan->links; ++l) {
         if (!is_subsurface_stream(var->chan->ltype[l]) || (has_k_[l] && has_m_[l])) continue;
         if (!mismatch_printed_) std::fputs(channel_msg::kSubsurfaceMismatch, stdout);

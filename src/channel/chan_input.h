@@ -14,9 +14,9 @@ class gFILE;
 class main_var_struct;
 struct da_line;
 
-// Reads the channel input file `chan` (named `var->options->channel_input`) and, when
-// `input_view(var)->gst_active`, the grid-stream file `gst` (named
-// `var->options->stream_cell_file`) into the run state, with the lake block and initial lake
+// Reads the channel input file `chan` (named `var->channel_opts->channel_input`) and, when
+// `var->chan->gst_active`, the grid-stream file `gst` (named
+// `var->channel_opts->stream_cell_file`) into the run state, with the lake block and initial lake
 // state when the file holds lakes. Returns 1 when some lake carries an MLAKE card, else 0; a
 // failure leaves its code in the error record.
 int read_chan_input(gFILE& chan, gFILE& gst, main_var_struct* var);

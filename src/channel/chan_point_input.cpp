@@ -9,6 +9,7 @@
 
 #include "channel/chan_alloc.h"
 #include "channel/channel_messages.h"
+#include "channel/channel_options.h"
 #include "channel/channel_state.h"
 #include "channel/linktype.h"
 #include "framework/calendar.h"
@@ -215,9 +216,10 @@ int update_chan_point_input(gFILE& file, main_var_struct* var) {
 }
 
 void chan_point_input_init(main_var_struct* var) {
-    if (!var->chan->chan_point_input_fp.open(var->options->chan_point_input_file, "r")) {
+    if (!var->chan->chan_point_input_fp.open(var->channel_opts->chan_point_input_file, "r")) {
         // The project asked for point inputs: running without them would be a different run.
-        raise_error(ERR_STOP, channel_msg::kPointOpen, var->options->chan_point_input_file);
+        raise_error(ERR_STOP, channel_msg::kPointOpen,
+                    var->channel_opts->chan_point_input_file.c_str());
         return;
     }
     var->chan->chan_point_inputs = 1;

@@ -9,6 +9,7 @@
 #include "channel/chan_lines.h"
 #include "channel/chan_point_input.h"
 #include "channel/channel_messages.h"
+#include "channel/channel_options.h"
 #include "channel/channel_state.h"
 #include "channel/hydraulic_structures.h"
 #include "channel/hydraulics.h"
@@ -64,14 +65,14 @@ void Read_Old_Streams(main_var_struct* var) {
     if (!(input_view(var)->chan_explic == 1 && var->soil_opts->conceptual_gw)) return;
     var->chan->con_node.alloc(var->num_cells, "con_node");
     var->chan->con_link.alloc(var->num_cells, "con_link");
-    if (!var->chan->links_fp.open(var->options->links_file, "r")) {
-        raise_error(ERR_STOP, channel_msg::kLinkFileOpen, var->options->links_file);
+    if (!var->chan->links_fp.open(var->channel_opts->links_file, "r")) {
+        raise_error(ERR_STOP, channel_msg::kLinkFileOpen, var->channel_opts->links_file.c_str());
         return;
     }
-    std::printf(channel_msg::kReadingLinkMap, var->options->links_file);
-    read_grass_map(var->chan->links_fp, var->options->links_file, MAPREAD_GRID, &var->north, &var->south,
-                   &var->east, &var->west, &var->map_rows, &var->map_cols, var->data, nullptr,
-                   nullptr, nullptr, var->rows, var->cols, var->toolbox_mode);
+    std::printf(channel_msg::kReadingLinkMap, var->channel_opts->links_file.c_str());
+    read_grass_map(var->chan->links_fp, var->channel_opts->links_file, MAPREAD_GRID, &var->north,
+                   &var->south, &var->east, &var->west, &var->map_rows, &var->map_cols, var->data,
+                   nullptr, nullptr, nullptr, var->rows, var->cols, var->toolbox_mode);
     var->chan->links_fp.close();
     if (errptr.stop) return;
     int k = 0;
@@ -81,7 +82,8 @@ void Read_Old_Streams(main_var_struct* var) {
             ++k;
             const int link = var->data[i][j];
             if (link < 0) {
-                raise_error(ERR_STOP, channel_msg::kConLinkRange, var->options->links_file, k, link);
+                raise_error(ERR_STOP, channel_msg::kConLinkRange,
+                            var->channel_opts->links_file.c_str(), k, link);
                 return;
             }
             var->chan->con_link[k] = link;
@@ -90,7 +92,7 @@ void Read_Old_Streams(main_var_struct* var) {
 }
 
 void Read_Channel_Hotstart(main_var_struct* var) {
-    if (!input_view(var)->read_chan_hotstart) return;
+    if (!var->chan->read_chan_hotstart) return;
     const std::string file = var->chan->read_chan_hotstart_depth_fp.get_file_name();
     const std::vector<std::string> lines = chan_read_lines(var->chan->read_chan_hotstart_depth_fp);
     size_t next = 0; // index of the next line to read
@@ -137,7 +139,7 @@ void Read_Channel_Hotstart(main_var_struct* var) {
 }
 
 void Setup_GST_Info(main_var_struct* var) {
-    if (!input_view(var)->gst_active) return;
+    if (!var->chan->gst_active) return;
     for (int l = 1; l <= var->chan->links; ++l) {
         if (is_lake_or_structure(var->chan->ltype[l])) continue;
         if (var->chan->chan_dx[l] < kMinNodeSpacing) {
@@ -147,7 +149,7 @@ void Setup_GST_Info(main_var_struct* var) {
     }
     const int rows = var->chan->streamcells, cols = var->chan->gst_maxnodes;
     var->chan->gst_qlat.alloc(rows, cols, "gst_qlat");
-    if (input_view(var)->gw_simulation || input_view(var)->stream_loss ||
+    if (input_view(var)->gw_simulation || var->chan->stream_loss ||
         input_view(var)->chan_con_trans) {
         var->chan->gst_qriv.alloc(rows, cols, "gst_qriv");
         var->chan->gst_qriv_vol.alloc(rows, cols, "gst_qriv_vol");
@@ -190,10 +192,11 @@ void check_bad_thalweg(const channel_state& chan, const double* elev) {
 
 void Read_New_Streams(main_var_struct* var) {
     if (!input_view(var)->chan_explic) return;
-    if (screen_ok(var)) std::printf(channel_msg::kReadingChannelInput, var->options->channel_input);
+    if (screen_ok(var))
+        std::printf(channel_msg::kReadingChannelInput, var->channel_opts->channel_input.c_str());
     if (input_view(var)->summary_fp)
         std::fprintf(input_view(var)->summary_fp, channel_msg::kReadingChannelInput,
-                     var->options->channel_input);
+                     var->channel_opts->channel_input.c_str());
 
     var->chan->sed_flag_saved = input_view(var)->chan_sed_routing;
     var->chan->lake_gw_exchange =
@@ -240,7 +243,7 @@ void Read_New_Streams(main_var_struct* var) {
     xy_input& xy = var->options->xy_input;
     if (xy.do_st()) chan_match_xy_streams(xy, *var->chan);
 
-    if (input_view(var)->stream_loss || input_view(var)->chan_con_trans) {
+    if (var->chan->stream_loss || input_view(var)->chan_con_trans) {
         var->chan->qriv.alloc(nd, ld, "qriv");
         gw_alloc_river_exchange(var, nd, ld);
     }
@@ -264,7 +267,7 @@ void Read_New_Streams(main_var_struct* var) {
     if (screen_ok(var)) std::fputs(channel_msg::kDone, stdout);
 
     check_short_links(*var->chan);
-    if (input_view(var)->gst_active) check_bad_thalweg(*var->chan, var->elev);
+    if (var->chan->gst_active) check_bad_thalweg(*var->chan, var->elev);
     Setup_Sacramento_Links(var);
     if (errptr.stop) return;
     Setup_conceptual_gw_Links(var);
@@ -303,7 +306,7 @@ void chan_match_xy_streams(xy_input& xy, const channel_state& chan) {
 }
 
 int main_update_stream_head_bound(main_var_struct* var) {
-    if (var->options->bound_ts_given == 1)
+    if (var->channel_opts->bound_ts_given == 1)
         var->chan->bound_depth = tsValFromTime(var->now, var->chan->bound_ts_ptr);
     const int l = var->chan->links, k = var->chan->nx[l];
     var->chan->yp[k][l] = var->chan->bel[k][l] + var->chan->bound_depth;
@@ -313,17 +316,17 @@ int main_update_stream_head_bound(main_var_struct* var) {
 
 void main_channel_init(main_var_struct* var) {
     // The outlet's held depth starts from the card; a BOUND_TS series then moves it.
-    var->chan->bound_depth = var->options->bound_depth;
-    if (var->options->overbank_max_dv_given == 1)
-        var->chan->overbank_max_dv = var->options->overbank_max_dv;
+    var->chan->bound_depth = var->channel_opts->bound_depth;
+    if (var->channel_opts->overbank_max_dv_given == 1)
+        var->chan->overbank_max_dv = var->channel_opts->overbank_max_dv;
     // Without a network (no channel routing) there is nothing to start.
     const bool network =
         var->chan->links > 0 && var->chan->yp != nullptr && var->chan->chan_depth != nullptr;
-    if (var->options->head_bound && network) {
-        if (var->options->bound_ts_given) {
-            var->chan->bound_ts_ptr = tsPointerFromName(var->options->bound_ts);
+    if (var->channel_opts->head_bound && network) {
+        if (var->channel_opts->bound_ts_given) {
+            var->chan->bound_ts_ptr = tsPointerFromName(var->channel_opts->bound_ts);
             if (var->chan->bound_ts_ptr == nullptr) {
-                errptr.name = var->options->bound_ts;
+                errptr.name = var->channel_opts->bound_ts;
                 raise_error(ERR_STREAM_HEAD_SERIES);
                 return;
             }
@@ -341,11 +344,11 @@ void main_channel_init(main_var_struct* var) {
         }
         chan_con_init_masses(var);
     }
-    if (var->options->chan_point_input_file[0] != '\0' && network) {
+    if (!var->channel_opts->chan_point_input_file.empty() && network) {
         chan_point_input_init(var);
         if (errptr.stop) return;
     }
-    if (input_view(var)->gst_active && input_view(var)->sed_flags.soil_erosion &&
+    if (var->chan->gst_active && input_view(var)->sed_flags.soil_erosion &&
         var->chan->gst_gnum != nullptr) {
         if (var->chan->channel_cells == nullptr)
             var->chan->channel_cells.alloc_once(var->num_cells, "channel_cells");

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "channel/channel_options.h"
 #include "channel/channel_state.h"
 #include "framework/run_state.h"
 #include "input/input_view.h"
@@ -9,26 +10,25 @@
 #include "input/options.h"
 
 void chan_open_grid_stream(main_var_struct* var) {
-    if ((input_view(var)->chan_explic || input_view(var)->chan_mesh) &&
-        input_view(var)->gst_active)
-        open_option_file(var->chan->stream_cell_fp, var->options->stream_cell_file, "r",
+    if ((input_view(var)->chan_explic || var->chan->chan_mesh) && var->chan->gst_active)
+        open_option_file(var->chan->stream_cell_fp, var->channel_opts->stream_cell_file, "r",
                          "grid-stream connectivity");
 }
 
 void chan_open_input(main_var_struct* var) {
     if (input_view(var)->chan_explic == 1)
-        open_option_file(var->chan->channel_input_fp, var->options->channel_input, "r",
+        open_option_file(var->chan->channel_input_fp, var->channel_opts->channel_input, "r",
                          "channel input");
 }
 
 void chan_open_hotstart(main_var_struct* var) {
-    if (!input_view(var)->read_chan_hotstart) return;
+    if (!var->chan->read_chan_hotstart) return;
     // The names input derives from the card; the wrapper takes the quotes off its own copy.
-    std::string depth = input_view(var)->read_chan_hotstart_depth_file;
+    std::string depth = var->chan->read_chan_hotstart_depth_file;
     if (!open_option_file(var->chan->read_chan_hotstart_depth_fp, depth, "r", "channel depth"))
         return;
     // Nothing reads the discharges: the file is opened when it is there.
-    std::string discharge = input_view(var)->read_chan_hotstart_discharge_file;
+    std::string discharge = var->chan->read_chan_hotstart_discharge_file;
     open_option_file(var->chan->read_chan_hotstart_discharge_fp, discharge, "r",
                      "channel discharge", true);
 }

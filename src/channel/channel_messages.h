@@ -426,4 +426,15 @@ inline constexpr const char* kSubStepTooSmall =
 inline constexpr const char* kCourantNotPositive =
     "Error: MAX_COURANT_NUMBER must be greater than 0.\n";
 
+// ---- Project cards that print their value ---------------------------------------------
+inline constexpr const char* kEchoAlpha = "Alpha = %lf\n";
+inline constexpr const char* kEchoBeta = "Beta = %lf\n";
+inline constexpr const char* kEchoTheta = "Theta = %lf\n";
+inline constexpr const char* kEchoChannelGridsize = "Channel grid size = %lf\n";
+inline constexpr const char* kEchoMinimumFlow = "Minimum channel flow = %lf\n";
+inline constexpr const char* kEchoChannelTimeStep = "Channel time step = %d\n";
+inline constexpr const char* kEchoDrainageTime = "Drainage time = %d\n";
+inline constexpr const char* kEchoLinks = "Number of links = %d\n";
+inline constexpr const char* kEchoNodes = "Number of nodes = %d\n";
+
 } // namespace channel_msg

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "channel/routing.h"
 #include "channel/structures.h"
@@ -118,6 +119,29 @@ struct channel_state {
     gFILE read_chan_hotstart_depth_fp;
     // channel discharge hot-start file, opened "r" (same cards)
     gFILE read_chan_hotstart_discharge_fp;
+
+    // ---- Switches the project reader derives from the cards (channel_derive_switches) ----
+    int chan_mesh = 0;  // mesh channel routing (card CHAN_MESH; channel method 4)
+    int chan_drain = 0; // channel method 2 (card CHAN_DRAIN)
+    int gst_active = 0; // 1 when the grid-stream tables are built (explicit channel routing)
+    // overbank flow exchange on (card OVERBANK_FLOW, with explicit routing)
+    int overbank_flow = 0;
+    // stream-aquifer exchange (losing streams) on: card STREAM_LOSS with explicit routing, and
+    // always with simulated groundwater
+    int stream_loss = 0;
+    // 1 when a channel hot-start file is written (cards EXPLIC_BACKWATER, WRITE_CHAN_HOTSTART,
+    // with explicit routing)
+    int write_chan_hotstart = 0;
+    // 1 when a channel hot-start file is read (cards EXPLIC_HOTSTART, READ_CHAN_HOTSTART, with
+    // explicit routing)
+    int read_chan_hotstart = 0;
+    // channel hot-start files: the base name of EXPLIC_HOTSTART / READ_CHAN_HOTSTART (read) or of
+    // WRITE_CHAN_HOTSTART / EXPLIC_BACKWATER (written) followed by ".dht" (depths) or ".qht"
+    // (discharges); held whole, however long the base name
+    std::string read_chan_hotstart_depth_file;
+    std::string read_chan_hotstart_discharge_file;
+    std::string write_chan_hotstart_depth_file;
+    std::string write_chan_hotstart_discharge_file;
     // set by the channel cross-section update when a depth leaves its look-up table; cleared at
     // event start
     int xsec_table_exceeded = 0;

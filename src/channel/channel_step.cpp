@@ -4,6 +4,7 @@
 
 #include "channel/chan_alloc.h"
 #include "channel/chan_clock.h"
+#include "channel/channel_options.h"
 #include "input/input_view.h"
 #include "quality/chan_sediment.h"
 #include "channel/chan_setup.h"
@@ -140,7 +141,7 @@ void FindMaxStreamDepth(channel_state& chan) {
 void mainloop_channel_routing(main_var_struct* var) {
     if (!var->chan->clock.due(var->now, var->time_tol)) return;
     if (var->snow_opts->snow_calibrate == 1) return;
-    if (input_view(var)->chan_explic != 1 && input_view(var)->chan_mesh != 1) return;
+    if (input_view(var)->chan_explic != 1 && var->chan->chan_mesh != 1) return;
 
     const double step = var->now - var->chan->clock.last > 1e-6
                             ? (var->now - var->chan->clock.last) * 86400.0
@@ -174,7 +175,7 @@ void mainloop_channel_routing(main_var_struct* var) {
         var->chan->sac_handover.take(&var->chan->sac_outflow_cms, start, var->time_tol);
         var->chan->congw_handover.take(&var->chan->congw_outflow_cms, start, var->time_tol);
     }
-    if (overland_view(var)->ov_water_present || input_view(var)->overbank_flow ||
+    if (overland_view(var)->ov_water_present || var->chan->overbank_flow ||
         var->chan->overbank_links || soil_models) {
         double hb_in = 0.0, hb_out = 0.0;
         const double soil_vol = lateral_inflow(var, step, &hb_in, &hb_out);
@@ -203,8 +204,8 @@ void mainloop_channel_routing(main_var_struct* var) {
     double q_outlet = 0.0;
     if (input_view(var)->chan_explic == 1 && var->chan->chan_active == 1) {
         double released = 0.0;
-        if (var->options->head_bound) {
-            if (var->options->bound_ts_given == 1) {
+        if (var->channel_opts->head_bound) {
+            if (var->channel_opts->bound_ts_given == 1) {
                 const double a0 = var->chan->area[outlet_node][outlet_link];
                 main_update_stream_head_bound(var);
                 ex_section_on(var, 2, var->chan->area);
@@ -242,7 +243,7 @@ void mainloop_channel_routing(main_var_struct* var) {
     if (var->chan->lakes_present) var->chan->lake_chan_active = chan_book_lakes(var, false, true);
 
     if (input_view(var)->gw_simulation == 0 &&
-        (var->options->water_table || input_view(var)->stream_loss))
+        (var->options->water_table || var->chan->stream_loss))
         book_aquifer(var);
 
     if (input_view(var)->flood_stream && var->chan->yp_max_flood != nullptr)

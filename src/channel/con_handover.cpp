@@ -14,7 +14,7 @@ void chan_con_volumes_taken(main_var_struct* var) {
     for (int l = 1; l <= ch.links; ++l)
         for (int j = 1, last = std::max(ch.nx[l], ch.og_nx1[l]); j <= last; ++j)
             ch.qp_vol[j][l] = 0.0;
-    if (input_view(var)->stream_loss && ch.gst_qriv_vol != nullptr)
+    if (var->chan->stream_loss && ch.gst_qriv_vol != nullptr)
         for (int s = 1; s <= ch.streamcells; ++s)
             for (int k = 1; k <= ch.gst_ncellsingrid[s]; ++k)
                 ch.gst_qriv_vol[s][k] = 0.0;

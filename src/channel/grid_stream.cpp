@@ -9,6 +9,7 @@
 #include "channel/chan_alloc.h"
 #include "channel/chan_lines.h"
 #include "channel/channel_messages.h"
+#include "channel/channel_options.h"
 #include "channel/channel_state.h"
 #include "framework/alloc.h"
 #include "framework/errors.h"
@@ -41,7 +42,7 @@ bool allocate_pieces(main_var_struct* var) {
 } // namespace
 
 bool read_grid_stream_file(gFILE& gst, main_var_struct* var) {
-    const char* file = var->options->stream_cell_file;
+    const char* file = var->channel_opts->stream_cell_file.c_str();
     if (gst) std::rewind(gst.get_fp());
     const std::vector<std::string> lines = chan_read_lines(gst);
     std::string word;

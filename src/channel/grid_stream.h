@@ -7,6 +7,6 @@
 
 class main_var_struct;
 
-// Reads the grid-stream file `gst` (named `var->options->stream_cell_file`) into the run state's
-// grid-stream tables; false (error record set) for a malformed file.
+// Reads the grid-stream file `gst` (named `var->channel_opts->stream_cell_file`) into the run
+// state's grid-stream tables; false (error record set) for a malformed file.
 bool read_grid_stream_file(gFILE& gst, main_var_struct* var);

@@ -7,6 +7,7 @@
 #include "channel/chan_input.h"
 #include "channel/chan_lines.h"
 #include "channel/channel_messages.h"
+#include "channel/channel_options.h"
 #include "channel/channel_state.h"
 #include "framework/alloc.h"
 #include "framework/cell_alloc.h"
@@ -81,7 +82,7 @@ class lake_block_reader {
   public:
     lake_block_reader(main_var_struct* var, const std::vector<std::string>& lines,
                       const lake_block_sizes& sizes)
-        : var(var), lines_(lines), sizes_(sizes), file_(var->options->channel_input) {}
+        : var(var), lines_(lines), sizes_(sizes), file_(var->channel_opts->channel_input.c_str()) {}
 
     bool read() {
         for (index_ = 0; index_ < lines_.size(); ++index_) {

@@ -107,7 +107,7 @@ double lateral_inflow(main_var_struct* var, double step_len, double* hb_in_vol,
                 return 2.0 * 0.8944 * std::sqrt(9.81 * yc) * yc * L;
             };
             const bool backwater = is_backwater(lt) || var->options->overland_backwater;
-            const bool overbank = is_overbank(lt) || input_view(var)->overbank_flow;
+            const bool overbank = is_overbank(lt) || var->chan->overbank_flow;
 
             exchange_choice x;
             // Inflow over the bank: a weir, or Manning when the channel drowns it.

@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "channel/channel_messages.h"
+#include "channel/channel_options.h"
 #include "channel/channel_state.h"
 #include "channel/hydraulic_structures.h"
 #include "channel/linktype.h"
@@ -94,7 +95,7 @@ int update_flux(main_var_struct* var, double** q_out, double** area, double dt_s
 
     const int n = var->chan->nx[links];
     const double dx = var->chan->chan_dx[links];
-    if (var->options->head_bound == 0) {
+    if (var->channel_opts->head_bound == 0) {
         if (n < 2) return outlet_failure(channel_msg::kOutletFewNodes);
         const double S0 = (var->chan->bel[n - 1][links] - var->chan->bel[n][links]) / dx;
         if (S0 < 0.0) return outlet_failure(channel_msg::kOutletNegativeSlope);
@@ -106,7 +107,7 @@ int update_flux(main_var_struct* var, double** q_out, double** area, double dt_s
         if (n >= 2) {
             in = q_out[n - 1][links];
         } else if (var->chan->ndep[links] == 0) {
-            in = var->options->first_order_chan_q;
+            in = var->channel_opts->first_order_chan_q;
         } else {
             for (int k = 1; k <= var->chan->ndep[links]; ++k) {
                 const int u = var->chan->uslinks[links][k];
@@ -114,7 +115,7 @@ int update_flux(main_var_struct* var, double** q_out, double** area, double dt_s
             }
         }
         double q = in + dx * var->chan->qlat[n][links];
-        if (input_view(var)->stream_loss) q += dx * var->chan->qriv[n][links];
+        if (var->chan->stream_loss) q += dx * var->chan->qriv[n][links];
         if (var->chan->chan_point_inputs)
             q += var->chan->chan_point_Q[n + links * var->chan->node_dim];
         q_out[n][links] = q;
@@ -146,17 +147,17 @@ double update_areas(main_var_struct* var, double** q, double** area, double dt_s
             else
                 outsum += Lt;
             const bool held =
-                var->options->head_bound == 1 && link == links && node == var->chan->nx[links];
+                var->channel_opts->head_bound == 1 && link == links && node == var->chan->nx[links];
             double dV = Lt;
             if (held) {
                 // The held outlet sends the lateral, exchange and point inflows straight out
                 // (update_flux adds them to its discharge); only the other sources stay.
                 dV = 0.0;
                 if (node == 1 && var->chan->ndep[link] == 0)
-                    point(var->options->first_order_chan_q * dt);
+                    point(var->channel_opts->first_order_chan_q * dt);
             } else if (node == 1 && var->chan->ndep[link] == 0) {
-                dV += (var->options->first_order_chan_q - q[1][link]) * dt;
-                point(var->options->first_order_chan_q * dt);
+                dV += (var->channel_opts->first_order_chan_q - q[1][link]) * dt;
+                point(var->channel_opts->first_order_chan_q * dt);
             } else if (node == 1) {
                 for (int k = 1; k <= var->chan->ndep[link]; ++k) {
                     const int u = var->chan->uslinks[link][k];
@@ -192,7 +193,7 @@ double update_areas(main_var_struct* var, double** q, double** area, double dt_s
                 dV += v;
                 point(v);
             }
-            if (input_view(var)->stream_loss && !held) {
+            if (var->chan->stream_loss && !held) {
                 double& qr = var->chan->qriv[node][link];
                 // A loss that would empty the node takes only what the node holds.
                 if (qr * dt * dx + V + dV < 0.0 && qr < 0.0)

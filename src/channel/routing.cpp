@@ -309,12 +309,12 @@ int ex_flow_route(main_var_struct* var, double step, double* sewer_vol, double* 
     }
     chan_route_work* w = work_arrays(var);
     if (w->area_old == nullptr || w->qlat_old == nullptr) return fail();
-    const bool overbank = input_view(var)->overbank_flow == 1 || var->chan->overbank_links == 1;
+    const bool overbank = var->chan->overbank_flow == 1 || var->chan->overbank_links == 1;
     const int max_iter = (overbank || input_view(var)->chan_sed_routing == 1 ||
                           input_view(var)->chan_con_trans == 1 || var->chan->lakes_present == 1)
                              ? 2
                              : 1;
-    const bool sl = input_view(var)->stream_loss != 0 && var->chan->qriv != nullptr;
+    const bool sl = var->chan->stream_loss != 0 && var->chan->qriv != nullptr;
 
     if (var->chan->lakes_present && lake_takeover(var) != 0) {
         raise_error(ERR_STOP);
@@ -335,7 +335,7 @@ int ex_flow_route(main_var_struct* var, double step, double* sewer_vol, double* 
             if (dt_sub < 0.001) dt_sub = 0.0015;
         }
 
-        if (input_view(var)->stream_loss == 1 || var->chan->lake_gw_exchange == 1)
+        if (var->chan->stream_loss == 1 || var->chan->lake_gw_exchange == 1)
             result = gw_chan_exchange(var);
 
         set_routed(var, w->area_old, var->chan->area);
@@ -445,7 +445,7 @@ int ex_flow_route(main_var_struct* var, double step, double* sewer_vol, double* 
             book_lakes(var, dt_sub);
             book_lake_deliveries(var, dt_sub, step);
         }
-        if (input_view(var)->stream_loss == 1 && sl) book_stream_aquifer(var, w, dt_sub);
+        if (var->chan->stream_loss == 1 && sl) book_stream_aquifer(var, w, dt_sub);
         if (overbank && remaining > 1e-16) kept += overbank_correction(var, remaining);
 
         if (input_view(var)->chan_con_trans || input_view(var)->chan_sed_routing)

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "channel/channel_messages.h"
+#include "channel/channel_options.h"
 #include "channel/channel_state.h"
 #include "channel/linktype.h"
 #include "framework/alloc.h"
@@ -167,7 +168,7 @@ void build_levels(main_var_struct* var, const double* x, const double* y, int m,
 
 // Stops the run through the fatal channel code, naming the channel input file.
 void fatal_channel(const main_var_struct* var) {
-    errptr.file = var->options->channel_input;
+    errptr.file = var->channel_opts->channel_input;
     raise_error(ERR_FATAL_CHANNEL_INPUT);
 }
 

@@ -443,13 +443,6 @@ bool act_calib_obj_func(dq_reader& r, const dq_card& c) {
     return false;
 }
 
-// fields: the exponent and the option switch, which this card clears.
-bool act_m_lake(dq_reader& r, const dq_card& c) {
-    store_int(r, c.fields[1], 0);
-    daReadDouble(r.line, &double_at(r, c.fields[0]));
-    return true;
-}
-
 // A line without a number asks for every event (-1). fields: the event, its flag.
 bool act_tpx_event_num(dq_reader& r, const dq_card& c) {
     int& event = int_at(r, c.fields[0]);
@@ -615,57 +608,12 @@ constexpr dq_card CATALOGUE[] = {
     FILE_FLAG("area_reduction", area_reduction),
     NUMBER_GIVEN("unif_area_reduction", unif_area_reduction),
 
-    // channels
+    // channels (the channel's own cards are the channel's section)
     code("chan_preiss", 1, JOB(chan_method)),
     code("chan_drain", 2, JOB(chan_method)),
-    code("chan_explic", 3, JOB(chan_method), OPT(chan_explic_option)),
-    code("diffusive_wave", 3, JOB(chan_method), OPT(chan_explic_option)),
     code("chan_mesh", 4, JOB(chan_method)),
     code("chan_backwater", 5, JOB(chan_method)),
-    flag("non_ortho_channels", OPT(chan_explic_option)),
     number("max_courant_number", OPT(max_courant_number)),
-    file("channel_input", OPT(channel_input)),
-    file("stream_cell", OPT(stream_cell_file)),
-    file("chan_point_input", OPT(chan_point_input_file)),
-    file("section_table", OPT(section_table_file)),
-    file("links", OPT(links_file)),
-    file("nodes", OPT(nodes_file)),
-    file("materials", OPT(materials_file)),
-    file("dis_profile", OPT(dis_profile_file)),
-    file("dis_profile_out", OPT(dis_profile_out_file)),
-    file("wat_surf_profile", OPT(wat_surf_profile_file)),
-    file("wat_surf_profile_out", OPT(wat_surf_profile_out_file)),
-    flag("overbank_flow", OPT(overbank_flow)),
-    NUMBER_GIVEN("overbank_max_dv", overbank_max_dv),
-    flag("head_bound", OPT(head_bound)),
-    number("bound_depth", OPT(bound_depth)),
-    file("bound_ts", OPT(bound_ts), OPT(bound_ts_given)),
-    number("k_river", OPT(k_river)),
-    number("m_river", OPT(m_river)),
-    number("first_order_chan_q", OPT(first_order_chan_q)),
-    flag("stream_loss", OPT(stream_loss)),
-    file("explic_backwater", OPT(chan_hotstart_out_file), OPT(explic_backwater)),
-    file("write_chan_hotstart", OPT(chan_hotstart_out_file), OPT(write_chan_hotstart)),
-    file("explic_hotstart", OPT(chan_hotstart_in_file), OPT(explic_hotstart)),
-    file("read_chan_hotstart", OPT(chan_hotstart_in_file), OPT(read_chan_hotstart)),
-    flag("hotstart_is_depth", OPT(hotstart_is_depth)),
-    action_on("m_lake", act_m_lake, OPT(m_lake), OPT(m_lake_option)),
-    FILE_FLAG("lake_output", lake_output),
-    FILE_FLAG("lake_pump", lake_pump),
-    inert("lake"),
-    inert("lake_elev"),
-    inert("lakes_mask"),
-    inert("lakes_elevation"),
-    inert("fline"),
-    echo_double("alpha", input_msg::kEchoAlpha),
-    echo_double("beta", input_msg::kEchoBeta),
-    echo_double("theta", input_msg::kEchoTheta),
-    echo_double("channel_gridsize", input_msg::kEchoChannelGridsize),
-    echo_double("q_min", input_msg::kEchoMinimumFlow),
-    echo_int("channel_deltat", input_msg::kEchoChannelTimeStep),
-    echo_int("drain_time", input_msg::kEchoDrainageTime),
-    echo_int("n_links", input_msg::kEchoLinks),
-    echo_int("max_nodes", input_msg::kEchoNodes),
 
     // infiltration method (the soil's own cards are soil's section)
     code("green_ampt", 1, JOB(infil_method)),

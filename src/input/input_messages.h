@@ -40,15 +40,6 @@ inline constexpr const char* kRetenDepthUsage =
 inline constexpr const char* kThreadsSet = "Setting the thread level to %d.\n";
 inline constexpr const char* kThreadsRefused = "Error: unable to set the thread level to %d.\n";
 inline constexpr const char* kUnitsFlag = "Units flag = %d\n";
-inline constexpr const char* kEchoAlpha = "Alpha = %lf\n";
-inline constexpr const char* kEchoBeta = "Beta = %lf\n";
-inline constexpr const char* kEchoTheta = "Theta = %lf\n";
-inline constexpr const char* kEchoChannelGridsize = "Channel grid size = %lf\n";
-inline constexpr const char* kEchoMinimumFlow = "Minimum channel flow = %lf\n";
-inline constexpr const char* kEchoChannelTimeStep = "Channel time step = %d\n";
-inline constexpr const char* kEchoDrainageTime = "Drainage time = %d\n";
-inline constexpr const char* kEchoLinks = "Number of links = %d\n";
-inline constexpr const char* kEchoNodes = "Number of nodes = %d\n";
 
 // ---- Consistency checks -----------------------------------------------------------------
 inline constexpr const char* kTpxRunning = "Running KORVE in TPX environment\n";

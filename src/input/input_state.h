@@ -30,9 +30,6 @@ struct input_state {
     gFILE in_theta_location_fp;       // file of card IN_THETA_LOCATION, opened "r"
     // output sediment hydrograph file, opened "w" by the sediment output set-up
     gFILE out_sed_hyd_location_fp;
-    // channel hot-start file written at the end of the run (explicit or mesh channel routing),
-    // opened "w"
-    gFILE chan_hotstart_out_fp;
 
     int map_type = 0;  // output map format (card MAP_TYPE; 1 = GRASS ASCII)
     int roughness = 0; // a spatial roughness map was given (card ROUGHNESS)
@@ -70,22 +67,6 @@ struct input_state {
     // explicit diffusive-wave channel routing (cards CHAN_EXPLIC or DIFFUSIVE_WAVE; channel method
     // 3)
     int chan_explic = 0;
-    // APFA cross-sections flag; cleared by main_readprj, nothing sets it; printed by the run report
-    int chan_apfa = 0;
-    // trapezoidal cross-sections with Preissmann slots; cleared by main_readprj, set through a
-    // pointer by the channel-input reader
-    int chan_trap_slots = 0;
-    // look-up table cross-sections with Preissmann slots; cleared by main_readprj, set through a
-    // pointer by the channel-input reader
-    int chan_table_slots = 0;
-    int chan_drain = 0; // channel method 2 (card CHAN_DRAIN)
-    // backwater channel initialisation flag; cleared by main_readprj and set by nothing
-    int chan_backwater = 0;
-    // look-up table data were read; cleared by main_readprj, set through a pointer by the channel-
-    // input reader
-    int chan_lookup_table = 0;
-    int overbank_flow = 0;  // overbank flow exchange on (card OVERBANK_FLOW)
-    int stream_loss = 0;    // stream-aquifer exchange (losing streams) on (card STREAM_LOSS)
     // number of hydrograph output locations (first integer of the hydrograph-location file)
     int num_hyd_locations = 0;
     fixed_array_1d<int> hlink;       // vector
@@ -107,8 +88,6 @@ struct input_state {
     // baseflow added to event_min_q when deciding the end of a long-term event (set to 0 by the
     // project reader)
     double baseflow = 0.0;
-    int gst_active = 0; // 1 when the grid-stream tables are built (explicit channel routing)
-    int chan_mesh = 0;  // mesh channel routing (card CHAN_MESH; channel method 4)
 
     int chan_con_trans = 0; // channel constituent transport on (card CHAN_CON_TRANS)
     // uniform channel dispersion coefficient that seeds the per-node dispersion array (card
@@ -185,13 +164,6 @@ struct input_state {
     // TALF file from which input maps and tables would be read when talf_input is set; only the
     // constructor writes it (empty)
     char talf_input_file[2056] = {};
-    // channel hot-start files: the base name of EXPLIC_HOTSTART / READ_CHAN_HOTSTART (read) or of
-    // WRITE_CHAN_HOTSTART / EXPLIC_BACKWATER (written) followed by ".dht" (depths) or ".qht"
-    // (discharges); held whole, however long the base name
-    std::string read_chan_hotstart_depth_file;
-    std::string read_chan_hotstart_discharge_file;
-    std::string write_chan_hotstart_depth_file;
-    std::string write_chan_hotstart_discharge_file;
     char out_well_location_file[2056] = {}; // file name of card OUT_WELL_LOCATION
     char optimize_file[2056] = {};          // file name of card OPTIMIZE (optimization output)
 
@@ -228,10 +200,6 @@ struct input_state {
     double gw_unif_hycond = 0.0; // uniform aquifer conductivity (card GW_UNIF_HYCOND)
     int gw_well_level = 0;       // 1 when well water levels are written (card GW_WELL_LEVEL)
     int gw_output = 0;           // 1 when groundwater head maps are written (card GW_OUTPUT)
-    // 1 when a channel hot-start file is written (cards EXPLIC_BACKWATER, WRITE_CHAN_HOTSTART)
-    int write_chan_hotstart = 0;
-    // 1 when a channel hot-start file is read (cards EXPLIC_HOTSTART, READ_CHAN_HOTSTART)
-    int read_chan_hotstart = 0;
     char gw_hycond_map_file[2056] = {}; // file name of card GW_HYCOND_MAP
     // file name of card GW_BOUNDFILE
     char gw_boundfile[2056] = {};

@@ -15,10 +15,10 @@ struct KVLNutrientProperties;
 // Field names follow the cards: card X sets the int flag `x`, its file or series name
 // `x_file` (cards whose own name ends in FILE keep the card's name for the text and add
 // `_given` to the flag), and a number `x` with the presence flag `x_given`. Kept
-// exceptions: `channel_input`, `vol_sed_susp`, `max_sed_flux` and `net_sed_volume` are
+// exceptions: `vol_sed_susp`, `max_sed_flux` and `net_sed_volume` are
 // names; `init_elev_head` is the flag and `init_elev_head_value` the number;
 // `gipl_timestep` is the number and `gipl_timestep_flag` the flag. Text fields hold names
-// of at most 2,055 characters (`bound_ts` at most 151), empty when the card was not given.
+// of at most 2,055 characters, empty when the card was not given.
 class dunveloptions {
   public:
     dunveloptions() = default;
@@ -29,7 +29,6 @@ class dunveloptions {
     char watershed_mask_file[2056] = {};
     char mapping_table_file[2056] = {};
     int mapping_table = 0;
-    char materials_file[2056] = {};
     char elevation_file[2056] = {};
     char overland_lake_map_file[2056] = {};
     char overland_lake_file[2056] = {};
@@ -45,40 +44,18 @@ class dunveloptions {
     int superlink_c_opt = 0;
     int high_head_release = 0;
     int superlink_drainmod = 0;
-    char lake_output_file[2056] = {};
-    int lake_output = 0;
     char dike_map_file[2056] = {};
     char lowspot_file[2056] = {};
-    char stream_cell_file[2056] = {};
     int initial_depth = 0;
     char initial_depth_file[2056] = {};
     // raised by the soil's SACRAMENTO cards for the groundwater check (soil reads its own group)
     int sacramento = 0;
     int long_term = 0;
     int strict_julian_date = 0;
-    int overbank_flow = 0;
-    int overbank_max_dv_given = 0;
-    double overbank_max_dv = 0.0;
     int overland_backwater = 0;
-    int chan_explic_option = 0;
     int dike_map = 0;
     int lowspot_file_given = 0;
-    int head_bound = 0;
-    double bound_depth = 0.0;
-    int bound_ts_given = 0;
-    char bound_ts[152] = {};
     double max_courant_number = 0.04;
-    int explic_backwater = 0;
-    int explic_hotstart = 0;
-    int write_chan_hotstart = 0;
-    int hotstart_is_depth = 0;
-    char chan_hotstart_out_file[2056] = {};
-    char chan_hotstart_in_file[2056] = {};
-    int read_chan_hotstart = 0;
-    int stream_loss = 0;
-    double k_river = 0.0;
-    double m_river = 1.0;
-    double first_order_chan_q = 0.0;
     double event_min_q = 0.0;
     double manning_n = 0.0;
     int roughness = 0;
@@ -164,17 +141,9 @@ class dunveloptions {
     char chan_stage_file[2056] = {};
     int chan_velocity = 0;
     char chan_velocity_file[2056] = {};
-    char channel_input[2056] = {};
     char optimize_file[2056] = {};
     int optimize = 0;
     int optimize_sed = 0;
-    char section_table_file[2056] = {};
-    char links_file[2056] = {};
-    char nodes_file[2056] = {};
-    char dis_profile_file[2056] = {};
-    char wat_surf_profile_file[2056] = {};
-    char dis_profile_out_file[2056] = {};
-    char wat_surf_profile_out_file[2056] = {};
     char summary_file[2056] = {};
     char outlet_hydro_file[2056] = {};
     char sig_outlet_hydro_file[2056] = {};
@@ -214,7 +183,6 @@ class dunveloptions {
     int out_mass_location = 0;
     char out_mass_location_file[2056] = {};
     int chan_con_trans = 0;
-    char chan_point_input_file[2056] = {};
     double chan_decay_coef = 0.0;
     double chan_disp_coef = 0.0;
     double init_chan_conc = 0.0;
@@ -310,8 +278,6 @@ class dunveloptions {
     int xwin_height = 0;
     int xbig = 0;
     int pause = 0;
-    int m_lake_option = 0;
-    double m_lake = 0.0;
     int flood_grid = 0;
     char flood_grid_file[2056] = {};
     int flood_stream = 0;
@@ -320,8 +286,6 @@ class dunveloptions {
     int xy_ov_input = 0;
     int xy_ov_stage_input = 0;
     int use_wells = 0;
-    int lake_pump = 0;
-    char lake_pump_file[2056] = {};
     char talf_file[2056] = {};
     char talf_base_grid_file[2056] = {};
     char talf_base_stream_file[2056] = {};

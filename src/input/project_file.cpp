@@ -35,8 +35,6 @@ void clear_records(dunveloptions& options, dunveljobcontrolrecord& job, dunvelpr
 
 // The only non-zero values a run starts from.
 void set_defaults(dunveloptions& o) {
-    o.m_river = 1.0;
-    o.m_lake = 10.0;
     o.event_min_q = 0.1;
     o.overtype = 2;
     o.aquifer_delta_z = -999.9;

@@ -106,41 +106,26 @@ void copy_general(main_var_struct* var) {
     var->input->sed_flags.adjust_channel_bed = o.adjust_channel_bed;
 }
 
-// Group F: channel routing method, outputs and the settings of explicit routing.
+// Group F: the routing switches input reads itself and the constituent settings of explicit
+// routing (the channel derives its own switches from its cards).
 void copy_channels(main_var_struct* var) {
     dunveloptions& o = *var->options;
-    var->input->chan_mesh = 0;
     var->input->chan_implicit = 0;
     var->input->chan_explic = 0;
-    var->input->chan_drain = 0;
-    var->input->chan_backwater = 0;
-    var->input->chan_apfa = 0;
-    var->input->chan_trap_slots = 0;
-    var->input->chan_table_slots = 0;
-    var->input->chan_lookup_table = 0;
     switch (var->job->chan_method) {
     case 2: // CHAN_DRAIN
         var->input->chan_implicit = 1;
-        var->input->chan_drain = 1;
         break;
     case 3: // CHAN_EXPLIC, DIFFUSIVE_WAVE
         var->input->chan_explic = 1;
         break;
-    case 4: // CHAN_MESH
-        var->input->chan_mesh = 1;
-        break;
     case 5: // CHAN_BACKWATER
         var->input->chan_implicit = 1;
         break;
-    default: // none, CHAN_PREISS
+    default: // none, CHAN_PREISS, CHAN_MESH
         break;
     }
     if (var->input->chan_explic != 1) return;
-    var->input->overbank_flow = o.overbank_flow;
-    var->input->gst_active = 1;
-    var->input->write_chan_hotstart = (o.explic_backwater || o.write_chan_hotstart) ? 1 : 0;
-    var->input->read_chan_hotstart = (o.explic_hotstart || o.read_chan_hotstart) ? 1 : 0;
-    var->input->stream_loss = o.stream_loss;
     var->input->chan_decay_coef_per_day = o.chan_decay_coef;
     var->input->chan_disp_coef = o.chan_disp_coef;
     var->input->init_chan_conc = o.init_chan_conc;
@@ -184,8 +169,6 @@ void copy_groundwater(main_var_struct* var) {
     copy_name(var->input->water_table_file, o.water_table_file);
     var->input->gw_simulation = o.gw_simulation;
     if (!var->input->gw_simulation) return;
-    // Stream-aquifer exchange always goes with simulated groundwater.
-    var->input->stream_loss = 1;
     var->input->gw_lsor_dir = o.gw_lsor_dir;
     var->input->gw_timestep = o.gw_timestep;
     var->input->gw_lsor_con = o.gw_lsor_con;
@@ -292,12 +275,6 @@ void copy_output_switches(main_var_struct* var) {
 // Group P: file names, given or not.
 void copy_file_names(main_var_struct* var) {
     dunveloptions& o = *var->options;
-    const std::string in_base = o.chan_hotstart_in_file;
-    var->input->read_chan_hotstart_depth_file = in_base + ".dht";
-    var->input->read_chan_hotstart_discharge_file = in_base + ".qht";
-    const std::string out_base = o.chan_hotstart_out_file;
-    var->input->write_chan_hotstart_discharge_file = out_base + ".qht";
-    var->input->write_chan_hotstart_depth_file = out_base + ".dht";
 }
 
 // Group Q: plot window and the daily-output switch.

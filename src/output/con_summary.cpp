@@ -51,7 +51,7 @@ struct con_view {
           wt(v->options->water_table != 0), table(quality_view(v)->contam_table != 0),
           nutrients(v->options->nutrients != 0), sed(v->options->sediment_contam != 0),
           static_conc(v->options->soil_static_conc != 0), lakes(chan_view(v)->lakes_present != 0),
-          explic(input_view(v)->chan_explic != 0), loss(input_view(v)->stream_loss != 0) {}
+          explic(input_view(v)->chan_explic != 0), loss(chan_view(v)->stream_loss != 0) {}
 
     con_type kind(int c) const { return q.constituent_type[c]; }
     bool contaminant(int c) const { return kind(c) == CON_CONTAMINANT; }

@@ -86,7 +86,7 @@ void flood_stream(main_var_struct* var) {
 
 // Step 3.
 void dataset_end_records(main_var_struct* var) {
-    if (!input_view(var)->qrz_maps || input_view(var)->chan_drain) return;
+    if (!input_view(var)->qrz_maps || chan_view(var)->chan_drain) return;
     const int binary = input_view(var)->qrz_binary_maps;
     struct dataset {
         bool on;
@@ -118,7 +118,7 @@ void dataset_end_records(main_var_struct* var) {
 
 // Step 5.
 void channel_hotstart(main_var_struct* var) {
-    if (input_view(var)->write_chan_hotstart != 1 || chan_view(var)->yp == nullptr ||
+    if (chan_view(var)->write_chan_hotstart != 1 || chan_view(var)->yp == nullptr ||
         chan_view(var)->qp == nullptr)
         return;
     FILE* depth = var->output->write_chan_hotstart_depth_fp.get_fp();

@@ -354,10 +354,10 @@ void finish_global_block(main_var_struct* var, double simple_soil_error) {
         chan_view(var)->chan_lat_net_vol);
     out("Total amount of discharge=                      %14.2lf\n",
         overland_view(var)->tot_discharge_vol);
-    if (input_view(var)->stream_loss)
+    if (chan_view(var)->stream_loss)
         out("Total flux from river to gw=                    %14.2lf\n",
             chan_view(var)->tot_river_to_gw_flux);
-    if (input_view(var)->stream_loss && var->options->water_table)
+    if (chan_view(var)->stream_loss && var->options->water_table)
         out("Total flux from gw to river=                    %14.2lf\n",
             chan_view(var)->tot_gw_to_river_flux);
     if (chan_view(var)->lakes_present) {

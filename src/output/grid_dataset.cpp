@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "channel/channel_view.h"
 #include "framework/errors.h"
 #include "framework/run_state.h"
 #include "input/input_view.h"
@@ -291,7 +292,7 @@ void talf_WriteStreamDataset(int, double) {}
 void main_talf_firstopen(main_var_struct* var) {
     var->output->talf_grid_group =
         talf_CreateDatasetGroup(input_view(var)->talf_input_file, "grid");
-    if (input_view(var)->gst_active != 0)
+    if (chan_view(var)->gst_active != 0)
         var->output->talf_stream_group =
             talf_CreateDatasetGroup(input_view(var)->talf_input_file, "stream");
     var->output->talf_opened = 1;

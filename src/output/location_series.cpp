@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "channel/channel_options.h"
 #include "channel/channel_view.h"
 #include "forcing/forcing_view.h"
 #include "framework/calendar.h"
@@ -275,7 +276,7 @@ void write_overland_levels(main_var_struct* var) {
 // Lake levels and volumes; long-term lines begin with the calendar date of the current time.
 void write_lakes(main_var_struct* var) {
     FILE* fp = var->output->lake_output_fp.get_fp();
-    if (chan_view(var)->lakes_present == 0 || var->options->lake_output == 0 || fp == nullptr)
+    if (chan_view(var)->lakes_present == 0 || var->channel_opts->lake_output == 0 || fp == nullptr)
         return;
     if (var->long_term != 0) {
         int year, month, day, hour, minute;
@@ -301,7 +302,7 @@ void write_sediment_locations(main_var_struct* var, double cfs) {
         return;
     put_series_time(fp, var, " ");
     const int wash = quality_view(var)->num_wash_classes;
-    for (int i = 1; input_view(var)->gst_active != 0 && quality_view(var)->qsmax != nullptr &&
+    for (int i = 1; chan_view(var)->gst_active != 0 && quality_view(var)->qsmax != nullptr &&
                     i <= input_view(var)->num_sed_locations;
          ++i) {
         const double* q =

@@ -197,7 +197,7 @@ void event_figures(main_var_struct* var) {
 // Steps 10 and 11: channel and Sacramento stores.
 void channel_and_sacramento(main_var_struct* var) {
     var->output->final_chan_vol = 0.0;
-    if ((input_view(var)->chan_explic || input_view(var)->chan_mesh) &&
+    if ((input_view(var)->chan_explic || chan_view(var)->chan_mesh) &&
         chan_view(var)->nx != nullptr && chan_view(var)->area != nullptr)
         for (int l = 1; l <= chan_view(var)->links; ++l) {
             if (is_structure_lake_or_flooded(chan_view(var)->ltype[l])) continue;

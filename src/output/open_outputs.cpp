@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "channel/channel_options.h"
+#include "channel/channel_view.h"
 #include "framework/errors.h"
 #include "framework/gfile.h"
 #include "framework/run_state.h"
@@ -92,8 +94,10 @@ void output_open_node_and_location_series(main_var_struct* var) {
         !open_coded(out.superlink_node_flow_fp, o.superlink_node_flow_file, ERR_HYD_LOCATION_OUT,
                     o.superlink_node_flow_file, o.superlink_node_location_file))
         return;
-    if (o.lake_output == 1 &&
-        !open_option_file(out.lake_output_fp, o.lake_output_file, "w", "lake output"))
+    // The file opening takes the quotes off a copy: nothing reads the name again.
+    std::string lake_output = var->channel_opts->lake_output_file;
+    if (var->channel_opts->lake_output == 1 &&
+        !open_option_file(out.lake_output_fp, lake_output, "w", "lake output"))
         return;
     if (o.out_dep_location == 1 &&
         !open_coded(out.out_dep_location_fp, o.out_dep_location_file, ERR_DEP_LOCATION_OUT,
@@ -120,11 +124,11 @@ void output_open_theta_location_series(main_var_struct* var) {
 }
 
 void output_open_chan_hotstart(main_var_struct* var) {
-    const input_state& in = *input_view(var);
-    if (!in.write_chan_hotstart) return;
+    const channel_state& ch = *chan_view(var);
+    if (!ch.write_chan_hotstart) return;
     // The file opening takes the quotes off a copy: nothing reads these names again.
-    std::string depth = in.write_chan_hotstart_depth_file;
-    std::string discharge = in.write_chan_hotstart_discharge_file;
+    std::string depth = ch.write_chan_hotstart_depth_file;
+    std::string discharge = ch.write_chan_hotstart_discharge_file;
     if (open_option_file(var->output->write_chan_hotstart_depth_fp, depth, "w", "channel depth"))
         open_option_file(var->output->write_chan_hotstart_discharge_fp, discharge, "w",
                          "channel discharge");

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "channel/channel_view.h"
 #include "framework/errors.h"
 #include "framework/run_state.h"
 #include "input/input_view.h"
@@ -32,7 +33,7 @@ bool channel_routing(const main_var_struct* var) {
 // and channel constituent or sediment transport.
 bool groundwater_head(const main_var_struct* var) {
     return input_view(var)->inf_richards != 0 || var->options->water_table != 0 ||
-           input_view(var)->stream_loss != 0 || input_view(var)->chan_con_trans != 0 ||
+           chan_view(var)->stream_loss != 0 || input_view(var)->chan_con_trans != 0 ||
            input_view(var)->chan_sed_routing != 0;
 }
 

@@ -20,7 +20,7 @@ constexpr double kExtremeStart = 5000.0;
 // True when this pass has just run the routing step: the channel step in runs with channel
 // routing, else the overland step (both times are set from `now`, so they compare exactly).
 bool routing_step_done(const main_var_struct* var) {
-    const bool channel = input_view(var)->chan_explic != 0 || input_view(var)->chan_mesh != 0;
+    const bool channel = input_view(var)->chan_explic != 0 || chan_view(var)->chan_mesh != 0;
     return var->now == (channel ? chan_view(var)->clock.last : overland_view(var)->clock.last);
 }
 

@@ -166,7 +166,7 @@ void water_volumes(const main_var_struct* var, const report_out& out) {
             chan_view(var)->chan_lat_in_vol - chan_view(var)->event_start_chan_lat_in_vol);
         out("lateral flow out of channel          %16.1lf\n",
             chan_view(var)->event_start_chan_lat_out_vol - chan_view(var)->chan_lat_out_vol);
-        if (input_view(var)->stream_loss && !var->soil_opts->sacramento) {
+        if (chan_view(var)->stream_loss && !var->soil_opts->sacramento) {
             out("volume of gw to chan:                %16.1lf\n",
                 chan_view(var)->event_gw_to_chan_vol);
             out("volume of water from chan to gw:     %16.1lf\n",
@@ -350,7 +350,7 @@ void inputs_and_outputs(const main_var_struct* var, const report_out& out) {
     };
     const flagged_line processes[] = {
         {input_view(var)->chan_explic != 0, "Explicit diffusive-wave channel routing.\n"},
-        {input_view(var)->chan_drain != 0,
+        {chan_view(var)->chan_drain != 0,
          "This was a channel initialation run using the DRAIN method.\n"},
         {var->output->chan_trap_preissmann != 0,
          "Trapezoidal cross-sections with Preissmann slots were simulated.\n"},

@@ -122,7 +122,7 @@ void refresh_lake_map(plot_window* w, const main_var_struct* var) {
 const double* panel_depths(main_var_struct* var) {
     const double* h = overland_view(var)->h;
     if (!(var->options->include_channel_depth && input_view(var)->chan_explic &&
-          !input_view(var)->gst_active && var->output->h_dep != nullptr))
+          !chan_view(var)->gst_active && var->output->h_dep != nullptr))
         return h;
     double* out = var->output->h_dep;
     for (int c = 1; c <= var->num_cells; ++c)
@@ -134,7 +134,7 @@ const double* panel_depths(main_var_struct* var) {
 
 void X_categorize(plot_window* w, const main_var_struct* var, const double* depth,
                   const double* rel_sat) {
-    const bool stream_tables = input_view(var)->gst_active != 0;
+    const bool stream_tables = chan_view(var)->gst_active != 0;
     for (int r = 0; r < w->rows; ++r)
         for (int c = 0; c < w->cols; ++c) {
             const int cell = var->mask[r + 1][c + 1];

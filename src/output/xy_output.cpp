@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "channel/channel_options.h"
 #include "channel/channel_view.h"
 #include "framework/calendar.h"
 #include "framework/errors.h"
@@ -165,7 +166,7 @@ void Init_XY_Output(main_var_struct* var) {
     // refused at start-up then).
     if (input_view(var)->chan_explic == 0) return;
     const channel_state& chan = *chan_view(var);
-    xy.init_streams(var->options->channel_input, chan.qp, chan.links, chan.nx);
+    xy.init_streams(var->channel_opts->channel_input, chan.qp, chan.links, chan.nx);
 }
 
 void Do_XY_Output(main_var_struct* var) {

@@ -131,7 +131,7 @@ void dry_period_jump(main_var_struct* var) {
     if (var->long_term != 1) return;
     const bool bmp_active = var->options->ov_bmp && var->ov->BMP && var->ov->BMP->released;
     if (subsurface_view(var)->gw_exfiltration || var->options->ov_pump ||
-        input_view(var)->overbank_flow || var->ov->superlink_to_ov_flag || bmp_active ||
+        chan_view(var)->overbank_flow || var->ov->superlink_to_ov_flag || bmp_active ||
         var->ov->ov_flow_present)
         return;
     const int next = soil_view(var)->event_num + 1;

@@ -47,7 +47,7 @@ void make_arrays(main_var_struct* var) {
          {&q.chan_decay_coef, &q.chan_mass, &q.chan_gw_mass, &q.chan_qlat_mass, &q.chan_kvl_source,
           &q.dissolved_chan_flux, &q.q_node_mass, &q.conc_qlat, &q.chan_disp})
         a->alloc(nc, nld, "channel constituent node array");
-    if (input_view(var)->stream_loss) q.qriv_mass.alloc_once(nc, nld, "qriv_mass");
+    if (chan_view(var)->stream_loss) q.qriv_mass.alloc_once(nc, nld, "qriv_mass");
     for (fixed_array_1d<double>* a :
          {&q.chan_exit_mass, &q.chan_qout_dmt, &q.chan_point_dmt, &q.chan_decay_dmt,
           &q.chan_qlat_dmt, &q.chan_gw_dmt, &q.chan_kvl_dmt, &q.chan_kvl_dmt_in,

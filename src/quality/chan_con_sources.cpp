@@ -189,7 +189,7 @@ double chan_source_dmdt(main_var_struct* var, int i, int node, double dt, bool o
         L = release_signed(chan_time_check(dt, now, tol, q.ov_chan_src_dt, lat), R, lat, false);
         q.chan_qlat_dmt[i] += L;
     }
-    if (input_view(var)->stream_loss) {
+    if (chan_view(var)->stream_loss) {
         double& pending = q.chan_gw_mass[i][node];
         G = release_signed(chan_time_check(dt, now, tol, q.chan_gw_dt, pending), R, pending, true);
         q.chan_gw_dmt[i] += G;
@@ -323,10 +323,10 @@ void mainloop_chan_source_term(main_var_struct* var) {
         q.chan_outlet_dt = fire(q.chan_outlet_clock, now, ch.clock.next);
     }
     const bool lake_gw = ch.lakes_present && ch.lake_gw_exchange;
-    if ((input_view(var)->stream_loss || lake_gw) && q.chan_gw_clock.due(now, tol)) {
+    if ((chan_view(var)->stream_loss || lake_gw) && q.chan_gw_clock.due(now, tol)) {
         const double dt = (now - q.chan_gw_clock.last) * kDaySeconds;
         for (int i = 1; i <= nc; ++i) {
-            if (input_view(var)->stream_loss) chan_gw_contam_exchange(var, i, dt);
+            if (chan_view(var)->stream_loss) chan_gw_contam_exchange(var, i, dt);
             if (lake_gw) lake_gw_source(var, i);
         }
         q.chan_gw_dt = fire(q.chan_gw_clock, now, ch.clock.next);

@@ -49,7 +49,7 @@ mixing_layer mixing_layer_of(const main_var_struct* var, int cell) {
 
 bool rule_in_force(const main_var_struct* var, int link) {
     const int w = chan_view(var)->ltype[link];
-    return var->options->overland_backwater || is_backwater(w) || input_view(var)->overbank_flow ||
+    return var->options->overland_backwater || is_backwater(w) || chan_view(var)->overbank_flow ||
            is_overbank(w);
 }
 
@@ -227,7 +227,7 @@ bool chan_sediment_exchange(main_var_struct* var, double step) {
                 is_structure(chan_view(var)->ltype[l]))
                 continue;
             if (rule_in_force(var, l) && chan_view(var)->qlat[j][l] < 1e-16) {
-                if (input_view(var)->overbank_flow && chan_view(var)->qlat[j][l] < -1e-16)
+                if (chan_view(var)->overbank_flow && chan_view(var)->qlat[j][l] < -1e-16)
                     return_wash_load(var, s, k, step);
             } else if (overland_view(var)->h[c] >= 1e-16) {
                 if (!deliver_sediment(var, s, k, mix)) return false;

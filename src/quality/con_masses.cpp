@@ -179,7 +179,7 @@ void con_run_final_overland_mass(main_var_struct* var, int c) {
 void con_run_final_global_out(main_var_struct* var, int c) {
     quality_state& q = *var->quality;
     const bool wt = var->options->water_table != 0;
-    if (input_view(var)->chan_explic && (wt || input_view(var)->stream_loss)) {
+    if (input_view(var)->chan_explic && (wt || chan_view(var)->stream_loss)) {
         const double g = q.GLOBAL_GW_MASS[c];
         if (g <= 0.0) q.GLOBAL_MASS_OUT[c] -= g;
     }

@@ -9,6 +9,7 @@
 #include "calibration/replace.h"
 #include "channel/chan_point_input.h"
 #include "channel/chan_setup.h"
+#include "channel/channel_cards.h"
 #include "channel/channel_files.h"
 #include "channel/channel_step.h"
 #include "forcing/elevation_bands.h"
@@ -314,6 +315,8 @@ void install_process_cards() {
     main_checks_set_check(checks_slot::weather_and_et_method, forcing_check_weather_and_et_method);
     main_checks_set_check(checks_slot::et_parameters, forcing_check_et_parameters);
     main_openfiles_set_opener(openfiles_slot::evap_output, forcing_open_evap_output);
+    // channel: its cards
+    dq_install_section(channel_card_section());
 }
 
 void main_startup(main_var_struct* var) {

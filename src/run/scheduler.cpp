@@ -120,7 +120,7 @@ void pipes_wake_channels(main_var_struct* var) {
 // constituent clocks follow.
 void aquifer_wakes_channels(main_var_struct* var, double step) {
     chan_clock_start_now(var, step);
-    if (var->input->chan_con_trans) chan_constituents_follow(var, var->input->stream_loss != 0);
+    if (var->input->chan_con_trans) chan_constituents_follow(var, var->chan->stream_loss != 0);
 }
 
 // Infiltration went to sleep between events: the overland constituents' transport and
@@ -206,14 +206,14 @@ void sched_event_start_channel_clocks(main_var_struct* var) {
     if (var->input->chan_explic != 1) return;
     chan_clock_event_start(var);
     if (var->input->ov_con_trans) ov_chan_src_clock_follow(var, var->ov->clock);
-    if (var->input->chan_con_trans) chan_constituents_follow(var, var->input->stream_loss != 0);
+    if (var->input->chan_con_trans) chan_constituents_follow(var, var->chan->stream_loss != 0);
 }
 
 void sched_wait_for_event(main_var_struct* var, double T, bool after_flood) {
     ov_clock_next_at(var, T);
     chan_clock_wait_for_event(var, T, after_flood);
     if (var->input->chan_con_trans && (var->input->chan_explic || !after_flood))
-        chan_constituents_follow(var, var->input->stream_loss != 0);
+        chan_constituents_follow(var, var->chan->stream_loss != 0);
     con_clocks_wait_for_event(var, T);
     bmp_clock_follow(var);
 }
@@ -223,7 +223,7 @@ void sched_jump_between_events(main_var_struct* var, double last, double next) {
     infil_clock_jump(var, last, next);
     chan_clock_jump(var, last, next);
     if (var->input->chan_explic && var->input->chan_con_trans)
-        chan_constituents_follow(var, var->input->stream_loss != 0);
+        chan_constituents_follow(var, var->chan->stream_loss != 0);
     con_clocks_jump(var);
     bmp_clock_follow(var);
 }

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "channel/channel_options.h"
 #include "channel/channel_view.h"
 #include "channel/lateral_inflow.h"
 #include "framework/fixed_array.h"
@@ -95,8 +96,8 @@ void Setup_conceptual_gw_Links(main_var_struct* var) {
         for (int c = 1; c <= var->cols; ++c) {
             const int cell = var->mask[r][c];
             if (cell == 0 || ch.con_link[cell] <= links) continue;
-            raise_error(ERR_STOP, soil_msg::kCgwLinkRange, var->options->links_file, r, c, ch.con_link[cell],
-                        links);
+            raise_error(ERR_STOP, soil_msg::kCgwLinkRange, var->channel_opts->links_file.c_str(), r,
+                        c, ch.con_link[cell], links);
             return;
         }
     // The weights are made here and handed to the channel whole.

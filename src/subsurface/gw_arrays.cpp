@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "channel/channel_view.h"
 #include "framework/cell_alloc.h"
 #include "framework/run_state.h"
 #include "input/input_view.h"
@@ -12,7 +13,7 @@ using cell_alloc::vec;
 
 void alloc_gw_arrays(main_var_struct* var) {
     const int n = var->num_cells;
-    if (var->options->water_table || input_view(var)->stream_loss ||
+    if (var->options->water_table || chan_view(var)->stream_loss ||
         input_view(var)->chan_con_trans || input_view(var)->chan_sed_routing) {
         var->subsurface->gwbound.alloc_once(n, "gwbound");
         if (input_view(var)->chan_explic)

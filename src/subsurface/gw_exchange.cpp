@@ -207,7 +207,7 @@ int gw_chan_exchange(main_var_struct* var) {
     v.water_table = var->options->water_table;
     v.lake_gw_exchange = ch.lake_gw_exchange == 1 && ch.Mlake != nullptr &&
                          ch.lake_mask != nullptr && soil_view(var)->ks_map != nullptr;
-    v.stream_loss = input_view(var)->stream_loss && ch.qriv != nullptr && ch.Krb != nullptr;
+    v.stream_loss = chan_view(var)->stream_loss && ch.qriv != nullptr && ch.Krb != nullptr;
     // The exchange fills the channels' exchange arrays.
     const chan_aquifer_exchange_arrays out = chan_arrays_for_aquifer_exchange(var);
     v.qriv = out.qriv;

@@ -182,7 +182,7 @@ void tally_cell(main_var_struct* var, bool lake, double q, double* booked, int i
 }
 
 bool river_tallied(const main_var_struct* var) {
-    return input_view(var)->stream_loss && var->subsurface->river_source != nullptr;
+    return chan_view(var)->stream_loss && var->subsurface->river_source != nullptr;
 }
 
 bool lakes_tallied(const main_var_struct* var) {
@@ -481,7 +481,7 @@ void start_channels(main_var_struct* var) {
 bool idle_channels(main_var_struct* var, double dt) {
     const channel_state& ch = *chan_view(var);
     subsurface_state& g = *var->subsurface;
-    if (!(input_view(var)->chan_explic && (input_view(var)->stream_loss || ch.lake_gw_exchange) &&
+    if (!(input_view(var)->chan_explic && (chan_view(var)->stream_loss || ch.lake_gw_exchange) &&
           ch.chan_active == 0))
         return true;
     const int status = gw_chan_exchange(var);

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "channel/chan_input.h"
+#include "channel/channel_options.h"
+#include "channel/channel_state.h"
 #include "framework/alloc.h"
 #include "framework/gfile.h"
 #include "framework/run_state.h"
@@ -45,15 +47,14 @@ class ChanTest : public RunStateTest {
     // grid-stream tables on), reads them and keeps the screen output in `out`.
     int read(const std::string& chan_text, const std::string& gst_text = "") {
         const std::string chan_path = write("chan.txt", chan_text);
-        std::snprintf(var->options->channel_input, sizeof var->options->channel_input, "%s", chan_path.c_str());
+        var->channel_opts->channel_input = chan_path;
         gFILE chan, gst;
         chan.open(chan_path.c_str(), "r");
         if (!gst_text.empty()) {
             const std::string gst_path = write("chan.gst", gst_text);
-            std::snprintf(var->options->stream_cell_file, sizeof var->options->stream_cell_file,
-                          "%s", gst_path.c_str());
+            var->channel_opts->stream_cell_file = gst_path;
             gst.open(gst_path.c_str(), "r");
-            var->input->gst_active = 1;
+            var->chan->gst_active = 1;
         }
         capture();
         const int r = read_chan_input(chan, gst, var.get());

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "channel/chan_event.h"
+#include "channel/channel_options.h"
 #include "channel/channel_state.h"
 #include "framework/balance_state.h"
 #include "framework/errors.h"
@@ -44,7 +45,7 @@ TEST_F(ChanEvent, ResetAndInitialVolume) {
         var->chan->ndep[2] = 1;
         var->chan->uslinks[2][1] = 1;
         fill(0.4);
-        var->options->head_bound = c.head_bound;
+        var->channel_opts->head_bound = c.head_bound;
         var->chan->bound_depth = 0.25;
         for (int l = 1; l <= 2; ++l)
             for (int n = 1; n <= var->chan->nx[l]; ++n) {
@@ -121,7 +122,7 @@ TEST_F(ChanEvent, EventInitClockAndCarryOver) {
         var->input->chan_explic = 1;
         var->input->sm_accounting = c.sm_accounting;
         var->step_calls = c.step_calls;
-        var->input->read_chan_hotstart = c.hotstart;
+        var->chan->read_chan_hotstart = c.hotstart;
         var->ov->clock.dt = 20.0;
         var->ov->clock.dt_days = 20.0 / 86400.0;
         var->ov->clock.last = 2450000.0;

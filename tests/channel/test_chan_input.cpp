@@ -9,6 +9,7 @@
 
 #include "chan_fixture.h"
 #include "channel/chan_lines.h"
+#include "channel/channel_options.h"
 #include "channel/channel_state.h"
 #include "channel/lake_input.h"
 #include "channel/linktype.h"
@@ -134,7 +135,7 @@ TEST_F(ChanTest, LinkFamilies) {
              EXPECT_EQ(var->chan->uslinks[3][2], 2);
              EXPECT_DOUBLE_EQ(var->chan->Krb[2][1], 1e-6);
              EXPECT_DOUBLE_EQ(var->chan->Mrb[2][2], 1.0);
-             EXPECT_DOUBLE_EQ(var->chan->Krb[1][3], var->options->k_river);
+             EXPECT_DOUBLE_EQ(var->chan->Krb[1][3], var->channel_opts->k_river);
              EXPECT_NE(out.find(summary(2, 3, 2, 3, 0, 0, 0, 0, 0, 0, 0, 0, 2)), std::string::npos)
                  << out;
          }},
@@ -551,8 +552,8 @@ TEST_F(ChanTest, MalformedFiles) {
         EXPECT_EQ(errptr.code, c.code) << out;
         EXPECT_EQ(errptr.stop, 1);
         if (c.code == kFatal) {
-            const std::string named =
-                c.gst.empty() ? var->options->channel_input : var->options->stream_cell_file;
+            const std::string named = c.gst.empty() ? var->channel_opts->channel_input
+                                                    : var->channel_opts->stream_cell_file;
             EXPECT_EQ(errptr.file, named);
         }
         EXPECT_EQ(out.find("Finished reading"), std::string::npos);
@@ -641,7 +642,7 @@ TEST_F(ChanTest, SubsurfaceLinksWithoutBedCards) {
     // With stream-aquifer exchange the link would exchange nothing: the run stops.
     var = std::make_unique<main_var_struct>();
     grid({"11"}, 100.0);
-    var->input->stream_loss = 1;
+    var->chan->stream_loss = 1;
     read(file);
     EXPECT_NE(out.find(mismatch), std::string::npos) << out;
     EXPECT_NE(out.find("subsurface link 1 of the channel input file"), std::string::npos);

@@ -7,6 +7,7 @@
 
 #include "chan_fixture.h"
 #include "channel/chan_point_input.h"
+#include "channel/channel_options.h"
 #include "channel/channel_state.h"
 #include "framework/calendar.h"
 #include "framework/errors.h"
@@ -26,8 +27,7 @@ class ChanPointTest : public ChanTest {
     // Writes the point-input file (none when `text` is null) and runs the start-up.
     std::string start(const char* text) {
         const std::string p = text ? write("points.txt", text) : path("missing.txt");
-        std::snprintf(var->options->chan_point_input_file, sizeof var->options->chan_point_input_file,
-                      "%s", p.c_str());
+        var->channel_opts->chan_point_input_file = p;
         capture();
         chan_point_input_init(var.get());
         return captured();

@@ -100,7 +100,7 @@ TEST_F(ChanSediment, DeliveryAndReturn) {
         SetUp();
         var->ov->h[1] = c.h;
         var->chan->qlat[1][1] = var->chan->qlat[2][1] = c.qlat;
-        var->input->overbank_flow = c.overbank_flow;
+        var->chan->overbank_flow = c.overbank_flow;
         if (c.overbank_link) var->chan->ltype[1] |= LTYPE_OVERBANK;
         for (int n = 1; n <= 2; ++n)
             var->quality->SS_node_conc_vol[n + var->chan->node_dim][1] = 0.01;

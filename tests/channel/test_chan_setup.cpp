@@ -8,6 +8,7 @@
 
 #include "chan_fixture.h"
 #include "channel/chan_setup.h"
+#include "channel/channel_options.h"
 #include "channel/channel_state.h"
 #include "channel/linktype.h"
 #include "framework/balance_state.h"
@@ -40,18 +41,16 @@ class ChanSetupTest : public ChanTest {
                const std::string& hotstart = "") {
         var->input->chan_explic = 1;
         const std::string chan_path = write("chan.txt", chan);
-        std::snprintf(var->options->channel_input, sizeof var->options->channel_input, "%s",
-                      chan_path.c_str());
+        var->channel_opts->channel_input = chan_path;
         var->chan->channel_input_fp.open(chan_path.c_str(), "r");
         if (!gst.empty()) {
             const std::string p = write("chan.gst", gst);
-            std::snprintf(var->options->stream_cell_file, sizeof var->options->stream_cell_file,
-                          "%s", p.c_str());
+            var->channel_opts->stream_cell_file = p;
             var->chan->stream_cell_fp.open(p.c_str(), "r");
-            var->input->gst_active = 1;
+            var->chan->gst_active = 1;
         }
         if (!hotstart.empty()) {
-            var->input->read_chan_hotstart = 1;
+            var->chan->read_chan_hotstart = 1;
             var->chan->read_chan_hotstart_depth_fp.open(write("hot.dht", hotstart).c_str(), "r");
         }
         capture();
@@ -164,8 +163,8 @@ TEST_F(ChanSetupTest, HotStartFilesThatDoNotFitAreRefused) {
 TEST_F(ChanSetupTest, StartUpStateAndHeadBoundary) {
     setup(two_links());
     ASSERT_EQ(errptr.stop, 0) << out;
-    var->options->head_bound = 1;
-    var->options->bound_depth = 0.4;
+    var->channel_opts->head_bound = 1;
+    var->channel_opts->bound_depth = 0.4;
     // Water in link 1, none in link 2 except the boundary at the outlet.
     var->chan->yp[1][1] = var->chan->bel[1][1] + 1.0;
     var->chan->yp[2][1] = var->chan->bel[2][1] + 0.5;
@@ -185,9 +184,9 @@ TEST_F(ChanSetupTest, StartUpStateAndHeadBoundary) {
 
 TEST_F(ChanSetupTest, HeadBoundarySeriesMustExist) {
     setup(two_links());
-    var->options->head_bound = 1;
-    var->options->bound_ts_given = 1;
-    std::snprintf(var->options->bound_ts, sizeof var->options->bound_ts, "%s", "tide");
+    var->channel_opts->head_bound = 1;
+    var->channel_opts->bound_ts_given = 1;
+    std::snprintf(var->channel_opts->bound_ts, sizeof var->channel_opts->bound_ts, "%s", "tide");
     main_channel_init(var.get());
     EXPECT_EQ(errptr.code, ERR_STREAM_HEAD_SERIES);
     EXPECT_EQ(errptr.name, "tide");

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "channel/channel_options.h"
 #include "channel/channel_state.h"
 #include "channel/channel_step.h"
 #include "framework/balance_state.h"
@@ -98,8 +99,8 @@ TEST_F(ChannelStep, BoundarySeriesOutletLedger) {
     series.times = {var->now - 1.0, var->now + 1.0};
     series.values = {1.0, 0.2};
     series.count = 2;
-    var->options->head_bound = 1;
-    var->options->bound_ts_given = 1;
+    var->channel_opts->head_bound = 1;
+    var->channel_opts->bound_ts_given = 1;
     var->chan->bound_ts_ptr = &series;
     fill(1.0);
     main_update_stream_head_bound(var.get());

@@ -107,7 +107,7 @@ TEST_F(Exchange, BackwaterRule) {
 }
 
 TEST_F(Exchange, OverbankOntoTheCell) {
-    var->input->overbank_flow = 1;
+    var->chan->overbank_flow = 1;
     var->elev[1] = 100.5; // below the bank top 101
     var->ov->h[1] = 0.1;
     depth(1, 1, 1.5);
@@ -161,7 +161,7 @@ TEST_F(Exchange, HeadBoundaryCellsAndSkippedEntries) {
 
 TEST_F(Exchange, LedgerCloses) {
     // Three cells in three states, with both rules and a head-boundary cell.
-    var->input->overbank_flow = 1;
+    var->chan->overbank_flow = 1;
     var->options->ov_boundary = 1;
     var->soil_opts->sacramento = 1;
     var->chan->sac_outflow_cms = 0.3;

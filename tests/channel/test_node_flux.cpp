@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "channel/channel_options.h"
 #include "channel/channel_state.h"
 #include "channel/node_flux.h"
 #include "input/input_state.h"
@@ -98,8 +99,8 @@ TEST_F(NodeFlux, OutletFailures) {
 
 TEST_F(NodeFlux, HeldOutletPassesOnWhatReachesIt) {
     two_links();
-    var->options->head_bound = 1;
-    var->input->stream_loss = 1;
+    var->channel_opts->head_bound = 1;
+    var->chan->stream_loss = 1;
     var->chan->chan_point_inputs = 1;
     for (int n = 1; n <= 3; ++n) {
         depth(n, 1, 0.5);
@@ -131,7 +132,7 @@ TEST_F(NodeFlux, ContinuityTerms) {
     }
     depth(1, 4, 0.4);
     depth(2, 4, 0.2);
-    var->options->first_order_chan_q = 0.25;
+    var->channel_opts->first_order_chan_q = 0.25;
     var->chan->qlat[2][1] = 0.004;
     var->chan->qlat[1][3] = -0.002;
     const double dt = 5.0;
@@ -174,7 +175,7 @@ TEST_F(NodeFlux, LakeCreditsTheNodeBelowAndSeries) {
 
 TEST_F(NodeFlux, AquiferLossLimitedToTheNode) {
     network({{3, LTYPE_TRAPEZOID, 0, {}}});
-    var->input->stream_loss = 1;
+    var->chan->stream_loss = 1;
     struct Case {
         const char* what;
         double q1, q2, qriv, expect_area;

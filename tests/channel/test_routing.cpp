@@ -4,6 +4,7 @@
 #include <limits>
 #include <string>
 
+#include "channel/channel_options.h"
 #include "channel/channel_state.h"
 #include "channel/routing.h"
 #include "framework/balance_state.h"
@@ -43,7 +44,7 @@ TEST_F(Routing, SteadyInflowReachesNormalDepth) {
         t.n = c.n;
         t.slope = c.slope;
         network({t});
-        var->options->first_order_chan_q = c.q;
+        var->channel_opts->first_order_chan_q = c.q;
         ASSERT_TRUE(route(1500, 60.0));
         EXPECT_NEAR(outlet_q(), c.q, 1e-3 * c.q);
         const double yn = normal_depth(c.q, c.bottom, c.side, c.n, c.slope);
@@ -66,7 +67,7 @@ TEST_F(Routing, JunctionConservesWater) {
     b.top_bel = 99.6;
     a.top_bel = 99.6;
     network({a, b, c});
-    var->options->first_order_chan_q = 1.5;
+    var->channel_opts->first_order_chan_q = 1.5;
     fill(0.8);
     const double start = storage();
     const int steps = 200;
@@ -100,12 +101,12 @@ TEST_F(Routing, HeadBoundaryOutletConserves) {
     test_link t;
     t.nodes = 6;
     network({t});
-    var->options->head_bound = 1;
+    var->channel_opts->head_bound = 1;
     var->chan->bound_depth = 1.2;
     fill(0.6);
     main_update_stream_head_bound(var.get());
     ex_section_on(var.get(), 2, var->chan->area);
-    var->options->first_order_chan_q = 1.0;
+    var->channel_opts->first_order_chan_q = 1.0;
     const double start = storage();
     ASSERT_TRUE(route(300, 60.0));
     EXPECT_NEAR(var->chan->chan_depth[6][1], 1.2, 1e-12);

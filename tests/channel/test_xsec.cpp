@@ -10,6 +10,7 @@
 
 #include "chan_fixture.h"
 #include "channel/chan_bed.h"
+#include "channel/channel_options.h"
 #include "channel/channel_state.h"
 #include "channel/xsec.h"
 #include "framework/errors.h"
@@ -377,7 +378,7 @@ TEST_F(BedUpdate, NodeWithoutTableOrWithNegativeDepthStops) {
                        "link 1\n");
         EXPECT_EQ(errptr.code, ERR_FATAL_CHANNEL_INPUT);
         EXPECT_EQ(errptr.stop, 1);
-        EXPECT_EQ(errptr.file, var->options->channel_input);
+        EXPECT_EQ(errptr.file, var->channel_opts->channel_input);
     }
 }
 

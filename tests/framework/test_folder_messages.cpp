@@ -564,6 +564,15 @@ const text_list& listed() {
         l.TEXT(channel_msg::kProgramStopped);
         l.TEXT(channel_msg::kSubStepTooSmall);
         l.TEXT(channel_msg::kCourantNotPositive);
+        l.TEXT(channel_msg::kEchoAlpha);
+        l.TEXT(channel_msg::kEchoBeta);
+        l.TEXT(channel_msg::kEchoTheta);
+        l.TEXT(channel_msg::kEchoChannelGridsize);
+        l.TEXT(channel_msg::kEchoMinimumFlow);
+        l.TEXT(channel_msg::kEchoChannelTimeStep);
+        l.TEXT(channel_msg::kEchoDrainageTime);
+        l.TEXT(channel_msg::kEchoLinks);
+        l.TEXT(channel_msg::kEchoNodes);
         // forcing
         l.TEXT(forcing_msg::kNoRainData);
         l.TEXT(forcing_msg::kVerifyFormat);
@@ -778,15 +787,6 @@ const text_list& listed() {
         l.TEXT(input_msg::kFinishedProject);
         l.TEXT(input_msg::kReadingProject);
         l.TEXT(input_msg::kUnitsFlag);
-        l.TEXT(input_msg::kEchoAlpha);
-        l.TEXT(input_msg::kEchoBeta);
-        l.TEXT(input_msg::kEchoTheta);
-        l.TEXT(input_msg::kEchoChannelGridsize);
-        l.TEXT(input_msg::kEchoMinimumFlow);
-        l.TEXT(input_msg::kEchoChannelTimeStep);
-        l.TEXT(input_msg::kEchoDrainageTime);
-        l.TEXT(input_msg::kEchoLinks);
-        l.TEXT(input_msg::kEchoNodes);
         l.TEXT(input_msg::kCardNameTooLong);
         l.TEXT(input_msg::kOvertypeUnknown);
         l.TEXT(input_msg::kCardKeywordTooLong);

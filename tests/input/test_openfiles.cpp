@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "channel/channel_options.h"
 #include "channel/channel_state.h"
 #include "forcing/forcing_options.h"
 #include "forcing/forcing_state.h"
@@ -307,8 +308,8 @@ TEST_F(OpenFiles, EachFailingRowStopsWithItsRoleAndName) {
          ERR_OPEN_FILE, "raingage data", M},
         {"grid-stream connectivity",
          [&](main_var_struct& var) {
-             var.input->chan_explic = var.input->gst_active = 1;
-             set(var.options->stream_cell_file, M);
+             var.input->chan_explic = var.chan->gst_active = 1;
+             set(var.channel_opts->stream_cell_file, M);
          },
          ERR_OPEN_FILE, "grid-stream connectivity", M},
         {"interception storage",
@@ -352,20 +353,20 @@ TEST_F(OpenFiles, EachFailingRowStopsWithItsRoleAndName) {
         {"channel input",
          [&](main_var_struct& var) {
              var.input->chan_explic = 1;
-             set(var.options->channel_input, M);
+             set(var.channel_opts->channel_input, M);
          },
          ERR_OPEN_FILE, "channel input", M},
         {"channel hot-start depths written",
          [&](main_var_struct& var) {
-             var.input->write_chan_hotstart = 1;
-             var.input->write_chan_hotstart_depth_file = B + ".dht";
+             var.chan->write_chan_hotstart = 1;
+             var.chan->write_chan_hotstart_depth_file = B + ".dht";
          },
          ERR_OPEN_FILE, "channel depth", B + ".dht"},
         {"channel hot-start discharges written",
          [&](main_var_struct& var) {
-             var.input->write_chan_hotstart = 1;
-             var.input->write_chan_hotstart_depth_file = ok_out + ".dht";
-             var.input->write_chan_hotstart_discharge_file = B + ".qht";
+             var.chan->write_chan_hotstart = 1;
+             var.chan->write_chan_hotstart_depth_file = ok_out + ".dht";
+             var.chan->write_chan_hotstart_discharge_file = B + ".qht";
          },
          ERR_OPEN_FILE, "channel discharge", B + ".qht"},
         {"overland hot start",
@@ -388,8 +389,8 @@ TEST_F(OpenFiles, EachFailingRowStopsWithItsRoleAndName) {
          ERR_OPEN_FILE, "soil moisture hotstart", M},
         {"channel hot-start depths read",
          [&](main_var_struct& var) {
-             var.input->read_chan_hotstart = 1;
-             var.input->read_chan_hotstart_depth_file = M + ".dht";
+             var.chan->read_chan_hotstart = 1;
+             var.chan->read_chan_hotstart_depth_file = M + ".dht";
          },
          ERR_OPEN_FILE, "channel depth", M + ".dht"},
         {"hydrograph locations",
@@ -477,8 +478,8 @@ TEST_F(OpenFiles, EachFailingRowStopsWithItsRoleAndName) {
          ERR_HYD_LOCATION_OUT, B, ok_in},
         {"lake output",
          [&](main_var_struct& var) {
-             var.options->lake_output = 1;
-             set(var.options->lake_output_file, B);
+             var.channel_opts->lake_output = 1;
+             set(var.channel_opts->lake_output_file, B);
          },
          ERR_OPEN_FILE, "lake output", B},
         {"depth location output",
@@ -723,9 +724,9 @@ TEST_F(OpenFiles, ChannelHotStartDischargesAreOptional) {
         errptr = err_struct();
         var = std::make_unique<main_var_struct>();
         baseline();
-        var->input->read_chan_hotstart = 1;
-        var->input->read_chan_hotstart_depth_file = in("run1.dht");
-        var->input->read_chan_hotstart_discharge_file = present ? in("run1.qht") : path("none.qht");
+        var->chan->read_chan_hotstart = 1;
+        var->chan->read_chan_hotstart_depth_file = in("run1.dht");
+        var->chan->read_chan_hotstart_discharge_file = present ? in("run1.qht") : path("none.qht");
         run();
         EXPECT_EQ(errptr.stop, 0);
         EXPECT_TRUE(var->chan->read_chan_hotstart_depth_fp);

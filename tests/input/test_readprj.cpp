@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "golden_messages.h"
+#include "channel/channel_options.h"
 #include "channel/channel_state.h"
 #include "forcing/forcing_options.h"
 #include "forcing/forcing_state.h"
@@ -217,47 +218,47 @@ TEST_F(ReadPrj, DerivedValues) {
         {"CHAN_DRAIN", "CHAN_DRAIN\n",
          [](const main_var_struct& var) {
              EXPECT_EQ(var.input->chan_implicit, 1);
-             EXPECT_EQ(var.input->chan_drain, 1);
+             EXPECT_EQ(var.chan->chan_drain, 1);
              EXPECT_EQ(var.input->chan_explic, 0);
          }},
         {"CHAN_BACKWATER", "CHAN_BACKWATER\n",
          [](const main_var_struct& var) {
              EXPECT_EQ(var.input->chan_implicit, 1);
-             EXPECT_EQ(var.input->chan_drain, 0);
+             EXPECT_EQ(var.chan->chan_drain, 0);
          }},
         {"CHAN_PREISS", "CHAN_PREISS\n",
          [](const main_var_struct& var) {
-             EXPECT_EQ(var.input->chan_implicit + var.input->chan_drain + var.input->chan_explic +
-                           var.input->chan_mesh,
+             EXPECT_EQ(var.input->chan_implicit + var.chan->chan_drain + var.input->chan_explic +
+                           var.chan->chan_mesh,
                        0);
          }},
         {"explicit channels", "DIFFUSIVE_WAVE\nSTREAM_LOSS\nREAD_CHAN_HOTSTART run1\n",
          [](const main_var_struct& var) {
              EXPECT_EQ(var.input->chan_explic, 1);
-             EXPECT_EQ(var.input->gst_active, 1);
-             EXPECT_EQ(var.input->stream_loss, 1);
-             EXPECT_EQ(var.input->read_chan_hotstart, 1);
-             EXPECT_EQ(var.input->write_chan_hotstart, 0);
+             EXPECT_EQ(var.chan->gst_active, 1);
+             EXPECT_EQ(var.chan->stream_loss, 1);
+             EXPECT_EQ(var.chan->read_chan_hotstart, 1);
+             EXPECT_EQ(var.chan->write_chan_hotstart, 0);
          }},
         {"STREAM_LOSS and hot starts without explicit channels",
          "STREAM_LOSS\nREAD_CHAN_HOTSTART run1\nWRITE_CHAN_HOTSTART out/run2\n",
          [](const main_var_struct& var) {
-             EXPECT_EQ(var.input->stream_loss, 0);
-             EXPECT_EQ(var.input->gst_active, 0);
-             EXPECT_EQ(var.input->read_chan_hotstart, 0);
-             EXPECT_EQ(var.input->read_chan_hotstart_depth_file, "run1.dht");
-             EXPECT_EQ(var.input->read_chan_hotstart_discharge_file, "run1.qht");
-             EXPECT_EQ(var.input->write_chan_hotstart_discharge_file, "out/run2.qht");
-             EXPECT_EQ(var.input->write_chan_hotstart_depth_file, "out/run2.dht");
+             EXPECT_EQ(var.chan->stream_loss, 0);
+             EXPECT_EQ(var.chan->gst_active, 0);
+             EXPECT_EQ(var.chan->read_chan_hotstart, 0);
+             EXPECT_EQ(var.chan->read_chan_hotstart_depth_file, "run1.dht");
+             EXPECT_EQ(var.chan->read_chan_hotstart_discharge_file, "run1.qht");
+             EXPECT_EQ(var.chan->write_chan_hotstart_discharge_file, "out/run2.qht");
+             EXPECT_EQ(var.chan->write_chan_hotstart_depth_file, "out/run2.dht");
          }},
         {"no hot-start cards", "",
          [](const main_var_struct& var) {
-             EXPECT_EQ(var.input->read_chan_hotstart_depth_file, ".dht");
-             EXPECT_EQ(var.input->write_chan_hotstart_discharge_file, ".qht");
+             EXPECT_EQ(var.chan->read_chan_hotstart_depth_file, ".dht");
+             EXPECT_EQ(var.chan->write_chan_hotstart_discharge_file, ".qht");
          }},
         {"groundwater makes streams lose", "WATER_TABLE wt.asc\nGW_SIMULATION\n",
          [](const main_var_struct& var) {
-             EXPECT_EQ(var.input->stream_loss, 1);
+             EXPECT_EQ(var.chan->stream_loss, 1);
              EXPECT_EQ(var.input->gw_simulation, 1);
              EXPECT_STREQ(var.input->water_table_file, "wt.asc");
              EXPECT_EQ(var.input->aquifer_delta_z, -999.9);
@@ -381,13 +382,13 @@ TEST_F(ReadPrj, DerivedValues) {
 // Composed names are held whole, however long the name that a card gives.
 TEST_F(ReadPrj, ComposedNamesAreNeverCut) {
     const std::string name(2055, 'n');
-    std::snprintf(var->options->chan_hotstart_in_file, 2056, "%s", name.c_str());
+    var->channel_opts->chan_hotstart_in_file = name;
     std::snprintf(var->options->bruk_file, 2056, "%s", name.c_str());
     var->job->map_type = 0;
     capture();
     main_copy_options(var.get());
     captured();
-    EXPECT_EQ(var->input->read_chan_hotstart_depth_file, name + ".dht");
+    EXPECT_EQ(var->chan->read_chan_hotstart_depth_file, name + ".dht");
     EXPECT_EQ(var->input->bruk_share_file, "exchange/" + name);
 }
 

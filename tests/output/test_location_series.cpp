@@ -3,6 +3,7 @@
 // channel sediment and the permafrost profile.
 #include <gtest/gtest.h>
 
+#include "channel/channel_options.h"
 #include "output_fixtures.h"
 #include "channel/channel_state.h"
 #include "forcing/forcing_state.h"
@@ -263,7 +264,7 @@ TEST_F(LocationSeries, WellsOverlandDepthsAndLevels) {
 }
 
 TEST_F(LocationSeries, LakesInEventAndLongTermRuns) {
-    var->chan->lakes_present = var->options->lake_output = 1;
+    var->chan->lakes_present = var->channel_opts->lake_output = 1;
     var->chan->num_lakes = 2;
     fill_vec(var->chan->lake_elev, {101.25, 99.5});
     fill_vec(var->chan->lake_volume, {12345.678, 10.0});
@@ -294,7 +295,7 @@ TEST_F(LocationSeries, ChannelSedimentAtTheSedimentLocations) {
     open_out(var->input->out_sed_hyd_location_fp, "sed.txt");
     open_out(var->input->sed_flags.out_tss_loc_fp, "tss.txt");
     write_cell_location_series(var); // grid-stream tables not built: the time alone
-    var->input->gst_active = 1;
+    var->chan->gst_active = 1;
     write_cell_location_series(var);
     EXPECT_EQ(written(var->input->out_sed_hyd_location_fp, "sed.txt"),
               "   15.00000000 \n"

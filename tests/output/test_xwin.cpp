@@ -188,7 +188,7 @@ struct plot_run {
         ch.lake_search.alloc(1, 2, 1, "lake_search");
         ch.lake_search[1][1][1] = 1;
         ch.lake_search[1][2][1] = 2;
-        var.input->gst_active = 1; // channel panel from the (empty) grid-stream tables
+        var.chan->gst_active = 1; // channel panel from the (empty) grid-stream tables
         var.input->chan_explic = 1;
     }
     ~plot_run() {

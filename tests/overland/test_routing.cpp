@@ -219,7 +219,7 @@ TEST(OverlandStep, DryPeriodJump) {
         {"groundwater exfiltration",
          [](main_var_struct* var) { var->subsurface->gw_exfiltration = 1; }, false},
         {"overland pumps", [](main_var_struct* var) { var->options->ov_pump = 1; }, false},
-        {"overbank flow", [](main_var_struct* var) { var->input->overbank_flow = 1; }, false},
+        {"overbank flow", [](main_var_struct* var) { var->chan->overbank_flow = 1; }, false},
         {"storm-sewer water", [](main_var_struct* var) { var->ov->superlink_to_ov_flag = 1; },
          false},
         {"a BMP released water",

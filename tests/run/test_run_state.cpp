@@ -9,6 +9,7 @@
 #include "calibration/calibration_state.h"
 #include "calibration/replace.h"
 #include "calibration/run_results.h"
+#include "channel/channel_options.h"
 #include "channel/channel_state.h"
 #include "channel/structures.h"
 #include "forcing/forcing_state.h"
@@ -89,7 +90,7 @@ TEST(RunState, ConstructionDefaults) {
         {"cfgi_index", v->snow->sw.cfgi_index, 83.0},
         {"cfgi_k", v->snow->sw.cfgi_k, 0.5},
         {"snow_albedo_adjust", double(v->subsurface->snow_albedo_adjust), 1},
-        {"m_river", v->options->m_river, 1.0},
+        {"m_river", v->channel_opts->m_river, 1.0},
         {"gw_relax_coeff", v->input->gw_relax_coeff, 1.0},
         {"satsource_output", double(v->subsurface->satsource_output), 1},
         {"num_hmet_gages", double(v->forcing->num_hmet_gages), 1},
@@ -119,7 +120,7 @@ TEST(RunState, ConstructionDefaults) {
     EXPECT_STREQ(v->quality->chan_con_output_file, "con_output");
     EXPECT_STREQ(v->options->summary_file, "");
     EXPECT_EQ(sizeof v->input->gw_boundfile, 2056u);
-    EXPECT_EQ(sizeof v->options->bound_ts, 152u);
+    EXPECT_EQ(sizeof v->channel_opts->bound_ts, 152u);
     for (double t : v->input->event_start_julian)
         ASSERT_EQ(t, 0.0);
     // The big tables read as zero anywhere, also at their far end.

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "channel/channel_options.h"
 #include "forcing/forcing_options.h"
 #include "framework/errors.h"
 #include "framework/run_state.h"
@@ -34,7 +35,7 @@ TEST(Unbuilt, EachCardStopsTheRunWithItsName) {
         // The reservoir-model files and the XY output for a nested model are built.
         {"", [](main_var_struct& var) { var.options->q8.q8_input = 1; }},
         {"", [](main_var_struct& var) { var.options->q8.q8_fluxes = 1; }},
-        {"", [](main_var_struct& var) { var.options->stream_loss = 1; }},
+        {"", [](main_var_struct& var) { var.channel_opts->stream_loss = 1; }},
         // Erosion is built, with or without a channel network, in both schemes.
         {"",
          [](main_var_struct& var) {

@@ -53,7 +53,7 @@ class GwStep : public RouteTest {
         }
         var->input->gw_simulation = 1;
         var->input->chan_explic = 1;
-        var->input->stream_loss = 1;
+        var->chan->stream_loss = 1;
         var->options->water_table = 1;
         var->dt = 60.0;
         var->time_tol = 1e-6;
@@ -288,7 +288,7 @@ class GwAccounting : public GwStep {
   protected:
     void SetUp() override {
         GwStep::SetUp();
-        var->input->stream_loss = 0;
+        var->chan->stream_loss = 0;
         var->input->sm_accounting = 1;
         var->soil->top_layer_depth = 50.0;
         var->soil->soil_moist_depth = 100.0;
