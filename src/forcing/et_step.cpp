@@ -12,6 +12,7 @@
 #include "framework/threads.h"
 #include "input/input_view.h"
 #include "input/options.h"
+#include "overland/overland_options.h"
 #include "overland/overland_view.h"
 #include "snow/frozen_soil.h"
 #include "snow/ground_books.h"
@@ -50,7 +51,7 @@ void run_evapo_trans(main_var_struct* var) {
     w.day = var->day;
     w.hour = var->hour;
     w.penman = in.et_calc_penman;
-    w.area_reduction = var->options->area_reduction;
+    w.area_reduction = var->overland_opts->area_reduction;
     w.seasonal_rs = in.seasonal_rs;
     w.spring = in.seasonal_rs_spring;
     w.fall = in.seasonal_rs_fall;

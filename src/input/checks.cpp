@@ -10,6 +10,15 @@
 
 namespace {
 
+// The process folders' checks, by slot (see main_checks_set_check).
+int (*process_checks[static_cast<int>(checks_slot::count)])(main_var_struct*) = {};
+
+// False when the check installed in `slot` refuses the run.
+bool passes(checks_slot slot, main_var_struct* var) {
+    int (*check)(main_var_struct*) = process_checks[static_cast<int>(slot)];
+    return check == nullptr || check(var) != 0;
+}
+
 // Leaves a code that ends the run in the error record; the driver reports it.
 int refuse(int code) {
     raise_error(code);
@@ -114,7 +123,7 @@ int check_tpx(main_var_struct* var) {
 } // namespace
 
 int main_consistency_checks(main_var_struct* var) {
-    if (var->options->manning_n_given && var->input->roughness) return refuse(ERR_ROUGHNESS_BOTH);
+    if (!passes(checks_slot::overland_roughness, var)) return 0;
     if (var->long_term && var->input->et_calc_penman && var->input->et_calc_deardorff)
         return refuse(ERR_ET_METHOD_BOTH);
     if ((var->input->hmet_surfaways && var->input->hmet_samson) ||
@@ -138,10 +147,7 @@ int main_consistency_checks(main_var_struct* var) {
             return refuse(ERR_AQUIFER_DELTA_Z_MISSING);
         clear_ga_maps(var);
     }
-    if (var->input->route_lat_snow && var->input->overtype == 1) {
-        raise_error(ERR_STOP, "%s", input_msg::kRouteLatSnowOvertype);
-        return 0;
-    }
+    if (!passes(checks_slot::overland_snow_routing, var)) return 0;
     if (var->input->chan_implicit == 1) return refuse(ERR_CHAN_IMPLICIT);
     // The channel sub-step divides by the Courant limit.
     if (var->input->chan_explic == 1 && !(var->options->max_courant_number > 0.0)) {
@@ -156,4 +162,8 @@ int main_consistency_checks(main_var_struct* var) {
     if (var->options->tpx && !check_tpx(var)) return 0;
     if (var->options->bruk && !var->options->tpx) return refuse(ERR_BRUK_WITHOUT_TPX);
     return 0;
+}
+
+void main_checks_set_check(checks_slot slot, int (*check)(main_var_struct* var)) {
+    process_checks[static_cast<int>(slot)] = check;
 }

@@ -16,8 +16,7 @@ struct KVLNutrientProperties;
 // `x_file` (cards whose own name ends in FILE keep the card's name for the text and add
 // `_given` to the flag), and a number `x` with the presence flag `x_given`. Kept
 // exceptions: `channel_input`, `vol_sed_susp`, `max_sed_flux` and `net_sed_volume` are
-// names; `init_elev_head` is the flag and `init_elev_head_value` the number;
-// `gipl_timestep` is the number and `gipl_timestep_flag` the flag. Text fields hold names
+// names; `gipl_timestep` is the number and `gipl_timestep_flag` the flag. Text fields hold names
 // of at most 2,055 characters (`bound_ts` at most 151), empty when the card was not given.
 class dunveloptions {
   public:
@@ -31,9 +30,6 @@ class dunveloptions {
     int mapping_table = 0;
     char materials_file[2056] = {};
     char elevation_file[2056] = {};
-    char overland_lake_map_file[2056] = {};
-    char overland_lake_file[2056] = {};
-    int overland_lake_map = 0;
     char storm_sewer_file[2056] = {};
     char grid_pipe_file[2056] = {};
     int storm_sewer = 0;
@@ -47,11 +43,7 @@ class dunveloptions {
     int superlink_drainmod = 0;
     char lake_output_file[2056] = {};
     int lake_output = 0;
-    char dike_map_file[2056] = {};
-    char lowspot_file[2056] = {};
     char stream_cell_file[2056] = {};
-    int initial_depth = 0;
-    char initial_depth_file[2056] = {};
     char sacramento_file[2056] = {};
     int sacramento = 0;
     int topo_index = 0;
@@ -63,10 +55,7 @@ class dunveloptions {
     int overbank_flow = 0;
     int overbank_max_dv_given = 0;
     double overbank_max_dv = 0.0;
-    int overland_backwater = 0;
     int chan_explic_option = 0;
-    int dike_map = 0;
-    int lowspot_file_given = 0;
     int head_bound = 0;
     double bound_depth = 0.0;
     int bound_ts_given = 0;
@@ -84,7 +73,6 @@ class dunveloptions {
     double m_river = 1.0;
     double first_order_chan_q = 0.0;
     double event_min_q = 0.0;
-    double manning_n = 0.0;
     double soil_moist_depth = 0.0;
     double top_layer_depth = 0.0;
     double mixing_layer_depth = 0.0;
@@ -94,21 +82,9 @@ class dunveloptions {
     int hmet_samson = 0;
     int hmet_qta = 0;
     int hmet_ascii = 0;
-    int roughness = 0;
-    int ovr_flow_block = 0;
-    int ov_bmp = 0;
-    int manning_n_given = 0;
     int radar_mm = 0;
-    int snow_roughness_given = 0;
-    double snow_roughness = 0.0;
-    int snow_darcy_given = 0;
-    double snow_darcy = 0.0;
-    int snow_reynolds_given = 0;
-    double snow_reynolds = 0.0;
-    char roughness_file[2056] = {};
     char soil_layer_input_file[2056] = {};
     char soil_type_map_file[2056] = {};
-    int route_lat_snow = 0;
     int orogvar_hmet = 0;
     int hmet_orog_gages = 0;
     int hmet_elev_gage_given = 0;
@@ -156,7 +132,6 @@ class dunveloptions {
     int richards_k_option = 0;
     int richards_c_option = 0;
     int richards_iter_max = 0;
-    int overtype = 0;
     char water_table_file[2056] = {};
     char aquifer_bottom_file[2056] = {};
     double aquifer_delta_z = 0.0;
@@ -193,14 +168,6 @@ class dunveloptions {
     int et_calc_deardorff = 0;
     int residual_sat = 0;
     char residual_sat_file[2056] = {};
-    int retention_given = 0;
-    double retention = 0.0;
-    int reten_depth = 0;
-    char reten_depth_file[2056] = {};
-    int area_reduction = 0;
-    char area_reduction_file[2056] = {};
-    int unif_area_reduction_given = 0;
-    double unif_area_reduction = 0.0;
     int depth = 0;
     char depth_file[2056] = {};
     int inf_depth = 0;
@@ -396,18 +363,12 @@ class dunveloptions {
     // settings of the NUTRIENTS card and the nutrient cards after it; owned here, null when
     // NUTRIENTS was not given
     nutr_options* nutr = nullptr;
-    int ov_init_depth = 0;
     int write_ov_hotstart = 0;
     char write_ov_hotstart_file[2056] = {};
-    char ov_init_depth_file[2056] = {};
     int read_sm_hotstart = 0;
     int write_sm_hotstart = 0;
     char write_sm_hotstart_file[2056] = {};
     char read_sm_hotstart_file[2056] = {};
-    int ov_pump = 0;
-    char ov_pump_file[2056] = {};
-    double init_elev_head_value = 0.0;
-    int init_elev_head = 0;
     int fyssi = 0;
     char fyssi_file[2056] = {};
     gFILE spare_fp; // a file wrapper that no operation opens

@@ -38,7 +38,6 @@ void set_defaults(dunveloptions& o) {
     o.m_river = 1.0;
     o.m_lake = 10.0;
     o.event_min_q = 0.1;
-    o.overtype = 2;
     o.soil_moist_depth = 0.4;
     o.richards_weight = 1.0;
     o.richards_dtheta_max = 0.0025;

@@ -52,6 +52,7 @@
 #include "overland/boundary.h"
 #include "overland/dikes.h"
 #include "overland/initial_state.h"
+#include "overland/overland_cards.h"
 #include "overland/overland_files.h"
 #include "overland/overland_lakes.h"
 #include "overland/routing.h"
@@ -307,6 +308,10 @@ void install_process_cards() {
     main_openfiles_set_opener(openfiles_slot::chan_hotstart_output, output_open_chan_hotstart);
     main_openfiles_set_opener(openfiles_slot::channel_output, output_open_channel_series);
     main_openfiles_set_opener(openfiles_slot::sewer_output, output_open_sewer_series);
+    // overland: its cards and their checks
+    dq_install_section(overland_card_section());
+    main_checks_set_check(checks_slot::overland_roughness, ov_check_roughness_cards);
+    main_checks_set_check(checks_slot::overland_snow_routing, ov_check_snow_routing);
 }
 
 void main_startup(main_var_struct* var) {

@@ -11,12 +11,18 @@
 #include "input/options.h"
 #include "input/readprj.h"
 #include "input/run_state_fixture.h"
+#include "overland/overland_options.h"
+#include "overland/overland_state.h"
+#include "run/driver.h"
 
 namespace {
 
 using korve_test::golden_message;
 
 class ReadPrj : public RunStateTest {
+  public:
+    ReadPrj() { install_process_cards(); } // the process folders' cards, as a run has them
+
   protected:
     // Writes a project of the given cards and reads it; returns the screen output.
     std::string read(const std::string& cards) {
@@ -105,7 +111,7 @@ TEST_F(ReadPrj, DerivedValues) {
              EXPECT_EQ(var.input->rain_duration, 0.0);
              EXPECT_EQ(var.raining, 1);
              EXPECT_EQ(var.input->uniform_moisture, 0.15);
-             EXPECT_EQ(var.input->retention, 0.0);
+             EXPECT_EQ(var.ov->sw.retention, 0.0);
          }},
         {"uniform storm", "PRECIP_UNIF\nRAIN_INTENSITY 25.5\nRAIN_DURATION 90\n",
          [](const main_var_struct& var) {
@@ -136,8 +142,8 @@ TEST_F(ReadPrj, DerivedValues) {
              EXPECT_EQ(var.options->mapping_table, 1);
              EXPECT_EQ(std::string(var.input->mapping_table_file), tables);
              EXPECT_EQ(var.input->moisture, 1);
-             EXPECT_EQ(var.input->roughness, 1);
-             EXPECT_EQ(var.input->wetlands, 1);
+             EXPECT_EQ(var.ov->sw.roughness, 1);
+             EXPECT_EQ(var.ov->sw.wetlands, 1);
              EXPECT_EQ(var.input->albedo + var.input->vheight + var.input->tcoeff +
                            var.input->canopy + var.input->wilting_point,
                        5);
@@ -145,14 +151,14 @@ TEST_F(ReadPrj, DerivedValues) {
         {"MANNING_N outweighs the Roughness section",
          "MAPPING_TABLE " + tables + "\nMANNING_N 0.035\n",
          [](const main_var_struct& var) {
-             EXPECT_EQ(var.input->roughness, 0);
-             EXPECT_EQ(var.options->manning_n_given, 1);
-             EXPECT_EQ(var.options->manning_n, 0.035);
+             EXPECT_EQ(var.ov->sw.roughness, 0);
+             EXPECT_EQ(var.overland_opts->manning_n_given, 1);
+             EXPECT_EQ(var.overland_opts->manning_n, 0.035);
          }},
         {"no mapping table", "",
          [](const main_var_struct& var) {
              EXPECT_EQ(var.input->moisture, 0);
-             EXPECT_EQ(var.input->wetlands, 0);
+             EXPECT_EQ(var.ov->sw.wetlands, 0);
              EXPECT_EQ(var.input->albedo, 0);
          }},
         {"Green-Ampt with the G&A Infiltration section",
@@ -319,14 +325,14 @@ TEST_F(ReadPrj, DerivedValues) {
          }},
         {"SNOW_DARCY absent", "",
          [](const main_var_struct& var) {
-             EXPECT_EQ(var.input->snow_darcy, -1.0);
-             EXPECT_EQ(var.input->overtype, 2);
+             EXPECT_EQ(var.ov->sw.snow_darcy, -1.0);
+             EXPECT_EQ(var.ov->sw.overtype, 2);
              EXPECT_EQ(var.chan->lakes_present, 0);
          }},
         {"uniform retention", "RETENTION 5\n",
          [](const main_var_struct& var) {
-             EXPECT_EQ(var.options->retention_given, 1);
-             EXPECT_EQ(var.input->retention, 5.0);
+             EXPECT_EQ(var.overland_opts->retention_given, 1);
+             EXPECT_EQ(var.ov->sw.retention, 5.0);
          }},
         {"SOIL_EROSION switches sediment on", "SOIL_EROSION 1\n",
          [](const main_var_struct& var) { EXPECT_EQ(var.input->sed_flags.soil_erosion, 1); }},
