@@ -15,6 +15,7 @@
 #include "input/input_view.h"
 #include "input/options.h"
 #include "overland/cell_water.h"
+#include "overland/overland_options.h"
 #include "overland/overland_view.h"
 #include "overland/surface.h"
 #include "soil/soil_options.h"
@@ -106,7 +107,7 @@ double lateral_inflow(main_var_struct* var, double step_len, double* hb_in_vol,
                 const double yc = kTwoThirds * hu;
                 return 2.0 * 0.8944 * std::sqrt(9.81 * yc) * yc * L;
             };
-            const bool backwater = is_backwater(lt) || var->options->overland_backwater;
+            const bool backwater = is_backwater(lt) || var->overland_opts->overland_backwater;
             const bool overbank = is_overbank(lt) || var->chan->overbank_flow;
 
             exchange_choice x;

@@ -12,6 +12,7 @@
 #include "framework/threads.h"
 #include "input/input_view.h"
 #include "input/options.h"
+#include "overland/overland_options.h"
 #include "overland/overland_view.h"
 #include "snow/frozen_soil.h"
 #include "snow/ground_books.h"
@@ -49,7 +50,7 @@ void run_evapo_trans(main_var_struct* var) {
     w.day = var->day;
     w.hour = var->hour;
     w.penman = f.et_calc_penman;
-    w.area_reduction = var->options->area_reduction;
+    w.area_reduction = var->overland_opts->area_reduction;
     w.seasonal_rs = f.seasonal_rs;
     w.spring = f.seasonal_rs_spring;
     w.fall = f.seasonal_rs_fall;

@@ -22,6 +22,7 @@
 #include "overland/boundary.h"
 #include "overland/cell_water.h"
 #include "overland/overland_lakes.h"
+#include "overland/overland_options.h"
 #include "overland/overland_view.h"
 #include "overland/rain_cells.h"
 #include "snow/snow_event.h"
@@ -66,9 +67,9 @@ double precip_to_cell(main_var_struct* var, int c, double d, double t, double dx
         if (d > tiny) var->forcing->Snow_Accumulated_Hr[c] = 1;
         return (snow_view(var)->SCF[c] - 1.0) * d * dx * dx;
     }
-    if (var->options->ovr_flow_block && overland_view(var)->ovr_flow_block_area_frac[c] < 1.0)
+    if (var->overland_opts->ovr_flow_block && overland_view(var)->ovr_flow_block_area_frac[c] < 1.0)
         d *= 1.0 - overland_view(var)->ovr_flow_block_area_frac[c];
-    if (var->options->ov_bmp) d = BMP_take_precip(overland_view(var)->BMP.get(), c, d, dx);
+    if (var->overland_opts->ov_bmp) d = BMP_take_precip(overland_view(var)->BMP.get(), c, d, dx);
     if (!snow_covered) {
         var->coupling->rain_to_cell[c] = d;
         ov_take_rain(ov_rain_cells(var), *var->coupling, c);
@@ -90,7 +91,7 @@ bool rain_to_cells(main_var_struct* var, const double* rate, double dt) {
             rain_to_channel_lake(var, chan_view(var)->lake_mask[c], v);
             continue;
         }
-        if (var->options->overland_lake_map && overland_view(var)->oland_lake_new[c] > 0) {
+        if (var->overland_opts->overland_lake_map && overland_view(var)->oland_lake_new[c] > 0) {
             rain_to_overland_lake(var, overland_view(var)->oland_lake_new[c], v);
             continue;
         }
@@ -135,7 +136,7 @@ bool rain_to_own_cells(main_var_struct* var, const double* rate, double dt) {
     const int* btype =
         var->options->ov_boundary ? overland_view(var)->boundary_type.get() : nullptr;
     const double* blocked =
-        var->options->ovr_flow_block ? overland_view(var)->ovr_flow_block_area_frac.get() : nullptr;
+        var->overland_opts->ovr_flow_block ? overland_view(var)->ovr_flow_block_area_frac.get() : nullptr;
     const bool calibrate = var->snow_opts->snow_calibrate != 0;
     const ov_rain_cells ov(var);
     const coupling_record& cpl = *var->coupling;
@@ -204,7 +205,7 @@ void mainloop_rain_to_overland(main_var_struct* var) {
             var->forcing->seasonal_rs_spring, var->forcing->seasonal_rs_fall,
             var->forcing->seasonal_rs_summer_start, var->forcing->seasonal_rs_summer_end,
             snow_view(var)->sw.snow_canopy_intercept, snow_view(var)->Intercepted_Snow,
-            var->forcing->temper_gridded, snow_view(var)->pxtemp, var->options->overland_lake_map,
+            var->forcing->temper_gridded, snow_view(var)->pxtemp, var->overland_opts->overland_lake_map,
             overland_view(var)->oland_lake_new);
     } else if (snow_view(var)->sw.snow_canopy_intercept) {
         for (int c = 1; c <= n; ++c)
@@ -213,10 +214,10 @@ void mainloop_rain_to_overland(main_var_struct* var) {
     const double* rate =
         var->forcing_opts->interception ? var->forcing->ri_eff.get() : soil_view(var)->ri;
     var->coupling->rain_to_cell.alloc_once(n, "rain_to_cell");
-    if (var->options->overland_lake_map) ov_lakes_rain_step_start(var);
+    if (var->overland_opts->overland_lake_map) ov_lakes_rain_step_start(var);
 
-    const bool own = !chan_view(var)->lakes_present && !var->options->overland_lake_map &&
-                     !var->options->ov_bmp && !var->long_term;
+    const bool own = !chan_view(var)->lakes_present && !var->overland_opts->overland_lake_map &&
+                     !var->overland_opts->ov_bmp && !var->long_term;
     if (!(own ? rain_to_own_cells(var, rate, dt) : rain_to_cells(var, rate, dt))) return;
     if (var->forcing->event_rain_rate_sum > 0.0) {
         var->forcing->rain_steps += 1;

@@ -348,58 +348,6 @@ bool act_xy_input(dq_reader& r, const dq_card& c) {
     return true;
 }
 
-// A number gives the scheme itself; otherwise one of three names. Any other word is refused:
-// a misspelt scheme would run another silently. fields: the scheme.
-bool act_overtype(dq_reader& r, const dq_card& c) {
-    std::string word;
-    bool found = false;
-    if (!next_word(r, word, found)) return false;
-    if (!found) return true;
-    int& overtype = int_at(r, c.fields[0]);
-    int n = 0;
-    // A number beyond the int range is held at its limit, as the scheme number always was.
-    const read_fault number = check_int_word(word, INT_MIN, INT_MAX, &n);
-    if (number == read_fault::none || number == read_fault::out_of_range) {
-        overtype = n;
-        return true;
-    }
-    const std::string written = word;
-    daMakeLowercase(word);
-    if (word == "explicit")
-        overtype = 1;
-    else if (word == "ade")
-        overtype = 2;
-    else if (word == "ade-pc")
-        overtype = 3;
-    else {
-        raise_error(ERR_STOP, input_msg::kOvertypeUnknown, r.line_number, r.path.c_str(), written.c_str());
-        return false;
-    }
-    return true;
-}
-
-// A map name, nothing (the map flag alone), or by mistake a number, which is taken as the
-// uniform retention depth. fields: map name, map flag, uniform depth, its flag.
-bool act_reten_depth(dq_reader& r, const dq_card& c) {
-    std::string word;
-    bool found = false;
-    if (!next_word(r, word, found)) return false;
-    if (!found) {
-        store_int(r, c.fields[1], 1);
-        return true;
-    }
-    if (!store_text(r, c.fields[0], word)) return false;
-    double v = 0.0;
-    if (scan_number(word, v)) {
-        std::printf(input_msg::kRetenDepthUsage, v);
-        store_int(r, c.fields[3], 1);
-        double_at(r, c.fields[2]) = v;
-    } else {
-        store_int(r, c.fields[1], 1);
-    }
-    return true;
-}
-
 } // namespace
 
 bool dq_build::choose_keyword(dq_reader& r, const dq_card& c,
@@ -578,35 +526,9 @@ constexpr dq_card CATALOGUE[] = {
     code("rain_thiessen", 1, PRECIP(distribution)),
     // (RADAR_MM and the weather and evapotranspiration cards are forcing's section)
 
-    // snow on the overland (the snow model's own cards are snow's section)
-    flag("route_lat_snow", OPT(route_lat_snow)),
-    NUMBER_GIVEN("snow_roughness", snow_roughness),
-    NUMBER_GIVEN("snow_darcy", snow_darcy),
-    NUMBER_GIVEN("snow_reynolds", snow_reynolds),
-
-    // overland flow
-    action_on("overtype", act_overtype, OPT(overtype)),
-    NUMBER_GIVEN("manning_n", manning_n),
-    FILE_FLAG("roughness", roughness),
-    NUMBER_GIVEN("retention", retention),
-    action_on("reten_depth", act_reten_depth, OPT(reten_depth_file), OPT(reten_depth),
-              OPT(retention), OPT(retention_given)),
-    FILE_FLAG("initial_depth", initial_depth),
-    FILE_FLAG("ov_init_depth", ov_init_depth),
-    FILE_FLAG("read_ov_hotstart", ov_init_depth),
-    number("init_elev_head", OPT(init_elev_head_value), OPT(init_elev_head)),
-    flag("ovr_flow_block", OPT(ovr_flow_block)),
-    flag("ov_bmp", OPT(ov_bmp)),
-    flag("overland_backwater", OPT(overland_backwater)),
+    // overland boundaries (the overland's own cards are its section; the XY boundary inputs
+    // below raise this flag too)
     flag("ov_boundary", OPT(ov_boundary)),
-    FILE_FLAG("ov_pump", ov_pump),
-    FILE_FLAG("dike_map", dike_map),
-    FILE_FLAG("embankment", dike_map),
-    file("lowspot_file", OPT(lowspot_file), OPT(lowspot_file_given)),
-    FILE_FLAG("overland_lake_map", overland_lake_map),
-    file("overland_lake_file", OPT(overland_lake_file)),
-    FILE_FLAG("area_reduction", area_reduction),
-    NUMBER_GIVEN("unif_area_reduction", unif_area_reduction),
 
     // channels (the channel's own cards are the channel's section)
     code("chan_preiss", 1, JOB(chan_method)),
@@ -985,4 +907,15 @@ bool dq_run_card(dq_reader& r, const dq_card& c) {
     }
     }
     return c.action == nullptr || c.action(r, c);
+}
+
+// overland's
+bool dq_build::next_card_word(dq_reader& r, std::string& word, bool& found) {
+    return next_word(r, word, found);
+}
+bool dq_build::store_card_text(dq_reader& r, const dq_field& f, const std::string& word) {
+    return store_text(r, f, word);
+}
+bool dq_build::scan_card_number(const std::string& word, double& v) {
+    return scan_number(word, v);
 }

@@ -276,3 +276,16 @@ inline constexpr int KEEP = -1;
 bool choose_keyword(dq_reader& r, const dq_card& c, std::initializer_list<keyword_choice> choices,
                     int other);
 } // namespace dq_build
+
+// overland: what its OVERTYPE and RETEN_DEPTH cards read their word with and store a name by.
+namespace dq_build {
+// Takes the next word of the card line into `word` (empty when there is none) and tells in
+// `found` whether there was one; false, after a message, when the word reader refused an
+// over-long word.
+bool next_card_word(dq_reader& r, std::string& word, bool& found);
+// Stores `word` into the text field `f`; a name longer than the field takes is refused with a
+// message naming the project line (false).
+bool store_card_text(dq_reader& r, const dq_field& f, const std::string& word);
+// True, with the value, when `word` starts with a finite number.
+bool scan_card_number(const std::string& word, double& v);
+} // namespace dq_build

@@ -103,7 +103,7 @@ int check_tpx(main_var_struct* var) {
 } // namespace
 
 int main_consistency_checks(main_var_struct* var) {
-    if (var->options->manning_n_given && var->input->roughness) return refuse(ERR_ROUGHNESS_BOTH);
+    if (!run_check(var, checks_slot::overland_roughness)) return 0;
     if (!run_check(var, checks_slot::weather_and_et_method)) return 0;
     if (var->input->precip_unif &&
         (var->input->rain_intensity == 0.0 || var->input->rain_duration == 0.0)) {
@@ -118,10 +118,7 @@ int main_consistency_checks(main_var_struct* var) {
         if (var->input->gw_simulation && var->input->aquifer_delta_z <= 0.0)
             return refuse(ERR_AQUIFER_DELTA_Z_MISSING);
     }
-    if (var->input->route_lat_snow && var->input->overtype == 1) {
-        raise_error(ERR_STOP, "%s", input_msg::kRouteLatSnowOvertype);
-        return 0;
-    }
+    if (!run_check(var, checks_slot::overland_snow_routing)) return 0;
     if (var->input->chan_implicit == 1) return refuse(ERR_CHAN_IMPLICIT);
     // The channel sub-step divides by the Courant limit.
     if (var->input->chan_explic == 1 && !(var->options->max_courant_number > 0.0)) {

@@ -19,6 +19,11 @@ enum class checks_slot {
     weather_and_et_method,
     // forcing: the evapotranspiration parameters of a long-term run, after its soil method
     et_parameters,
+    // overland: uniform and distributed roughness both given (first of all)
+    overland_roughness,
+    // overland: snow routing with the explicit scheme, after the aquifer layer thickness of a
+    // Richards run
+    overland_snow_routing,
     count
 };
 using main_check = bool (*)(main_var_struct* var);

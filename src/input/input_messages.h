@@ -23,10 +23,6 @@ inline constexpr const char* kFinishedProject = "\nfinished reading project file
 inline constexpr const char* kReadingProject = "reading run parameters from project file: %s\n";
 
 // ---- Project cards ----------------------------------------------------------------------
-// An OVERTYPE word that names no scheme (line, project file, word).
-inline constexpr const char* kOvertypeUnknown =
-    "Error: line %d of the project file %s: OVERTYPE \"%s\" is none of EXPLICIT, ADE, ADE-PC "
-    "or a scheme number.\n";
 inline constexpr const char* kCardNameTooLong =
     "Error: the name on line %d of the project file %s is longer than the %zu characters "
     "that card allows.\n";
@@ -34,9 +30,6 @@ inline constexpr const char* kCardKeywordTooLong =
     "Error: the keyword on line %d of the project file %s is longer than %zu characters.\n";
 inline constexpr const char* kCardWordRefused =
     "Error: line %d of the project file %s: the card's argument was refused.\n";
-inline constexpr const char* kRetenDepthUsage =
-    "Warning: Incorrect use of RETEN_DEPTH card\n  Usage: RETEN_DEPTH <filename>-or-\n"
-    "RETENTION <value>  -or-\nRETEN_DEPTH \n  Using %lf for the uniform retention depth\n\n";
 inline constexpr const char* kThreadsSet = "Setting the thread level to %d.\n";
 inline constexpr const char* kThreadsRefused = "Error: unable to set the thread level to %d.\n";
 inline constexpr const char* kUnitsFlag = "Units flag = %d\n";
@@ -48,10 +41,6 @@ inline constexpr const char* kTpxEventCall =
     "This is an event call of KORVE by TPX, tpx_event_num=%d\n";
 inline constexpr const char* kCourantNotPositive =
     "Error: MAX_COURANT_NUMBER must be greater than 0.\n";
-// Water moving through the snowpack is routed by the ADE and ADE-PC schemes only.
-inline constexpr const char* kRouteLatSnowOvertype =
-    "Error: ROUTE_LAT_SNOW cannot be used with OVERTYPE 1: water moves through the snowpack "
-    "only with OVERTYPE 2 (ADE) or 3 (ADE-PC).\n";
 // The groundwater line sweeps end only with a relaxation factor strictly between 0 and 2 and
 // a positive tolerance (card, value, the range it must lie in).
 inline constexpr const char* kGwSweepCard = "Error: %s %g must be %s.\n";

@@ -32,11 +32,7 @@ struct input_state {
     gFILE out_sed_hyd_location_fp;
 
     int map_type = 0;  // output map format (card MAP_TYPE; 1 = GRASS ASCII)
-    int roughness = 0; // a spatial roughness map was given (card ROUGHNESS)
 
-    // the mapping table holds wetland parameters (from the master-table flags); guards wetland
-    // reading and routing
-    int wetlands = 0;
     int inf_redist = 0; // infiltration with redistribution (infiltration type card INF_REDIST)
     int green_ampt = 0; // Green-Ampt infiltration (card GREEN_AMPT)
     // soil-moisture accounting on (set with redistribution or layered-soil infiltration)
@@ -44,14 +40,6 @@ struct input_state {
     // minimum outlet discharge that keeps a long-term event going (card EVENT_MIN_Q; default 0.1,
     // below 1e-5 set to 0.05)
     double event_min_q = 0.0;
-    // uniform retention depth (card RETENTION) when retention_given, else 0; divided by 1000 when
-    // filling the per-cell retention depths
-    double retention = 0.0;
-    // change overland roughness under snow in long-term runs (card SNOW_ROUGHNESS)
-    int snow_roughness = 0;
-    double snow_darcy = -1.0; // snow Darcy parameter (card SNOW_DARCY; default -1.0)
-    // overland routing scheme (card OVERTYPE): 1 explicit, 2 ADE (default), 3 ADE-PC
-    int overtype = 2;
 
     int ov_con_trans = 0; // overland constituent transport on (card OV_CON_TRANS)
     // 1 when OV_CON_TRANS is 1 (set by main_readprj); tested by the overland contaminant reader
@@ -140,8 +128,6 @@ struct input_state {
     int chan_sed_routing = 0;
     int in_sed_loc = 0; // 1 when sedigraph output locations are read (card IN_SED_LOC)
 
-    // 1 when meltwater is routed laterally over the overland (card ROUTE_LAT_SNOW)
-    int route_lat_snow = 0;
 
     int rate_of_infil = 0; // 1 when infiltration rate maps are written (card RATE_OF_INFIL)
     // 1 when channel discharge output is written (card CHAN_DISCHARGE); cleared by the consistency

@@ -16,8 +16,7 @@ struct KVLNutrientProperties;
 // `x_file` (cards whose own name ends in FILE keep the card's name for the text and add
 // `_given` to the flag), and a number `x` with the presence flag `x_given`. Kept
 // exceptions: `vol_sed_susp`, `max_sed_flux` and `net_sed_volume` are
-// names; `init_elev_head` is the flag and `init_elev_head_value` the number;
-// `gipl_timestep` is the number and `gipl_timestep_flag` the flag. Text fields hold names
+// names; `gipl_timestep` is the number and `gipl_timestep_flag` the flag. Text fields hold names
 // of at most 2,055 characters, empty when the card was not given.
 class dunveloptions {
   public:
@@ -30,9 +29,6 @@ class dunveloptions {
     char mapping_table_file[2056] = {};
     int mapping_table = 0;
     char elevation_file[2056] = {};
-    char overland_lake_map_file[2056] = {};
-    char overland_lake_file[2056] = {};
-    int overland_lake_map = 0;
     char storm_sewer_file[2056] = {};
     char grid_pipe_file[2056] = {};
     int storm_sewer = 0;
@@ -44,32 +40,12 @@ class dunveloptions {
     int superlink_c_opt = 0;
     int high_head_release = 0;
     int superlink_drainmod = 0;
-    char dike_map_file[2056] = {};
-    char lowspot_file[2056] = {};
-    int initial_depth = 0;
-    char initial_depth_file[2056] = {};
     // raised by the soil's SACRAMENTO cards for the groundwater check (soil reads its own group)
     int sacramento = 0;
     int long_term = 0;
     int strict_julian_date = 0;
-    int overland_backwater = 0;
-    int dike_map = 0;
-    int lowspot_file_given = 0;
     double max_courant_number = 0.04;
     double event_min_q = 0.0;
-    double manning_n = 0.0;
-    int roughness = 0;
-    int ovr_flow_block = 0;
-    int ov_bmp = 0;
-    int manning_n_given = 0;
-    int snow_roughness_given = 0;
-    double snow_roughness = 0.0;
-    int snow_darcy_given = 0;
-    double snow_darcy = 0.0;
-    int snow_reynolds_given = 0;
-    double snow_reynolds = 0.0;
-    char roughness_file[2056] = {};
-    int route_lat_snow = 0;
     int soil_erosion_given = 0;
     int adjust_channel_bed = 0;
     char soil_erodability_file[2056] = {};
@@ -100,21 +76,12 @@ class dunveloptions {
     double water_temp = 0.0;
     double sed_porosity = 0.0;
     int soil_erosion = 0;
-    int overtype = 0;
     char water_table_file[2056] = {};
     char aquifer_bottom_file[2056] = {};
     double aquifer_delta_z = 0.0;
     int water_table = 0;
     int contam_map = 0;
     char contam_map_file[2056] = {};
-    int retention_given = 0;
-    double retention = 0.0;
-    int reten_depth = 0;
-    char reten_depth_file[2056] = {};
-    int area_reduction = 0;
-    char area_reduction_file[2056] = {};
-    int unif_area_reduction_given = 0;
-    double unif_area_reduction = 0.0;
     int depth = 0;
     char depth_file[2056] = {};
     int inf_depth = 0;
@@ -296,16 +263,10 @@ class dunveloptions {
     // settings of the NUTRIENTS card and the nutrient cards after it; owned here, null when
     // NUTRIENTS was not given
     nutr_options* nutr = nullptr;
-    int ov_init_depth = 0;
     int write_ov_hotstart = 0;
     char write_ov_hotstart_file[2056] = {};
-    char ov_init_depth_file[2056] = {};
     int write_sm_hotstart = 0;
     char write_sm_hotstart_file[2056] = {};
-    int ov_pump = 0;
-    char ov_pump_file[2056] = {};
-    double init_elev_head_value = 0.0;
-    int init_elev_head = 0;
     int fyssi = 0;
     char fyssi_file[2056] = {};
     gFILE spare_fp; // a file wrapper that no operation opens

@@ -36,7 +36,6 @@ void clear_records(dunveloptions& options, dunveljobcontrolrecord& job, dunvelpr
 // The only non-zero values a run starts from.
 void set_defaults(dunveloptions& o) {
     o.event_min_q = 0.1;
-    o.overtype = 2;
     o.aquifer_delta_z = -999.9;
     o.max_courant_number = 0.04;
     o.x_freq = -1;

@@ -78,14 +78,6 @@ void copy_overland(main_var_struct* var) {
         var->input->con_trans = 1;
     }
     var->input->kinetics_timestep_factor = o.kinetics_timestep_factor;
-    // A uniform Manning n outweighs the table's Roughness section.
-    var->input->roughness =
-        o.manning_n_given ? o.roughness : (o.roughness || var->input->mtable_flags.roughness);
-    var->input->snow_roughness = o.snow_roughness_given;
-    if (o.snow_darcy_given) var->input->snow_darcy = o.snow_darcy;
-    var->input->overtype = o.overtype;
-    // Wetlands are simulated exactly when the mapping table describes them.
-    var->input->wetlands = var->input->mtable_flags.wetlands;
 }
 
 // Group D: long-term settings; event runs keep the constructor values (the weather and
@@ -93,7 +85,6 @@ void copy_overland(main_var_struct* var) {
 void copy_long_term(main_var_struct* var) {
     dunveloptions& o = *var->options;
     var->input->event_min_q = o.event_min_q;
-    var->input->route_lat_snow = o.route_lat_snow;
 }
 
 // Group E: calendar, event-end threshold, calibration and sediment switches.
@@ -320,7 +311,6 @@ void main_copy_options(main_var_struct* var) {
     copy_file_names(var);
     copy_plot_window(var);
 
-    var->input->retention = var->options->retention_given ? var->options->retention : 0.0;
     var->input->baseflow = 0.0;
     var->super_quiet = var->options->super_quiet;
     if (var->super_quiet == 0 && my_process_id() == 0 && var->toolbox_mode != 1)

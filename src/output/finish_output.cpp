@@ -18,6 +18,7 @@
 #include "output/output_state.h"
 #include "output/run_report.h"
 #include "overland/bmp.h"
+#include "overland/overland_options.h"
 #include "overland/overland_view.h"
 #include "quality/con_masses.h"
 #include "quality/soil_con.h"
@@ -151,13 +152,13 @@ void calibration_result(main_var_struct* var) {
 } // namespace
 
 double finish_global_balance(main_var_struct* var) {
-    const BMP_struct* b = var->options->ov_bmp ? overland_view(var)->BMP.get() : nullptr;
+    const BMP_struct* b = var->overland_opts->ov_bmp ? overland_view(var)->BMP.get() : nullptr;
     // Overland lakes hold their water in their own records, not in the depths of their cells:
     // the lakes are stores of the surface, at the start and at the end.
     const double olake_init =
-        var->options->overland_lake_map ? soil_view(var)->run_init_oland_lake_vol : 0.0;
+        var->overland_opts->overland_lake_map ? soil_view(var)->run_init_oland_lake_vol : 0.0;
     const double olake_final =
-        var->options->overland_lake_map ? var->output->final_oland_lake_vol : 0.0;
+        var->overland_opts->overland_lake_map ? var->output->final_oland_lake_vol : 0.0;
     var->output->run_init_total_vol =
         chan_view(var)->run_init_chan_vol + overland_view(var)->run_init_surface_vol +
         soil_view(var)->run_init_soil_vol + soil_view(var)->run_init_gw_vol +
@@ -271,7 +272,7 @@ void finish_global_block(main_var_struct* var, double simple_soil_error) {
     out("\n");
     out("Final volume on surface=                        %14.2lf\n",
         var->output->final_surface_vol);
-    if (var->options->overland_lake_map)
+    if (var->overland_opts->overland_lake_map)
         out("Final volume in overland lakes=                 %14.2lf\n",
             var->output->final_oland_lake_vol);
     out("Final volume in channels=                       %14.2lf\n", var->output->final_chan_vol);
@@ -342,7 +343,7 @@ void finish_global_block(main_var_struct* var, double simple_soil_error) {
         out("Volume of overland specified discharge boundary unmet:   %14.2lf\n",
             overland_view(var)->tot_ov_q_bound_unmet_vol);
     }
-    if (var->options->ov_bmp && overland_view(var)->BMP != nullptr) {
+    if (var->overland_opts->ov_bmp && overland_view(var)->BMP != nullptr) {
         const BMP_struct& b = *overland_view(var)->BMP;
         out("Volume of precipitation to BMPs:                %14.2lf\n", b.tot_precip_vol);
         out("Volume from overland to BMPs:                   %14.2lf\n", b.tot_vol_in);
@@ -418,7 +419,7 @@ void finish_global_block(main_var_struct* var, double simple_soil_error) {
     if (input_view(var)->sm_accounting)
         out("Simple soil moisture mass balance =             %19.6lf percent \n\n",
             simple_soil_error);
-    if (var->options->overland_lake_map) {
+    if (var->overland_opts->overland_lake_map) {
         out("Volume of flow into overland lakes:             %14.2lf\n",
             overland_view(var)->oland_lake_in_vol);
         out("Volume of flow from overland lakes:             %14.2lf\n",
@@ -449,7 +450,7 @@ void finish_global_block(main_var_struct* var, double simple_soil_error) {
             subsurface_view(var)->superlink.boundary_out_vol;
         out("Subsurface drain mass bal error m^3=            %14.2lf\n\n", drain_error);
     }
-    if (var->options->dike_map && var->options->lowspot_file_given) {
+    if (var->overland_opts->dike_map && var->overland_opts->lowspot_file_given) {
         out("%s", output_msg::kDikeLines);
         if (overland_view(var)->low_spot_flow_cell != nullptr)
             for (int i = 1; i <= var->num_cells; ++i)

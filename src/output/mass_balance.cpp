@@ -20,6 +20,7 @@
 #include "output/run_report.h"
 #include "overland/bmp.h"
 #include "overland/overland_lakes.h"
+#include "overland/overland_options.h"
 #include "overland/overland_view.h"
 #include "quality/chan_sed_event.h"
 #include "quality/con_masses.h"
@@ -68,7 +69,7 @@ void channel_lake_exchange(main_var_struct* var) {
 void surface_volume(main_var_struct* var, double A) {
     var->output->final_surface_vol = 0.0;
     var->output->final_oland_lake_vol = 0.0;
-    const bool oland = var->options->overland_lake_map != 0;
+    const bool oland = var->overland_opts->overland_lake_map != 0;
     const bool chan = chan_view(var)->lakes_present != 0;
     if (oland && chan) {
         // Neither kind of lake knows the other's water: the surface is not measured at all.
@@ -214,7 +215,7 @@ void channel_and_sacramento(main_var_struct* var) {
 
 // Step 12.
 void water_balance(main_var_struct* var) {
-    const BMP_struct* b = var->options->ov_bmp ? overland_view(var)->BMP.get() : nullptr;
+    const BMP_struct* b = var->overland_opts->ov_bmp ? overland_view(var)->BMP.get() : nullptr;
     double in =
         forcing_view(var)->event_lake_precip_vol + forcing_view(var)->rain_vol +
         var->output->exfil_vol + chan_view(var)->init_chan_vol + overland_view(var)->init_ov_vol +
@@ -249,7 +250,7 @@ void water_balance(main_var_struct* var) {
 
 // Step 15: a cell counts unless it lies in a lake or is a boundary cell of type 2-5 or 9.
 bool counts_for_moisture(const main_var_struct* var, int i) {
-    if (var->options->overland_lake_map && overland_view(var)->oland_lake_mask != nullptr &&
+    if (var->overland_opts->overland_lake_map && overland_view(var)->oland_lake_mask != nullptr &&
         overland_view(var)->oland_lake_mask[i] >= 1)
         return false;
     if (in_channel_lake(var, i)) return false;

@@ -18,6 +18,7 @@
 #include "output/output_state.h"
 #include "output/sed_summary.h"
 #include "overland/bmp.h"
+#include "overland/overland_options.h"
 #include "overland/overland_view.h"
 #include "snow/snow_view.h"
 #include "soil/soil_options.h"
@@ -215,7 +216,7 @@ void water_volumes(const main_var_struct* var, const report_out& out) {
             var->output->event_ov_q_bound_unmet_vol);
     }
     if (heads) out("\n");
-    if (var->options->ov_bmp && overland_view(var)->BMP != nullptr) {
+    if (var->overland_opts->ov_bmp && overland_view(var)->BMP != nullptr) {
         const BMP_struct& b = *overland_view(var)->BMP;
         out("\n");
         out("Volume of precip to the BMPs:        %16.1lf\n", b.event_precip_vol);
@@ -358,12 +359,12 @@ void inputs_and_outputs(const main_var_struct* var, const report_out& out) {
          "Look-up table cross-sections with Preissmann slots were simulated.\n"},
         {var->output->chan_tables_read != 0, "Look-up table data were read.\n"},
         {var->forcing_opts->interception != 0, "Interception losses.\n"},
-        {input_view(var)->roughness != 0, "Distributed overland roughness.\n"},
-        {var->options->manning_n_given != 0, "Uniform overland roughness.\n"},
+        {overland_view(var)->sw.roughness != 0, "Distributed overland roughness.\n"},
+        {var->overland_opts->manning_n_given != 0, "Uniform overland roughness.\n"},
         {soil_view(var)->moisture != 0, "Distributed initial soil moisture.\n"},
         {chan_view(var)->lakes_present != 0, "Lakes were simulated.\n"},
-        {var->options->reten_depth != 0, "Spatially varied retention.\n"},
-        {var->options->retention_given != 0, "Uniform retention depth.\n"},
+        {var->overland_opts->reten_depth != 0, "Spatially varied retention.\n"},
+        {var->overland_opts->retention_given != 0, "Uniform retention depth.\n"},
         {input_view(var)->inf_redist != 0, "Infiltration with redistribution.\n"},
         {input_view(var)->green_ampt != 0, "Green & Ampt infiltration.\n"},
         {input_view(var)->inf_richards != 0, "Infiltration by Richards Eq.\n"},

@@ -9,6 +9,7 @@
 #include "output/output_state.h"
 #include "output/xwin.h"
 #include "overland/overland_lakes.h"
+#include "overland/overland_options.h"
 #include "overland/overland_view.h"
 #include "soil/soil_view.h"
 
@@ -58,7 +59,7 @@ double cell_channel_depth(const main_var_struct* var, int cell) {
 double depth_value(const main_var_struct* var, const plot_window* w, const double* depth,
                    int cell) {
     const overland_state& ov = *overland_view(var);
-    if (var->options->overland_lake_map && ov.oland_lake_new != nullptr &&
+    if (var->overland_opts->overland_lake_map && ov.oland_lake_new != nullptr &&
         ov.oland_lakes != nullptr && ov.oland_lake_new[cell] > 0)
         return ov.oland_lakes[ov.oland_lake_new[cell]].wse - var->elev[cell];
     if (chan_view(var)->lakes_present && w->lake_map != nullptr && w->lake_map[cell] > 0)

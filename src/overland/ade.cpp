@@ -23,6 +23,7 @@
 #include "overland/ov_threads.h"
 #include "overland/overland_lakes.h"
 #include "overland/overland_messages.h"
+#include "overland/overland_options.h"
 #include "overland/overland_state.h"
 #include "overland/surface.h"
 #include "overland/wetlands.h"
@@ -123,8 +124,8 @@ ov_view make_view(main_var_struct* var, const double* flow_coef) {
     v.flow_coef = flow_coef;
     v.outlet = var->outlet_cell;
     v.chan = input_view(var)->chan_explic != 0;
-    if (var->options->dike_map && var->ov->dike_mask) v.dike = var->ov->dike_mask;
-    if (var->options->overland_lake_map && var->ov->oland_lake_new && var->ov->oland_lakes) {
+    if (var->overland_opts->dike_map && var->ov->dike_mask) v.dike = var->ov->dike_mask;
+    if (var->overland_opts->overland_lake_map && var->ov->oland_lake_new && var->ov->oland_lakes) {
         v.olake = var->ov->oland_lake_new;
         v.olk = var->ov->oland_lakes.get();
     }
@@ -132,17 +133,18 @@ ov_view make_view(main_var_struct* var, const double* flow_coef) {
         v.clake = chan_view(var)->lake_mask;
         v.clake_elev = chan_view(var)->lake_elev;
     }
-    if (input_view(var)->wetlands && var->ov->wetland_mask && var->ov->wetland_props) {
+    if (var->ov->sw.wetlands && var->ov->wetland_mask && var->ov->wetland_props) {
         v.wmask = var->ov->wetland_mask;
         v.wprops = var->ov->wetland_props.get();
     }
-    if (input_view(var)->route_lat_snow && snow_view(var)->snowdepth &&
+    if (var->ov->sw.route_lat_snow && snow_view(var)->snowdepth &&
         snow_view(var)->snap_korve_params) {
         v.swe = snow_view(var)->snowdepth;
         v.snap = snow_view(var)->snap_korve_params;
-        v.snow_darcy = input_view(var)->snow_darcy;
+        v.snow_darcy = var->ov->sw.snow_darcy;
     }
-    if (var->options->ovr_flow_block && var->ov->ovr_flow_block_area_frac && var->ov->ovr_flow_block_frac) {
+    if (var->overland_opts->ovr_flow_block && var->ov->ovr_flow_block_area_frac &&
+        var->ov->ovr_flow_block_frac) {
         v.bl_area = var->ov->ovr_flow_block_area_frac;
         v.bl_side = var->ov->ovr_flow_block_frac;
     }
@@ -1573,7 +1575,7 @@ void prepare_state(main_var_struct* var, ade_state& st, double dt) {
     const size_t parts = static_cast<size_t>(block_count(var->num_cells)) * kPartWidth;
     if (st.partial.size() < parts) st.partial.assign(parts, 0.0);
     const size_t lakes = static_cast<size_t>(std::max(var->ov->num_oland_lakes, 0)) + 1;
-    if (var->options->overland_lake_map && st.oland_lake_dv.size() < lakes) {
+    if (var->overland_opts->overland_lake_map && st.oland_lake_dv.size() < lakes) {
         st.oland_lake_dv.assign(lakes, 0.0);
         st.oland_room.assign(lakes, 0.0);
     }
@@ -1690,7 +1692,7 @@ bool rect_sub_step(const ov_view& v, const ade_state& st) {
 // outputs and the next step's opening test; with lakes, the last sub-step's (limited by the
 // lakes) stay.
 bool wants_mean_discharges(main_var_struct* var) {
-    return !chan_view(var)->lakes_present && !var->options->overland_lake_map;
+    return !chan_view(var)->lakes_present && !var->overland_opts->overland_lake_map;
 }
 
 void mean_discharges(main_var_struct* var, double dt) {
@@ -2016,7 +2018,7 @@ double route_step(main_var_struct* var, ade_state& st, double dt, int entry_cell
     ov_view v = make_view(var, nullptr);
     // The ADE sub-step on a rectangle reads a retention and a roughness that are the same on
     // every cell once, and needs no coefficient per cell then.
-    st.uniform = input_view(var)->overtype != 3 && rect_sub_step(v, st) && all_same(v.ret, rough, v.n);
+    st.uniform = var->ov->sw.overtype != 3 && rect_sub_step(v, st) && all_same(v.ret, rough, v.n);
     if (st.uniform) {
         st.uniform_ret = v.ret[1];
         st.uniform_coef = var->gridsize / rough[1];
@@ -2036,13 +2038,13 @@ double route_step(main_var_struct* var, ade_state& st, double dt, int entry_cell
         olake_room(v.n, v.olake, v.elev, v.dx, var->ov->num_oland_lakes, v.olk,
                    st.oland_room.data());
     step_totals tot;
-    if (input_view(var)->overtype == 3) {
+    if (var->ov->sw.overtype == 3) {
         adepc_step(var, st, v, dt, tot);
     } else if (!ade_step(var, st, v, dt, min_dt, tot)) {
         return fatal();
     }
     var->ov->ov_cleanup_error += tot.cleanup;
-    if (var->options->lowspot_file_given) lowspot_q(var, dt, &tot.lost, &tot.gained);
+    if (var->overland_opts->lowspot_file_given) lowspot_q(var, dt, &tot.lost, &tot.gained);
     book_head_boundary_out(var, tot.lost);
     book_head_boundary_in(var, tot.gained);
     return tot.outvol;
@@ -2055,7 +2057,7 @@ double route_overland_ADEPC(main_var_struct* var, double dt, int entry_cell) {
     ade_state& st = *var->ov->ov_ade;
     const double outvol = route_step(var, st, dt, entry_cell);
     // Also after a step that stopped the run, as the outputs written then expect.
-    if (input_view(var)->overtype == 2 && wants_mean_discharges(var) && !st.means_done)
+    if (var->ov->sw.overtype == 2 && wants_mean_discharges(var) && !st.means_done)
         mean_discharges(var, dt);
     return outvol;
 }

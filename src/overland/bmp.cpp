@@ -17,6 +17,7 @@
 #include "input/options.h"
 #include "overland/boundary.h"
 #include "overland/overland_messages.h"
+#include "overland/overland_options.h"
 #include "overland/overland_state.h"
 #include "quality/quality_view.h"
 #include "soil/soil_event.h"
@@ -189,7 +190,7 @@ int ReadBMPMasterTable(const std::string& file, int code, double* const values[k
 }
 
 void Read_BMPs(main_var_struct* var) {
-    if (!var->options->ov_bmp) return;
+    if (!var->overland_opts->ov_bmp) return;
     const int n = var->num_cells;
     const int ncon = quality_view(var)->num_contaminants;
     const bool sediment = input_view(var)->sed_flags.soil_erosion != 0;
@@ -366,20 +367,20 @@ bmp_balance BMP_structure(main_var_struct* var, int k, double dt, double evap) {
 }
 
 void bmp_clock_follow(main_var_struct* var) {
-    if (!var->options->ov_bmp) return;
+    if (!var->overland_opts->ov_bmp) return;
     var->ov->bmp_clock.next = var->ov->clock.next;
     var->ov->bmp_clock.last = var->ov->clock.last;
 }
 
 void bmp_clock_start(main_var_struct* var) {
-    if (!var->options->ov_bmp) return;
+    if (!var->overland_opts->ov_bmp) return;
     bmp_clock_follow(var);
     var->ov->bmp_clock.dt = var->ov->clock.dt;
     var->ov->bmp_clock.dt_days = var->ov->clock.dt_days;
 }
 
 void bmp_event_start(main_var_struct* var) {
-    if (!var->options->ov_bmp) return;
+    if (!var->overland_opts->ov_bmp) return;
     if (var->ov->BMP != nullptr)
         var->ov->BMP->clear_event_totals(quality_view(var)->num_contaminants);
     bmp_clock_follow(var);
@@ -388,7 +389,7 @@ void bmp_event_start(main_var_struct* var) {
 void mainloop_ov_BMP(main_var_struct* var) {
     if (!var->ov->bmp_clock.due(var->now, var->time_tol)) return;
     const double dt = (var->now - var->ov->clock.last) * 86400.0;
-    if (var->options->ov_bmp && var->ov->BMP) {
+    if (var->overland_opts->ov_bmp && var->ov->BMP) {
         BMP_struct& b = *var->ov->BMP;
         b.released = 0;
         const double evap = bmp_evaporation_rate(var);

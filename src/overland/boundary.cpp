@@ -23,6 +23,7 @@
 #include "input/timeseries.h"
 #include "overland/ov_threads.h"
 #include "overland/overland_messages.h"
+#include "overland/overland_options.h"
 #include "overland/overland_state.h"
 #include "overland/pumps.h"
 #include "overland/surface.h"
@@ -540,5 +541,5 @@ void mainloop_ov_boundary(main_var_struct* var) {
         if (!stop_before && errptr.stop) return;
         DoOverlandBoundaryConditions(var, dt, dx, var->now);
     }
-    if (var->options->ov_pump) pmOverlandPumping(var->ov->h, dt, var->now, dx);
+    if (var->overland_opts->ov_pump) pmOverlandPumping(var->ov->h, dt, var->now, dx);
 }

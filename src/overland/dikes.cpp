@@ -22,6 +22,7 @@
 #include "overland/boundary.h"
 #include "overland/overland_lakes.h"
 #include "overland/overland_messages.h"
+#include "overland/overland_options.h"
 #include "overland/overland_state.h"
 
 using input_util::format;
@@ -70,7 +71,7 @@ weir_side classify(const main_var_struct* var, int c) {
         s.kind = store::channel_lake;
         s.lake = chan_view(var)->lake_mask[c];
         s.z = chan_view(var)->lake_elev[s.lake];
-    } else if (var->options->overland_lake_map && var->ov->oland_lake_new &&
+    } else if (var->overland_opts->overland_lake_map && var->ov->oland_lake_new &&
                var->ov->oland_lake_new[c] >= 1) {
         s.kind = store::overland_lake;
         s.lake = var->ov->oland_lake_new[c];
@@ -157,8 +158,9 @@ bool check_lowspot(main_var_struct* var, ls& spot) {
     spot.flow = 0.0;
     const int R = spot.row, C = spot.col;
     if (R < 1 || R > var->rows || C < 1 || C > var->cols) {
-        input_util::stop_run(
-            format(overland_msg::kSpotOutside, R, C, var->options->lowspot_file, var->rows, var->cols));
+        input_util::stop_run(format(overland_msg::kSpotOutside, R, C,
+                                    var->overland_opts->lowspot_file.c_str(), var->rows,
+                                    var->cols));
         return false;
     }
     const int n = var->mask[R][C];
@@ -170,7 +172,8 @@ bool check_lowspot(main_var_struct* var, ls& spot) {
     }
     const side_info* side = find_side(spot.side);
     if (side == nullptr) {
-        input_util::stop_run(format(overland_msg::kSpotDirection, R, C, var->options->lowspot_file));
+        input_util::stop_run(
+            format(overland_msg::kSpotDirection, R, C, var->overland_opts->lowspot_file.c_str()));
         return false;
     }
     if (n == 0 || var->ov->dike_mask[n] == 0) {
@@ -270,33 +273,36 @@ int read_lowspots(gFILE& file, const std::string& name, int* count, ls** records
 }
 
 void Read_Dikes(main_var_struct* var) {
-    if (!var->options->dike_map) return;
+    if (!var->overland_opts->dike_map) return;
     gFILE& map = var->ov->dike_map_fp;
-    if (!map && !map.open(var->options->dike_map_file, "r")) {
-        raise_error(ERR_STOP, overland_msg::kDikeCantOpen, var->options->dike_map_file);
+    if (!map && !map.open(var->overland_opts->dike_map_file.c_str(), "r")) {
+        raise_error(ERR_STOP, overland_msg::kDikeCantOpen,
+                    var->overland_opts->dike_map_file.c_str());
         return;
     }
     var->ov->dike_mask.reset();
     var->ov->dike_mask.alloc(var->num_cells, "dike_mask");
     if (var->super_quiet == 0 && my_process_id() == 0 && var->toolbox_mode != 1)
-        std::printf(overland_msg::kDikeReadingMap, var->options->dike_map_file);
+        std::printf(overland_msg::kDikeReadingMap, var->overland_opts->dike_map_file.c_str());
     if (input_view(var)->summary_fp)
         std::fprintf(input_view(var)->summary_fp, overland_msg::kDikeReadingMap,
-                     var->options->dike_map_file);
-    read_grass_map(map, var->options->dike_map_file, MAPREAD_CELL_IDS, &var->north, &var->south, &var->east,
-                   &var->west, &var->map_rows, &var->map_cols, var->mask, nullptr, nullptr,
-                   var->ov->dike_mask, var->rows, var->cols, var->toolbox_mode);
+                     var->overland_opts->dike_map_file.c_str());
+    read_grass_map(map, var->overland_opts->dike_map_file.c_str(), MAPREAD_CELL_IDS, &var->north,
+                   &var->south, &var->east, &var->west, &var->map_rows, &var->map_cols, var->mask,
+                   nullptr, nullptr, var->ov->dike_mask, var->rows, var->cols, var->toolbox_mode);
     map.close();
-    if (errptr.stop || !var->options->lowspot_file_given) return;
+    if (errptr.stop || !var->overland_opts->lowspot_file_given) return;
 
     gFILE& spots = var->ov->lowspot_file_fp;
-    if (!spots && !spots.open(var->options->lowspot_file, "r")) {
-        raise_error(ERR_STOP, overland_msg::kDikeCantOpen, var->options->lowspot_file);
+    if (!spots && !spots.open(var->overland_opts->lowspot_file.c_str(), "r")) {
+        raise_error(ERR_STOP, overland_msg::kDikeCantOpen,
+                    var->overland_opts->lowspot_file.c_str());
         return;
     }
     var->ov->num_lowspots = 0;
     ls* records = nullptr;
-    read_lowspots(spots, var->options->lowspot_file, &var->ov->num_lowspots, &records);
+    read_lowspots(spots, var->overland_opts->lowspot_file.c_str(), &var->ov->num_lowspots,
+                  &records);
     var->ov->lowspots.reset(records);
     spots.close();
 }
@@ -369,7 +375,7 @@ void lowspot_q(main_var_struct* var, double dt, double* lost, double* gained) {
 }
 
 void main_check_lowspots(main_var_struct* var) {
-    if (!(var->options->dike_map && var->options->lowspot_file_given)) return;
+    if (!(var->overland_opts->dike_map && var->overland_opts->lowspot_file_given)) return;
     var->ov->low_spot_flow_cell.reset();
     var->ov->low_spot_flow_cell.alloc(var->num_cells + 1, "low_spot_flow_cell");
     if (var->ov->lowspots == nullptr) return;

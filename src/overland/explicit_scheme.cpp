@@ -16,6 +16,7 @@
 #include "overland/ov_threads.h"
 #include "overland/overland_lakes.h"
 #include "overland/overland_messages.h"
+#include "overland/overland_options.h"
 #include "overland/overland_state.h"
 #include "overland/wetlands.h"
 
@@ -528,8 +529,8 @@ xview make_view(main_var_struct* var, int form) {
     v.rough = var->ov->dist_rough;
     v.sox = var->sox;
     v.soy = var->soy;
-    if (var->options->dike_map && var->ov->dike_mask) v.dike = var->ov->dike_mask;
-    if (input_view(var)->wetlands && var->ov->wetland_mask && var->ov->wetland_props) {
+    if (var->overland_opts->dike_map && var->ov->dike_mask) v.dike = var->ov->dike_mask;
+    if (var->ov->sw.wetlands && var->ov->wetland_mask && var->ov->wetland_props) {
         v.wmask = var->ov->wetland_mask;
         v.wprops = var->ov->wetland_props.get();
     }
@@ -720,7 +721,7 @@ double route_overland_adtv_wetlands(main_var_struct* var, double dt) {
                         chan_view(var)->lake_mask && chan_view(var)->lake_elev &&
                         chan_view(var)->lake_volume && chan_view(var)->lake_in_dv &&
                         chan_view(var)->lake_out_dv;
-    const bool olakes = var->options->overland_lake_map && var->ov->num_oland_lakes > 0 &&
+    const bool olakes = var->overland_opts->overland_lake_map && var->ov->num_oland_lakes > 0 &&
                         var->ov->oland_lake_new && var->ov->oland_lakes;
     const int form = clakes ? FORM_C : olakes ? FORM_B : FORM_A;
     const xview v = make_view(var, form);
@@ -768,7 +769,7 @@ double route_overland_adtv_wetlands(main_var_struct* var, double dt) {
 
     // Call end.
     var->ov->ov_cleanup_error += clamp_negative(v, st, h);
-    if (var->options->lowspot_file_given) lowspot_q(var, dt, &hs.lost, &hs.gained);
+    if (var->overland_opts->lowspot_file_given) lowspot_q(var, dt, &hs.lost, &hs.gained);
     book_head_boundary_out(var, hs.lost);
     book_head_boundary_in(var, hs.gained);
     double outvol = hs.outvol;

@@ -13,6 +13,7 @@
 #include "input/input_util.h"
 #include "input/options.h"
 #include "overland/overland_messages.h"
+#include "overland/overland_options.h"
 #include "overland/overland_state.h"
 #include "snow/snow_options.h"
 #include "snow/snow_event.h"
@@ -47,7 +48,7 @@ void copy_depths(main_var_struct* var) {
 
 void ReadOVHotstart(main_var_struct* var) {
     const int n = var->num_cells;
-    const dunveloptions& o = *var->options;
+    const overland_options& o = *var->overland_opts;
     const snow_options& so = *var->snow_opts;
     var->ov->ov_route_calls = 0;
 
@@ -59,8 +60,9 @@ void ReadOVHotstart(main_var_struct* var) {
     }
 
     if (o.ov_init_depth == 1) {
-        startup_line(var, input_util::format(overland_msg::kHotstartMap, o.ov_init_depth_file));
-        read_cell_map(var, var->ov->ov_init_depth_fp, o.ov_init_depth_file, var->ov->h);
+        startup_line(var,
+                     input_util::format(overland_msg::kHotstartMap, o.ov_init_depth_file.c_str()));
+        read_cell_map(var, var->ov->ov_init_depth_fp, o.ov_init_depth_file.c_str(), var->ov->h);
         if (errptr.stop) return;
         copy_depths(var);
     }
@@ -89,7 +91,8 @@ void ReadOVHotstart(main_var_struct* var) {
 
 void compute_OV_VOLSTART(main_var_struct* var) {
     const double area = var->gridsize * var->gridsize;
-    const int* olake = var->options->overland_lake_map ? var->ov->oland_lake_mask.get() : nullptr;
+    const int* olake =
+        var->overland_opts->overland_lake_map ? var->ov->oland_lake_mask.get() : nullptr;
     const int* clake =
         !olake && chan_view(var)->lakes_present ? chan_view(var)->lake_mask.get() : nullptr;
     double vol = 0.0;

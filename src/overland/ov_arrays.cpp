@@ -4,6 +4,7 @@
 #include "framework/run_state.h"
 #include "input/input_view.h"
 #include "input/options.h"
+#include "overland/overland_options.h"
 #include "overland/overland_state.h"
 #include "soil/soil_event.h"
 #include "soil/soil_view.h"
@@ -35,7 +36,7 @@ void alloc_overland_arrays(main_var_struct* var) {
     var->abovecon.alloc_once(n, "abovecon");
     var->leftcon.alloc_once(n, "leftcon");
 
-    if (var->options->ovr_flow_block) {
+    if (var->overland_opts->ovr_flow_block) {
         var->ov->ovr_flow_block_frac.alloc_once(n, 5, "ovr_flow_block_frac");
         var->ov->ovr_flow_block_area_frac.alloc_once(n, "ovr_flow_block_area_frac");
     }
@@ -50,7 +51,7 @@ void alloc_surface_arrays(main_var_struct* var) {
 }
 
 void alloc_overland_lake_arrays(main_var_struct* var) {
-    if (var->options->overland_lake_map != 1) return;
+    if (var->overland_opts->overland_lake_map != 1) return;
     var->ov->oland_lake_mask.alloc_once(var->num_cells, "oland_lake_mask");
     var->ov->oland_lake_new.alloc_once(var->num_cells, "oland_lake_new");
 }

@@ -3,11 +3,11 @@
 #include "framework/run_state.h"
 #include "input/input_view.h"
 #include "input/openfiles.h"
-#include "input/options.h"
+#include "overland/overland_options.h"
 #include "overland/overland_state.h"
 
 void ov_open_surface_maps(main_var_struct* var) {
-    dunveloptions& o = *var->options;
+    overland_options& o = *var->overland_opts;
     overland_state& s = *var->ov;
     const master_table_flags& t = input_view(var)->mtable_flags;
     if (o.overland_lake_map == 1 &&
@@ -19,13 +19,13 @@ void ov_open_surface_maps(main_var_struct* var) {
     if (o.reten_depth == 1 && !open_option_file(s.reten_depth_fp, o.reten_depth_file, "r",
                                                 "retention depth", t.retention != 0))
         return;
-    if (input_view(var)->roughness == 1)
+    if (var->ov->sw.roughness == 1)
         open_option_file(s.roughness_fp, o.roughness_file, "r", "Manning roughness",
                          t.roughness != 0);
 }
 
 void ov_open_hotstart(main_var_struct* var) {
-    dunveloptions& o = *var->options;
+    overland_options& o = *var->overland_opts;
     if (o.ov_init_depth)
         open_option_file(var->ov->ov_init_depth_fp, o.ov_init_depth_file, "r",
                          "overland hotstart");

@@ -18,6 +18,7 @@
 #include "input/input_view.h"
 #include "input/options.h"
 #include "overland/overland_messages.h"
+#include "overland/overland_options.h"
 #include "overland/overland_state.h"
 
 namespace {
@@ -173,24 +174,28 @@ int read_lake_data(gFILE& file, int /*mode*/, int count, lk* lakes, const char* 
 }
 
 void Read_Overland_Lakes(main_var_struct* var) {
-    if (var->options->overland_lake_map != 1) return;
+    if (var->overland_opts->overland_lake_map != 1) return;
     const int n = var->num_cells;
     const bool screen = var->super_quiet == 0 && my_process_id() == 0;
-    if (screen) std::printf(overland_msg::kLakeReadingMap, var->options->overland_lake_map_file);
+    if (screen)
+        std::printf(overland_msg::kLakeReadingMap,
+                    var->overland_opts->overland_lake_map_file.c_str());
     if (input_view(var)->summary_fp)
         std::fprintf(input_view(var)->summary_fp, overland_msg::kLakeReadingMap,
-                     var->options->overland_lake_map_file);
+                     var->overland_opts->overland_lake_map_file.c_str());
 
     gFILE& map = var->ov->overland_lake_map_fp;
-    if (!map && !map.open(var->options->overland_lake_map_file, "r")) {
-        stop_run(err_format(overland_msg::kLakeCantOpen, var->options->overland_lake_map_file));
+    if (!map && !map.open(var->overland_opts->overland_lake_map_file.c_str(), "r")) {
+        stop_run(err_format(overland_msg::kLakeCantOpen,
+                            var->overland_opts->overland_lake_map_file.c_str()));
         return;
     }
     if (!var->ov->oland_lake_mask) var->ov->oland_lake_mask.alloc(n, "oland_lake_mask");
     if (!var->ov->oland_lake_new) var->ov->oland_lake_new.alloc(n, "oland_lake_new");
-    read_grass_map(map, var->options->overland_lake_map_file, MAPREAD_CELL_IDS, &var->north, &var->south,
-                   &var->east, &var->west, &var->map_rows, &var->map_cols, var->mask, nullptr,
-                   nullptr, var->ov->oland_lake_mask, var->rows, var->cols, var->toolbox_mode);
+    read_grass_map(map, var->overland_opts->overland_lake_map_file.c_str(), MAPREAD_CELL_IDS,
+                   &var->north, &var->south, &var->east, &var->west, &var->map_rows, &var->map_cols,
+                   var->mask, nullptr, nullptr, var->ov->oland_lake_mask, var->rows, var->cols,
+                   var->toolbox_mode);
     map.close();
     if (errptr.stop) return;
 
@@ -203,7 +208,7 @@ void Read_Overland_Lakes(main_var_struct* var) {
     // error, and would ask for a table far larger than the grid.
     if (largest > n) {
         stop_run(err_format(overland_msg::kLakeNumberTooLarge, largest,
-                            var->options->overland_lake_map_file, n));
+                            var->overland_opts->overland_lake_map_file.c_str(), n));
         return;
     }
     var->ov->num_oland_lakes = largest;
@@ -211,12 +216,13 @@ void Read_Overland_Lakes(main_var_struct* var) {
     var->ov->oland_lakes = std::make_unique<lk[]>(static_cast<size_t>(largest) + 1);
 
     gFILE& file = var->ov->overland_lake_file_fp;
-    if (!file && !file.open(var->options->overland_lake_file, "r")) {
-        stop_run(err_format(overland_msg::kLakeCantOpen, var->options->overland_lake_file));
+    if (!file && !file.open(var->overland_opts->overland_lake_file.c_str(), "r")) {
+        stop_run(err_format(overland_msg::kLakeCantOpen,
+                            var->overland_opts->overland_lake_file.c_str()));
         return;
     }
-    const int ok =
-        read_lake_data(file, 1, largest, var->ov->oland_lakes.get(), var->options->overland_lake_file);
+    const int ok = read_lake_data(file, 1, largest, var->ov->oland_lakes.get(),
+                                  var->overland_opts->overland_lake_file.c_str());
     file.close();
     if (!ok) return;
 
@@ -241,14 +247,16 @@ void Read_Overland_Lakes(main_var_struct* var) {
 }
 
 void mainloop_overland_lakes(main_var_struct* var) {
-    if (!var->options->overland_lake_map || !var->ov->oland_lake_update || !var->ov->oland_lakes) return;
+    if (!var->overland_opts->overland_lake_map || !var->ov->oland_lake_update ||
+        !var->ov->oland_lakes)
+        return;
     if (!var->ov->ov_olake_work) var->ov->ov_olake_work = std::make_unique<olake_work>();
     const bool ok = olake_extent(
         var->mask, var->gridsize, var->elev, var->ov->h, var->abovecon, var->belowcon, var->leftcon,
         var->rightcon, var->ov->num_oland_lakes, var->ov->oland_lake_mask, var->ov->oland_lake_new,
-        var->ov->oland_lakes.get(), var->options->dike_map, var->ov->dike_mask, &var->ov->oland_lake_in_vol,
-        &var->ov->oland_lake_out_vol, var->num_cells, var->rows, var->cols,
-        &var->ov->ov_cleanup_error, var->ov->ov_olake_work.get());
+        var->ov->oland_lakes.get(), var->overland_opts->dike_map, var->ov->dike_mask,
+        &var->ov->oland_lake_in_vol, &var->ov->oland_lake_out_vol, var->num_cells, var->rows,
+        var->cols, &var->ov->ov_cleanup_error, var->ov->ov_olake_work.get());
     if (!ok) return;
     for (int k = 1; k <= var->ov->num_oland_lakes; ++k)
         var->ov->oland_lakes[k].step_dvol = var->ov->oland_lakes[k].step_rain = 0.0;

@@ -220,4 +220,17 @@ inline constexpr const char* kWetlandMapIdNoRow =
     "The wetland index map %s holds the ID %d, which has no row in the WETLAND_PROPERTIES "
     "table.  Program stopped.\n";
 
+// ---- Overland cards ---------------------------------------------------------------------
+// An OVERTYPE word that names no scheme (line, project file, word).
+inline constexpr const char* kOvertypeUnknown =
+    "Error: line %d of the project file %s: OVERTYPE \"%s\" is none of EXPLICIT, ADE, ADE-PC "
+    "or a scheme number.\n";
+inline constexpr const char* kRetenDepthUsage =
+    "Warning: Incorrect use of RETEN_DEPTH card\n  Usage: RETEN_DEPTH <filename>-or-\n"
+    "RETENTION <value>  -or-\nRETEN_DEPTH \n  Using %lf for the uniform retention depth\n\n";
+// Water moving through the snowpack is routed by the ADE and ADE-PC schemes only.
+inline constexpr const char* kRouteLatSnowOvertype =
+    "Error: ROUTE_LAT_SNOW cannot be used with OVERTYPE 1: water moves through the snowpack "
+    "only with OVERTYPE 2 (ADE) or 3 (ADE-PC).\n";
+
 } // namespace overland_msg

@@ -22,7 +22,28 @@
 #include "overland/overland_lakes.h"
 #include "overland/wetlands.h"
 
+// What a run takes from the overland cards, derived once when the project is read
+// (ov_derive_switches, overland/overland_cards); the card values themselves stay in the option
+// group (`var->overland_opts`).
+struct ov_card_switches {
+    int overtype = 2; // routing scheme (card OVERTYPE): 1 explicit, 2 ADE, 3 ADE-PC
+    // a spatial roughness map is read (card ROUGHNESS, or the mapping table's Roughness section
+    // when no MANNING_N is given)
+    int roughness = 0;
+    // uniform retention depth (card RETENTION) when given, else 0; divided by 1000 when filling
+    // the per-cell retention depths
+    double retention = 0.0;
+    // change overland roughness under snow in long-term runs (card SNOW_ROUGHNESS)
+    int snow_roughness = 0;
+    double snow_darcy = -1.0; // snow Darcy parameter (card SNOW_DARCY; default -1.0)
+    int route_lat_snow = 0;   // water moves through the snowpack (ROUTE_LAT_SNOW, long-term runs)
+    int wetlands = 0;         // wetlands are simulated (the mapping table describes them)
+};
+
 struct overland_state {
+    // the switches the run derives from the overland cards
+    ov_card_switches sw;
+
     // ---- Clocks ----
     // the clock of best-management practices (the overland step)
     process_clock bmp_clock;

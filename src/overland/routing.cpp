@@ -21,6 +21,7 @@
 #include "overland/ov_clock.h"
 #include "overland/ov_threads.h"
 #include "overland/overland_messages.h"
+#include "overland/overland_options.h"
 #include "overland/overland_state.h"
 #include "overland/surface.h"
 #include "quality/erosion.h"
@@ -54,7 +55,8 @@ presence scan_cells(main_var_struct* var) {
         if (n >= 1) var->ov->h[1] = 0.0;
         return p;
     }
-    const int* olake = var->options->overland_lake_map ? var->ov->oland_lake_new.get() : nullptr;
+    const int* olake =
+        var->overland_opts->overland_lake_map ? var->ov->oland_lake_new.get() : nullptr;
     const int* clake = chan_view(var)->lakes_present ? chan_view(var)->lake_mask.get() : nullptr;
     const double* h = var->ov->h;
     const double* qx = var->ov->qx;
@@ -129,8 +131,8 @@ void check_event_end(main_var_struct* var) {
 // there is none to jump to, and the clocks keep their step.
 void dry_period_jump(main_var_struct* var) {
     if (var->long_term != 1) return;
-    const bool bmp_active = var->options->ov_bmp && var->ov->BMP && var->ov->BMP->released;
-    if (subsurface_view(var)->gw_exfiltration || var->options->ov_pump ||
+    const bool bmp_active = var->overland_opts->ov_bmp && var->ov->BMP && var->ov->BMP->released;
+    if (subsurface_view(var)->gw_exfiltration || var->overland_opts->ov_pump ||
         chan_view(var)->overbank_flow || var->ov->superlink_to_ov_flag || bmp_active ||
         var->ov->ov_flow_present)
         return;
@@ -206,8 +208,8 @@ void mainloop_overland_routing(main_var_struct* var) {
 
     if (var->ov->ov_water_present || var->ov->ov_flow_present) {
         const int stop_before = errptr.stop;
-        double outvol = input_view(var)->overtype == 1 ? route_overland_adtv_wetlands(var, dt)
-                                                       : route_overland_ADEPC(var, dt, entry_cell);
+        double outvol = var->ov->sw.overtype == 1 ? route_overland_adtv_wetlands(var, dt)
+                                                  : route_overland_ADEPC(var, dt, entry_cell);
         // A scheme that stopped the run returns -1, which is no volume to book.
         if (!stop_before && errptr.stop) outvol = 0.0;
         const int n = var->num_cells;
@@ -229,7 +231,7 @@ void mainloop_overland_routing(main_var_struct* var) {
         quality_view(var)->sed_scheme == 1)
         erode(var, dt);
 
-    if (var->options->overland_lake_map) var->ov->oland_lake_update = 1;
+    if (var->overland_opts->overland_lake_map) var->ov->oland_lake_update = 1;
 
     chan_book_overland_exchange(var, false);
     ov_clock_after_step(var);

@@ -15,6 +15,7 @@
 #include "input/options.h"
 #include "overland/ov_threads.h"
 #include "overland/overland_messages.h"
+#include "overland/overland_options.h"
 #include "overland/overland_state.h"
 
 namespace {
@@ -85,10 +86,12 @@ void refresh_overland_roughness(main_var_struct* var) {
 void Read_Retention_Depth(main_var_struct* var) {
     const int n = var->num_cells;
     double* ret = var->ov->retent_dep;
-    if (var->options->reten_depth == 1) {
+    if (var->overland_opts->reten_depth == 1) {
         if (var->ov->reten_depth_fp) {
-            startup_line(var, input_util::format(overland_msg::kRetentionMap, var->options->reten_depth_file));
-            read_cell_map(var, var->ov->reten_depth_fp, var->options->reten_depth_file, ret);
+            startup_line(var, input_util::format(overland_msg::kRetentionMap,
+                                                 var->overland_opts->reten_depth_file.c_str()));
+            read_cell_map(var, var->ov->reten_depth_fp,
+                          var->overland_opts->reten_depth_file.c_str(), ret);
         } else {
             // Without an open map the table is the source; without a table the depths stay 0.
             startup_line(var, overland_msg::kRetentionTable);
@@ -98,9 +101,9 @@ void Read_Retention_Depth(main_var_struct* var) {
         if (errptr.stop) return;
         for (int i = 1; i <= n; ++i)
             ret[i] /= 1000.0; // mm to m
-    } else if (var->options->retention_given == 1) {
+    } else if (var->overland_opts->retention_given == 1) {
         for (int i = 1; i <= n; ++i)
-            ret[i] = input_view(var)->retention / 1000.0;
+            ret[i] = var->ov->sw.retention / 1000.0;
     } else {
         for (int i = 1; i <= n; ++i)
             ret[i] = 0.0;
@@ -109,23 +112,24 @@ void Read_Retention_Depth(main_var_struct* var) {
 
 void Read_Overland_Roughness(main_var_struct* var) {
     const int n = var->num_cells;
-    if (input_view(var)->roughness == 0) {
-        if (var->options->manning_n <= 1e-6) {
-            startup_line(var,
-                         input_util::format(overland_msg::kInvalidUniformRoughness, var->options->manning_n));
+    if (var->ov->sw.roughness == 0) {
+        if (var->overland_opts->manning_n <= 1e-6) {
+            startup_line(var, input_util::format(overland_msg::kInvalidUniformRoughness,
+                                                 var->overland_opts->manning_n));
             stop_run();
             return;
         }
         for (int i = 1; i <= n; ++i) {
-            var->ov->dist_rough[i] = var->options->manning_n;
+            var->ov->dist_rough[i] = var->overland_opts->manning_n;
             var->ov->roughness_exp[i] = 0.0;
         }
         refresh_overland_roughness(var);
         return;
     }
     if (var->ov->roughness_fp) {
-        startup_line(var, input_util::format(overland_msg::kRoughnessMap, var->options->roughness_file));
-        read_cell_map(var, var->ov->roughness_fp, var->options->roughness_file,
+        startup_line(var, input_util::format(overland_msg::kRoughnessMap,
+                                             var->overland_opts->roughness_file.c_str()));
+        read_cell_map(var, var->ov->roughness_fp, var->overland_opts->roughness_file.c_str(),
                       var->ov->dist_rough);
     } else {
         startup_line(var, overland_msg::kRoughnessTable);
@@ -152,10 +156,10 @@ void Read_Overland_Roughness(main_var_struct* var) {
 }
 
 void Copy_Overland_Roughness_Values(main_var_struct* var) {
-    if (input_view(var)->snow_roughness != 1) return;
-    if (var->options->snow_darcy_given != 1) {
+    if (var->ov->sw.snow_roughness != 1) return;
+    if (var->overland_opts->snow_darcy_given != 1) {
         var->ov->snow_roughness = 1;
-        var->ov->snow_manning_n = var->options->snow_roughness;
+        var->ov->snow_manning_n = var->overland_opts->snow_roughness;
         var->ov->dist_rough_copy.reset();
         var->ov->dist_rough_copy.alloc(var->num_cells, "dist_rough_copy");
         if (!var->ov->dist_rough_copy) return;
@@ -169,7 +173,7 @@ void Copy_Overland_Roughness_Values(main_var_struct* var) {
 }
 
 void Read_Ovr_Flow_Block(main_var_struct* var) {
-    if (!var->options->ovr_flow_block || !var->options->mapping_table ||
+    if (!var->overland_opts->ovr_flow_block || !var->options->mapping_table ||
         !input_view(var)->mtable_flags.ovr_flow_block)
         return;
     const int n = var->num_cells;

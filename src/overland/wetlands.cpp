@@ -16,6 +16,7 @@
 #include "input/mapping_table.h"
 #include "input/options.h"
 #include "overland/overland_messages.h"
+#include "overland/overland_options.h"
 #include "overland/overland_state.h"
 
 namespace {
@@ -186,7 +187,7 @@ bool ReadWetlandsMasterTable(int talf_input, int talf_id, const std::string& tal
 }
 
 void Read_Wetlands(main_var_struct* var) {
-    if (!input_view(var)->wetlands) return;
+    if (!var->ov->sw.wetlands) return;
     var->ov->wetland_mask.reset();
     var->ov->wetland_mask.alloc(var->num_cells, "wetland_mask");
     if (!var->ov->wetland_mask) return;
@@ -211,12 +212,13 @@ void wetland_event_start(main_var_struct* var) {
     if (input_view(var)->inf_richards || input_view(var)->gw_simulation ||
         var->options->ov_point_source || input_view(var)->inf_redist)
         return;
-    const bool depth_given = var->options->ov_init_depth || var->options->init_elev_head;
-    const bool wetland_cells = input_view(var)->wetlands && var->ov->wetland_mask != nullptr &&
+    const bool depth_given =
+        var->overland_opts->ov_init_depth || var->overland_opts->init_elev_head;
+    const bool wetland_cells = var->ov->sw.wetlands && var->ov->wetland_mask != nullptr &&
                                var->ov->wetland_props != nullptr;
     const bool lower_ground = wetland_cells && !var->ov->wetland_elev_lowered;
     for (int i = 1; i <= var->num_cells; ++i) {
-        if (depth_given || !input_view(var)->wetlands) var->ov->dh[i] = 0.0;
+        if (depth_given || !var->ov->sw.wetlands) var->ov->dh[i] = 0.0;
         if (!wetland_cells || var->ov->wetland_mask[i] == 0) continue;
         const wland& w = var->ov->wetland_props[var->ov->wetland_mask[i]];
         var->ov->h[i] = w.init_depth;

@@ -10,6 +10,7 @@
 #include "framework/run_state.h"
 #include "input/input_view.h"
 #include "input/options.h"
+#include "overland/overland_options.h"
 #include "overland/overland_view.h"
 #include "quality/chan_sand.h"
 #include "quality/chan_wash.h"
@@ -49,7 +50,7 @@ mixing_layer mixing_layer_of(const main_var_struct* var, int cell) {
 
 bool rule_in_force(const main_var_struct* var, int link) {
     const int w = chan_view(var)->ltype[link];
-    return var->options->overland_backwater || is_backwater(w) || chan_view(var)->overbank_flow ||
+    return var->overland_opts->overland_backwater || is_backwater(w) || chan_view(var)->overbank_flow ||
            is_overbank(w);
 }
 

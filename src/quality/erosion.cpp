@@ -10,6 +10,7 @@
 #include "framework/threads.h"
 #include "input/input_view.h"
 #include "input/options.h"
+#include "overland/overland_options.h"
 #include "overland/overland_view.h"
 #include "quality/quality_messages.h"
 #include "quality/quality_state.h"
@@ -322,7 +323,7 @@ bool gather_step(main_var_struct* var, double dt, erosion_step& s) {
     s.rain = var->forcing_opts->interception == 1 ? forcing_view(var)->ri_eff.get()
                                                   : soil_view(var)->ri.get();
     s.channel_cells = chan_view(var)->channel_cells;
-    s.blockage = var->options->ovr_flow_block != 0 &&
+    s.blockage = var->overland_opts->ovr_flow_block != 0 &&
                  overland_view(var)->ovr_flow_block_area_frac &&
                  overland_view(var)->ovr_flow_block_frac;
     s.area_frac = overland_view(var)->ovr_flow_block_area_frac;

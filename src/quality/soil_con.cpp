@@ -7,6 +7,7 @@
 #include "framework/run_state.h"
 #include "input/input_view.h"
 #include "input/options.h"
+#include "overland/overland_options.h"
 #include "overland/overland_view.h"
 #include "quality/ov_con_cells.h"
 #include "quality/quality_state.h"
@@ -43,7 +44,7 @@ struct soil_move {
 // A cell whose column the step leaves alone: under an overland lake, or in a channel lake it
 // did not join in the last channel step, or just out of one.
 bool passed_over(const main_var_struct* var, int cell) {
-    if (var->options->overland_lake_map && overland_view(var)->oland_lake_new &&
+    if (var->overland_opts->overland_lake_map && overland_view(var)->oland_lake_new &&
         overland_view(var)->oland_lake_new[cell] > 0)
         return true;
     return con_cell_lake_or_leaving(var, cell);

@@ -53,6 +53,7 @@
 #include "overland/boundary.h"
 #include "overland/dikes.h"
 #include "overland/initial_state.h"
+#include "overland/overland_cards.h"
 #include "overland/overland_files.h"
 #include "overland/overland_lakes.h"
 #include "overland/routing.h"
@@ -317,6 +318,10 @@ void install_process_cards() {
     main_openfiles_set_opener(openfiles_slot::evap_output, forcing_open_evap_output);
     // channel: its cards
     dq_install_section(channel_card_section());
+    // overland: its cards and their checks
+    dq_install_section(overland_card_section());
+    main_checks_set_check(checks_slot::overland_roughness, ov_check_roughness_cards);
+    main_checks_set_check(checks_slot::overland_snow_routing, ov_check_snow_routing);
 }
 
 void main_startup(main_var_struct* var) {

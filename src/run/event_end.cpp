@@ -14,6 +14,7 @@
 #include "input/options.h"
 #include "output/mass_balance.h"
 #include "output/output_state.h"
+#include "overland/overland_options.h"
 #include "overland/overland_state.h"
 #include "run/run_messages.h"
 #include "run/scheduler.h"
@@ -43,7 +44,7 @@ bool next_event_exists(const main_var_struct* var) {
 
 // No process runs between events, so the idle passes may skip to the next event.
 bool idle_between_events(const main_var_struct* var) {
-    const bool bmp_released = var->options->ov_bmp && var->ov->BMP != nullptr && var->ov->BMP->released;
+    const bool bmp_released = var->overland_opts->ov_bmp && var->ov->BMP != nullptr && var->ov->BMP->released;
     return !var->input->inf_richards && !var->input->gw_simulation && !var->input->inf_redist &&
            !var->chan->lake_active && !bmp_released;
 }

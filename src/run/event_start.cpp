@@ -22,6 +22,7 @@
 #include "overland/bmp.h"
 #include "overland/boundary.h"
 #include "overland/overland_lakes.h"
+#include "overland/overland_options.h"
 #include "overland/routing.h"
 #include "overland/overland_state.h"
 #include "overland/wetlands.h"
@@ -69,13 +70,13 @@ void start_water_balance(main_var_struct* var) {
 // The water already on the surface, when a process may have put it there.
 void measure_initial_surface(main_var_struct* var) {
     if (!(var->input->inf_richards || var->input->gw_simulation || var->input->sm_accounting ||
-          var->options->overland_lake_map || var->input->wetlands || var->options->ov_init_depth ||
-          var->options->init_elev_head))
+          var->overland_opts->overland_lake_map || var->ov->sw.wetlands || var->overland_opts->ov_init_depth ||
+          var->overland_opts->init_elev_head))
         return;
     const double A = cell_area(var);
     double volume = 0.0;
     for (int i = 1; i <= var->num_cells; ++i) {
-        const int lake = var->options->overland_lake_map && var->ov->oland_lake_mask != nullptr
+        const int lake = var->overland_opts->overland_lake_map && var->ov->oland_lake_mask != nullptr
                              ? var->ov->oland_lake_mask[i]
                              : 0;
         if (lake > 0 && lake <= var->ov->num_oland_lakes && var->ov->oland_lakes != nullptr)

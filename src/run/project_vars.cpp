@@ -31,6 +31,8 @@
 #include "overland/dikes.h"
 #include "overland/initial_state.h"
 #include "overland/overland_lakes.h"
+#include "overland/overland_options.h"
+#include "overland/overland_view.h"
 #include "overland/routing.h"
 #include "overland/surface.h"
 #include "overland/wetlands.h"
@@ -138,8 +140,8 @@ constexpr read_row kReadingOrder[] = {
     {nullptr, Read_Elevation_Map, after_row::stop_test},
     {nullptr, Determine_HMET_Elevation_Bands_Information, after_row::stop_test},
     {nullptr, Alloc_memory, after_row::stop_test},
-    {[](R var) { return var.options->dike_map != 0; }, Read_Dikes, after_row::stop_test},
-    {[](R var) { return var.input->wetlands != 0; }, Read_Wetlands, after_row::stop_test},
+    {[](R var) { return var.overland_opts->dike_map != 0; }, Read_Dikes, after_row::stop_test},
+    {[](R var) { return overland_view(var)->sw.wetlands != 0; }, Read_Wetlands, after_row::stop_test},
     {[](R var) { return var.options->ov_boundary != 0; }, Read_OV_Boundary, after_row::stop_test},
     {[](R var) { return var.snow_opts->permafrost_gipl || var.snow_opts->multi_layer_infil_gipl; },
      Setup_GIPL, after_row::stop_test},
@@ -163,13 +165,13 @@ constexpr read_row kReadingOrder[] = {
     {nullptr, Setup_Snow_Variables, after_row::stop_test},
     {[](R var) { return var.forcing_opts->interception == 1; }, Read_Interception,
      after_row::stop_test},
-    {[](R var) { return var.options->overland_lake_map == 1; }, Read_Overland_Lakes,
+    {[](R var) { return var.overland_opts->overland_lake_map == 1; }, Read_Overland_Lakes,
      after_row::stop_test},
     {nullptr, Read_Retention_Depth, after_row::stop_test},
     {nullptr, Read_Overland_Roughness, after_row::stop_test},
-    {[](R var) { return var.input->snow_roughness != 0; }, Copy_Overland_Roughness_Values,
+    {[](R var) { return overland_view(var)->sw.snow_roughness != 0; }, Copy_Overland_Roughness_Values,
      after_row::stop_test},
-    {[](R var) { return var.options->ovr_flow_block != 0; }, Read_Ovr_Flow_Block,
+    {[](R var) { return var.overland_opts->ovr_flow_block != 0; }, Read_Ovr_Flow_Block,
      after_row::stop_test},
     {[](R var) { return var.options->soil_con_trans || var.options->sediment_contam; },
      con_check_cards, after_row::stop_test},
@@ -179,7 +181,7 @@ constexpr read_row kReadingOrder[] = {
      after_row::stop_test},
     {[](R var) { return var.options->in_theta_location == 1; }, Read_Theta_Locations,
      after_row::stop_test},
-    {[](R var) { return var.options->ov_bmp != 0; }, Read_BMPs, after_row::stop_test},
+    {[](R var) { return var.overland_opts->ov_bmp != 0; }, Read_BMPs, after_row::stop_test},
     {nullptr, note_chan_sed_request, after_row::go_on},
     {[](R var) {
          return var.input->inf_richards || var.input->gw_simulation || var.input->chan_explic;

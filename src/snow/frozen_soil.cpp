@@ -9,6 +9,7 @@
 #include "framework/threads.h"
 #include "input/input_view.h"
 #include "input/options.h"
+#include "overland/overland_options.h"
 #include "overland/overland_view.h"
 #include "snow/snow_state.h"
 
@@ -52,7 +53,7 @@ void frost_index(main_var_struct* var) {
         s.snowdepth_m == nullptr || forcing_view(var)->temper_gridded == nullptr)
         return;
     const bool ov_lakes =
-        var->options->overland_lake_map != 0 && overland_view(var)->oland_lake_new != nullptr;
+        var->overland_opts->overland_lake_map != 0 && overland_view(var)->oland_lake_new != nullptr;
     const bool lakes = chan_view(var)->lakes_present != 0 && chan_view(var)->lake_mask != nullptr;
     frost_index(var->num_cells, 0.0, s.snowdepth_m, ov_lakes, overland_view(var)->oland_lake_new,
                 s.CFGI, lakes, chan_view(var)->lake_mask, forcing_view(var)->temper_gridded,

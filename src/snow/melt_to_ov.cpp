@@ -12,6 +12,7 @@
 #include "input/input_view.h"
 #include "input/options.h"
 #include "overland/cell_water.h"
+#include "overland/overland_options.h"
 #include "overland/overland_view.h"
 #include "quality/quality_view.h"
 #include "snow/snow_messages.h"
@@ -30,7 +31,7 @@ constexpr double kNoNextEvent = 1.0e30;
 // A cell whose depth another process sets or whose water is a lake's.
 bool skipped(const main_var_struct* var, int i) {
     if (chan_view(var)->lakes_present && chan_view(var)->lake_mask[i] > 0) return true;
-    if (var->options->overland_lake_map && overland_view(var)->oland_lake_mask[i] > 0) return true;
+    if (var->overland_opts->overland_lake_map && overland_view(var)->oland_lake_mask[i] > 0) return true;
     if (var->options->ov_boundary) {
         const int t = overland_view(var)->boundary_type[i];
         if (t == 3 || t == 2 || t == 9) return true;

@@ -10,6 +10,7 @@
 #include "framework/run_state.h"
 #include "framework/threads.h"
 #include "input/options.h"
+#include "overland/overland_options.h"
 #include "overland/overland_view.h"
 #include "snow/permafrost_diag.h"
 #include "snow/permafrost_soil.h"
@@ -241,7 +242,7 @@ gipl_step_view gipl_view_of(main_var_struct* var) {
     v.Ta = forcing_view(var)->hmet_temper;
     v.p = &sn.perma_soil;
     v.step_count = sn.gipl_step_count;
-    v.overland_lake_map = var->options->overland_lake_map;
+    v.overland_lake_map = var->overland_opts->overland_lake_map;
     v.oland_lake_new = overland_view(var)->oland_lake_new;
     v.lakes_present = chan_view(var)->lakes_present;
     v.lake_mask = chan_view(var)->lake_mask;

@@ -11,6 +11,7 @@
 #include "framework/run_state.h"
 #include "input/input_view.h"
 #include "input/options.h"
+#include "overland/overland_options.h"
 #include "overland/overland_view.h"
 #include "snow/melt_waves.h"
 #include "snow/snap.h"
@@ -55,7 +56,7 @@ bool skipped(const main_var_struct* var, int i) {
         const int t = overland_view(var)->boundary_type[i];
         if (t == 2 || t == 3 || t == 9) return true;
     }
-    if (var->options->overland_lake_map && overland_view(var)->oland_lake_new[i] >= 1) return true;
+    if (var->overland_opts->overland_lake_map && overland_view(var)->oland_lake_new[i] >= 1) return true;
     return chan_view(var)->lakes_present && chan_view(var)->lake_mask[i] >= 1;
 }
 
@@ -128,7 +129,7 @@ void to_melt_waves(main_var_struct* var, int i, double m) {
     s.snow_melt_to_ov[i] += m;
     if (var->snow->sw.snap_retention == 1) {
         total = Create_Melt_Wave(i, s.Melt_Waves, m, s.snap_korve_params, s.num_melt_waves,
-                                 input_view(var)->snow_darcy);
+                                 overland_view(var)->sw.snow_darcy);
     } else {
         double* w = s.Melt_Waves[i][s.num_melt_waves];
         w[0] += m;
@@ -377,7 +378,7 @@ void mainloop_snowmelt(main_var_struct* var) {
         for (int i = 1; i <= var->num_cells; ++i) {
             s.snow_no_infil_cell[i] = 0;
             const bool lake =
-                (var->options->overland_lake_map && overland_view(var)->oland_lake_new[i] > 0) ||
+                (var->overland_opts->overland_lake_map && overland_view(var)->oland_lake_new[i] > 0) ||
                 (chan_view(var)->lakes_present && chan_view(var)->lake_mask[i] > 0);
             if (s.snowdepth[i] > kTiny && !lake) s.snow_no_infil_cell[i] = 1;
         }

@@ -7,6 +7,7 @@
 #include "framework/run_state.h"
 #include "input/input_view.h"
 #include "input/options.h"
+#include "overland/overland_options.h"
 #include "overland/overland_view.h"
 #include "snow/permafrost_links.h"
 #include "snow/snow_options.h"
@@ -18,7 +19,7 @@ infil_cells infil_cells_of(const main_var_struct* var) {
     infil_cells c;
     c.lakes_present = chan_view(var)->lakes_present;
     c.lake_mask = chan_view(var)->lake_mask;
-    c.overland_lake_map = var->options->overland_lake_map;
+    c.overland_lake_map = var->overland_opts->overland_lake_map;
     c.oland_lake_new = overland_view(var)->oland_lake_new;
     c.ov_boundary = var->options->ov_boundary;
     c.boundary_type = overland_view(var)->boundary_type;

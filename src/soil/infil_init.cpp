@@ -12,6 +12,7 @@
 #include "input/readprj.h"
 #include "input/setup_books.h"
 #include "overland/overland_lakes.h"
+#include "overland/overland_options.h"
 #include "overland/overland_view.h"
 #include "snow/snow_options.h"
 #include "snow/snow_params.h"
@@ -193,7 +194,7 @@ bool start_totals(main_var_struct* var) {
                 thickness * 100.0 * subsurface_view(var)->gw_array_porosity[i];
         }
         const int lake =
-            var->options->overland_lake_map && overland_view(var)->oland_lake_mask != nullptr
+            var->overland_opts->overland_lake_map && overland_view(var)->oland_lake_mask != nullptr
                 ? overland_view(var)->oland_lake_mask[i]
                 : 0;
         if (lake > 0 && lake <= overland_view(var)->num_oland_lakes &&

@@ -13,6 +13,7 @@
 #include "input/input_view.h"
 #include "input/mapping_table.h"
 #include "input/options.h"
+#include "overland/overland_options.h"
 #include "snow/permafrost_links.h"
 #include "snow/snow_canopy.h"
 #include "snow/snow_options.h"
@@ -217,7 +218,7 @@ void alloc_infil_arrays(main_var_struct* var) {
     if (var->soil->porosity) var->soil->phi_map.alloc_once(n, "phi_map");
     if (var->soil->pore_index) var->soil->lam_map.alloc_once(n, "lam_map");
     if (var->soil->residual_sat) var->soil->thr_map.alloc_once(n, "thr_map");
-    if (var->options->area_reduction) var->soil->area_redux.alloc_once(n, "area_redux");
+    if (var->overland_opts->area_reduction) var->soil->area_redux.alloc_once(n, "area_redux");
     if (!(input_view(var)->inf_redist || input_view(var)->green_ampt ||
           input_view(var)->inf_layered_soil || input_view(var)->inf_richards))
         return;
@@ -344,8 +345,8 @@ void Read_Infiltration(main_var_struct* var) {
 }
 
 void Read_Area_Reduction(main_var_struct* var) {
-    if (!var->options->area_reduction) return;
-    const char* file = var->options->area_reduction_file;
+    if (!var->overland_opts->area_reduction) return;
+    const char* file = var->overland_opts->area_reduction_file.c_str();
     if (file[0] != '\0') {
         if (!var->soil->area_reduction_fp.open(file, "r")) {
             raise_error(ERR_STOP, soil_msg::kAreaReductionOpen, file);

@@ -16,6 +16,7 @@
 #include "input/input_view.h"
 #include "input/options.h"
 #include "overland/cell_water.h"
+#include "overland/overland_options.h"
 #include "overland/overland_view.h"
 #include "quality/quality_view.h"
 #include "soil/green_ampt.h"
@@ -88,7 +89,7 @@ void exfiltrate(main_var_struct* var, coupling kind, double dt) {
         }
         if (kind == coupling::redist && var->soil->exfiltrate != nullptr)
             var->soil->exfiltrate[i] += q;
-        if (var->options->ovr_flow_block && overland_view(var)->ovr_flow_block_area_frac[i] < 1.0)
+        if (var->overland_opts->ovr_flow_block && overland_view(var)->ovr_flow_block_area_frac[i] < 1.0)
             q *= 1.0 - overland_view(var)->ovr_flow_block_area_frac[i];
         if (kind != coupling::redist && var->soil->exfiltrate != nullptr)
             var->soil->exfiltrate[i] += q;
@@ -123,7 +124,7 @@ void account(main_var_struct* var) {
     const int n = var->num_cells;
     soil_state& soil = *var->soil;
     const double* blocked =
-        var->options->ovr_flow_block ? overland_view(var)->ovr_flow_block_area_frac.get() : nullptr;
+        var->overland_opts->ovr_flow_block ? overland_view(var)->ovr_flow_block_area_frac.get() : nullptr;
     double* sm_depth = input_view(var)->sm_accounting ? soil.sm_inf_depth.get() : nullptr;
     double* con_vol = input_view(var)->ov_con_trans ? soil.ov_infil_vol.get() : nullptr;
     const auto sums =
@@ -166,7 +167,7 @@ void mainloop_infiltrate(main_var_struct* var) {
         const redist_soil soil{var->soil->ks_map,  var->soil->hc_map,  var->soil->phi_map,
                                var->soil->lam_map, var->soil->thr_map, var->soil->thi};
         INF_REDIST(n, dt, var->soil->event_inf_steps, st, soil, var->ov->h, var->soil->yes_exfil,
-                   var->options->area_reduction, var->soil->area_redux, cells,
+                   var->overland_opts->area_reduction, var->soil->area_redux, cells,
                    &hb_in, var->soil->inf_bound_vol);
         if (cells.ov_boundary) book_head_boundary_in(var, hb_in);
         var->soil->event_inf_steps += 1;
@@ -175,14 +176,14 @@ void mainloop_infiltrate(main_var_struct* var) {
         method = "Green-Ampt";
         bad = inf_gna(n, dt, var->ov->h, var->soil->thi, var->soil->infdep, var->soil->fav,
                       var->soil->ks_map, var->soil->hc_map, var->soil->phi_map,
-                      var->options->area_reduction, var->soil->area_redux, cells,
+                      var->overland_opts->area_reduction, var->soil->area_redux, cells,
                       &hb_in, var->soil->SFM, var->soil->inf_bound_vol);
         if (cells.ov_boundary) book_head_boundary_in(var, hb_in);
     } else if (input_view(var)->inf_layered_soil == 1) {
         method = "multi-layer Green-Ampt";
         bad =
             inf_gna_multi(n, dt, var->soil->soiltype, var->soil->infdep, var->soil->fav, var->ov->h,
-                          var->soil->wetdep, var->soil->soil_layers, var->options->area_reduction,
+                          var->soil->wetdep, var->soil->soil_layers, var->overland_opts->area_reduction,
                           var->soil->area_redux, var->soil->THETA_ML, cells,
                           &hb_in, var->soil->inf_bound_vol);
         if (cells.ov_boundary) book_head_boundary_in(var, hb_in);

@@ -9,6 +9,7 @@
 #include "framework/run_state.h"
 #include "input/input_view.h"
 #include "input/options.h"
+#include "overland/overland_options.h"
 #include "overland/overland_view.h"
 #include "snow/frozen_soil.h"
 #include "snow/snow_options.h"
@@ -283,7 +284,7 @@ void mainloop_soil_moisture(main_var_struct* var) {
     a.ri = var->soil->ri;
     a.snow_present = snow_view(var)->snow_present;
     a.snowdepth = snow_view(var)->snowdepth;
-    a.ovr_flow_block = var->options->ovr_flow_block;
+    a.ovr_flow_block = var->overland_opts->ovr_flow_block;
     a.ovr_flow_block_area_frac = overland_view(var)->ovr_flow_block_area_frac;
     a.et_calc_deardorff = forcing_view(var)->et_calc_deardorff;
     a.ks_map = var->soil->ks_map;

@@ -17,6 +17,7 @@
 #include "framework/run_state.h"
 #include "input/input_view.h"
 #include "input/options.h"
+#include "overland/overland_options.h"
 #include "overland/overland_view.h"
 #include "snow/permafrost_links.h"
 #include "snow/snow_clocks.h"
@@ -372,7 +373,7 @@ void accounting_zone(main_var_struct* var, int i, double A) {
     } else if (d <= kTiny) {
         // Water reaching the surface inside a lake is the lake's.
         const bool chan_lake = ch.lakes_present && ch.lake_mask[i] != 0;
-        const bool ov_lake = var->options->overland_lake_map &&
+        const bool ov_lake = var->overland_opts->overland_lake_map &&
                              overland_view(var)->oland_lake_mask != nullptr &&
                              overland_view(var)->oland_lake_mask[i] != 0;
         if (!chan_lake && !ov_lake) {

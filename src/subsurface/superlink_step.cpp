@@ -10,6 +10,7 @@
 #include "framework/run_state.h"
 #include "input/input_view.h"
 #include "input/options.h"
+#include "overland/overland_options.h"
 #include "overland/overland_view.h"
 #include "quality/quality_view.h"
 #include "quality/sediment.h"
@@ -146,7 +147,7 @@ void mainloop_superlink_routing(main_var_struct* var) {
     clock.last = var->now;
     clock.next = var->now + clock.dt_days;
     if (sub.superlink_to_ov_flag == 1 && soil_view(var)->wet_period == 0)
-        sched_pipes_wake_overland(var, var->options->ov_bmp != 0);
+        sched_pipes_wake_overland(var, var->overland_opts->ov_bmp != 0);
     if (var->coupling->sewer_to_chan_flag == 1 && chan_view(var)->chan_active == 0)
         sched_pipes_wake_channels(var);
     if (var->long_term && soil_view(var)->wet_period == 0 &&

@@ -6,6 +6,7 @@
 #include "channel/lateral_inflow.h"
 #include "input/input_state.h"
 #include "input/options.h"
+#include "overland/overland_options.h"
 #include "overland/overland_state.h"
 #include "net_fixture.h"
 #include "soil/soil_options.h"
@@ -75,7 +76,7 @@ TEST_F(Exchange, PlainBankWeir) {
 }
 
 TEST_F(Exchange, BackwaterRule) {
-    var->options->overland_backwater = 1;
+    var->overland_opts->overland_backwater = 1;
     struct Case {
         const char* what;
         double ground, h, y;

@@ -18,6 +18,7 @@
 #include "input/options.h"
 #include "overland/bmp.h"
 #include "overland/overland_lakes.h"
+#include "overland/overland_options.h"
 #include "overland/overland_state.h"
 #include "snow/snow_options.h"
 #include "snow/snow_state.h"
@@ -67,14 +68,14 @@ void add_lakes(main_var_struct* var, int channel_lakes, int overland_lakes) {
     var->chan->lake_mask.alloc(var->num_cells, "lake_mask");
     var->chan->lake_volume.alloc(channel_lakes, "lake_volume");
     var->forcing->lake_precip_vol.alloc(channel_lakes, "lake_precip_vol");
-    var->options->overland_lake_map = 1;
+    var->overland_opts->overland_lake_map = 1;
     var->ov->num_oland_lakes = overland_lakes;
     var->ov->oland_lake_new.alloc(var->num_cells, "oland_lake_new");
     var->ov->oland_lakes = std::make_unique<lk[]>(overland_lakes + 1);
 }
 
 void add_bmps(main_var_struct* var, int bmps) {
-    var->options->ov_bmp = 1;
+    var->overland_opts->ov_bmp = 1;
     var->ov->BMP = std::make_unique<BMP_struct>();
     var->ov->BMP->num_bmps = bmps;
     l_alloc(&var->ov->BMP->GNUM_num, var->num_cells, "GNUM_num");
@@ -168,7 +169,7 @@ TEST(RainToSurface, CellsTakeTheirShare) {
     var->ov->boundary_type[5] = 1; // normal depth: an ordinary cell for the rain
     var->ov->BMP->GNUM_num[6] = 1;
     var->ov->BMP->area[1] = area / 2;
-    var->options->ovr_flow_block = 1;
+    var->overland_opts->ovr_flow_block = 1;
     var->ov->ovr_flow_block_area_frac.alloc(9, "frac");
     var->ov->ovr_flow_block_area_frac[7] = 0.25;
     var->ov->ovr_flow_block_area_frac[8] = 1.0; // 1 or more leaves the rain whole
@@ -281,7 +282,7 @@ TEST(RainToSurface, LargeGridsGiveTheSameWithAnyThreads) {
         add_boundaries(var.get());
         var->ov->boundary_type[5] = 2;
         var->ov->boundary_type[39999] = 9;
-        var->options->ovr_flow_block = 1;
+        var->overland_opts->ovr_flow_block = 1;
         var->ov->ovr_flow_block_area_frac.alloc(n, "ovr_flow_block_area_frac");
         var->ov->ovr_flow_block_area_frac[1234] = 0.25;
         if (cell_by_cell) add_bmps(var.get(), 1);

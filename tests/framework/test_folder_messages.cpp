@@ -788,17 +788,14 @@ const text_list& listed() {
         l.TEXT(input_msg::kReadingProject);
         l.TEXT(input_msg::kUnitsFlag);
         l.TEXT(input_msg::kCardNameTooLong);
-        l.TEXT(input_msg::kOvertypeUnknown);
         l.TEXT(input_msg::kCardKeywordTooLong);
         l.TEXT(input_msg::kCardWordRefused);
-        l.TEXT(input_msg::kRetenDepthUsage);
         l.TEXT(input_msg::kThreadsSet);
         l.TEXT(input_msg::kThreadsRefused);
         l.TEXT(input_msg::kTpxRunning);
         l.TEXT(input_msg::kTpxShareFile);
         l.TEXT(input_msg::kTpxEventCall);
         l.TEXT(input_msg::kCourantNotPositive);
-        l.TEXT(input_msg::kRouteLatSnowOvertype);
         l.TEXT(input_msg::kGwSweepCard);
         l.TEXT(input_msg::kGridSizeDiffers);
         l.TEXT(input_msg::kGridSizeDimension);
@@ -1054,6 +1051,9 @@ const text_list& listed() {
         l.TEXT(overland_msg::kWetlandsNoMemory);
         l.TEXT(overland_msg::kWetlandIdNotInMap);
         l.TEXT(overland_msg::kWetlandMapIdNoRow);
+        l.TEXT(overland_msg::kOvertypeUnknown);
+        l.TEXT(overland_msg::kRetenDepthUsage);
+        l.TEXT(overland_msg::kRouteLatSnowOvertype);
         // quality
         l.TEXT(quality_msg::kReadingSediments);
         l.TEXT(quality_msg::kReadingErosionProps);

@@ -10,6 +10,8 @@
 #include "input/input_state.h"
 #include "input/options.h"
 #include "input/run_state_fixture.h"
+#include "overland/overland_options.h"
+#include "overland/overland_state.h"
 #include "run/driver.h"
 
 namespace {
@@ -66,7 +68,7 @@ TEST_F(Checks, EveryCheckRaisesItsCodeAndText) {
     const std::vector<check_case> cases = {
         {"a valid run", [](main_var_struct&) {}, {}, 0},
         {"MANNING_N with ROUGHNESS",
-         [](main_var_struct& var) { var.options->manning_n_given = var.input->roughness = 1; },
+         [](main_var_struct& var) { var.overland_opts->manning_n_given = var.ov->sw.roughness = 1; },
          {},
          ERR_ROUGHNESS_BOTH},
         {"both ET methods",

@@ -18,6 +18,7 @@
 #include "input/openfiles.h"
 #include "input/options.h"
 #include "input/run_state_fixture.h"
+#include "overland/overland_options.h"
 #include "overland/overland_state.h"
 #include "run/driver.h"
 #include "quality/quality_state.h"
@@ -327,27 +328,27 @@ TEST_F(OpenFiles, EachFailingRowStopsWithItsRoleAndName) {
          ERR_OPEN_FILE, "interception coeff.", M},
         {"overland lake map",
          [&](main_var_struct& var) {
-             var.options->overland_lake_map = 1;
-             set(var.options->overland_lake_map_file, M);
+             var.overland_opts->overland_lake_map = 1;
+             set(var.overland_opts->overland_lake_map_file, M);
          },
          ERR_OPEN_FILE, "overland lake map", M},
         {"overland lake data",
          [&](main_var_struct& var) {
-             var.options->overland_lake_map = 1;
-             set(var.options->overland_lake_map_file, ok_in);
-             set(var.options->overland_lake_file, M);
+             var.overland_opts->overland_lake_map = 1;
+             set(var.overland_opts->overland_lake_map_file, ok_in);
+             set(var.overland_opts->overland_lake_file, M);
          },
          ERR_OPEN_FILE, "overland lake data", M},
         {"retention depth",
          [&](main_var_struct& var) {
-             var.options->reten_depth = 1;
-             set(var.options->reten_depth_file, M);
+             var.overland_opts->reten_depth = 1;
+             set(var.overland_opts->reten_depth_file, M);
          },
          ERR_OPEN_FILE, "retention depth", M},
         {"roughness",
          [&](main_var_struct& var) {
-             var.input->roughness = 1;
-             set(var.options->roughness_file, M);
+             var.ov->sw.roughness = 1;
+             set(var.overland_opts->roughness_file, M);
          },
          ERR_OPEN_FILE, "Manning roughness", M},
         {"channel input",
@@ -371,8 +372,8 @@ TEST_F(OpenFiles, EachFailingRowStopsWithItsRoleAndName) {
          ERR_OPEN_FILE, "channel discharge", B + ".qht"},
         {"overland hot start",
          [&](main_var_struct& var) {
-             var.options->ov_init_depth = 1;
-             set(var.options->ov_init_depth_file, M);
+             var.overland_opts->ov_init_depth = 1;
+             set(var.overland_opts->ov_init_depth_file, M);
          },
          ERR_OPEN_FILE, "overland hotstart", M},
         {"snow water equivalent hot start",
@@ -610,8 +611,8 @@ TEST_F(OpenFiles, EachFailingRowStopsWithItsRoleAndName) {
 
 // A failed row ends the step: no later file is opened.
 TEST_F(OpenFiles, AFailureEndsTheStepAtOnce) {
-    var->options->ov_init_depth = 1;
-    set(var->options->ov_init_depth_file, missing());
+    var->overland_opts->ov_init_depth = 1;
+    set(var->overland_opts->ov_init_depth_file, missing());
     var->soil_opts->read_sm_hotstart = 1;
     set(var->soil_opts->read_sm_hotstart_file, in("sm.asc"));
     var->options->contam_map = 1;
@@ -642,9 +643,9 @@ TEST_F(OpenFiles, MappingTableSectionsTolerateMissingMaps) {
     var->input->mtable_flags.evapotranspiration = 1;
     var->forcing_opts->interception = 1;
     var->input->mtable_flags.interception = 1;
-    var->options->reten_depth = 1;
+    var->overland_opts->reten_depth = 1;
     var->input->mtable_flags.retention = 1;
-    var->input->roughness = 1;
+    var->ov->sw.roughness = 1;
     var->input->mtable_flags.roughness = 1;
     // The missing maps are left to the mapping table quietly.
     EXPECT_EQ(run(), "");

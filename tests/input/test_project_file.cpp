@@ -13,6 +13,7 @@
 #include "input/options.h"
 #include "input/project_support.h"
 #include "input/timeseries.h"
+#include "overland/overland_options.h"
 
 using namespace project_test;
 
@@ -29,9 +30,8 @@ bool is_zero(const std::string& v) {
 
 // Marks records so that a test can tell whether a reading touched them.
 void dirty(records& r) {
-    r.options->manning_n = 5.0;
-    r.options->roughness_file[0] = 'x';
-    r.options->roughness_file[1] = '\0';
+    r.overland->manning_n = 5.0;
+    r.overland->roughness_file = "x";
     r.options->xy_out.input_type = -1;
     r.options->kvl_nutrient_properties = new KVLNutrientProperties();
     r.job->rows = 7;
@@ -115,7 +115,7 @@ TEST(ProjectFile, HeaderFailures) {
         const output o = read_project_file(r, put_file(dir, "bad.prj", text));
         EXPECT_EQ(o.err, BAD_HEADER);
         EXPECT_EQ(errptr.stop, 1);
-        EXPECT_EQ(r.options->manning_n, 5.0);
+        EXPECT_EQ(r.overland->manning_n, 5.0);
         EXPECT_EQ(r.job->rows, 7);
         EXPECT_EQ(r.precip->mode, 1);
     }
@@ -151,7 +151,7 @@ TEST(ProjectFile, MissingFile) {
     EXPECT_EQ(o.err, "Error opening project file named: " + path + "\n");
     EXPECT_EQ(r.job->read_failed, 1);
     EXPECT_EQ(errptr.stop, 0);
-    EXPECT_EQ(r.options->manning_n, 5.0);
+    EXPECT_EQ(r.overland->manning_n, 5.0);
     EXPECT_EQ(r.job->rows, 7);
 }
 
@@ -263,9 +263,9 @@ TEST(ProjectFile, RetentionDepthGivenAsNumber) {
     EXPECT_EQ(o.out, "Warning: Incorrect use of RETEN_DEPTH card\n  Usage: RETEN_DEPTH "
                      "<filename>-or-\nRETENTION <value>  -or-\nRETEN_DEPTH \n  Using 0.002000 "
                      "for the uniform retention depth\n\n");
-    EXPECT_EQ(r.options->retention_given, 1);
-    EXPECT_EQ(r.options->retention, 0.002);
-    EXPECT_EQ(r.options->reten_depth, 0);
+    EXPECT_EQ(r.overland->retention_given, 1);
+    EXPECT_EQ(r.overland->retention, 0.002);
+    EXPECT_EQ(r.overland->reten_depth, 0);
 }
 
 // A card that reports an error ends the reading at its line: later cards are not read.
@@ -395,6 +395,36 @@ TEST(ProjectFile, FileNamesUpToTheWrapperLimit) {
     errptr = err_struct();
 }
 
+// The overland's names, also the one RETEN_DEPTH's own reader stores, keep the same limit.
+TEST(ProjectFile, OverlandFileNamesUpToTheWrapperLimit) {
+    struct c {
+        std::string card;
+        std::string overland_options::*field;
+    };
+    const std::vector<c> cases = {{"ROUGHNESS", &overland_options::roughness_file},
+                                  {"RETEN_DEPTH", &overland_options::reten_depth_file},
+                                  {"LOWSPOT_FILE", &overland_options::lowspot_file}};
+    for (const c& k : cases) {
+        SCOPED_TRACE(k.card);
+        records r;
+        read_project(r, k.card + " " + std::string(1023, 'f') + "\nCOLS 9\n");
+        EXPECT_EQ(errptr.stop, 0);
+        EXPECT_EQ((*r.overland).*k.field, std::string(1023, 'f'));
+        EXPECT_EQ(r.job->cols, 9);
+
+        records longer;
+        const output o =
+            read_project(longer, k.card + " " + std::string(1024, 'f') + "\nCOLS 9\n");
+        EXPECT_EQ(errptr.stop, 1);
+        EXPECT_NE(o.out.find("is longer than the 1023 characters that card allows.\n"),
+                  std::string::npos)
+            << o.out;
+        EXPECT_EQ((*longer.overland).*k.field, "");
+        EXPECT_EQ(longer.job->cols, 0);
+    }
+    errptr = err_struct();
+}
+
 // The nutrient cards fill the record that NUTRIENTS made; a repeated NUTRIENTS starts again.
 TEST(ProjectFile, NutrientRecord) {
     records r;
@@ -498,16 +528,16 @@ TEST(ProjectFile, ReplacementAppliesToLaterLines) {
     dq_set_replace_actions({});
     records plain;
     const output none = read_project(plain, project);
-    EXPECT_EQ(plain.options->retention, 0.0);
+    EXPECT_EQ(plain.overland->retention, 0.0);
     EXPECT_EQ(DoingReplace(), 0);
     EXPECT_EQ(none.out.find("Error"), std::string::npos) << none.out;
 
     rpInstallCardActions();
     records r;
     const output o = read_project(r, project);
-    EXPECT_EQ(r.options->manning_n_given, 1);
-    EXPECT_EQ(r.options->manning_n, 0.0);
-    EXPECT_EQ(r.options->retention, 0.07);
+    EXPECT_EQ(r.overland->manning_n_given, 1);
+    EXPECT_EQ(r.overland->manning_n, 0.0);
+    EXPECT_EQ(r.overland->retention, 0.07);
     EXPECT_NE(DoingReplace(), 0);
     EXPECT_EQ(errptr.stop, 0);
     rpResetReplaceState();

@@ -14,6 +14,8 @@
 #include "input/options.h"
 #include "input/readprj.h"
 #include "input/run_state_fixture.h"
+#include "overland/overland_options.h"
+#include "overland/overland_state.h"
 #include "run/driver.h"
 #include "soil/soil_state.h"
 
@@ -22,6 +24,9 @@ namespace {
 using korve_test::golden_message;
 
 class ReadPrj : public RunStateTest {
+  public:
+    ReadPrj() { install_process_cards(); } // the process folders' cards, as a run has them
+
   protected:
     // The process folders' cards and their derivations, installed as a run does.
     void SetUp() override {
@@ -116,7 +121,7 @@ TEST_F(ReadPrj, DerivedValues) {
              EXPECT_EQ(var.input->rain_duration, 0.0);
              EXPECT_EQ(var.raining, 1);
              EXPECT_EQ(var.soil->uniform_moisture, 0.15);
-             EXPECT_EQ(var.input->retention, 0.0);
+             EXPECT_EQ(var.ov->sw.retention, 0.0);
          }},
         {"uniform storm", "PRECIP_UNIF\nRAIN_INTENSITY 25.5\nRAIN_DURATION 90\n",
          [](const main_var_struct& var) {
@@ -147,8 +152,8 @@ TEST_F(ReadPrj, DerivedValues) {
              EXPECT_EQ(var.options->mapping_table, 1);
              EXPECT_EQ(std::string(var.input->mapping_table_file), tables);
              EXPECT_EQ(var.soil->moisture, 1);
-             EXPECT_EQ(var.input->roughness, 1);
-             EXPECT_EQ(var.input->wetlands, 1);
+             EXPECT_EQ(var.ov->sw.roughness, 1);
+             EXPECT_EQ(var.ov->sw.wetlands, 1);
              EXPECT_EQ(var.forcing->albedo + var.forcing->vheight + var.forcing->tcoeff +
                            var.forcing->canopy + var.forcing->wilting_point,
                        5);
@@ -156,14 +161,14 @@ TEST_F(ReadPrj, DerivedValues) {
         {"MANNING_N outweighs the Roughness section",
          "MAPPING_TABLE " + tables + "\nMANNING_N 0.035\n",
          [](const main_var_struct& var) {
-             EXPECT_EQ(var.input->roughness, 0);
-             EXPECT_EQ(var.options->manning_n_given, 1);
-             EXPECT_EQ(var.options->manning_n, 0.035);
+             EXPECT_EQ(var.ov->sw.roughness, 0);
+             EXPECT_EQ(var.overland_opts->manning_n_given, 1);
+             EXPECT_EQ(var.overland_opts->manning_n, 0.035);
          }},
         {"no mapping table", "",
          [](const main_var_struct& var) {
              EXPECT_EQ(var.soil->moisture, 0);
-             EXPECT_EQ(var.input->wetlands, 0);
+             EXPECT_EQ(var.ov->sw.wetlands, 0);
              EXPECT_EQ(var.forcing->albedo, 0);
          }},
         {"Green-Ampt with the G&A Infiltration section",
@@ -347,14 +352,14 @@ TEST_F(ReadPrj, DerivedValues) {
          }},
         {"SNOW_DARCY absent", "",
          [](const main_var_struct& var) {
-             EXPECT_EQ(var.input->snow_darcy, -1.0);
-             EXPECT_EQ(var.input->overtype, 2);
+             EXPECT_EQ(var.ov->sw.snow_darcy, -1.0);
+             EXPECT_EQ(var.ov->sw.overtype, 2);
              EXPECT_EQ(var.chan->lakes_present, 0);
          }},
         {"uniform retention", "RETENTION 5\n",
          [](const main_var_struct& var) {
-             EXPECT_EQ(var.options->retention_given, 1);
-             EXPECT_EQ(var.input->retention, 5.0);
+             EXPECT_EQ(var.overland_opts->retention_given, 1);
+             EXPECT_EQ(var.ov->sw.retention, 5.0);
          }},
         {"SOIL_EROSION switches sediment on", "SOIL_EROSION 1\n",
          [](const main_var_struct& var) { EXPECT_EQ(var.input->sed_flags.soil_erosion, 1); }},

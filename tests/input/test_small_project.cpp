@@ -14,6 +14,7 @@
 #include "input/options.h"
 #include "input/readprj.h"
 #include "input/run_state_fixture.h"
+#include "overland/overland_options.h"
 #include "run/driver.h"
 #include "run/unbuilt.h"
 
@@ -51,6 +52,7 @@ class SmallProject : public RunStateTest {
 
 TEST_F(SmallProject, ReadsChecksOpensAndBuildsItsGrid) {
     std::string prj = std::string(KORVE_TEST_DATA) + "/small_project/small.prj";
+    install_process_cards(); // the folders' cards, checks and openers, as a run has them
     capture();
     main_readprj(prj.data(), var.get());
     ASSERT_EQ(errptr.stop, 0);
@@ -58,7 +60,6 @@ TEST_F(SmallProject, ReadsChecksOpensAndBuildsItsGrid) {
     ASSERT_EQ(errptr.stop, 0);
     main_consistency_checks(var.get());
     ASSERT_EQ(errptr.code, 0);
-    install_process_cards(); // output's openers, as a run has them
     main_openfiles(var.get());
     ASSERT_EQ(errptr.code, 0);
     grid_and_arrays();
@@ -83,7 +84,7 @@ TEST_F(SmallProject, ReadsChecksOpensAndBuildsItsGrid) {
     EXPECT_EQ(var->input->precip_unif, 1);
     EXPECT_EQ(var->input->rain_intensity, 25.4);
     EXPECT_EQ(var->input->rain_duration, 30.0);
-    EXPECT_EQ(var->options->manning_n_given, 1);
+    EXPECT_EQ(var->overland_opts->manning_n_given, 1);
     EXPECT_EQ(var->start_yyyymmdd, 20010704);
     EXPECT_EQ(var->num_cells, 13);
     EXPECT_EQ(var->outlet_cell, 13);

@@ -13,6 +13,7 @@
 #include "output/mass_balance.h"
 #include "output/output_state.h"
 #include "output/run_report.h"
+#include "overland/overland_options.h"
 #include "overland/overland_state.h"
 #include "soil/soil_state.h"
 #include "output_fixtures.h"
@@ -124,7 +125,7 @@ TEST_F(EventReport, NoWaterGivesTheSentinelAndEveryWarning) {
 
 TEST_F(EventReport, BlocksComeInTheirOrder) {
     var->input->precip_unif = 1;
-    var->options->manning_n_given = 1;
+    var->overland_opts->manning_n_given = 1;
     var->input->green_ampt = 1;
     fill_vec(var->soil->infdep, {0.001, 0.001, 0.001, 0.001});
     var->output->peak_q = 0.5;

@@ -16,6 +16,7 @@
 #include "output/grid_writers.h"
 #include "output/output_state.h"
 #include "overland/initial_state.h"
+#include "overland/overland_options.h"
 #include "overland/overland_state.h"
 #include "quality/quality_state.h"
 #include "soil/soil_state.h"
@@ -233,9 +234,8 @@ TEST_F(FinishOutput, OverlandHotStartReadsBack) {
     fill_vec(next.ov->h, {9, 9, 9, 9});
     fill_vec(next.ov->h_old, {0, 0, 0, 0});
     fill_vec(next.ov->hold_ov, {0, 0, 0, 0});
-    next.options->ov_init_depth = 1;
-    std::snprintf(next.options->ov_init_depth_file, sizeof next.options->ov_init_depth_file, "%s",
-                  path("ov_hot.map").c_str());
+    next.overland_opts->ov_init_depth = 1;
+    next.overland_opts->ov_init_depth_file = path("ov_hot.map");
     ASSERT_TRUE(next.ov->ov_init_depth_fp.open(path("ov_hot.map"), "r"));
     captured([&] { ReadOVHotstart(&next); });
     ASSERT_EQ(errptr.stop, 0);

@@ -18,6 +18,7 @@
 #include "input/input_state.h"
 #include "input/options.h"
 #include "overland/ov_threads.h"
+#include "overland/overland_options.h"
 #include "overland/overland_state.h"
 #include "overland/routing.h"
 #include "snow/snow_state.h"
@@ -75,9 +76,9 @@ inline main_var_struct* make_grid(const grid_spec& g, grid_cells* cells_out = nu
     var->rows = var->grid_rows = g.rows;
     var->cols = var->grid_cols = g.cols;
     var->gridsize = g.dx;
-    var->input->overtype = g.overtype;
+    var->ov->sw.overtype = g.overtype;
     var->outslope = g.outslope;
-    var->options->manning_n = g.manning;
+    var->overland_opts->manning_n = g.manning;
 
     var->rightcon.alloc(n, "rightcon");
     var->leftcon.alloc(n, "leftcon");

@@ -19,6 +19,7 @@
 #include "overland/ade.h"
 #include "overland/ov_grid.h"
 #include "overland/overland_lakes.h"
+#include "overland/overland_options.h"
 #include "overland/overland_state.h"
 #include "overland/wetlands.h"
 #include "snow/snow_state.h"
@@ -258,28 +259,28 @@ TEST(OverlandAde, FaceDischargeRules) {
          [](const main_var_struct*) { return 0.0; }},
         {"dike on the right side of the left cell closes", OV_DIR_X,
          [](main_var_struct* var) {
-             var->options->dike_map = 1;
+             var->overland_opts->dike_map = 1;
              var->ov->dike_mask.alloc(var->num_cells, "dike_mask");
              var->ov->dike_mask[1] = 2;
          },
          [](const main_var_struct*) { return 0.0; }},
         {"dike on the left side of the right cell does not", OV_DIR_X,
          [](main_var_struct* var) {
-             var->options->dike_map = 1;
+             var->overland_opts->dike_map = 1;
              var->ov->dike_mask.alloc(var->num_cells, "dike_mask");
              var->ov->dike_mask[2] = 8;
          },
          [&](const main_var_struct* var) { return manning(h1, slope(var), n); }},
         {"dike on the bottom of the upper cell closes", OV_DIR_Y,
          [](main_var_struct* var) {
-             var->options->dike_map = 1;
+             var->overland_opts->dike_map = 1;
              var->ov->dike_mask.alloc(var->num_cells, "dike_mask");
              var->ov->dike_mask[1] = 4;
          },
          [](const main_var_struct*) { return 0.0; }},
         {"blocked sides: the larger fraction", OV_DIR_X,
          [](main_var_struct* var) {
-             var->options->ovr_flow_block = 1;
+             var->overland_opts->ovr_flow_block = 1;
              var->ov->ovr_flow_block_area_frac.alloc(var->num_cells, "area");
              var->ov->ovr_flow_block_frac.alloc(var->num_cells, 4, "sides");
              var->ov->ovr_flow_block_frac[1][2] = 0.3;
@@ -289,7 +290,7 @@ TEST(OverlandAde, FaceDischargeRules) {
          [&](const main_var_struct* var) { return 0.5 * manning(h1, slope(var), n); }},
         {"blocked sides, Y", OV_DIR_Y,
          [](main_var_struct* var) {
-             var->options->ovr_flow_block = 1;
+             var->overland_opts->ovr_flow_block = 1;
              var->ov->ovr_flow_block_area_frac.alloc(var->num_cells, "area");
              var->ov->ovr_flow_block_frac.alloc(var->num_cells, 4, "sides");
              var->ov->ovr_flow_block_frac[1][3] = 0.2;
@@ -298,14 +299,14 @@ TEST(OverlandAde, FaceDischargeRules) {
          [&](const main_var_struct* var) { return 0.8 * manning(h1, slope(var), n); }},
         {"wetland within its layer: seepage, no retention, no blockage", OV_DIR_X,
          [](main_var_struct* var) {
-             var->input->wetlands = 1;
+             var->ov->sw.wetlands = 1;
              var->ov->wetland_mask.alloc(var->num_cells, "wetland_mask");
              var->ov->wetland_mask[1] = 1;
              var->ov->wetland_props = std::make_unique<wland[]>(2);
              var->ov->wetland_props[1].flow_layer_depth = 0.1;
              var->ov->wetland_props[1].flow_layer_k = 0.001;
              var->ov->retent_dep[1] = 0.02;
-             var->options->ovr_flow_block = 1;
+             var->overland_opts->ovr_flow_block = 1;
              var->ov->ovr_flow_block_area_frac.alloc(var->num_cells, "area");
              var->ov->ovr_flow_block_frac.alloc(var->num_cells, 4, "sides");
              var->ov->ovr_flow_block_frac[1][2] = 0.5;
@@ -313,7 +314,7 @@ TEST(OverlandAde, FaceDischargeRules) {
          [&](const main_var_struct* var) { return h1 * slope(var) * 0.001 * dx; }},
         {"wetland above its layer, in the transition", OV_DIR_X,
          [](main_var_struct* var) {
-             var->input->wetlands = 1;
+             var->ov->sw.wetlands = 1;
              var->ov->wetland_mask.alloc(var->num_cells, "wetland_mask");
              var->ov->wetland_mask[1] = 1;
              var->ov->wetland_props = std::make_unique<wland[]>(2);
@@ -331,12 +332,12 @@ TEST(OverlandAde, FaceDischargeRules) {
          }},
         {"snow: Darcy flow from the given value", OV_DIR_X,
          [](main_var_struct* var) {
-             var->input->route_lat_snow = 1;
+             var->ov->sw.route_lat_snow = 1;
              var->snow->snap_korve_params.alloc(var->num_cells, 11, "snap");
              var->snow->snap_korve_params[1][4] = 2.0;
              var->snow->snap_korve_params[2][4] = 2.0;
              var->snow->snowdepth[1] = 0.1;
-             var->input->snow_darcy = 0.002;
+             var->ov->sw.snow_darcy = 0.002;
          },
          [&](const main_var_struct* var) {
              const double s = (var->elev[1] + h1 / 2 - var->elev[2] - h2) / dx;
@@ -344,12 +345,12 @@ TEST(OverlandAde, FaceDischargeRules) {
          }},
         {"snow: Darcy flow from the pack's permeability", OV_DIR_X,
          [](main_var_struct* var) {
-             var->input->route_lat_snow = 1;
+             var->ov->sw.route_lat_snow = 1;
              var->snow->snap_korve_params.alloc(var->num_cells, 11, "snap");
              var->snow->snap_korve_params[1][4] = 1.0;
              var->snow->snap_korve_params[1][11] = 0.5;
              var->snow->snowdepth[1] = 0.1;
-             var->input->snow_darcy = -1.0;
+             var->ov->sw.snow_darcy = -1.0;
          },
          [&](const main_var_struct* var) {
              return h1 * (5489647.45 * (0.5 / 10000) * slope(var)) * dx;
@@ -373,7 +374,7 @@ TEST(OverlandAde, FaceDischargeRules) {
          [](const main_var_struct*) { return 0.0; }},
         {"overland lake on the upper cell flows at its level", OV_DIR_X,
          [](main_var_struct* var) {
-             var->options->overland_lake_map = 1;
+             var->overland_opts->overland_lake_map = 1;
              var->ov->num_oland_lakes = 1;
              var->ov->oland_lake_new.alloc(var->num_cells, "oland_lake_new");
              var->ov->oland_lakes = std::make_unique<lk[]>(2);
@@ -462,7 +463,7 @@ TEST(OverlandAde, FusedAndSeparatePassesAgree) {
         const auto plain = stormy_run(overtype, 3, [](main_var_struct*) {});
         // General cells, fused sweeps: dikes on, no dike.
         const auto general = stormy_run(overtype, 3, [](main_var_struct* var) {
-            var->options->dike_map = 1;
+            var->overland_opts->dike_map = 1;
             var->ov->dike_mask.alloc(var->num_cells, "dike_mask");
         });
         // Boundaries on with normal-depth cells only (drained by the boundary step, which this
@@ -498,7 +499,7 @@ TEST(OverlandAde, OpeningTestLeanAndGeneralAgree) {
             var->cell_row[i] = (i - 1) / var->cols + 1;
     };
     auto dikes = [](main_var_struct* var) {
-        var->options->dike_map = 1;
+        var->overland_opts->dike_map = 1;
         var->ov->dike_mask.alloc(var->num_cells, "dike_mask");
     };
     for (const auto& [rect, threads] : {std::pair{false, 1}, std::pair{true, 3}}) {
@@ -552,7 +553,7 @@ TEST(OverlandAde, RowKernelsAgreeOnEveryInstructionSet) {
         if (!per_cell) {
             EXPECT_TRUE(same_bits(r[0], stormy_run(2, 3, [&](main_var_struct* var) {
                                       rows(var);
-                                      var->options->dike_map = 1;
+                                      var->overland_opts->dike_map = 1;
                                       var->ov->dike_mask.alloc(var->num_cells, "dike_mask");
                                   })));
         }
@@ -666,7 +667,7 @@ TEST(OverlandAde, OverlandLakeEdgesBookTheLakeChange) {
         g.overtype = overtype;
         run_state_ptr var(make_grid(g));
         var->input->chan_explic = 1;
-        var->options->overland_lake_map = 1;
+        var->overland_opts->overland_lake_map = 1;
         var->ov->num_oland_lakes = 1;
         var->ov->oland_lake_new.alloc(var->num_cells, "oland_lake_new");
         var->ov->oland_lakes = std::make_unique<lk[]>(2);

@@ -13,6 +13,7 @@
 #include "input/input_state.h"
 #include "input/options.h"
 #include "overland/bmp.h"
+#include "overland/overland_options.h"
 #include "overland/overland_state.h"
 #include "quality/quality_state.h"
 #include "soil/soil_state.h"
@@ -39,7 +40,7 @@ struct bmp_def {
 
 // Gives the run state a BMP record holding the given BMPs.
 void add_bmps(main_var_struct* var, const std::vector<bmp_def>& defs) {
-    var->options->ov_bmp = 1;
+    var->overland_opts->ov_bmp = 1;
     var->ov->BMP = std::make_unique<BMP_struct>();
     BMP_struct& b = *var->ov->BMP;
     const int n = var->num_cells;
@@ -314,7 +315,7 @@ struct bmp_project {
                       table.c_str());
         var->options->mapping_table = 1;
         var->input->mtable_flags.bmp = 1;
-        var->options->ov_bmp = 1;
+        var->overland_opts->ov_bmp = 1;
     }
 };
 

@@ -15,6 +15,7 @@
 #include "input/options.h"
 #include "overland/dikes.h"
 #include "overland/overland_lakes.h"
+#include "overland/overland_options.h"
 #include "overland/overland_state.h"
 
 using bound_test::add_boundaries;
@@ -329,7 +330,7 @@ TEST(OverlandLowSpots, WeirFlowBetweenItsTwoSides) {
          1,
          2,
          [](main_var_struct* var) {
-             var->options->overland_lake_map = 1;
+             var->overland_opts->overland_lake_map = 1;
              var->ov->num_oland_lakes = 1;
              var->ov->oland_lake_new.alloc(var->num_cells, "oland_lake_new");
              var->ov->oland_lakes = std::make_unique<lk[]>(2);
@@ -346,7 +347,7 @@ TEST(OverlandLowSpots, WeirFlowBetweenItsTwoSides) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         auto var = make_state(2, 2);
-        var->options->lowspot_file_given = 1;
+        var->overland_opts->lowspot_file_given = 1;
         var->ov->num_lowspots = 1;
         var->ov->lowspots = std::make_unique<ls[]>(2);
         var->ov->lowspots[1] = {c.row, c.col, c.side, 0.5, 100.1, 7.0};
@@ -374,7 +375,7 @@ TEST(OverlandLowSpots, WeirFlowBetweenItsTwoSides) {
                                                 : var->chan->lake_in_dv[1],
                         v, 1e-12);
         }
-        if (var->options->overland_lake_map) {
+        if (var->overland_opts->overland_lake_map) {
             EXPECT_NEAR(var->ov->oland_lakes[1].step_dvol, v_free, 1e-12);
         }
     }
@@ -388,11 +389,11 @@ TEST(OverlandDikes, StartUpReader) {
     const std::string spots = f.write("spots.txt", "LOWSPOT\nSPOT 1 1 2 0.5 100.2\n");
     {
         auto var = make_state(2, 2);
-        var->options->dike_map = 1;
-        var->options->lowspot_file_given = 1;
+        var->overland_opts->dike_map = 1;
+        var->overland_opts->lowspot_file_given = 1;
         var->super_quiet = 1;
-        std::snprintf(var->options->dike_map_file, sizeof var->options->dike_map_file, "%s", map.c_str());
-        std::snprintf(var->options->lowspot_file, sizeof var->options->lowspot_file, "%s", spots.c_str());
+        var->overland_opts->dike_map_file = map;
+        var->overland_opts->lowspot_file = spots;
         printed([&] { Read_Dikes(var.get()); });
         ASSERT_EQ(errptr.stop, 0);
         EXPECT_EQ(var->ov->dike_mask[1], 2);
@@ -406,8 +407,8 @@ TEST(OverlandDikes, StartUpReader) {
     {
         // Low spots are read only together with a dike map.
         auto var = make_state(2, 2);
-        var->options->lowspot_file_given = 1;
-        std::snprintf(var->options->lowspot_file, sizeof var->options->lowspot_file, "%s", spots.c_str());
+        var->overland_opts->lowspot_file_given = 1;
+        var->overland_opts->lowspot_file = spots;
         Read_Dikes(var.get());
         EXPECT_EQ(var->ov->lowspots, nullptr);
         EXPECT_EQ(var->ov->dike_mask, nullptr);
@@ -416,13 +417,12 @@ TEST(OverlandDikes, StartUpReader) {
         SCOPED_TRACE(dike_missing ? "dike map missing" : "low-spot file missing");
         bound_test::clear_errors();
         auto var = make_state(2, 2);
-        var->options->dike_map = 1;
-        var->options->lowspot_file_given = 1;
+        var->overland_opts->dike_map = 1;
+        var->overland_opts->lowspot_file_given = 1;
         var->super_quiet = 1;
         const std::string missing = f.path("missing.txt");
-        std::snprintf(var->options->dike_map_file, sizeof var->options->dike_map_file, "%s",
-                      dike_missing ? missing.c_str() : map.c_str());
-        std::snprintf(var->options->lowspot_file, sizeof var->options->lowspot_file, "%s", missing.c_str());
+        var->overland_opts->dike_map_file = dike_missing ? missing : map;
+        var->overland_opts->lowspot_file = missing;
         const std::string out = printed([&] { Read_Dikes(var.get()); });
         const std::string msg = "Can't open input dike mask file named: " + missing + "\n";
         ASSERT_GE(out.size(), msg.size());

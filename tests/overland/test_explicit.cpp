@@ -21,6 +21,7 @@
 #include "overland/explicit_scheme.h"
 #include "overland/ov_grid.h"
 #include "overland/overland_lakes.h"
+#include "overland/overland_options.h"
 #include "overland/overland_state.h"
 #include "overland/wetlands.h"
 
@@ -232,7 +233,7 @@ TEST(OverlandExplicit, WetlandFaces) {
         SCOPED_TRACE(c.name);
         const auto owner = flat_grid(1, 2);
         main_var_struct* var = owner.get();
-        var->input->wetlands = 1;
+        var->ov->sw.wetlands = 1;
         var->ov->wetland_mask.alloc(var->num_cells, "wetland_mask");
         var->ov->wetland_props = std::make_unique<wland[]>(2);
         var->ov->wetland_props[1] = wland{0.0, Lw, Kw, Tw, Vw, Nw, 0.0};
@@ -289,13 +290,13 @@ TEST(OverlandExplicit, DikesAndLowSpots) {
                                                 {2, true, true, false}}) {
         SCOPED_TRACE(c.code * 10 + c.lowspot);
         auto var = bound_test::make_state(2, 2);
-        var->input->overtype = 1;
+        var->ov->sw.overtype = 1;
         var->input->chan_explic = 1;
-        var->options->dike_map = 1;
+        var->overland_opts->dike_map = 1;
         var->ov->dike_mask.alloc(var->num_cells, "dike_mask");
         var->ov->dike_mask[1] = c.code;
         if (c.lowspot) {
-            var->options->lowspot_file_given = 1;
+            var->overland_opts->lowspot_file_given = 1;
             var->ov->num_lowspots = 1;
             var->ov->lowspots = std::make_unique<ls[]>(2);
             var->ov->lowspots[1] = ls{1, 1, 2, 0.5, 100.0, 0.0};
@@ -313,7 +314,7 @@ TEST(OverlandExplicit, DikesAndLowSpots) {
 // A specified-head cell keeps its depth; what the faces would have given it is booked.
 TEST(OverlandExplicit, HeadCellsKeepTheirDepths) {
     auto var = bound_test::make_state(1, 2);
-    var->input->overtype = 1;
+    var->ov->sw.overtype = 1;
     var->input->chan_explic = 1;
     bound_test::add_boundaries(var.get());
     var->ov->boundary_type[2] = 2;
@@ -370,7 +371,7 @@ TEST(OverlandExplicit, ChannelLakeFaces) {
 TEST(OverlandExplicit, OverlandLakeFacesNeverDivide) {
     const auto owner = flat_grid(1, 3);
     main_var_struct* var = owner.get();
-    var->options->overland_lake_map = 1;
+    var->overland_opts->overland_lake_map = 1;
     var->ov->num_oland_lakes = 1;
     var->ov->oland_lake_new.alloc(var->num_cells, "oland_lake_new");
     var->ov->oland_lake_mask.alloc(var->num_cells, "oland_lake_mask");
@@ -453,7 +454,7 @@ std::vector<double> stormy(int threads, const std::function<void(main_var_struct
     });
     omp_set_num_threads(saved);
     EXPECT_EQ(errptr.stop, 0);
-    if (!var->options->overland_lake_map) { // forms A and C divided some steps; form B never divides
+    if (!var->overland_opts->overland_lake_map) { // forms A and C divided some steps; form B never divides
         EXPECT_GT(var->ov->ov_explicit->cell_passes, 12LL * var->num_cells);
     }
     std::vector<double> r(var->ov->h + 1, var->ov->h + var->num_cells + 1);
@@ -487,7 +488,7 @@ TEST(OverlandExplicit, SameResultsWithOneAndEightThreads) {
     };
     EXPECT_TRUE(same_bits(stormy(1, lake), stormy(8, lake)));
     auto overland_lake = [](main_var_struct* var) {
-        var->options->overland_lake_map = 1;
+        var->overland_opts->overland_lake_map = 1;
         var->ov->num_oland_lakes = 1;
         var->ov->oland_lake_new.alloc(var->num_cells, "oland_lake_new");
         var->ov->oland_lake_mask.alloc(var->num_cells, "oland_lake_mask");

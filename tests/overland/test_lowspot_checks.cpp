@@ -9,6 +9,7 @@
 #include "input/connectivity_fixture.h"
 #include "input/options.h"
 #include "overland/dikes.h"
+#include "overland/overland_options.h"
 #include "overland/overland_state.h"
 
 namespace {
@@ -29,8 +30,8 @@ class LowSpots : public ConnectivityTest {
     }
     void reset() {
         grid(3, 3, {1, 1, 1, 1, 1, 1, 1, 1, 1}, {10, 10, 10, 10, 10, 10, 10, 10, 10});
-        var->options->dike_map = var->options->lowspot_file_given = 1;
-        std::snprintf(var->options->lowspot_file, sizeof var->options->lowspot_file, "spots.txt");
+        var->overland_opts->dike_map = var->overland_opts->lowspot_file_given = 1;
+        var->overland_opts->lowspot_file = "spots.txt";
         // The centre cell is ringed by a dike; each neighbour carries the facing side.
         var->ov->dike_mask[5] = 15;
         var->ov->dike_mask[2] = 4;
@@ -176,7 +177,7 @@ TEST_F(LowSpots, NeedDikesAndALowSpotFile) {
     for (int which : {0, 1}) {
         errptr = err_struct();
         reset();
-        (which == 0 ? var->options->dike_map : var->options->lowspot_file_given) = 0;
+        (which == 0 ? var->overland_opts->dike_map : var->overland_opts->lowspot_file_given) = 0;
         var->ov->lowspots[1].width = 9.0;
         build();
         EXPECT_EQ(errptr.stop, 0);

@@ -9,6 +9,7 @@
 #include "bound_fixture.h"
 #include "forcing/forcing_state.h"
 #include "forcing/rain_surface.h"
+#include "overland/overland_options.h"
 #include "snow/snow_state.h"
 #include "framework/balance_state.h"
 #include "framework/errors.h"
@@ -82,7 +83,7 @@ TEST(OverlandBoundaryLedger, ClosesWithBoundariesBmpsAndLowSpots) {
             tsAddTableIndex(3, "stage");
         });
         auto var = make_state(6, 6, 10.0, 0.01, 0.005);
-        var->input->overtype = overtype;
+        var->ov->sw.overtype = overtype;
         var->ov->clock.dt = 5.0;
         var->ov->clock.dt_days = 5.0 / 86400.0;
         var->now = var->ov->clock.next = var->ov->clock.last + var->ov->clock.dt_days;
@@ -111,7 +112,7 @@ TEST(OverlandBoundaryLedger, ClosesWithBoundariesBmpsAndLowSpots) {
         var->ov->ov_hydr_elements[cell(4, 4)].elev_series = &g_curve;
 
         // BMPs: one releasing by Manning flow, one with a soil layer and a weir outlet.
-        var->options->ov_bmp = 1;
+        var->overland_opts->ov_bmp = 1;
         var->ov->BMP = std::make_unique<BMP_struct>();
         BMP_struct& b = *var->ov->BMP;
         b.num_bmps = 2;
@@ -143,13 +144,13 @@ TEST(OverlandBoundaryLedger, ClosesWithBoundariesBmpsAndLowSpots) {
         var->forcing->hmet_vel = 8.0;
 
         // A dike between columns 4 and 5 of rows 1-3 with two low spots.
-        var->options->dike_map = 1;
+        var->overland_opts->dike_map = 1;
         var->ov->dike_mask.alloc(n, "dike_mask");
         for (int r = 1; r <= 3; ++r) {
             var->ov->dike_mask[cell(r, 4)] = 2;
             var->ov->dike_mask[cell(r, 5)] = 8;
         }
-        var->options->lowspot_file_given = 1;
+        var->overland_opts->lowspot_file_given = 1;
         var->ov->num_lowspots = 2;
         var->ov->lowspots = std::make_unique<ls[]>(3);
         var->ov->lowspots[1] = {2, 4, 2, 0.8, var->elev[cell(2, 4)] + 0.003, 0.0};

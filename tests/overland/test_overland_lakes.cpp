@@ -17,6 +17,7 @@
 #include "input/options.h"
 #include "overland/ov_grid.h"
 #include "overland/overland_lakes.h"
+#include "overland/overland_options.h"
 #include "overland/overland_state.h"
 #include "overland/routing.h"
 #include "whole_run.h"
@@ -47,7 +48,7 @@ std::string read_lakes(const std::string& text, int count, std::vector<lk>& lake
 
 // Overland lakes on for a grid; `lake` lists the lake number of every cell.
 void set_lakes(main_var_struct* var, const std::vector<int>& lake, int count) {
-    var->options->overland_lake_map = 1;
+    var->overland_opts->overland_lake_map = 1;
     var->ov->num_oland_lakes = count;
     var->ov->oland_lake_mask.alloc(var->num_cells, "oland_lake_mask");
     var->ov->oland_lake_new.alloc(var->num_cells, "oland_lake_new");
@@ -85,7 +86,7 @@ extent_totals run_extent(main_var_struct* var) {
     olake_work w;
     olake_extent(var->mask, var->gridsize, var->elev, var->ov->h, var->abovecon, var->belowcon,
                  var->leftcon, var->rightcon, var->ov->num_oland_lakes, var->ov->oland_lake_mask,
-                 var->ov->oland_lake_new, var->ov->oland_lakes.get(), var->options->dike_map,
+                 var->ov->oland_lake_new, var->ov->oland_lakes.get(), var->overland_opts->dike_map,
                  var->ov->dike_mask, &t.in, &t.out, var->num_cells, var->rows, var->cols,
                  &t.cleanup, &w);
     return t;
@@ -162,11 +163,9 @@ TEST(OverlandLakeStartup, ReaderAndChecks) {
         SCOPED_TRACE(c.map + c.file);
         state_ptr var = make_state(2, 2);
         bound_test::files f;
-        var->options->overland_lake_map = 1;
-        std::snprintf(var->options->overland_lake_map_file, sizeof var->options->overland_lake_map_file, "%s",
-                      f.write("lakes.map", bound_test::map_text(2, 2, c.map)).c_str());
-        std::snprintf(var->options->overland_lake_file, sizeof var->options->overland_lake_file, "%s",
-                      f.write("lakes.txt", c.file).c_str());
+        var->overland_opts->overland_lake_map = 1;
+        var->overland_opts->overland_lake_map_file = f.write("lakes.map", bound_test::map_text(2, 2, c.map));
+        var->overland_opts->overland_lake_file = f.write("lakes.txt", c.file);
         const std::string out = printed([&] { Read_Overland_Lakes(var.get()); });
         if (!c.out.empty()) {
             EXPECT_NE(out.find(c.out), std::string::npos) << out;
@@ -240,7 +239,7 @@ TEST(OverlandLakeExtent, LevelPoolExamples) {
         {"a dike on the top side keeps the cell above out", 2, 1,
          [&](main_var_struct* var) {
              lake_row(var, {0, 1}, 99.5, 100.0, 100.0);
-             var->options->dike_map = 1;
+             var->overland_opts->dike_map = 1;
              var->ov->dike_mask.alloc(var->num_cells, "dike_mask");
              var->ov->dike_mask[2] = 1;
              var->ov->oland_lakes[1].step_dvol = 0.3 * A;

@@ -16,6 +16,7 @@
 #include "input/options.h"
 #include "input/run_state_fixture.h"
 #include "overland/initial_state.h"
+#include "overland/overland_options.h"
 #include "overland/overland_state.h"
 #include "overland/surface.h"
 #include "overland/wetlands.h"
@@ -100,24 +101,24 @@ TEST_F(OverlandStartup, RetentionDepths) {
     const std::vector<ret_case> cases = {
         {"uniform RETENTION in mm",
          [this] {
-             var->options->retention_given = 1;
-             var->input->retention = 5.0;
+             var->overland_opts->retention_given = 1;
+             var->ov->sw.retention = 5.0;
          },
          {0.005, 0.005, 0.005, 0.005, 0.005},
          ""},
         {"RETEN_DEPTH map in mm",
          [this] {
-             var->options->reten_depth = 1;
-             var->options->retention_given = 1; // also set by the card; the map wins
+             var->overland_opts->reten_depth = 1;
+             var->overland_opts->retention_given = 1; // also set by the card; the map wins
              write("ret.asc", map_text(2, 3, "1 2 99\n3 4 5\n"));
-             std::snprintf(var->options->reten_depth_file, 64, "%s", path("ret.asc").c_str());
-             ASSERT_TRUE(var->ov->reten_depth_fp.open(var->options->reten_depth_file, "r"));
+             var->overland_opts->reten_depth_file = path("ret.asc");
+             ASSERT_TRUE(var->ov->reten_depth_fp.open(var->overland_opts->reten_depth_file, "r"));
          },
          {0.001, 0.002, 0.003, 0.004, 0.005},
          "reading retention storage map from file: %F\n"},
         {"RETEN_DEPTH from the mapping table",
          [this] {
-             var->options->reten_depth = 1;
+             var->overland_opts->reten_depth = 1;
              var->input->mtable_flags.retention = 1;
              mapping_table("RETENTION Land use\nNUM_IDS 2\nID DESC DEPTH\n" + row("1", "2") +
                                row("2", "6"),
@@ -126,7 +127,7 @@ TEST_F(OverlandStartup, RetentionDepths) {
          {0.002, 0.006, 0.006, 0.006, 0.002},
          "reading retention storage table and map from master table file\n"},
         {"RETEN_DEPTH without a map or a table",
-         [this] { var->options->reten_depth = 1; },
+         [this] { var->overland_opts->reten_depth = 1; },
          {0, 0, 0, 0, 0},
          "reading retention storage table and map from master table file\n"},
         {"nothing", [] {}, {0, 0, 0, 0, 0}, ""},
@@ -163,13 +164,13 @@ TEST_F(OverlandStartup, RoughnessAndItsExponent) {
                               row("1", "2.5") + row("2", "0");
     const std::vector<rough_case> cases = {
         {"uniform",
-         [this] { var->options->manning_n = 0.035; },
+         [this] { var->overland_opts->manning_n = 0.035; },
          {0.035, 0.035, 0.035, 0.035, 0.035},
          {0, 0, 0, 0, 0},
          "",
          false},
         {"invalid uniform",
-         [this] { var->options->manning_n = 0.000001; },
+         [this] { var->overland_opts->manning_n = 0.000001; },
          {},
          {},
          "\nInvalid spatially uniform overland flow Manning n value=0.000001\n"
@@ -180,10 +181,10 @@ TEST_F(OverlandStartup, RoughnessAndItsExponent) {
          true},
         {"map",
          [this] {
-             var->input->roughness = 1;
+             var->ov->sw.roughness = 1;
              write("n.asc", map_text(2, 3, "0.1 0.2 0\n0.3 0.4 0.5\n"));
-             std::snprintf(var->options->roughness_file, 64, "%s", path("n.asc").c_str());
-             ASSERT_TRUE(var->ov->roughness_fp.open(var->options->roughness_file, "r"));
+             var->overland_opts->roughness_file = path("n.asc");
+             ASSERT_TRUE(var->ov->roughness_fp.open(var->overland_opts->roughness_file, "r"));
          },
          {0.1, 0.2, 0.3, 0.4, 0.5},
          {0, 0, 0, 0, 0},
@@ -191,10 +192,10 @@ TEST_F(OverlandStartup, RoughnessAndItsExponent) {
          false},
         {"map with a zero cell",
          [this] {
-             var->input->roughness = 1;
+             var->ov->sw.roughness = 1;
              write("n.asc", map_text(2, 3, "0.1 0.2 0.7\n0.3 0 0.5\n"));
-             std::snprintf(var->options->roughness_file, 64, "%s", path("n.asc").c_str());
-             ASSERT_TRUE(var->ov->roughness_fp.open(var->options->roughness_file, "r"));
+             var->overland_opts->roughness_file = path("n.asc");
+             ASSERT_TRUE(var->ov->roughness_fp.open(var->overland_opts->roughness_file, "r"));
          },
          {},
          {},
@@ -205,7 +206,7 @@ TEST_F(OverlandStartup, RoughnessAndItsExponent) {
          true},
         {"mapping table with exponents",
          [&] {
-             var->input->roughness = 1;
+             var->ov->sw.roughness = 1;
              var->input->mtable_flags.roughness = 1;
              var->input->mtable_flags.rough_exp = 1;
              mapping_table(table, "1 2 1\n2 1 1\n");
@@ -216,7 +217,7 @@ TEST_F(OverlandStartup, RoughnessAndItsExponent) {
          false},
         {"mapping table without exponents",
          [&] {
-             var->input->roughness = 1;
+             var->ov->sw.roughness = 1;
              var->input->mtable_flags.roughness = 1;
              mapping_table(table, "1 2 1\n2 1 1\n");
          },
@@ -266,8 +267,8 @@ TEST_F(OverlandStartup, DepthDependentRoughness) {
 }
 
 TEST_F(OverlandStartup, SnowRoughnessCopyOrDarcy) {
-    var->options->snow_roughness = 0.25;
-    var->input->snow_roughness = 1;
+    var->overland_opts->snow_roughness = 0.25;
+    var->ov->sw.snow_roughness = 1;
     for (int i = 1; i <= 5; ++i)
         var->ov->dist_rough[i] = 0.01 * i;
     Copy_Overland_Roughness_Values(var.get());
@@ -277,8 +278,8 @@ TEST_F(OverlandStartup, SnowRoughnessCopyOrDarcy) {
     expect_cells(cells(var->ov->dist_rough_copy), {0.01, 0.02, 0.03, 0.04, 0.05});
 
     SetUp();
-    var->input->snow_roughness = 1;
-    var->options->snow_darcy_given = 1;
+    var->ov->sw.snow_roughness = 1;
+    var->overland_opts->snow_darcy_given = 1;
     capture();
     Copy_Overland_Roughness_Values(var.get());
     const std::string lines =
@@ -292,7 +293,7 @@ TEST_F(OverlandStartup, SnowRoughnessCopyOrDarcy) {
 }
 
 TEST_F(OverlandStartup, FlowBlockageFractions) {
-    var->options->ovr_flow_block = 1;
+    var->overland_opts->ovr_flow_block = 1;
     var->input->mtable_flags.ovr_flow_block = 1;
     mapping_table("OVR_FLOW_BLOCK Land use\nNUM_IDS 2\nID DESC AREA TOP RIGHT BOTTOM LEFT\n" +
                       row("1", "0.1 0.2 0.3 0.4 0.5") + row("2", "0.6 0.7 0.8 0.9 1.0"),
@@ -310,7 +311,7 @@ TEST_F(OverlandStartup, FlowBlockageFractions) {
     }
     // Without the table nothing is read.
     SetUp();
-    var->options->ovr_flow_block = 1;
+    var->overland_opts->ovr_flow_block = 1;
     Read_Ovr_Flow_Block(var.get());
     EXPECT_EQ(var->ov->ovr_flow_block_area_frac, nullptr);
 }
@@ -332,11 +333,11 @@ TEST_F(OverlandStartup, InitialSnowAndDepths) {
     for (int i = 1; i <= 5; ++i)
         var->elev[i] = 100.0 + i;
     write("hot.asc", map_text(2, 3, "0.1 0.2 9\n0.3 0.4 0.5\n"));
-    std::snprintf(var->options->ov_init_depth_file, 64, "%s", path("hot.asc").c_str());
-    ASSERT_TRUE(var->ov->ov_init_depth_fp.open(var->options->ov_init_depth_file, "r"));
-    var->options->ov_init_depth = 1;
-    var->options->init_elev_head = 1;
-    var->options->init_elev_head_value = 102.5;
+    var->overland_opts->ov_init_depth_file = path("hot.asc");
+    ASSERT_TRUE(var->ov->ov_init_depth_fp.open(var->overland_opts->ov_init_depth_file, "r"));
+    var->overland_opts->ov_init_depth = 1;
+    var->overland_opts->init_elev_head = 1;
+    var->overland_opts->init_elev_head_value = 102.5;
     capture();
     ReadOVHotstart(var.get());
     const std::string line = "reading overland hotstart map from file: " + path("hot.asc") + "\n";
@@ -362,7 +363,7 @@ TEST_F(OverlandStartup, InitialSurfaceVolume) {
     compute_OV_VOLSTART(var.get());
     EXPECT_DOUBLE_EQ(var->ov->run_init_surface_vol, 13.0);
     // With overland lakes the channel-lake cells count and the overland-lake cells do not.
-    var->options->overland_lake_map = 1;
+    var->overland_opts->overland_lake_map = 1;
     compute_OV_VOLSTART(var.get());
     EXPECT_DOUBLE_EQ(var->ov->run_init_surface_vol, 11.0);
 }
@@ -382,7 +383,7 @@ std::string wet_row(int id, double scale) {
 } // namespace
 
 TEST_F(OverlandStartup, WetlandsNumberedInOrderOfAppearance) {
-    var->input->wetlands = 1;
+    var->ov->sw.wetlands = 1;
     // Index values 5, 2 and 9 appear in that order; 0 is outside any wetland. The grid
     // position outside the watershed holds 5 as well.
     mapping_table(kWetlandHead + "NUM_IDS 3\nID DESC VALUES\n" + wet_row(2, 2) + wet_row(5, 1) +
@@ -450,7 +451,7 @@ TEST_F(OverlandStartup, WetlandTableErrors) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         SetUp();
-        var->input->wetlands = 1;
+        var->ov->sw.wetlands = 1;
         mapping_table(c.tables, c.index);
         capture();
         Read_Wetlands(var.get());
@@ -466,7 +467,7 @@ TEST_F(OverlandStartup, WetlandTableErrors) {
 }
 
 TEST_F(OverlandStartup, WetlandFilesThatDoNotOpen) {
-    var->input->wetlands = 1;
+    var->ov->sw.wetlands = 1;
     std::snprintf(var->input->mapping_table_file, 64, "%s", path("missing.cmt").c_str());
     capture();
     Read_Wetlands(var.get());
@@ -474,7 +475,7 @@ TEST_F(OverlandStartup, WetlandFilesThatDoNotOpen) {
     EXPECT_EQ(errptr.stop, 1);
 
     SetUp();
-    var->input->wetlands = 1;
+    var->ov->sw.wetlands = 1;
     mapping_table(kWetlandHead + "NUM_IDS 1\nID DESC VALUES\n" + wet_row(1, 1), "1 1 1\n1 1 1\n");
     std::remove(path("land.asc").c_str());
     capture();

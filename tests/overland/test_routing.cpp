@@ -17,6 +17,7 @@
 #include "overland/ade.h"
 #include "overland/bmp.h"
 #include "overland/ov_grid.h"
+#include "overland/overland_options.h"
 #include "overland/overland_state.h"
 #include "quality/quality_state.h"
 #include "snow/snow_options.h"
@@ -103,7 +104,7 @@ TEST(OverlandStep, OutletBookingAndStepAverages) {
 TEST(OverlandStep, ExplicitSchemeEntryPoint) {
     clear_errors();
     run_state_ptr var(make_grid(grid_spec{}));
-    var->input->overtype = 1;
+    var->ov->sw.overtype = 1;
     var->input->chan_explic = 1;
     var->ov->h[3] = 0.2;
     mainloop_overland_routing(var);
@@ -218,20 +219,20 @@ TEST(OverlandStep, DryPeriodJump) {
         {"a flowing cell", [](main_var_struct* var) { var->ov->h[7] = 0.05; }, false},
         {"groundwater exfiltration",
          [](main_var_struct* var) { var->subsurface->gw_exfiltration = 1; }, false},
-        {"overland pumps", [](main_var_struct* var) { var->options->ov_pump = 1; }, false},
+        {"overland pumps", [](main_var_struct* var) { var->overland_opts->ov_pump = 1; }, false},
         {"overbank flow", [](main_var_struct* var) { var->chan->overbank_flow = 1; }, false},
         {"storm-sewer water", [](main_var_struct* var) { var->ov->superlink_to_ov_flag = 1; },
          false},
         {"a BMP released water",
          [](main_var_struct* var) {
-             var->options->ov_bmp = 1;
+             var->overland_opts->ov_bmp = 1;
              var->ov->BMP = std::make_unique<BMP_struct>();
              var->ov->BMP->released = 1;
          },
          false},
         {"BMPs on, nothing released",
          [](main_var_struct* var) {
-             var->options->ov_bmp = 1;
+             var->overland_opts->ov_bmp = 1;
              var->ov->BMP = std::make_unique<BMP_struct>();
          },
          true},
@@ -250,7 +251,7 @@ TEST(OverlandStep, DryPeriodJump) {
         var->soil->event_num = 1;
         var->input->event_start_julian[2] = 130.5;
         var->input->event_start_julian[3] = 160.5;
-        var->options->ov_bmp = 0;
+        var->overland_opts->ov_bmp = 0;
         c.setup(var);
         const double now = var->now;
         mainloop_overland_routing(var);
@@ -262,7 +263,7 @@ TEST(OverlandStep, DryPeriodJump) {
             EXPECT_EQ(var->soil->inf_clock.last, var->ov->clock.last);
             EXPECT_EQ(var->soil->wet_period, 0);
             EXPECT_EQ(var->ov->q_outlet, 0.0);
-            if (var->options->ov_bmp) {
+            if (var->overland_opts->ov_bmp) {
                 EXPECT_EQ(var->ov->bmp_clock.next, 130.5);
             }
         } else {

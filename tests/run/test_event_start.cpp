@@ -15,6 +15,7 @@
 #include "input/options.h"
 #include "output/output_state.h"
 #include "overland/bmp.h"
+#include "overland/overland_options.h"
 #include "overland/overland_state.h"
 #include "overland/wetlands.h"
 #include "quality/quality_state.h"
@@ -87,7 +88,7 @@ TEST(EventStart, InitialSurfaceVolume) {
     };
     for (const volume_case& c : std::vector<volume_case>{{1e-6, 1, 0.0}, {2e-6, 0, 2e-6}}) {
         auto v = at_event_start(3, 1.0); // cells of 1 m2
-        v->options->ov_init_depth = 1;
+        v->overland_opts->ov_init_depth = 1;
         v->ov->h[1] = c.h1;
         mainloop_event_init(v.get());
         EXPECT_EQ(v->ov->init_ov_vol, c.h1);
@@ -124,7 +125,7 @@ TEST(EventStart, CalibrationLocationsStartEmpty) {
 // constituent totals' arrays stay, and the BMP clock follows the overland clock.
 TEST(EventStart, BmpEventTotalsStartEmpty) {
     auto v = at_event_start();
-    v->options->ov_bmp = 1;
+    v->overland_opts->ov_bmp = 1;
     v->quality->num_contaminants = 2;
     v->ov->BMP = std::make_unique<BMP_struct>();
     BMP_struct& b = *v->ov->BMP;
@@ -151,7 +152,7 @@ TEST(EventStart, BmpEventTotalsStartEmpty) {
 
 TEST(EventStart, WetlandGroundIsLoweredOnceAndOtherWaterStays) {
     auto v = at_event_start();
-    v->input->wetlands = 1;
+    v->ov->sw.wetlands = 1;
     v->ov->wetland_mask.alloc(3, "wetland_mask");
     v->ov->wetland_mask[2] = 1;
     v->ov->wetland_props = std::make_unique<wland[]>(2);

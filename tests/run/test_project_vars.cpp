@@ -8,6 +8,7 @@
 #include "input/input_state.h"
 #include "input/options.h"
 #include "output/output_state.h"
+#include "overland/overland_options.h"
 #include "overland/overland_state.h"
 #include "run/cell_arrays.h"
 #include "run/project_vars.h"
@@ -288,7 +289,7 @@ TEST(CellArrays, GroupsFollowTheOptions) {
 // come in the fixed order of the groups: overland, soil, snow, snowmelt, radiation.
 TEST(CellArrays, GroupsRunInTheirFixedOrder) {
     auto var = make_state(0);
-    var->options->ovr_flow_block = 1;
+    var->overland_opts->ovr_flow_block = 1;
     var->input->inf_layered_soil = 1;
     var->long_term = 1;
     var->forcing->num_elev_bands = 0;

@@ -62,14 +62,14 @@ struct default_case {
 TEST(RunState, ConstructionDefaults) {
     auto* v = new main_var_struct;
     const std::vector<default_case> cases = {
-        {"overtype", double(v->input->overtype), 2},
+        {"overtype", double(v->ov->sw.overtype), 2},
         {"ov_alternate", double(v->ov->ov_alternate), 1},
         {"ov_transport_alternate", double(v->soil->ov_transport_alternate), 1},
         {"gw_alternate", double(v->subsurface->gw_alternate), 1},
         {"soil_moist_depth", v->soil->soil_moist_depth, 40.0},
         {"top_layer_depth", v->soil->top_layer_depth, 40.0},
         {"mixing_layer_depth", v->soil->mixing_layer_depth, 40.0},
-        {"snow_darcy", v->input->snow_darcy, -1.0},
+        {"snow_darcy", v->ov->sw.snow_darcy, -1.0},
         {"kinetics_timestep_factor", v->input->kinetics_timestep_factor, 1.0},
         {"overbank_max_dv", v->chan->overbank_max_dv, 0.01},
         {"rain_period", double(v->forcing->rain_period), 1},
@@ -143,13 +143,13 @@ TEST(RunState, ConstructionDefaults) {
 TEST(RunState, RepeatedRunsStartAlikeAndLeakNothing) {
     for (int run = 0; run < 100; run++) {
         auto* v = new main_var_struct;
-        ASSERT_EQ(v->input->overtype, 2) << run;
+        ASSERT_EQ(v->ov->sw.overtype, 2) << run;
         ASSERT_EQ(v->forcing->rain_period, 1) << run;
         ASSERT_EQ(v->soil->soil_moist_depth, 40.0) << run;
         ASSERT_EQ(v->input->event_start_julian[1], 0.0) << run;
         ASSERT_EQ(v->forcing->event_dates[7].day, 0) << run;
         // What one run changes must not reach the next.
-        v->input->overtype = 3;
+        v->ov->sw.overtype = 3;
         v->forcing->rain_period = 9;
         v->input->event_start_julian[1] = 2451545.0;
         v->forcing->event_dates[7].day = 12;

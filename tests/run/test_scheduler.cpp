@@ -9,6 +9,7 @@
 #include "framework/run_state.h"
 #include "input/input_state.h"
 #include "input/options.h"
+#include "overland/overland_options.h"
 #include "overland/overland_state.h"
 #include "quality/quality_state.h"
 #include "run/scheduler.h"
@@ -78,7 +79,7 @@ TEST(Scheduler, WakeUpsOfTheRestingSurface) {
         SCOPED_TRACE(c.name);
         auto var = clocks();
         var->base_dt = 5.0; // a wet period returns to the base step
-        var->options->ov_bmp = 1;
+        var->overland_opts->ov_bmp = 1;
         var->input->inf_redist = 1;
         var->soil->wet_period = 0;
         c.wake(var.get());

@@ -20,6 +20,8 @@
 #include "input/project_file.h"
 #include "input/readprj.h"
 #include "input/timeseries.h"
+#include "overland/overland_options.h"
+#include "overland/overland_state.h"
 #include "run/driver.h"
 #include "run/unbuilt.h"
 #include "snow/snow_options.h"
@@ -63,11 +65,11 @@ TEST(Unbuilt, EachCardStopsTheRunWithItsName) {
         // Built overland inputs do not stop the run.
         {"",
          [](main_var_struct& var) {
-             var.options->overtype = 1;
-             var.options->overland_lake_map = 1;
-             var.options->ov_init_depth = 1;
-             var.options->init_elev_head = 1;
-             var.input->wetlands = 1;
+             var.overland_opts->overtype = 1;
+             var.overland_opts->overland_lake_map = 1;
+             var.overland_opts->ov_init_depth = 1;
+             var.overland_opts->init_elev_head = 1;
+             var.ov->sw.wetlands = 1;
          }},
     };
     for (const auto& [card, set] : cases) {
@@ -108,10 +110,10 @@ TEST(Unbuilt, BuiltOverlandCardsPass) {
     errptr = err_struct();
     auto var = std::make_unique<main_var_struct>();
     var->options->ov_boundary = 1;
-    var->options->ov_bmp = 1;
-    var->options->dike_map = 1;
-    var->options->lowspot_file_given = 1;
-    var->options->ov_pump = 1;
+    var->overland_opts->ov_bmp = 1;
+    var->overland_opts->dike_map = 1;
+    var->overland_opts->lowspot_file_given = 1;
+    var->overland_opts->ov_pump = 1;
     testing::internal::CaptureStdout();
     main_check_unbuilt_features(var.get());
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
@@ -136,7 +138,7 @@ TEST(Unbuilt, WeatherAndEvapotranspirationCardsPass) {
 // the snow outputs, overland flow through the pack and the frozen-ground cards passes.
 TEST(Unbuilt, LongTermSnowModelsAndFrozenGroundPass) {
     struct snow_case {
-        int dunveloptions::*option;
+        int overland_options::*option;
         int snow_options::*snow;
     };
     const std::vector<std::pair<std::string, snow_case>> cases = {
@@ -154,7 +156,7 @@ TEST(Unbuilt, LongTermSnowModelsAndFrozenGroundPass) {
         {"", {nullptr, &snow_options::init_swe_depth}},
         {"", {nullptr, &snow_options::snow_swe_file_given}},
         {"", {nullptr, &snow_options::snap_snow_depth}},
-        {"", {&dunveloptions::route_lat_snow, nullptr}},
+        {"", {&overland_options::route_lat_snow, nullptr}},
         {"", {nullptr, &snow_options::cfgi}},
         {"", {nullptr, &snow_options::gtfsm}},
     };
@@ -163,7 +165,7 @@ TEST(Unbuilt, LongTermSnowModelsAndFrozenGroundPass) {
         errptr = err_struct();
         auto var = std::make_unique<main_var_struct>();
         var->options->long_term = 1;
-        if (field.option != nullptr) (*var->options).*field.option = 1;
+        if (field.option != nullptr) (*var->overland_opts).*field.option = 1;
         if (field.snow != nullptr) (*var->snow_opts).*field.snow = 1;
         testing::internal::CaptureStdout();
         main_check_unbuilt_features(var.get());

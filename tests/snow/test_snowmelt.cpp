@@ -10,6 +10,7 @@
 #include "channel/channel_state.h"
 #include "forcing/forcing_state.h"
 #include "input/options.h"
+#include "overland/overland_options.h"
 #include "overland/overland_state.h"
 #include "snow/melt_to_ov.h"
 #include "snow/snow_messages.h"
@@ -159,7 +160,7 @@ TEST(SnowMelt, LakeAndBoundaryCellsUnchanged) {
     var->ov->boundary_type[1] = 2;
     var->ov->boundary_type[2] = 3;
     var->ov->boundary_type[3] = 9;
-    var->options->overland_lake_map = 1;
+    var->overland_opts->overland_lake_map = 1;
     var->ov->oland_lake_new.alloc(6, "oland_lake_new");
     var->ov->oland_lake_new[4] = 1;
     var->chan->lakes_present = 1;

@@ -8,6 +8,7 @@
 #include "framework/balance_state.h"
 #include "input/input_state.h"
 #include "input/options.h"
+#include "overland/overland_options.h"
 #include "overland/overland_state.h"
 #include "soil/green_ampt.h"
 #include "soil/infiltrate.h"
@@ -49,7 +50,7 @@ class GreenAmpt : public soil_test::SoilTest {
     int step(double dt) {
         return inf_gna(var->num_cells, dt, var->ov->h, var->soil->thi, var->soil->infdep,
                        var->soil->fav, var->soil->ks_map, var->soil->hc_map, var->soil->phi_map,
-                       var->options->area_reduction, var->soil->area_redux,
+                       var->overland_opts->area_reduction, var->soil->area_redux,
                        infil_cells_of(var.get()), &var->balance->tot_ov_head_bound_in_vol,
                        var->soil->SFM, var->soil->inf_bound_vol);
     }
@@ -83,8 +84,8 @@ TEST_F(GreenAmpt, CellCases) {
     };
     for (const Case& c : cases) {
         green_ampt_run({"1"});
-        var->chan->lakes_present = var->options->overland_lake_map = var->options->ov_boundary = 1;
-        var->options->area_reduction = 1;
+        var->chan->lakes_present = var->overland_opts->overland_lake_map = var->options->ov_boundary = 1;
+        var->overland_opts->area_reduction = 1;
         var->chan->lake_mask.alloc(1, "lake_mask");
         var->ov->oland_lake_new.alloc(1, "oland_lake_new");
         var->ov->boundary_type.alloc(1, "boundary_type");
@@ -138,7 +139,7 @@ TEST_F(GreenAmpt, IterationThatCannotConvergeStopsTheRun) {
 
 TEST_F(GreenAmpt, StepBooksVolumesAndAdvancesItsClock) {
     green_ampt_run({"111"});
-    var->options->ovr_flow_block = 1;
+    var->overland_opts->ovr_flow_block = 1;
     var->ov->ovr_flow_block_area_frac.alloc(3, "ovr_flow_block_area_frac");
     var->ov->ovr_flow_block_area_frac[2] = 0.4;
     var->ov->ovr_flow_block_area_frac[3] = 1.0;
@@ -242,7 +243,7 @@ TEST_F(GreenAmpt, LayeredExfiltrationUsesTheCellsOwnSoilDepth) {
     var->soil->soiltype[1] = 2;
     var->soil->yes_exfil[1] = 1;
     var->subsurface->gw_exfiltration = 1;
-    var->options->ovr_flow_block = 1;
+    var->overland_opts->ovr_flow_block = 1;
     var->ov->ovr_flow_block_area_frac.alloc(1, "ovr_flow_block_area_frac");
     var->ov->ovr_flow_block_area_frac[1] = 0.5;
     var->elev[1] = 10.0;

@@ -7,6 +7,7 @@
 #include "input/input_state.h"
 #include "input/options.h"
 #include "overland/overland_lakes.h"
+#include "overland/overland_options.h"
 #include "overland/overland_state.h"
 #include "snow/snow_state.h"
 #include "soil/infil_init.h"
@@ -180,7 +181,7 @@ TEST_F(InfilInit, InitialMoistureIsBroughtWithinResidualAndPorosity) {
 TEST_F(InfilInit, OverlandLakeBelowItsCellStopsTheRun) {
     make_run({"11"}, [](main_var_struct& var) {
         var.input->green_ampt = 1;
-        var.options->overland_lake_map = 1;
+        var.overland_opts->overland_lake_map = 1;
         var.ov->num_oland_lakes = 1;
     });
     var->ov->oland_lake_mask.alloc(2, "oland_lake_mask");

@@ -7,6 +7,7 @@
 #include "input/mapping_table.h"
 #include "input/options.h"
 #include "output/grid_writers.h"
+#include "overland/overland_options.h"
 #include "soil/infil_params.h"
 #include "soil/soil_fixture.h"
 #include "soil/soil_options.h"
@@ -57,6 +58,7 @@ TEST_F(InfilParams, MapsAreStoredInModelUnits) {
         var.soil->conductivity = var.soil->capillary = var.soil->porosity = var.soil->pore_index =
             var.soil->residual_sat = 1;
         var.soil->moisture = var.options->area_reduction = 1;
+        var.input->moisture = var.overland_opts->area_reduction = 1;
     });
     give_map(var->soil->conductivity_fp, var->soil_opts->conductivity_file, "k.asc", "3.6 0.36");
     give_map(var->soil->capillary_fp, var->soil_opts->capillary_file, "hc.asc", "10 25");
@@ -64,8 +66,7 @@ TEST_F(InfilParams, MapsAreStoredInModelUnits) {
     give_map(var->soil->pore_index_fp, var->soil_opts->pore_index_file, "lam.asc", "0.3 0.25");
     give_map(var->soil->residual_sat_fp, var->soil_opts->residual_sat_file, "thr.asc", "0.05 0.04");
     give_map(var->soil->moisture_fp, var->soil_opts->moisture_file, "thi.asc", "0.2 0.3");
-    std::strcpy(var->options->area_reduction_file,
-                write("redux.asc", grass_map({"0.25 0"})).c_str());
+    var->overland_opts->area_reduction_file = write("redux.asc", grass_map({"0.25 0"}));
     Read_Infiltration(var.get());
     ASSERT_EQ(errptr.stop, 0);
 
@@ -96,13 +97,13 @@ TEST_F(InfilParams, MapsAreStoredInModelUnits) {
 TEST_F(InfilParams, AreaReductionWithoutFileOrTableLeavesWholeCells) {
     make_run({"11"}, [](main_var_struct& var) {
         var.input->green_ampt = 1;
-        var.options->area_reduction = 1;
+        var.overland_opts->area_reduction = 1;
     });
     Read_Area_Reduction(var.get());
     EXPECT_DOUBLE_EQ(var->soil->area_redux[1], 1.0);
     EXPECT_DOUBLE_EQ(var->soil->area_redux[2], 1.0);
 
-    std::strcpy(var->options->area_reduction_file, dir.file("missing.asc").c_str());
+    var->overland_opts->area_reduction_file = dir.file("missing.asc");
     const std::string text = out([&] { Read_Area_Reduction(var.get()); });
     EXPECT_NE(text.find("Can't open area reduction file named: " + dir.file("missing.asc") + "\n"),
               std::string::npos);
@@ -198,7 +199,7 @@ TEST_F(InfilParams, AMissingParameterStopsTheRun) {
 TEST_F(InfilParams, WithoutAMethodNothingIsRead) {
     make_run({"11"}, [](main_var_struct& var) {
         var.soil->moisture = 1;
-        var.options->area_reduction = 1;
+        var.overland_opts->area_reduction = 1;
     });
     give_map(var->soil->moisture_fp, var->soil_opts->moisture_file, "thi.asc", "0.2 0.3");
     Read_Infiltration(var.get());

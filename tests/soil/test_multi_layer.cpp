@@ -6,6 +6,7 @@
 #include "framework/balance_state.h"
 #include "input/input_state.h"
 #include "input/options.h"
+#include "overland/overland_options.h"
 #include "overland/overland_state.h"
 #include "snow/snow_options.h"
 #include "soil/green_ampt.h"
@@ -44,7 +45,7 @@ class MultiLayer : public soil_test::SoilTest {
     int step(double dt) {
         return inf_gna_multi(var->num_cells, dt, var->soil->soiltype, var->soil->infdep,
                              var->soil->fav, var->ov->h, var->soil->wetdep, var->soil->soil_layers,
-                             var->options->area_reduction, var->soil->area_redux,
+                             var->overland_opts->area_reduction, var->soil->area_redux,
                              var->soil->THETA_ML, infil_cells_of(var.get()),
                              &var->balance->tot_ov_head_bound_in_vol, var->soil->inf_bound_vol);
     }
@@ -111,7 +112,7 @@ TEST_F(MultiLayer, SaturatedLayerTakesItsConductivityAndAFrontDepth) {
 TEST_F(MultiLayer, AreaReductionBelowOneScalesTheRate) {
     for (double redux : {1.0, 0.5}) {
         multi_run({"1"}, kLayers);
-        var->options->area_reduction = 1;
+        var->overland_opts->area_reduction = 1;
         var->soil->area_redux.alloc(1, "area_redux");
         var->soil->area_redux[1] = redux;
         var->ov->h[1] = 1.0;

@@ -7,6 +7,7 @@
 #include "framework/balance_state.h"
 #include "input/input_state.h"
 #include "input/options.h"
+#include "overland/overland_options.h"
 #include "overland/overland_state.h"
 #include "soil/redist.h"
 #include "soil/soil_fixture.h"
@@ -44,7 +45,7 @@ class Redist : public soil_test::SoilTest {
         const redist_soil soil{var->soil->ks_map,  var->soil->hc_map,  var->soil->phi_map,
                                var->soil->lam_map, var->soil->thr_map, var->soil->thi};
         INF_REDIST(var->num_cells, dt, step, st, soil, var->ov->h, var->soil->yes_exfil,
-                   var->options->area_reduction, var->soil->area_redux, infil_cells_of(var.get()),
+                   var->overland_opts->area_reduction, var->soil->area_redux, infil_cells_of(var.get()),
                    &var->balance->tot_ov_head_bound_in_vol, var->soil->inf_bound_vol);
     }
 };
@@ -97,7 +98,7 @@ TEST_F(Redist, SupplyBelowConductivityEntersWholeUntilOnePulseExceedsIt) {
 
 TEST_F(Redist, SupplyEqualToTheReducedConductivityPonds) {
     redist_run({"1"});
-    var->options->area_reduction = 1;
+    var->overland_opts->area_reduction = 1;
     var->soil->area_redux.alloc(1, "area_redux");
     var->soil->area_redux[1] = 0.5;
     var->soil->iter_i_less_k[1] = 0; // the opening run ended before step 2

@@ -19,6 +19,7 @@
 #include "input/options.h"
 #include "input/timeseries.h"
 #include "input/xy_input.h"
+#include "overland/overland_options.h"
 #include "overland/overland_state.h"
 #include "snow/snow_options.h"
 #include "soil/soil_state.h"
@@ -415,7 +416,7 @@ TEST_F(GwAccounting, ExfiltrationUnderALakeIsTheLakes) {
         ch.lake_mask.alloc(3, "lake_mask");
         var->ov->oland_lake_mask.alloc(3, "oland_lake_mask");
         ch.lakes_present = kind == channel_lake;
-        var->options->overland_lake_map = kind == overland_lake;
+        var->overland_opts->overland_lake_map = kind == overland_lake;
         ch.lake_mask[2] = kind == channel_lake ? 1 : 0;
         var->ov->oland_lake_mask[2] = kind == overland_lake ? 1 : 0;
         mainloop_groundwater(var.get());
