@@ -57,8 +57,7 @@ TEST_F(InfilParams, MapsAreStoredInModelUnits) {
         var.input->inf_redist = var.input->sm_accounting = 1;
         var.soil->conductivity = var.soil->capillary = var.soil->porosity = var.soil->pore_index =
             var.soil->residual_sat = 1;
-        var.soil->moisture = var.options->area_reduction = 1;
-        var.input->moisture = var.overland_opts->area_reduction = 1;
+        var.soil->moisture = var.overland_opts->area_reduction = 1;
     });
     give_map(var->soil->conductivity_fp, var->soil_opts->conductivity_file, "k.asc", "3.6 0.36");
     give_map(var->soil->capillary_fp, var->soil_opts->capillary_file, "hc.asc", "10 25");
