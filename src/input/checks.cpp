@@ -10,6 +10,15 @@
 
 namespace {
 
+// The checks the process folders installed, by slot.
+main_checks_check installed[static_cast<int>(checks_slot::count)] = {};
+
+// Runs the check of `slot`, when one is installed: false when the run cannot go on.
+bool run_check(main_var_struct* var, checks_slot slot) {
+    const main_checks_check check = installed[static_cast<int>(slot)];
+    return check == nullptr || check(var) != 0;
+}
+
 // Leaves a code that ends the run in the error record; the driver reports it.
 int refuse(int code) {
     raise_error(code);
@@ -73,31 +82,6 @@ int check_long_term(main_var_struct* var) {
     return 1;
 }
 
-// Aquifer parameters of simulated groundwater.
-int check_groundwater(main_var_struct* var) {
-    if (var->input->gw_porosity_map == 1 && var->input->gw_unif_porosity_given == 1)
-        return refuse(ERR_GW_POROSITY_BOTH);
-    if (var->input->gw_porosity_map != 1 && var->input->gw_unif_porosity_given != 1 &&
-        var->input->mtable_flags.groundwater != 1)
-        warn(ERR_WARN_GW_POROSITY_NONE);
-    if (var->input->gw_hycond_map == 1 && var->input->gw_unif_hycond_given == 1)
-        return refuse(ERR_GW_HYCOND_BOTH);
-    if (var->input->gw_hycond_map != 1 && var->input->gw_unif_hycond_given != 1 &&
-        var->input->mtable_flags.groundwater != 1)
-        warn(ERR_WARN_GW_HYCOND_NONE);
-    if (var->options->sacramento) return refuse(ERR_GW_AND_SACRAMENTO);
-    const double relax = var->input->gw_relax_coeff, tol = var->input->gw_lsor_con;
-    if (!(relax > 0.0 && relax < 2.0) || !(tol > 0.0)) {
-        if (!(relax > 0.0 && relax < 2.0))
-            raise_error(ERR_STOP, input_msg::kGwSweepCard, "GW_RELAX_COEFF", relax,
-                        "greater than 0 and less than 2");
-        else
-            raise_error(ERR_STOP, input_msg::kGwSweepCard, "GW_LSOR_CON", tol, "greater than 0");
-        return 0;
-    }
-    return 1;
-}
-
 // The land-management framework's start-up lines and its checks.
 int check_tpx(main_var_struct* var) {
     std::printf(input_msg::kTpxRunning);
@@ -107,11 +91,14 @@ int check_tpx(main_var_struct* var) {
     if (!var->options->bruk) return refuse(ERR_TPX_NO_COMODEL);
     if (var->options->tpx_event_num < 0 && var->options->tpx_event_num_given)
         return refuse(ERR_TPX_EVENT_NUM_MISSING);
-    if (var->input->gw_simulation) return refuse(ERR_TPX_GROUNDWATER);
-    return 1;
+    return run_check(var, checks_slot::tpx_groundwater);
 }
 
 } // namespace
+
+void main_checks_set_check(checks_slot slot, main_checks_check check) {
+    if (slot < checks_slot::count) installed[static_cast<int>(slot)] = check;
+}
 
 int main_consistency_checks(main_var_struct* var) {
     if (var->options->manning_n_given && var->input->roughness) return refuse(ERR_ROUGHNESS_BOTH);
@@ -134,8 +121,7 @@ int main_consistency_checks(main_var_struct* var) {
 
     if (var->input->inf_layered_soil == 1) clear_ga_maps(var);
     if (var->input->inf_richards == 1) {
-        if (var->input->gw_simulation && var->input->aquifer_delta_z <= 0.0)
-            return refuse(ERR_AQUIFER_DELTA_Z_MISSING);
+        if (!run_check(var, checks_slot::richards_aquifer)) return 0;
         clear_ga_maps(var);
     }
     if (var->input->route_lat_snow && var->input->overtype == 1) {
@@ -152,7 +138,7 @@ int main_consistency_checks(main_var_struct* var) {
         var->input->chan_sed_routing = 1;
     if (var->input->chan_discharge && !var->input->chan_explic) var->input->chan_discharge = 0;
 
-    if (var->input->gw_simulation == 1 && !check_groundwater(var)) return 0;
+    if (!run_check(var, checks_slot::groundwater)) return 0;
     if (var->options->tpx && !check_tpx(var)) return 0;
     if (var->options->bruk && !var->options->tpx) return refuse(ERR_BRUK_WITHOUT_TPX);
     return 0;

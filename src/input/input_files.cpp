@@ -20,7 +20,6 @@ void input_close_files(main_var_struct* var) {
         &s.in_theta_location_fp,
         &s.out_sed_hyd_location_fp,
         &s.chan_hotstart_out_fp,
-        &s.gw_well_level_fp,
         &s.maskmap_fp,
         &s.evap_out_fp,
         &s.sed_flags.vol_sed_susp_fp,

@@ -61,9 +61,6 @@ inline constexpr const char* kCourantNotPositive =
 inline constexpr const char* kRouteLatSnowOvertype =
     "Error: ROUTE_LAT_SNOW cannot be used with OVERTYPE 1: water moves through the snowpack "
     "only with OVERTYPE 2 (ADE) or 3 (ADE-PC).\n";
-// The groundwater line sweeps end only with a relaxation factor strictly between 0 and 2 and
-// a positive tolerance (card, value, the range it must lie in).
-inline constexpr const char* kGwSweepCard = "Error: %s %g must be %s.\n";
 
 // ---- Opening of the input and output files ----------------------------------------------
 inline constexpr const char* kSoilMapNameTooLong =

@@ -17,6 +17,7 @@
 #include "input/options.h"
 #include "overland/overland_messages.h"
 #include "overland/overland_state.h"
+#include "subsurface/subsurface_view.h"
 
 namespace {
 
@@ -208,7 +209,7 @@ void Read_Wetlands(main_var_struct* var) {
 }
 
 void wetland_event_start(main_var_struct* var) {
-    if (input_view(var)->inf_richards || input_view(var)->gw_simulation ||
+    if (input_view(var)->inf_richards || subsurface_view(var)->gw_simulation ||
         var->options->ov_point_source || input_view(var)->inf_redist)
         return;
     const bool depth_given = var->options->ov_init_depth || var->options->init_elev_head;

@@ -88,6 +88,7 @@
 #include "soil/soil_files.h"
 #include "subsurface/drain_step.h"
 #include "subsurface/gw_step.h"
+#include "subsurface/subsurface_cards.h"
 #include "subsurface/subsurface_files.h"
 #include "subsurface/superlink_step.h"
 
@@ -307,6 +308,11 @@ void install_process_cards() {
     main_openfiles_set_opener(openfiles_slot::chan_hotstart_output, output_open_chan_hotstart);
     main_openfiles_set_opener(openfiles_slot::channel_output, output_open_channel_series);
     main_openfiles_set_opener(openfiles_slot::sewer_output, output_open_sewer_series);
+    // subsurface: the groundwater, storm-sewer and drain cards and the checks of the aquifer's
+    dq_install_section(subsurface_card_section());
+    main_checks_set_check(checks_slot::richards_aquifer, subsurface_check_richards_aquifer);
+    main_checks_set_check(checks_slot::groundwater, subsurface_check_groundwater);
+    main_checks_set_check(checks_slot::tpx_groundwater, subsurface_check_tpx);
 }
 
 void main_startup(main_var_struct* var) {

@@ -68,7 +68,7 @@ void start_water_balance(main_var_struct* var) {
 
 // The water already on the surface, when a process may have put it there.
 void measure_initial_surface(main_var_struct* var) {
-    if (!(var->input->inf_richards || var->input->gw_simulation || var->input->sm_accounting ||
+    if (!(var->input->inf_richards || var->subsurface->gw_simulation || var->input->sm_accounting ||
           var->options->overland_lake_map || var->input->wetlands || var->options->ov_init_depth ||
           var->options->init_elev_head))
         return;

@@ -9,6 +9,8 @@
 #include "input/input_state.h"
 #include "input/options.h"
 #include "input/run_state_fixture.h"
+#include "run/driver.h"
+#include "subsurface/subsurface_state.h"
 
 namespace {
 
@@ -37,9 +39,9 @@ void long_term_pm(main_var_struct& var) {
 }
 
 void groundwater(main_var_struct& var) {
-    var.input->gw_simulation = 1;
-    var.input->gw_porosity_map = 1;
-    var.input->gw_hycond_map = 1;
+    var.subsurface->gw_simulation = 1;
+    var.subsurface->gw_porosity_map = 1;
+    var.subsurface->gw_hycond_map = 1;
 }
 
 void ga_maps_on(main_var_struct& var) {
@@ -64,6 +66,7 @@ struct check_case {
 class Checks : public RunStateTest {};
 
 TEST_F(Checks, EveryCheckRaisesItsCodeAndText) {
+    install_process_cards(); // the process folders' checks, as a run has them
     const std::vector<check_case> cases = {
         {"a valid run", [](main_var_struct&) {}, {}, 0},
         {"MANNING_N with ROUGHNESS",
@@ -280,7 +283,7 @@ TEST_F(Checks, EveryCheckRaisesItsCodeAndText) {
              ga_maps_on(var);
              groundwater(var);
              var.input->inf_richards = 1;
-             var.input->aquifer_delta_z = -999.9;
+             var.subsurface->aquifer_delta_z = -999.9;
          },
          {},
          ERR_AQUIFER_DELTA_Z_MISSING,
@@ -291,7 +294,7 @@ TEST_F(Checks, EveryCheckRaisesItsCodeAndText) {
              ga_maps_on(var);
              groundwater(var);
              var.input->inf_richards = 1;
-             var.input->aquifer_delta_z = 0.0;
+             var.subsurface->aquifer_delta_z = 0.0;
          },
          {},
          ERR_AQUIFER_DELTA_Z_MISSING,
@@ -336,27 +339,27 @@ TEST_F(Checks, EveryCheckRaisesItsCodeAndText) {
         {"groundwater porosity map and value",
          [](main_var_struct& var) {
              groundwater(var);
-             var.input->gw_unif_porosity_given = 1;
+             var.subsurface->gw_unif_porosity_given = 1;
          },
          {},
          ERR_GW_POROSITY_BOTH},
         {"groundwater conductivity map and value",
          [](main_var_struct& var) {
              groundwater(var);
-             var.input->gw_unif_hycond_given = 1;
+             var.subsurface->gw_unif_hycond_given = 1;
          },
          {},
          ERR_GW_HYCOND_BOTH},
         {"groundwater without aquifer parameters, with Sacramento",
          [](main_var_struct& var) {
-             var.input->gw_simulation = 1;
+             var.subsurface->gw_simulation = 1;
              var.options->sacramento = 1;
          },
          {ERR_WARN_GW_POROSITY_NONE, ERR_WARN_GW_HYCOND_NONE},
          ERR_GW_AND_SACRAMENTO},
         {"the groundwater table stands for both parameters",
          [](main_var_struct& var) {
-             var.input->gw_simulation = 1;
+             var.subsurface->gw_simulation = 1;
              var.input->mtable_flags.groundwater = 1;
          },
          {},
@@ -364,7 +367,7 @@ TEST_F(Checks, EveryCheckRaisesItsCodeAndText) {
         {"groundwater relaxation outside (0, 2)",
          [](main_var_struct& var) {
              groundwater(var);
-             var.input->gw_relax_coeff = 2.0;
+             var.subsurface->gw_relax_coeff = 2.0;
          },
          {},
          ERR_STOP,
@@ -372,7 +375,7 @@ TEST_F(Checks, EveryCheckRaisesItsCodeAndText) {
         {"groundwater sweep tolerance not positive",
          [](main_var_struct& var) {
              groundwater(var);
-             var.input->gw_lsor_con = 0.0;
+             var.subsurface->gw_lsor_con = 0.0;
          },
          {},
          ERR_STOP,

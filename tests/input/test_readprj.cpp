@@ -11,6 +11,9 @@
 #include "input/options.h"
 #include "input/readprj.h"
 #include "input/run_state_fixture.h"
+#include "run/driver.h"
+#include "subsurface/subsurface_options.h"
+#include "subsurface/subsurface_state.h"
 
 namespace {
 
@@ -25,6 +28,7 @@ class ReadPrj : public RunStateTest {
     }
     std::string read_file(const std::string& name) {
         std::string copy = name;
+        install_process_cards(); // the process folders' cards, as a run has them
         capture();
         main_readprj(copy.data(), var.get());
         if (errptr.code > 0) main_err(&errptr);
@@ -232,12 +236,12 @@ TEST_F(ReadPrj, DerivedValues) {
         {"groundwater makes streams lose", "WATER_TABLE wt.asc\nGW_SIMULATION\n",
          [](const main_var_struct& var) {
              EXPECT_EQ(var.input->stream_loss, 1);
-             EXPECT_EQ(var.input->gw_simulation, 1);
-             EXPECT_STREQ(var.input->water_table_file, "wt.asc");
-             EXPECT_EQ(var.input->aquifer_delta_z, -999.9);
+             EXPECT_EQ(var.subsurface->gw_simulation, 1);
+             EXPECT_EQ(var.subsurface_opts->water_table_file, "wt.asc");
+             EXPECT_EQ(var.subsurface->aquifer_delta_z, -999.9);
          }},
         {"GW_SIMULATION without a water table", "GW_SIMULATION\n",
-         [](const main_var_struct& var) { EXPECT_EQ(var.input->gw_simulation, 0); }},
+         [](const main_var_struct& var) { EXPECT_EQ(var.subsurface->gw_simulation, 0); }},
         {"SEASONAL_RS without a spring month", "LONG_TERM\nSEASONAL_RS\nSEASONAL_RS_FALL 10\n",
          [](const main_var_struct& var) {
              EXPECT_EQ(var.input->seasonal_rs, 1);
