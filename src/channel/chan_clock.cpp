@@ -66,7 +66,7 @@ void dry_period_step(main_var_struct* var) {
     } else if ((var->chan->lake_gw_exchange && var->chan->lakes_hold_water) ||
                var->chan->lake_gw_dv_flag == 1) {
         var->chan->clock.dt =
-            input_view(var)->gw_simulation ? subsurface_view(var)->gw_clock.dt : 5.0 * var->dt;
+            subsurface_view(var)->gw_simulation ? subsurface_view(var)->gw_clock.dt : 5.0 * var->dt;
         halve_chan_dt(var);
         next_chan_time(var);
     } else if (var->chan->chan_route_status == 1) {

@@ -14,6 +14,7 @@
 #include "input/options.h"
 #include "overland/overland_view.h"
 #include "quality/quality_view.h"
+#include "subsurface/subsurface_view.h"
 
 namespace {
 
@@ -56,8 +57,8 @@ void chan_event_init(main_var_struct* var) {
     var->chan->event_gw_to_chan_vol = var->chan->event_chan_to_gw_vol = 0.0;
     // Between events of a run whose soil keeps exchanging water the channel carries on; it
     // starts dry only at the first pass or when nothing runs between events.
-    const bool runs_between = input_view(var)->inf_richards || input_view(var)->gw_simulation ||
-                              input_view(var)->sm_accounting;
+    const bool runs_between = input_view(var)->inf_richards ||
+                              subsurface_view(var)->gw_simulation || input_view(var)->sm_accounting;
     const int reset = (!runs_between || var->step_calls == 1) && !var->chan->read_chan_hotstart;
     chan_event_start(var, reset);
 }

@@ -32,6 +32,7 @@
 #include "input/setup_books.h"
 #include "input/timeseries.h"
 #include "overland/pumps.h"
+#include "subsurface/subsurface_view.h"
 
 namespace {
 
@@ -977,7 +978,7 @@ bool chan_reader::after_elements() {
 // With stream-aquifer exchange or groundwater on, a subsurface link without its bed cards
 // would exchange nothing: the run stops.
 bool chan_reader::check_bed_parameters() {
-    if (var->chan->stream_loss == 0 && input_view(var)->gw_simulation == 0) return true;
+    if (var->chan->stream_loss == 0 && subsurface_view(var)->gw_simulation == 0) return true;
     for (int l = 1; l <= var->chan->links; ++l) {
         if (!is_subsurface_stream(var->chan->ltype[l]) || (has_k_[l] && has_m_[l])) continue;
         if (!mismatch_printed_) std::fputs(channel_msg::kSubsurfaceMismatch, stdout);

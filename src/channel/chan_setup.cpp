@@ -149,7 +149,7 @@ void Setup_GST_Info(main_var_struct* var) {
     }
     const int rows = var->chan->streamcells, cols = var->chan->gst_maxnodes;
     var->chan->gst_qlat.alloc(rows, cols, "gst_qlat");
-    if (input_view(var)->gw_simulation || var->chan->stream_loss ||
+    if (subsurface_view(var)->gw_simulation || var->chan->stream_loss ||
         input_view(var)->chan_con_trans) {
         var->chan->gst_qriv.alloc(rows, cols, "gst_qriv");
         var->chan->gst_qriv_vol.alloc(rows, cols, "gst_qriv_vol");
@@ -216,7 +216,7 @@ void Read_New_Streams(main_var_struct* var) {
     if (var->chan->lakes_present) {
         for (int l = 1; l <= var->chan->num_lakes; ++l)
             var->chan->init_perennial_lake_vol += var->chan->lake_volume[l];
-        if (input_view(var)->gw_simulation && subsurface_view(var)->gwbound != nullptr) {
+        if (subsurface_view(var)->gw_simulation && subsurface_view(var)->gwbound != nullptr) {
             var->chan->og_gwbound_type.alloc_once(var->num_cells, "og_gwbound_type");
             for (int c = 1; c <= var->num_cells; ++c)
                 var->chan->og_gwbound_type[c] = subsurface_view(var)->gwbound[c];

@@ -8,7 +8,7 @@
 #include "framework/run_state.h"
 #include "framework/text.h"
 #include "input/cards.h"
-#include "input/options.h"
+#include "subsurface/subsurface_options.h"
 
 template <> inline channel_options& dq_record_of<channel_options>(dq_records& r) {
     return *static_cast<channel_options*>(r.group[dq_group_channel]);
@@ -102,7 +102,6 @@ const dq_card_section& channel_card_section() {
 
 void channel_derive_switches(main_var_struct* var) {
     const channel_options& o = *var->channel_opts;
-    const dunveloptions& opts = *var->options;
     channel_state& ch = *var->chan;
     const int method = var->job->chan_method;
     const bool explic = method == CHAN_EXPLIC;
@@ -115,7 +114,8 @@ void channel_derive_switches(main_var_struct* var) {
     ch.read_chan_hotstart = explic && (o.explic_hotstart || o.read_chan_hotstart) ? 1 : 0;
     // Stream-aquifer exchange always goes with simulated groundwater (a water table given).
     ch.stream_loss = explic ? o.stream_loss : 0;
-    if (opts.water_table && opts.gw_simulation) ch.stream_loss = 1;
+    const subsurface_options& gw = *var->subsurface_opts;
+    if (gw.water_table && gw.gw_simulation) ch.stream_loss = 1;
     // The hot-start names, given or not: the base name with the depth or discharge extension.
     ch.read_chan_hotstart_depth_file = o.chan_hotstart_in_file + ".dht";
     ch.read_chan_hotstart_discharge_file = o.chan_hotstart_in_file + ".qht";

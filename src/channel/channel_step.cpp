@@ -30,6 +30,7 @@
 #include "subsurface/drains.h"
 #include "subsurface/inlets.h"
 #include "subsurface/river_books.h"
+#include "subsurface/subsurface_options.h"
 #include "subsurface/subsurface_view.h"
 #include "subsurface/superlink_step.h"
 
@@ -228,8 +229,8 @@ void mainloop_channel_routing(main_var_struct* var) {
         // the outlet, so that the channel's water account closes.
         var->chan->chan_out_vol += released;
         q_outlet = var->chan->qp[outlet_node][outlet_link];
-        if (var->options->storm_sewer) book_sewer_outlets(var);
-        if (var->options->storm_drain) book_drain_outlets(var);
+        if (var->subsurface_opts->storm_sewer) book_sewer_outlets(var);
+        if (var->subsurface_opts->storm_drain) book_drain_outlets(var);
     } else {
         q_outlet = var->chan->qp[outlet_node][outlet_link];
     }
@@ -242,8 +243,8 @@ void mainloop_channel_routing(main_var_struct* var) {
     var->chan->lake_chan_active = 0;
     if (var->chan->lakes_present) var->chan->lake_chan_active = chan_book_lakes(var, false, true);
 
-    if (input_view(var)->gw_simulation == 0 &&
-        (var->options->water_table || var->chan->stream_loss))
+    if (subsurface_view(var)->gw_simulation == 0 &&
+        (var->subsurface_opts->water_table || var->chan->stream_loss))
         book_aquifer(var);
 
     if (input_view(var)->flood_stream && var->chan->yp_max_flood != nullptr)

@@ -210,7 +210,7 @@ void join(main_var_struct* var, int lake, int cell) {
     var->chan->lake_mask[cell] = lake;
     ++var->chan->lake_cells[lake];
     if (var->chan->calc_loss != nullptr && var->chan->calc_loss[lake] == 1 &&
-        input_view(var)->gw_simulation != 0 && subsurface_view(var)->gwbound != nullptr) {
+        subsurface_view(var)->gw_simulation != 0 && subsurface_view(var)->gwbound != nullptr) {
         var->coupling->lake_gw_bound = kGwBoundLake;
         gw_take_lake_bound(var, cell);
     }

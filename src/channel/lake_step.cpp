@@ -175,7 +175,7 @@ class lake_stepper {
             merged_ = true;
         }
         var->chan->new_flooded_grid[c] = 1;
-        if (input_view(var)->gw_simulation && subsurface_view(var)->gwbound != nullptr) {
+        if (subsurface_view(var)->gw_simulation && subsurface_view(var)->gwbound != nullptr) {
             var->coupling->lake_gw_bound = kGwBoundLake;
             gw_take_lake_bound(var, c);
         }
@@ -198,7 +198,7 @@ class lake_stepper {
         var->chan->new_flooded_grid[c] = -1;
         std::printf(message, c, lake_);
         ov_empty_cell(var, c);
-        if (input_view(var)->gw_simulation && subsurface_view(var)->gwbound != nullptr &&
+        if (subsurface_view(var)->gw_simulation && subsurface_view(var)->gwbound != nullptr &&
             var->chan->og_gwbound_type != nullptr) {
             var->coupling->lake_gw_bound = var->chan->og_gwbound_type[c];
             gw_take_lake_bound(var, c);

@@ -17,6 +17,7 @@
 #include "input/options.h"
 #include "input/timeseries.h"
 #include "subsurface/drains.h"
+#include "subsurface/subsurface_options.h"
 #include "subsurface/subsurface_view.h"
 
 namespace {
@@ -132,7 +133,7 @@ double update_areas(main_var_struct* var, double** q, double** area, double dt_s
     const int* lt = var->chan->ltype;
     const double share = step_len > 0.0 ? dt / step_len : 1.0;
     const drain_var_struct* dr =
-        var->options->storm_drain ? subsurface_view(var)->drain_vars.get() : nullptr;
+        var->subsurface_opts->storm_drain ? subsurface_view(var)->drain_vars.get() : nullptr;
     double inflow = 0.0, outsum = 0.0, sewer = 0.0, p_in = 0.0, p_out = 0.0;
     auto point = [&](double v) { (v >= 0.0 ? p_in : p_out) += v; };
 
@@ -173,7 +174,7 @@ double update_areas(main_var_struct* var, double** q, double** area, double dt_s
             }
             if (var->chan->chan_point_inputs && !held)
                 dV += var->chan->chan_point_Q[node + link * var->chan->node_dim] * dt;
-            if (var->options->storm_sewer)
+            if (var->subsurface_opts->storm_sewer)
                 for (int j = 1; j <= var->coupling->sewer_junctions; ++j)
                     if (var->coupling->sewer_outlet_node[j] == node &&
                         var->coupling->sewer_outlet_link[j] == link &&

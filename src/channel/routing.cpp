@@ -22,6 +22,7 @@
 #include "subsurface/drains.h"
 #include "subsurface/gw_exchange.h"
 #include "subsurface/river_books.h"
+#include "subsurface/subsurface_options.h"
 #include "subsurface/subsurface_view.h"
 
 chan_route_work::~chan_route_work() {
@@ -192,12 +193,12 @@ void book_lake_deliveries(main_var_struct* var, double dt_sub, double step_len) 
             var->chan->lake_out_dv[L] -= v;
     };
     const double* sewer = var->coupling->sewer_to_chan;
-    if (var->options->storm_sewer && sewer != nullptr)
+    if (var->subsurface_opts->storm_sewer && sewer != nullptr)
         for (int j = 1; j <= var->coupling->sewer_junctions; ++j)
             deliver(var->coupling->sewer_outlet_node[j], var->coupling->sewer_outlet_link[j],
                     sewer[j]);
     const drain_var_struct* dr =
-        var->options->storm_drain ? subsurface_view(var)->drain_vars.get() : nullptr;
+        var->subsurface_opts->storm_drain ? subsurface_view(var)->drain_vars.get() : nullptr;
     if (dr != nullptr && dr->q_to_channel != nullptr)
         for (int k = 1; k <= dr->chan_outlets; ++k)
             deliver(dr->outlet_chan_node[k], dr->outlet_chan_link[k],

@@ -62,31 +62,6 @@ int check_long_term(main_var_struct* var) {
     return run_check(var, checks_slot::et_parameters) ? 1 : 0;
 }
 
-// Aquifer parameters of simulated groundwater.
-int check_groundwater(main_var_struct* var) {
-    if (var->input->gw_porosity_map == 1 && var->input->gw_unif_porosity_given == 1)
-        return refuse(ERR_GW_POROSITY_BOTH);
-    if (var->input->gw_porosity_map != 1 && var->input->gw_unif_porosity_given != 1 &&
-        var->input->mtable_flags.groundwater != 1)
-        warn(ERR_WARN_GW_POROSITY_NONE);
-    if (var->input->gw_hycond_map == 1 && var->input->gw_unif_hycond_given == 1)
-        return refuse(ERR_GW_HYCOND_BOTH);
-    if (var->input->gw_hycond_map != 1 && var->input->gw_unif_hycond_given != 1 &&
-        var->input->mtable_flags.groundwater != 1)
-        warn(ERR_WARN_GW_HYCOND_NONE);
-    if (var->options->sacramento) return refuse(ERR_GW_AND_SACRAMENTO);
-    const double relax = var->input->gw_relax_coeff, tol = var->input->gw_lsor_con;
-    if (!(relax > 0.0 && relax < 2.0) || !(tol > 0.0)) {
-        if (!(relax > 0.0 && relax < 2.0))
-            raise_error(ERR_STOP, input_msg::kGwSweepCard, "GW_RELAX_COEFF", relax,
-                        "greater than 0 and less than 2");
-        else
-            raise_error(ERR_STOP, input_msg::kGwSweepCard, "GW_LSOR_CON", tol, "greater than 0");
-        return 0;
-    }
-    return 1;
-}
-
 // The land-management framework's start-up lines and its checks.
 int check_tpx(main_var_struct* var) {
     std::printf(input_msg::kTpxRunning);
@@ -96,8 +71,7 @@ int check_tpx(main_var_struct* var) {
     if (!var->options->bruk) return refuse(ERR_TPX_NO_COMODEL);
     if (var->options->tpx_event_num < 0 && var->options->tpx_event_num_given)
         return refuse(ERR_TPX_EVENT_NUM_MISSING);
-    if (var->input->gw_simulation) return refuse(ERR_TPX_GROUNDWATER);
-    return 1;
+    return run_check(var, checks_slot::tpx_groundwater);
 }
 
 } // namespace
@@ -115,8 +89,7 @@ int main_consistency_checks(main_var_struct* var) {
     if (var->long_term && !check_long_term(var)) return 0;
 
     if (var->input->inf_richards == 1) {
-        if (var->input->gw_simulation && var->input->aquifer_delta_z <= 0.0)
-            return refuse(ERR_AQUIFER_DELTA_Z_MISSING);
+        if (!run_check(var, checks_slot::richards_aquifer)) return 0;
     }
     if (!run_check(var, checks_slot::overland_snow_routing)) return 0;
     if (var->input->chan_implicit == 1) return refuse(ERR_CHAN_IMPLICIT);
@@ -129,7 +102,7 @@ int main_consistency_checks(main_var_struct* var) {
         var->input->chan_sed_routing = 1;
     if (var->input->chan_discharge && !var->input->chan_explic) var->input->chan_discharge = 0;
 
-    if (var->input->gw_simulation == 1 && !check_groundwater(var)) return 0;
+    if (!run_check(var, checks_slot::groundwater)) return 0;
     if (var->options->tpx && !check_tpx(var)) return 0;
     if (var->options->bruk && !var->options->tpx) return refuse(ERR_BRUK_WITHOUT_TPX);
     return 0;

@@ -24,6 +24,11 @@ enum class checks_slot {
     // overland: snow routing with the explicit scheme, after the aquifer layer thickness of a
     // Richards run
     overland_snow_routing,
+    // subsurface: the aquifer node's thickness with Richards columns, before their Green-Ampt
+    // maps are cleared
+    richards_aquifer,
+    groundwater,     // subsurface: the aquifer's cards, after the channel checks
+    tpx_groundwater, // subsurface: no simulated groundwater with the land-management coupling
     count
 };
 using main_check = bool (*)(main_var_struct* var);

@@ -18,7 +18,6 @@ void input_close_files(main_var_struct* var) {
         &s.summary_fp,
         &s.in_theta_location_fp,
         &s.out_sed_hyd_location_fp,
-        &s.gw_well_level_fp,
         &s.maskmap_fp,
         &s.sed_flags.vol_sed_susp_fp,
         &s.sed_flags.max_sed_flux_fp,

@@ -41,9 +41,6 @@ inline constexpr const char* kTpxEventCall =
     "This is an event call of KORVE by TPX, tpx_event_num=%d\n";
 inline constexpr const char* kCourantNotPositive =
     "Error: MAX_COURANT_NUMBER must be greater than 0.\n";
-// The groundwater line sweeps end only with a relaxation factor strictly between 0 and 2 and
-// a positive tolerance (card, value, the range it must lie in).
-inline constexpr const char* kGwSweepCard = "Error: %s %g must be %s.\n";
 
 // ---- Watershed mask and elevation -------------------------------------------------------
 inline constexpr const char* kGridSizeDiffers =

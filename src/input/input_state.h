@@ -150,62 +150,18 @@ struct input_state {
     // TALF file from which input maps and tables would be read when talf_input is set; only the
     // constructor writes it (empty)
     char talf_input_file[2056] = {};
-    char out_well_location_file[2056] = {}; // file name of card OUT_WELL_LOCATION
     char optimize_file[2056] = {};          // file name of card OPTIMIZE (optimization output)
 
     // 1 for infiltration method 3, multi-layer soil Green-Ampt (card INF_LAYERED_SOIL); with it
     // soil-moisture accounting is on
     int inf_layered_soil = 0;
     char in_sed_loc_file[2056] = {}; // file name of card IN_SED_LOC (sedigraph locations)
-    // groundwater step in seconds as given on card GW_TIMESTEP (the time-step setup copies it into
-    // gw_dt)
-    double gw_timestep = 0.0;
-    // 1 when soil moisture is assigned from the water table (card GW_ASSIGN_THETA)
-    int gw_assign_theta = 0;
-    int gw_simulation = 0; // 1 when saturated groundwater is simulated (card GW_SIMULATION)
-    // 1 when the groundwater conductivity comes from a map (card GW_HYCOND_MAP)
-    int gw_hycond_map = 0;
-    // 1 when the groundwater porosity comes from a map (card GW_POROSITY_MAP)
-    int gw_porosity_map = 0;
-    // 1 when card GW_UNIF_POROSITY gives one porosity for the aquifer
-    int gw_unif_porosity_given = 0;
-    // 1 when card GW_UNIF_HYCOND gives one conductivity for the aquifer
-    int gw_unif_hycond_given = 0;
-    int gw_lsor_dir = 0; // LSOR direction option of the groundwater solver (card GW_LSOR_DIR)
-    // relaxation coefficient of the groundwater solver, default 1.0 (card GW_RELAX_COEFF)
-    double gw_relax_coeff = 1.0;
-    double gw_unif_porosity = 0.0; // uniform aquifer porosity (card GW_UNIF_POROSITY)
-    // leakage rate to the deep aquifer (card GW_LEAKAGE_RATE), used by infiltration and the
-    // groundwater step
-    double gw_leakage_rate = 0.0;
-    // convergence criterion of the groundwater LSOR solver, card default 1e-5 (card GW_LSOR_CON)
-    double gw_lsor_con = 1e-5;
-    // unsaturated/saturated coupling value, card default 0.75 (card SINGLE_UNSAT_SAT), read by the
-    // infiltration setup
-    double single_unsat_sat = 0.0;
-    double gw_unif_hycond = 0.0; // uniform aquifer conductivity (card GW_UNIF_HYCOND)
-    int gw_well_level = 0;       // 1 when well water levels are written (card GW_WELL_LEVEL)
-    int gw_output = 0;           // 1 when groundwater head maps are written (card GW_OUTPUT)
-    char gw_hycond_map_file[2056] = {}; // file name of card GW_HYCOND_MAP
-    // file name of card GW_BOUNDFILE
-    char gw_boundfile[2056] = {};
-    // file name of cards GW_FLUXBOUNDTABLE / GW_FLUX_BOUNDTABLE
-    char gw_fluxboundtable_file[2056] = {};
-    char gw_porosity_map_file[2056] = {}; // file name of card GW_POROSITY_MAP
-    char gw_well_level_file[2056] = {};   // file name of card GW_WELL_LEVEL (well level output)
-    gFILE gw_well_level_fp;               // well level output (card GW_WELL_LEVEL)
-    char gw_output_file[2056] = {}; // file name of card GW_OUTPUT; maps "%sgw_head.%s"
     // output file "maskmap" holding the numbered watershed mask, written once by
     // read_watershed_mask
     gFILE maskmap_fp;
     int inf_richards = 0; // 1 for infiltration method 4, Richards equation (card INF_RICHARDS)
-    // aquifer vertical cell size, card default -999.9 (card AQUIFER_DELTA_Z); passed to the soil
-    // table readers and the groundwater step
-    double aquifer_delta_z = 0.0;
     // count returned by the soil table reader (read_soil_table or ReadRichardsData)
     int richards_node_count = 0;
-    char water_table_file[2056] = {};    // file name of card WATER_TABLE
-    char aquifer_bottom_file[2056] = {}; // file name of card AQUIFER_BOTTOM
 
     int num_theta_locations = 0;    // count of the soil-moisture output locations
     fixed_array_1d<int> cell_loc;   // vector

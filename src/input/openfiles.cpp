@@ -53,15 +53,8 @@ bool open_basics(main_var_struct* var) {
         return false;
     errptr.out = &var->input->summary_fp;
     if (!run_opener(var, openfiles_slot::output_hydrographs)) return false;
-    if (var->input->gw_simulation == 1) {
-        if (!run_opener(var, openfiles_slot::aquifer_boundary)) return false;
-        if (var->input->gw_well_level &&
-            !open_row(var->input->gw_well_level_fp, var->input->gw_well_level_file, "w",
-                      "well level output"))
-            return false;
-        if (!run_opener(var, openfiles_slot::aquifer_maps)) return false;
-    }
-    return true;
+    if (!run_opener(var, openfiles_slot::aquifer_boundary)) return false;
+    return run_opener(var, openfiles_slot::aquifer_maps);
 }
 
 // Rows 16 to 20: the soil inputs of the layered-soil, Richards and redistribution methods.

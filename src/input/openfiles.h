@@ -28,9 +28,9 @@ enum class openfiles_slot {
     weather_and_rain,
     // quality's
     contam_map, // the constituent map (CONTAM_MAP), after the storm-sewer outputs
-    // subsurface's aquifer inputs:
-    aquifer_boundary, // the boundary map and the well locations, before the well level output
-    aquifer_maps,     // the conductivity, porosity, water table and bottom maps, after it
+    // subsurface's aquifer inputs (with simulated groundwater):
+    aquifer_boundary, // the boundary map, the well locations and the well level output
+    aquifer_maps,     // the conductivity, porosity, water table and bottom maps, after them
     aquifer_bottom,   // the bottom map still closed, after the soil tables
     water_table,      // the water table map still closed, after the soil group
     // channel and overland:

@@ -36,15 +36,10 @@ void clear_records(dunveloptions& options, dunveljobcontrolrecord& job, dunvelpr
 // The only non-zero values a run starts from.
 void set_defaults(dunveloptions& o) {
     o.event_min_q = 0.1;
-    o.aquifer_delta_z = -999.9;
     o.max_courant_number = 0.04;
     o.x_freq = -1;
     o.xwin_width = 1000;
     o.xwin_height = 660;
-    o.gw_timestep = 1.0;
-    o.gw_lsor_con = 1e-5;
-    o.gw_relax_coeff = 1.0;
-    o.single_unsat_sat = 0.75;
     o.kinetics_timestep_factor = 1.0;
     o.soil_erosion = 1;
     o.tpx_event_num = -1;

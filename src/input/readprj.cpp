@@ -152,39 +152,6 @@ void copy_infiltration_method(main_var_struct* var) {
     }
 }
 
-// Group H: Richards solver and groundwater.
-void copy_groundwater(main_var_struct* var) {
-    dunveloptions& o = *var->options;
-    if (!o.water_table) return;
-    var->input->gw_assign_theta = o.gw_assign_theta;
-    copy_name(var->input->water_table_file, o.water_table_file);
-    var->input->gw_simulation = o.gw_simulation;
-    if (!var->input->gw_simulation) return;
-    var->input->gw_lsor_dir = o.gw_lsor_dir;
-    var->input->gw_timestep = o.gw_timestep;
-    var->input->gw_lsor_con = o.gw_lsor_con;
-    var->input->single_unsat_sat = o.single_unsat_sat;
-    var->input->gw_leakage_rate = o.gw_leakage_rate;
-    var->input->gw_relax_coeff = o.gw_relax_coeff;
-    var->input->aquifer_delta_z = o.aquifer_delta_z;
-    var->input->gw_porosity_map = o.gw_porosity_map;
-    copy_name(var->input->gw_porosity_map_file, o.gw_porosity_map_file);
-    var->input->gw_unif_porosity_given = o.gw_unif_porosity_given;
-    var->input->gw_unif_porosity = o.gw_unif_porosity;
-    var->input->gw_hycond_map = o.gw_hycond_map;
-    copy_name(var->input->gw_hycond_map_file, o.gw_hycond_map_file);
-    var->input->gw_unif_hycond_given = o.gw_unif_hycond_given;
-    var->input->gw_unif_hycond = o.gw_unif_hycond;
-    copy_name(var->input->gw_fluxboundtable_file, o.gw_fluxboundtable_file);
-    copy_name(var->input->gw_boundfile, o.gw_boundfile);
-    copy_name(var->input->gw_output_file, o.gw_output_file);
-    copy_name(var->input->gw_well_level_file, o.gw_well_level_file);
-    copy_name(var->input->out_well_location_file, o.out_well_location_file);
-    copy_name(var->input->aquifer_bottom_file, o.aquifer_bottom_file);
-    var->input->gw_well_level = o.gw_well_level;
-    var->input->gw_output = o.gw_output;
-}
-
 // Group L: precipitation mode and, for uniform rain, the start of the run.
 void copy_precipitation(main_var_struct* var) {
     const dunvelprecip& p = *var->precip;
@@ -263,11 +230,6 @@ void copy_output_switches(main_var_struct* var) {
     var->input->rate_of_infil = (var->job->infil_method != 0) ? o.rate_of_infil : 0;
 }
 
-// Group P: file names, given or not.
-void copy_file_names(main_var_struct* var) {
-    dunveloptions& o = *var->options;
-}
-
 // Group Q: plot window and the daily-output switch.
 void copy_plot_window(main_var_struct* var) {
     dunveloptions& o = *var->options;
@@ -303,12 +265,10 @@ void main_copy_options(main_var_struct* var) {
     copy_general(var);
     copy_channels(var);
     copy_infiltration_method(var);
-    copy_groundwater(var);
     copy_precipitation(var);
     copy_coupling(var);
     copy_map_format(var);
     copy_output_switches(var);
-    copy_file_names(var);
     copy_plot_window(var);
 
     var->input->baseflow = 0.0;
@@ -350,10 +310,6 @@ void main_readprj(char* project_file, main_var_struct* var) {
     dq_records rec = project_records(var);
     dqReadDUNVELProject(project_file, rec, var->toolbox_mode);
     main_copy_options(var);
-}
-
-void input_set_aquifer_delta_z(main_var_struct* var, double dz) {
-    var->input->aquifer_delta_z = dz;
 }
 
 void input_carry_nutrients_as_constituents(main_var_struct* var) {

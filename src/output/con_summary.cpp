@@ -16,6 +16,7 @@
 #include "quality/quality_view.h"
 #include "quality/sed_constituents.h"
 #include "soil/soil_view.h"
+#include "subsurface/subsurface_options.h"
 
 double con_balance_error(double in, double out, double threshold) {
     return in > threshold ? (in - out) / in * 100.0 : 0.0;
@@ -48,7 +49,7 @@ struct con_view {
         : var(v), q(*quality_view(v)), ch(*chan_view(v)), o(*v->output),
           fp(input_view(v)->summary_fp.get_fp()), soil(v->options->soil_con_trans != 0),
           ov(input_view(v)->ov_con_trans != 0), chan(input_view(v)->chan_con_trans != 0),
-          wt(v->options->water_table != 0), table(quality_view(v)->contam_table != 0),
+          wt(v->subsurface_opts->water_table != 0), table(quality_view(v)->contam_table != 0),
           nutrients(v->options->nutrients != 0), sed(v->options->sediment_contam != 0),
           static_conc(v->options->soil_static_conc != 0), lakes(chan_view(v)->lakes_present != 0),
           explic(input_view(v)->chan_explic != 0), loss(chan_view(v)->stream_loss != 0) {}

@@ -96,7 +96,7 @@ void dataset_end_records(main_var_struct* var) {
     const dataset order[] = {
         {var->options->depth != 0, var->output->depth_map_fp},
         {var->options->discharge != 0, var->output->discharge_map_fp},
-        {input_view(var)->gw_output != 0, var->output->gw_output_map_fp},
+        {subsurface_view(var)->gw_output != 0, var->output->gw_output_map_fp},
         {var->options->dis_rain != 0, var->output->dis_rain_map_fp},
         {var->options->gw_recharge_cum != 0, var->output->gw_recharge_cum_map_fp},
         {var->options->gw_recharge_inc != 0, var->output->gw_recharge_inc_map_fp},
@@ -243,7 +243,7 @@ void main_final_maps(main_var_struct* var) {
     if (var->options->nutrients) finish_nutrient_datasets(var);
     finish_contaminant_datasets(var);
     channel_hotstart(var);
-    if (input_view(var)->gw_simulation &&
+    if (subsurface_view(var)->gw_simulation &&
         !float_map(var, kGwHotstartName, subsurface_view(var)->elevgw)) {
         stop_for(output_msg::kGwHotstartFail, kGwHotstartName);
         return;

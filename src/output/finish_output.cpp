@@ -30,6 +30,7 @@
 #include "soil/soil_view.h"
 #include "subsurface/drains.h"
 #include "subsurface/gw_step.h"
+#include "subsurface/subsurface_options.h"
 #include "subsurface/subsurface_view.h"
 
 namespace {
@@ -49,7 +50,7 @@ void perennial_lake_volume(main_var_struct* var) {
 // What left the soil's bottom since the last event's balance (a long-term run goes on past its
 // last event): without an aquifer to take it, it leaves the watershed.
 void pending_soil_drainage(main_var_struct* var, double A) {
-    if (input_view(var)->gw_simulation || soil_view(var)->bottomfav == nullptr) return;
+    if (subsurface_view(var)->gw_simulation || soil_view(var)->bottomfav == nullptr) return;
     soil_book_pending_drainage(var, A);
 }
 
@@ -81,7 +82,7 @@ void surface_and_soil(main_var_struct* var, double A) {
         const double held = soil_view(var)->Ws1[i] / 100.0 * A;
         var->output->final_simple_soil_vol += held;
         var->output->final_soil_vol += held;
-        if (!var->options->water_table || subsurface_view(var)->elevgw == nullptr ||
+        if (!var->subsurface_opts->water_table || subsurface_view(var)->elevgw == nullptr ||
             soil_view(var)->gw_inf_redist_theta == nullptr)
             continue;
         double D = soil_view(var)->soil_moist_depth; // cm
@@ -182,7 +183,7 @@ double finish_global_balance(main_var_struct* var) {
         out += b->tot_precip_vol + b->tot_vol_in - b->tot_drain_vol;
     }
     const drain_var_struct& dr = drain_record(var);
-    if (!input_view(var)->gw_simulation) {
+    if (!subsurface_view(var)->gw_simulation) {
         out += input_view(var)->green_ampt ? soil_view(var)->tot_infil_vol
                                            : soil_view(var)->tot_unsat_downward_flux;
         out += chan_view(var)->tot_river_to_gw_flux + chan_view(var)->tot_lake_to_gw_flux;
@@ -248,7 +249,7 @@ double finish_global_balance(main_var_struct* var) {
 
 void finish_global_block(main_var_struct* var, double simple_soil_error) {
     const report_out out{input_view(var)->summary_fp.get_fp()};
-    const bool soils_in = !input_view(var)->sm_accounting || input_view(var)->gw_simulation;
+    const bool soils_in = !input_view(var)->sm_accounting || subsurface_view(var)->gw_simulation;
     const bool bounds = var->options->ov_boundary || var->options->xy_ov_input;
     out("\n \n");
     out("SIMULATION TOTALS\n");
@@ -276,7 +277,7 @@ void finish_global_block(main_var_struct* var, double simple_soil_error) {
         out("Final volume in overland lakes=                 %14.2lf\n",
             var->output->final_oland_lake_vol);
     out("Final volume in channels=                       %14.2lf\n", var->output->final_chan_vol);
-    if (var->options->storm_sewer)
+    if (var->subsurface_opts->storm_sewer)
         out("Final volume in drains=                         %14.2lf\n",
             subsurface_view(var)->final_drain_vol);
     if (soils_in)
@@ -308,7 +309,7 @@ void finish_global_block(main_var_struct* var, double simple_soil_error) {
         out("Total amount of exfiltration=                   %14.2lf\n",
             soil_view(var)->total_exfil_vol);
     out("\n");
-    if (!var->soil_opts->sacramento && input_view(var)->gw_simulation) {
+    if (!var->soil_opts->sacramento && subsurface_view(var)->gw_simulation) {
         out("Total recharge inputs to groundwater=           %14.2lf\n",
             subsurface_view(var)->tot_gw_recharge);
         out("Total pumping from groundwater=                 %14.2lf\n",
@@ -358,7 +359,7 @@ void finish_global_block(main_var_struct* var, double simple_soil_error) {
     if (chan_view(var)->stream_loss)
         out("Total flux from river to gw=                    %14.2lf\n",
             chan_view(var)->tot_river_to_gw_flux);
-    if (chan_view(var)->stream_loss && var->options->water_table)
+    if (chan_view(var)->stream_loss && var->subsurface_opts->water_table)
         out("Total flux from gw to river=                    %14.2lf\n",
             chan_view(var)->tot_gw_to_river_flux);
     if (chan_view(var)->lakes_present) {
@@ -379,7 +380,7 @@ void finish_global_block(main_var_struct* var, double simple_soil_error) {
         }
     }
     const drain_var_struct& dr = drain_record(var);
-    if (var->options->storm_sewer || var->options->storm_drain) {
+    if (var->subsurface_opts->storm_sewer || var->subsurface_opts->storm_drain) {
         out("\n");
         out("Volume of overland to subsurface drains         %14.2lf\n",
             subsurface_view(var)->total_ov_to_superlink_vol + dr.total_ov_to_drain_vol);
@@ -440,7 +441,7 @@ void finish_global_block(main_var_struct* var, double simple_soil_error) {
         out("Perennial lake mass bal error m^3=              %14.2lf\n\n",
             var->output->perennial_lake_mb_error);
     }
-    if (var->options->storm_sewer) {
+    if (var->subsurface_opts->storm_sewer) {
         const double drain_error =
             subsurface_view(var)->total_gw_to_tile_vol +
             subsurface_view(var)->total_ov_to_superlink_vol + dr.total_ov_to_drain_vol +
@@ -470,7 +471,7 @@ void main_finish_output(main_var_struct* var) {
     gw_book_pending_exchange(var);
     // So is what reached the soil's top layer since the last soil step.
     soil_con_book_pending(var);
-    if (input_view(var)->gw_simulation) finish_groundwater_summary(var);
+    if (subsurface_view(var)->gw_simulation) finish_groundwater_summary(var);
     surface_and_soil(var, A);
     channel_volume(var);
     if (input_view(var)->chan_con_trans && input_view(var)->chan_explic) {

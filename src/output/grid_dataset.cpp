@@ -20,6 +20,7 @@
 #include "quality/quality_view.h"
 #include "snow/snow_options.h"
 #include "snow/snow_view.h"
+#include "subsurface/subsurface_view.h"
 
 namespace {
 
@@ -70,8 +71,10 @@ const standard_map kStandardMaps[kNumStandardMaps] = {
      [](const main_var_struct* var) -> const char* { return var->options->surf_moist_file; },
      [](main_var_struct* var) -> gFILE& { return var->output->surf_moist_map_fp; }, 1015,
      "surface_moisture"},
-    {[](const main_var_struct* var) { return input_view(var)->gw_output != 0; },
-     [](const main_var_struct* var) -> const char* { return input_view(var)->gw_output_file; },
+    {[](const main_var_struct* var) { return subsurface_view(var)->gw_output != 0; },
+     [](const main_var_struct* var) -> const char* {
+         return subsurface_view(var)->gw_output_file.c_str();
+     },
      [](main_var_struct* var) -> gFILE& { return var->output->gw_output_map_fp; }, 1016,
      "groundwater_head"},
     {[](const main_var_struct* var) {

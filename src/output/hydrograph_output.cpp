@@ -19,6 +19,7 @@
 #include "quality/quality_view.h"
 #include "quality/sediment.h"
 #include "snow/permafrost_diag.h"
+#include "subsurface/subsurface_options.h"
 #include "subsurface/subsurface_view.h"
 
 namespace {
@@ -181,17 +182,17 @@ void write_link_node_records(main_var_struct* var) {
     if (var->options->chan_stage != 0 && input_view(var)->chan_explic != 0)
         write_channel_record(var, var->output->chan_stage_fp, var->output->chan_stage_ts,
                              chan_view(var)->yp, chan_view(var)->bel, kValues);
-    if (var->options->storm_sewer == 0) return;
+    if (var->subsurface_opts->storm_sewer == 0) return;
     const sewer_network& net = subsurface_view(var)->sewer;
-    if (var->options->pipe_flow != 0)
+    if (var->subsurface_opts->pipe_flow != 0)
         write_superlink_record(var, var->output->pipe_flow_fp, var->output->pipe_flow_ts,
                                net.Q_node.get(), 1);
     // Heads: the depths alone, each link with its node count plus one values.
-    if (var->options->pipe_head != 0)
+    if (var->subsurface_opts->pipe_head != 0)
         write_superlink_record(var, var->output->pipe_head_fp, var->output->pipe_head_ts,
                                net.slink_node_depth.get(), 0);
     // Tile inflow of the last sewer step per input pipe; only leaky sewers have the array.
-    if (var->options->pipe_tile != 0 && net.leaky != 0)
+    if (var->subsurface_opts->pipe_tile != 0 && net.leaky != 0)
         write_superlink_record(var, var->output->pipe_tile_fp, var->output->pipe_tile_ts,
                                net.superlink_tile_flow.get(), 1);
 }

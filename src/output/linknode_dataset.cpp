@@ -9,6 +9,7 @@
 #include "input/options.h"
 #include "output/output_messages.h"
 #include "output/output_state.h"
+#include "subsurface/subsurface_options.h"
 #include "subsurface/subsurface_view.h"
 
 namespace {
@@ -192,13 +193,13 @@ void main_write_openlinknodedatasets(main_var_struct* var) {
         write_header(var->output->chan_velocity_fp, LN_STREAM_VELOCITY, chan_view(var)->links, t);
     if (input_view(var)->flood_stream != 0)
         write_header(var->output->flood_stream_fp, LN_FLOOD_STREAM_DEPTH, chan_view(var)->links, t);
-    if (var->options->storm_sewer != 0) {
+    if (var->subsurface_opts->storm_sewer != 0) {
         const int links = subsurface_view(var)->sewer.links;
-        if (var->options->pipe_flow != 0)
+        if (var->subsurface_opts->pipe_flow != 0)
             write_header(var->output->pipe_flow_fp, LN_SUPERLINK_FLOW, links, t);
-        if (var->options->pipe_head != 0)
+        if (var->subsurface_opts->pipe_head != 0)
             write_header(var->output->pipe_head_fp, LN_SUPERLINK_HEAD, links, t);
-        if (var->options->pipe_tile != 0)
+        if (var->subsurface_opts->pipe_tile != 0)
             write_header(var->output->pipe_tile_fp, LN_SUPERLINK_TILE_FLOW, links, t);
     }
 }

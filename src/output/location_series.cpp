@@ -21,6 +21,7 @@
 #include "soil/soil_view.h"
 #include "subsurface/drains.h"
 #include "subsurface/gw_step.h"
+#include "subsurface/subsurface_options.h"
 #include "subsurface/subsurface_view.h"
 
 namespace {
@@ -131,10 +132,10 @@ void write_cell_depth_discharge(main_var_struct* var, double cfs) {
 }
 
 void write_superlink_flows(main_var_struct* var, double cfs) {
-    if (var->options->storm_sewer == 0) return;
+    if (var->subsurface_opts->storm_sewer == 0) return;
     const sewer_network& net = subsurface_view(var)->sewer;
     FILE* fp = var->output->superlink_junc_flow_fp.get_fp();
-    if (var->options->superlink_junc_flow == 1 && fp != nullptr) {
+    if (var->subsurface_opts->superlink_junc_flow == 1 && fp != nullptr) {
         put_series_time(fp, var, " ");
         for (int i = 1; net.Q_junc != nullptr && i <= input_view(var)->num_superlink_junc_locations;
              ++i)
@@ -142,7 +143,7 @@ void write_superlink_flows(main_var_struct* var, double cfs) {
         end_line(fp);
     }
     fp = var->output->superlink_node_flow_fp.get_fp();
-    if (var->options->superlink_node_flow == 1 && fp != nullptr) {
+    if (var->subsurface_opts->superlink_node_flow == 1 && fp != nullptr) {
         put_series_time(fp, var, " ");
         for (int i = 1; net.Q_node != nullptr && i <= input_view(var)->num_superlink_node_locations;
              ++i) {
@@ -158,7 +159,9 @@ void write_superlink_flows(main_var_struct* var, double cfs) {
 
 void write_drain_outlets(main_var_struct* var, double cfs) {
     FILE* fp = var->output->drain_output_fp.get_fp();
-    if (var->options->storm_drain == 0 || var->options->drain_output != 1 || fp == nullptr) return;
+    if (var->subsurface_opts->storm_drain == 0 || var->subsurface_opts->drain_output != 1 ||
+        fp == nullptr)
+        return;
     put_series_time(fp, var, " ");
     const drain_var_struct* d = subsurface_view(var)->drain_vars.get();
     const bool have = d != nullptr && d->inlet_type != nullptr && d->Q_junc != nullptr;
@@ -237,8 +240,8 @@ void write_accounting_moisture(FILE* fp, const main_var_struct* var, int c) {
 }
 
 void write_well_levels(main_var_struct* var) {
-    FILE* fp = input_view(var)->gw_well_level_fp.get_fp();
-    if (input_view(var)->gw_well_level == 0 || fp == nullptr) return;
+    FILE* fp = subsurface_view(var)->gw_well_level_fp.get_fp();
+    if (subsurface_view(var)->gw_well_level == 0 || fp == nullptr) return;
     put_series_time(fp, var, " ");
     for (int i = 1; subsurface_view(var)->elevgw != nullptr && i <= subsurface_view(var)->num_wells;
          ++i)
@@ -440,10 +443,12 @@ void main_check_gipl_output(main_var_struct* var) {
 
 void open_drain_output(main_var_struct* var) {
     const drain_var_struct* net = subsurface_view(var)->drain_vars.get();
-    if (var->options->storm_drain == 0 || var->options->drain_output == 0 || net == nullptr) return;
+    if (var->subsurface_opts->storm_drain == 0 || var->subsurface_opts->drain_output == 0 ||
+        net == nullptr)
+        return;
     gFILE& out = var->output->drain_output_fp;
-    if (!out.open(var->options->drain_output_file, "w")) {
-        report_error(ERR_OPEN_FILE, "drain output", var->options->drain_output_file);
+    if (!out.open(var->subsurface_opts->drain_output_file, "w")) {
+        report_error(ERR_OPEN_FILE, "drain output", var->subsurface_opts->drain_output_file);
         return;
     }
     drain_output_header(out, *net, var->output->qout_cfs, var->long_term);

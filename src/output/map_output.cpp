@@ -151,10 +151,10 @@ const map_row kMaps[kNumMaps] = {
      nullptr, output_msg::kMapSedFlux,
      [](V* var) -> gFILE& { return var->input->sed_flags.max_sed_flux_fp; }},
     // MAP_GW_HEAD
-    {[](const V* var) { return input_view(var)->gw_output != 0; }, false,
+    {[](const V* var) { return subsurface_view(var)->gw_output != 0; }, false,
      [](V* var) -> const double* { return subsurface_view(var)->elevgw.get(); }, nullptr,
-     [](const V* var) -> const char* { return input_view(var)->gw_output_file; }, "gw_head.",
-     nullptr, output_msg::kMapGwHead,
+     [](const V* var) -> const char* { return subsurface_view(var)->gw_output_file.c_str(); },
+     "gw_head.", nullptr, output_msg::kMapGwHead,
      [](V* var) -> gFILE& { return var->output->gw_output_map_fp; }},
     // MAP_GW_CUM
     {[](const V* var) { return var->options->gw_recharge_cum != 0; }, false,

@@ -33,6 +33,7 @@
 #include "soil/soil_view.h"
 #include "subsurface/drains.h"
 #include "subsurface/gw_step.h"
+#include "subsurface/subsurface_options.h"
 #include "subsurface/subsurface_view.h"
 #include "subsurface/superlink_step.h"
 
@@ -102,7 +103,7 @@ void soil_water(main_var_struct* var, double A) {
     const int n = var->num_cells;
     if (soil_view(var)->bottomfav != nullptr) {
         gw_book_event_bottomfav(var);
-        if (!input_view(var)->gw_simulation) soil_book_pending_drainage(var, A);
+        if (!subsurface_view(var)->gw_simulation) soil_book_pending_drainage(var, A);
     }
     var->output->event_recharge_vol = subsurface_view(var)->event_bottomfav_sum / 100.0 * A;
     var->output->event_direct_evap_vol = var->output->event_net_infil_vol =
@@ -192,7 +193,7 @@ void event_figures(main_var_struct* var) {
                                                  var->output->event_start_stream_point_source_vol;
     var->output->event_lake_evap_vol =
         chan_view(var)->lake_evap_vol - var->output->event_start_lake_evap_vol;
-    if (var->options->storm_sewer) sewer_note_initial_volume(var);
+    if (var->subsurface_opts->storm_sewer) sewer_note_initial_volume(var);
 }
 
 // Steps 10 and 11: channel and Sacramento stores.

@@ -11,6 +11,7 @@
 #include "input/openfiles.h"
 #include "input/options.h"
 #include "output/output_state.h"
+#include "subsurface/subsurface_options.h"
 
 namespace {
 
@@ -18,6 +19,15 @@ namespace {
 // `err_file`, taken before the name loses its quotes. False when the run must stop.
 bool open_coded(gFILE& f, char* name, int code, const std::string& err_name,
                 const std::string& err_file) {
+    if (f.open(name, "w")) return true;
+    errptr.name = err_name;
+    errptr.file = err_file;
+    raise_error(code);
+    return false;
+}
+// The same for a name held in an option group (the texts are copies: the name loses its quotes).
+bool open_coded(gFILE& f, std::string& name, int code, const std::string err_name,
+                const std::string err_file) {
     if (f.open(name, "w")) return true;
     errptr.name = err_name;
     errptr.file = err_file;
@@ -80,9 +90,10 @@ void output_open_cell_and_basin_series(main_var_struct* var) {
 
 void output_open_junction_series(main_var_struct* var) {
     dunveloptions& o = *var->options;
-    if (o.superlink_junc_flow == 1)
-        open_coded(var->output->superlink_junc_flow_fp, o.superlink_junc_flow_file,
-                   ERR_HYD_LOCATION_OUT, o.superlink_junc_flow_file,
+    subsurface_options& so = *var->subsurface_opts;
+    if (so.superlink_junc_flow == 1)
+        open_coded(var->output->superlink_junc_flow_fp, so.superlink_junc_flow_file,
+                   ERR_HYD_LOCATION_OUT, so.superlink_junc_flow_file,
                    o.superlink_junc_location_file);
 }
 
@@ -90,9 +101,10 @@ void output_open_node_and_location_series(main_var_struct* var) {
     dunveloptions& o = *var->options;
     output_state& out = *var->output;
     const input_state& in = *input_view(var);
-    if (o.superlink_node_flow == 1 &&
-        !open_coded(out.superlink_node_flow_fp, o.superlink_node_flow_file, ERR_HYD_LOCATION_OUT,
-                    o.superlink_node_flow_file, o.superlink_node_location_file))
+    subsurface_options& so = *var->subsurface_opts;
+    if (so.superlink_node_flow == 1 &&
+        !open_coded(out.superlink_node_flow_fp, so.superlink_node_flow_file, ERR_HYD_LOCATION_OUT,
+                    so.superlink_node_flow_file, o.superlink_node_location_file))
         return;
     // The file opening takes the quotes off a copy: nothing reads the name again.
     std::string lake_output = var->channel_opts->lake_output_file;
@@ -158,7 +170,7 @@ void output_open_channel_series(main_var_struct* var) {
 }
 
 void output_open_sewer_series(main_var_struct* var) {
-    dunveloptions& o = *var->options;
+    subsurface_options& o = *var->subsurface_opts;
     if (!o.storm_sewer) return;
     output_state& out = *var->output;
     if (o.pipe_head && !open_option_file(out.pipe_head_fp, o.pipe_head_file, "w", "superlink head"))

@@ -9,6 +9,8 @@
 #include "input/options.h"
 #include "output/output_messages.h"
 #include "snow/snow_options.h"
+#include "subsurface/subsurface_options.h"
+#include "subsurface/subsurface_view.h"
 
 namespace {
 
@@ -23,7 +25,7 @@ bool long_term(const main_var_struct* var) {
 // Groundwater heads are kept (read and stepped) only under a water table; other runs hold a
 // zeroed work array that no inset model should take for heads.
 bool water_table(const main_var_struct* var) {
-    return var->options->water_table != 0;
+    return var->subsurface_opts->water_table != 0;
 }
 // The channel discharges exist with explicit channel routing.
 bool channel_routing(const main_var_struct* var) {
@@ -32,7 +34,7 @@ bool channel_routing(const main_var_struct* var) {
 // The groundwater-head array exists with Richards infiltration, a water table, stream losses
 // and channel constituent or sediment transport.
 bool groundwater_head(const main_var_struct* var) {
-    return input_view(var)->inf_richards != 0 || var->options->water_table != 0 ||
+    return input_view(var)->inf_richards != 0 || var->subsurface_opts->water_table != 0 ||
            chan_view(var)->stream_loss != 0 || input_view(var)->chan_con_trans != 0 ||
            input_view(var)->chan_sed_routing != 0;
 }
@@ -77,7 +79,7 @@ const output_card_need kNeeds[] = {
     {"WRITE_SM_HOTSTART",
      [](const main_var_struct* var) { return var->options->write_sm_hotstart != 0; }, infiltration,
      output_msg::kNeedsInfiltration},
-    {"GW_OUTPUT", [](const main_var_struct* var) { return input_view(var)->gw_output != 0; },
+    {"GW_OUTPUT", [](const main_var_struct* var) { return subsurface_view(var)->gw_output != 0; },
      groundwater_head, output_msg::kNeedsWaterTable},
     {"SNOW_SWE_FILE",
      [](const main_var_struct* var) { return var->snow_opts->snow_swe_file_given != 0; }, long_term,

@@ -24,6 +24,7 @@
 #include "soil/soil_options.h"
 #include "soil/soil_view.h"
 #include "subsurface/drains.h"
+#include "subsurface/subsurface_options.h"
 #include "subsurface/subsurface_view.h"
 
 namespace {
@@ -115,7 +116,8 @@ void rain_and_peak(const main_var_struct* var, const report_out& out) {
 // The drain network's volumes of the event.
 void drain_report_lines(const main_var_struct* var, const report_out& out) {
     const drain_var_struct& d = drain_record(var);
-    const bool sewer = var->options->storm_sewer != 0, drains = var->options->storm_drain != 0;
+    const bool sewer = var->subsurface_opts->storm_sewer != 0,
+               drains = var->subsurface_opts->storm_drain != 0;
     if (sewer && drains)
         out("volume from non superlink drains:    %16.1lf\n", d.drain_to_superlink_vol);
     if (!drains) return;
@@ -136,7 +138,7 @@ void water_volumes(const main_var_struct* var, const report_out& out) {
         out("initial volume in lakes               %16.1lf\n", chan_view(var)->init_lake_vol);
     out("initial volume of overland flow:      %16.1lf\n", overland_view(var)->init_ov_vol);
     if (chan) out("initial volume in channels:           %16.1lf\n", chan_view(var)->init_chan_vol);
-    if (var->options->storm_sewer == 1)
+    if (var->subsurface_opts->storm_sewer == 1)
         out("initial volume in sub-surface drains: %16.1lf\n \n",
             subsurface_view(var)->init_drain_vol);
     out("initial liquid-equiv. volume of snow: %16.1lf\n \n", snow_view(var)->event_init_snow_vol);
@@ -224,7 +226,7 @@ void water_volumes(const main_var_struct* var, const report_out& out) {
         out("Volume from BMPs to overland:        %16.1lf\n", b.event_vol_out);
         out("Volume from BMPs to groundwater:     %16.1lf\n", b.event_drain_vol);
     }
-    if (var->options->storm_sewer) {
+    if (var->subsurface_opts->storm_sewer) {
         out("overland inputs to superlink:        %16.1lf\n",
             subsurface_view(var)->ov_to_superlink_vol);
         out("volume of superlink to overland:     %16.1lf\n",
@@ -242,7 +244,7 @@ void water_volumes(const main_var_struct* var, const report_out& out) {
         out("volume remaining in lakes            %16.1lf\n", var->output->final_lake_vol);
     out("volume remaining on surface:         %16.1lf\n", var->output->final_surface_vol);
     if (chan) out("final volume in channels (cu. m):    %16.1lf\n", var->output->final_chan_vol);
-    if (var->options->storm_sewer)
+    if (var->subsurface_opts->storm_sewer)
         out("volume remaining in drains:          %16.1lf\n",
             subsurface_view(var)->final_drain_vol);
     out("final volume of snow (cu. m):        %16.1lf\n \n", var->output->final_snow_vol);
@@ -282,7 +284,7 @@ void richards_block(const main_var_struct* var, const report_out& out) {
 }
 
 void groundwater_block(main_var_struct* var, const report_out& out) {
-    if (!input_view(var)->gw_simulation) return;
+    if (!subsurface_view(var)->gw_simulation) return;
     out("\n \n GROUNDWATER CALCULATION SUMMARIES FOR EVENT \n \n");
     out("volume of water directly to surface from groundwater (cu. m): %9.1lf\n",
         var->output->exfil_vol);
@@ -306,7 +308,7 @@ void groundwater_block(main_var_struct* var, const report_out& out) {
                 chan_view(var)->lake_to_gw_vol);
         }
     }
-    if (var->options->storm_sewer)
+    if (var->subsurface_opts->storm_sewer)
         out("vol gw to tile dtrains (cu. m):                               %9.1lf\n",
             subsurface_view(var)->gw_to_tile_vol);
     if (var->options->xy_input.do_gw()) {
@@ -410,8 +412,10 @@ void inputs_and_outputs(const main_var_struct* var, const report_out& out) {
         {var->options->in_hyd_location != 0, "     hydrographs at selected locations.\n"},
         {erosion, "     sediment outflow at the catchment outlet.\n"},
         {input_view(var)->in_sed_loc != 0, "     sediment hydrographs at selected locations.\n"},
-        {var->options->superlink_junc_flow != 0, "Flows to/from selected superjunctions.\n"},
-        {var->options->superlink_node_flow != 0, "Flows to/from selected superlink nodes.\n"},
+        {var->subsurface_opts->superlink_junc_flow != 0,
+         "Flows to/from selected superjunctions.\n"},
+        {var->subsurface_opts->superlink_node_flow != 0,
+         "Flows to/from selected superlink nodes.\n"},
         {var->options->in_gwflux_location != 0, "Stream/groundwater exchange fluxes.\n"},
     };
     for (const flagged_line& l : files)

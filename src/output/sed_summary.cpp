@@ -15,6 +15,7 @@
 #include "quality/quality_view.h"
 #include "quality/quality_view.h"
 #include "quality/sediment.h"
+#include "subsurface/subsurface_options.h"
 #include "subsurface/subsurface_view.h"
 
 double sed_budget_error(double in, double out) {
@@ -66,7 +67,7 @@ void overland_budget(const main_var_struct* var, const report_out& out, bool eve
     double** tot = quality_view(var)->ov_sed->tot_sed;
     const bool routed = input_view(var)->chan_sed_routing != 0;
     const bool lakes = routed && channel_lakes(var);
-    const bool sewer = var->options->storm_sewer != 0;
+    const bool sewer = var->subsurface_opts->storm_sewer != 0;
     out("Overland Sediment Summary\n");
     if (event) {
         out("Quantities, except for amounts to Superlinks, are running totals for simulation - "

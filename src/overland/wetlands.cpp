@@ -18,6 +18,7 @@
 #include "overland/overland_messages.h"
 #include "overland/overland_options.h"
 #include "overland/overland_state.h"
+#include "subsurface/subsurface_view.h"
 
 namespace {
 
@@ -209,7 +210,7 @@ void Read_Wetlands(main_var_struct* var) {
 }
 
 void wetland_event_start(main_var_struct* var) {
-    if (input_view(var)->inf_richards || input_view(var)->gw_simulation ||
+    if (input_view(var)->inf_richards || subsurface_view(var)->gw_simulation ||
         var->options->ov_point_source || input_view(var)->inf_redist)
         return;
     const bool depth_given =

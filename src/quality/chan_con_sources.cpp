@@ -18,6 +18,7 @@
 #include "quality/quality_messages.h"
 #include "quality/quality_state.h"
 #include "soil/soil_view.h"
+#include "subsurface/subsurface_options.h"
 #include "subsurface/subsurface_view.h"
 
 namespace {
@@ -64,7 +65,7 @@ double release_loss(double s, double& R, double& pending, bool drop_rest) {
 }
 
 bool gw_cell_counts(const main_var_struct* var, int cell, int kind) {
-    if (!input_view(var)->gw_simulation) return true;
+    if (!subsurface_view(var)->gw_simulation) return true;
     const int* b = subsurface_view(var)->gwbound;
     return b != nullptr && b[cell] == kind;
 }
@@ -110,7 +111,7 @@ void chan_gw_contam_exchange(main_var_struct* var, int i, double dt) {
     const channel_state& ch = *chan_view(var);
     quality_state& q = *var->quality;
     const double* conc = ch.chan_conc.rows[i];
-    if (var->options->water_table) {
+    if (var->subsurface_opts->water_table) {
         const double* gw = var->quality->gw_con_conc[i];
         for (int r = 1; r <= ch.streamcells; ++r)
             for (int s = 1; s <= ch.gst_ncellsingrid[r]; ++s) {

@@ -10,6 +10,7 @@
 #include "quality/sediment.h"
 #include "quality/soil_con.h"
 #include "soil/soil_view.h"
+#include "subsurface/subsurface_options.h"
 
 void con_final_lake_masses(main_var_struct* var, bool global) {
     const channel_state& ch = *chan_view(var);
@@ -145,7 +146,7 @@ void con_run_final_overland_mass(main_var_struct* var, int c) {
     const bool soil = var->options->soil_con_trans != 0;
     const bool sed = var->options->sediment_contam != 0;
     const bool explic = input_view(var)->chan_explic != 0;
-    const bool wt = var->options->water_table != 0;
+    const bool wt = var->subsurface_opts->water_table != 0;
     const int classes = input_view(var)->sed_flags.num_sed_classes;
     if (sed) q.OV_SED_SUSP_MASS[c] = 0.0;
     // A cell's dissolved mass is the one it holds: its concentration is that of the last
@@ -178,7 +179,7 @@ void con_run_final_overland_mass(main_var_struct* var, int c) {
 
 void con_run_final_global_out(main_var_struct* var, int c) {
     quality_state& q = *var->quality;
-    const bool wt = var->options->water_table != 0;
+    const bool wt = var->subsurface_opts->water_table != 0;
     if (input_view(var)->chan_explic && (wt || chan_view(var)->stream_loss)) {
         const double g = q.GLOBAL_GW_MASS[c];
         if (g <= 0.0) q.GLOBAL_MASS_OUT[c] -= g;

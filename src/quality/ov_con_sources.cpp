@@ -19,6 +19,7 @@
 #include "soil/con_handover.h"
 #include "soil/layered.h"
 #include "soil/soil_view.h"
+#include "subsurface/subsurface_options.h"
 
 namespace {
 
@@ -283,8 +284,8 @@ double ov_source_dmdt(main_var_struct* var, int i, int j, double dt) {
     const double now = var->now;
     const bool soil = var->options->soil_con_trans != 0;
     const double& exfil = soil_view(var)->ov_exfil_con_mass[i][j];
-    if (var->options->water_table && soil_view(var)->yes_exfil && soil_view(var)->yes_exfil[j] &&
-        std::fabs(exfil) > kTiny) {
+    if (var->subsurface_opts->water_table && soil_view(var)->yes_exfil &&
+        soil_view(var)->yes_exfil[j] && std::fabs(exfil) > kTiny) {
         const double last =
             var->options->soil_con_trans ? q.soil_con_clock.last : q.ov_con_clock.last;
         const double X = time_check(dt, (now - last) * kDaySeconds, exfil);

@@ -15,6 +15,7 @@
 #include "soil/layered.h"
 #include "soil/multi_layer.h"
 #include "soil/soil_view.h"
+#include "subsurface/subsurface_options.h"
 #include "subsurface/subsurface_view.h"
 
 namespace {
@@ -251,7 +252,7 @@ void sct::soil_contaminant_transport(main_var_struct* var, int i, int cells) {
     s.static_conc = var->options->soil_static_conc != 0;
     // Nutrient kinds move by a rule of their own: only infiltration and the surface exchange.
     s.noflux = var->options->soil_noflux != 0 || q.constituent_type[i] != CON_CONTAMINANT;
-    s.water_table = var->options->water_table != 0;
+    s.water_table = var->subsurface_opts->water_table != 0;
     s.M = q.sct_mass;
     s.C = q.sct_conc;
     s.fd = q.sct_fd;

@@ -91,6 +91,7 @@
 #include "soil/soil_files.h"
 #include "subsurface/drain_step.h"
 #include "subsurface/gw_step.h"
+#include "subsurface/subsurface_cards.h"
 #include "subsurface/subsurface_files.h"
 #include "subsurface/superlink_step.h"
 
@@ -322,6 +323,11 @@ void install_process_cards() {
     dq_install_section(overland_card_section());
     main_checks_set_check(checks_slot::overland_roughness, ov_check_roughness_cards);
     main_checks_set_check(checks_slot::overland_snow_routing, ov_check_snow_routing);
+    // subsurface: the groundwater, storm-sewer and drain cards and the checks of the aquifer's
+    dq_install_section(subsurface_card_section());
+    main_checks_set_check(checks_slot::richards_aquifer, subsurface_check_richards_aquifer);
+    main_checks_set_check(checks_slot::groundwater, subsurface_check_groundwater);
+    main_checks_set_check(checks_slot::tpx_groundwater, subsurface_check_tpx);
 }
 
 void main_startup(main_var_struct* var) {

@@ -23,6 +23,8 @@
 #include "soil/soil_event.h"
 #include "soil/soil_options.h"
 #include "soil/soil_state.h"
+#include "subsurface/subsurface_options.h"
+#include "subsurface/subsurface_state.h"
 
 namespace {
 
@@ -45,8 +47,8 @@ bool next_event_exists(const main_var_struct* var) {
 // No process runs between events, so the idle passes may skip to the next event.
 bool idle_between_events(const main_var_struct* var) {
     const bool bmp_released = var->overland_opts->ov_bmp && var->ov->BMP != nullptr && var->ov->BMP->released;
-    return !var->input->inf_richards && !var->input->gw_simulation && !var->input->inf_redist &&
-           !var->chan->lake_active && !bmp_released;
+    return !var->input->inf_richards && !var->subsurface->gw_simulation &&
+           !var->input->inf_redist && !var->chan->lake_active && !bmp_released;
 }
 
 // In the end test: the overland clock, the run's base clock, and the idle process clocks
@@ -82,7 +84,7 @@ void test_long_term_event(main_var_struct* var) {
     if (!(var->ov->q_outlet < var->input->event_min_q + var->input->baseflow)) {
         const bool weather_exhausted = var->forcing->et_clock.next == -10.0;
         if (last && weather_exhausted &&
-            (var->options->water_table || var->soil_opts->sacramento)) {
+            (var->subsurface_opts->water_table || var->soil_opts->sacramento)) {
             end_event(var);
             var->running = 0;
         }
@@ -96,7 +98,7 @@ void test_long_term_event(main_var_struct* var) {
         // The last event goes on while its surface still holds much of its rain.
         if (var->forcing->rain_vol > 0.0 &&
             volume - var->ov->init_ov_vol >= 0.05 * var->forcing->rain_vol &&
-            !var->options->water_table && !var->soil_opts->sacramento) {
+            !var->subsurface_opts->water_table && !var->soil_opts->sacramento) {
             var->running = 1;
             return;
         }

@@ -69,7 +69,7 @@ void start_water_balance(main_var_struct* var) {
 
 // The water already on the surface, when a process may have put it there.
 void measure_initial_surface(main_var_struct* var) {
-    if (!(var->input->inf_richards || var->input->gw_simulation || var->input->sm_accounting ||
+    if (!(var->input->inf_richards || var->subsurface->gw_simulation || var->input->sm_accounting ||
           var->overland_opts->overland_lake_map || var->ov->sw.wetlands || var->overland_opts->ov_init_depth ||
           var->overland_opts->init_elev_head))
         return;

@@ -52,6 +52,7 @@
 #include "subsurface/drains.h"
 #include "subsurface/gw_inputs.h"
 #include "subsurface/sewer_network.h"
+#include "subsurface/subsurface_options.h"
 #include "subsurface/subsurface_state.h"
 
 namespace {
@@ -153,7 +154,7 @@ constexpr read_row kReadingOrder[] = {
                                    var.input->inf_layered_soil || var.input->inf_richards);
      },
      Read_ET, after_row::stop_test},
-    {[](R var) { return var.input->gw_simulation != 0; }, Read_GW2, after_row::stop_test},
+    {[](R var) { return var.subsurface->gw_simulation != 0; }, Read_GW2, after_row::stop_test},
     {[](R var) { return var.soil_opts->sacramento != 0; }, Read_Sacramento, after_row::stop_test},
     {[](R var) { return var.soil_opts->conceptual_gw != 0; }, Read_Conceptual_GW,
      after_row::stop_test},
@@ -184,7 +185,7 @@ constexpr read_row kReadingOrder[] = {
     {[](R var) { return var.overland_opts->ov_bmp != 0; }, Read_BMPs, after_row::stop_test},
     {nullptr, note_chan_sed_request, after_row::go_on},
     {[](R var) {
-         return var.input->inf_richards || var.input->gw_simulation || var.input->chan_explic;
+         return var.input->inf_richards || var.subsurface->gw_simulation || var.input->chan_explic;
      },
      alloc_pheadold, after_row::go_on},
     {nullptr, ReadOVHotstart, after_row::stop_test},
@@ -192,12 +193,16 @@ constexpr read_row kReadingOrder[] = {
      after_row::stop_test},
     {[](R var) { return var.options->nutrients != 0; }, nutrient_startup, after_row::code_test},
     {[](R var) { return var.input->chan_explic != 0; }, Read_New_Streams, after_row::stop_test},
-    {[](R var) { return var.options->storm_sewer == 1; }, Read_Superlink, after_row::stop_test},
-    {nullptr, Read_Drain_Pipe_Network, after_row::stop_test},
-    {[](R var) { return var.options->storm_sewer == 1; }, Setup_Superlink_Info,
+    {[](R var) { return var.subsurface_opts->storm_sewer == 1; }, Read_Superlink,
      after_row::stop_test},
-    {[](R var) { return var.options->storm_drain == 1; }, Setup_Drain_Info, after_row::stop_test},
-    {[](R var) { return var.options->storm_drain == 1 && var.options->drain_output != 0; },
+    {nullptr, Read_Drain_Pipe_Network, after_row::stop_test},
+    {[](R var) { return var.subsurface_opts->storm_sewer == 1; }, Setup_Superlink_Info,
+     after_row::stop_test},
+    {[](R var) { return var.subsurface_opts->storm_drain == 1; }, Setup_Drain_Info,
+     after_row::stop_test},
+    {[](R var) {
+         return var.subsurface_opts->storm_drain == 1 && var.subsurface_opts->drain_output != 0;
+     },
      open_drain_output, after_row::stop_test},
     {[](R var) { return var.options->nutrients && var.options->soil_con_trans; }, ntr_soil_startup,
      after_row::go_on},

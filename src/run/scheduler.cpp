@@ -45,7 +45,7 @@ void dry_period_jump(main_var_struct* var) {
     const process_clock& et = var->forcing->et_clock;
     const process_clock& inf = var->soil->inf_clock;
     if (var->input->inf_richards ||
-        ((var->input->gw_simulation || (var->input->inf_redist && var->soil->redist_active)) &&
+        ((var->subsurface->gw_simulation || (var->input->inf_redist && var->soil->redist_active)) &&
          var->ov->ov_water_present == 1)) {
         infil_clock_take_step(var, et.dt, et.dt_days);
         infil_clock_set_next(var, et.next);
@@ -55,13 +55,14 @@ void dry_period_jump(main_var_struct* var) {
         infil_clock_jump(var, ov.last, ov.next);
     }
 
-    if (var->input->gw_simulation) {
+    if (var->subsurface->gw_simulation) {
         const process_clock& gw = var->subsurface->gw_clock;
-        if (inf.dt <= var->input->gw_timestep) {
-            if (var->chan->chan_active == 0) gw_clock_rest(var, var->input->gw_timestep, var->now);
+        if (inf.dt <= var->subsurface->gw_timestep) {
+            if (var->chan->chan_active == 0)
+                gw_clock_rest(var, var->subsurface->gw_timestep, var->now);
         } else {
             if (var->chan->chan_active == 0) {
-                gw_clock_rest(var, var->input->gw_timestep, var->now);
+                gw_clock_rest(var, var->subsurface->gw_timestep, var->now);
                 if (et.next < gw.next) gw_clock_set_next(var, et.next);
             }
             infil_clock_take_step(var, gw.dt, gw.dt_days);
@@ -173,7 +174,7 @@ void sched_start_clocks(main_var_struct* var, double T, double first, double eve
 void sched_start_following_clocks(main_var_struct* var, double T, double first) {
     chan_clock_start(var, T, first);
     if (var->input->chan_explic == 1 && var->input->chan_con_trans) {
-        chan_constituents_follow(var, var->input->gw_simulation != 0);
+        chan_constituents_follow(var, var->subsurface->gw_simulation != 0);
         // The soil kinetics of the nutrient model start with the channel's constituent clocks.
         if (var->options->nutrients) soil_kinetics_clock_follow(var, var->soil->sm_clock);
     }

@@ -196,7 +196,7 @@ int main_check_process_steps(main_var_struct* var) {
         {var->soil_opts->sacramento != 0, "SACRAMENTO", kHour},
         {var->soil_opts->conceptual_gw != 0, "CONCEPTUAL_GW", kHour},
         {lake_step, "CHANNEL_INPUT (channel lakes)", var->chan->clock.dt},
-        {var->input->gw_simulation == 1, "GW_TIMESTEP", var->subsurface->gw_clock.dt},
+        {var->subsurface->gw_simulation == 1, "GW_TIMESTEP", var->subsurface->gw_clock.dt},
         {gipl_on(var) && var->snow_opts->gipl_timestep_flag == 1, "GIPL_TIMESTEP",
          var->snow->gipl_clock.dt},
     };

@@ -25,6 +25,7 @@
 #include "snow/snow_state.h"
 #include "soil/richards_setup.h"
 #include "soil/soil_view.h"
+#include "subsurface/subsurface_options.h"
 #include "subsurface/subsurface_view.h"
 
 namespace {
@@ -412,7 +413,7 @@ void Read_Permafrost_Soil(main_var_struct* var) {
     sn.U1.alloc(D, "U1");
     sn.gipl_temperature.alloc(N, "gipl_temperature");
     // The groundwater solver reads the thickness of permafrost cells whenever it runs.
-    if (var->options->gw_simulation) sn.extent_GIPLgw.alloc(N, "extent_GIPLgw");
+    if (var->subsurface_opts->gw_simulation) sn.extent_GIPLgw.alloc(N, "extent_GIPLgw");
     gipl_alloc_work(var);
     for (int i = 1; i <= N; ++i) {
         if (sn.permaf_mask[i] <= 0) continue;

@@ -4,6 +4,7 @@
 #include "input/options.h"
 #include "soil/multi_layer.h"
 #include "soil/soil_state.h"
+#include "subsurface/subsurface_options.h"
 #include "subsurface/subsurface_view.h"
 
 void soil_infil_vol_taken(main_var_struct* var) {
@@ -55,5 +56,6 @@ void soil_layer_moisture_of_cell(main_var_struct* var, int cell, const double* t
                                  int layers) {
     soil_state& s = *var->soil;
     multi_theta(cell, s.Ws1_L1, s.Ws1_L2, subsurface_view(var)->elevgw, var->elev, thickness,
-                var->options->water_table, s.soil_layers, s.soiltype, layers, s.THETA, s.THETAS);
+                var->subsurface_opts->water_table, s.soil_layers, s.soiltype, layers, s.THETA,
+                s.THETAS);
 }

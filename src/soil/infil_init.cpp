@@ -22,6 +22,7 @@
 #include "soil/soil_messages.h"
 #include "soil/soil_state.h"
 #include "subsurface/gw_step.h"
+#include "subsurface/subsurface_options.h"
 #include "subsurface/subsurface_view.h"
 
 namespace {
@@ -98,7 +99,7 @@ double start_account(main_var_struct* var, int i) {
     var->soil->L1L2_Flux[i] = 0.0;
     var->soil->soil_depth[i] =
         input_view(var)->inf_redist ? var->soil->soil_moist_depth : layers_1_2(var, i);
-    if (var->options->water_table) {
+    if (var->subsurface_opts->water_table) {
         if (var->soil->exfiltrate != nullptr) var->soil->exfiltrate[i] = 0.0;
         const double depth_to_table = var->elev[i] - subsurface_view(var)->elevgw[i]; // m
         if (depth_to_table > 0.0) {
@@ -121,9 +122,9 @@ double start_account(main_var_struct* var, int i) {
                 gw_note_exfiltration(var);
             }
         }
-        if (input_view(var)->gw_simulation)
+        if (subsurface_view(var)->gw_simulation)
             var->soil->gw_inf_redist_theta[i] =
-                input_view(var)->single_unsat_sat * subsurface_view(var)->gw_array_porosity[i];
+                subsurface_view(var)->single_unsat_sat * subsurface_view(var)->gw_array_porosity[i];
     }
     const double depth = var->soil->soil_depth[i];
     if (!input_view(var)->inf_redist) {
@@ -156,7 +157,7 @@ double start_cells(main_var_struct* var) {
     double soil_water = 0.0;
     if (var->long_term && any_method(var)) snap_params_start(var);
     for (int i = 1; i <= var->num_cells; ++i) {
-        if (input_view(var)->gw_simulation && subsurface_view(var)->qrecharge != nullptr)
+        if (subsurface_view(var)->gw_simulation && subsurface_view(var)->qrecharge != nullptr)
             gw_clear_recharge(var, i);
         if (!any_method(var)) continue;
         double* zeroed[] = {var->soil->fav,         var->soil->infdep,    var->soil->infdep2,
@@ -185,7 +186,7 @@ double start_cells(main_var_struct* var) {
 bool start_totals(main_var_struct* var) {
     const double area = var->gridsize * var->gridsize;
     for (int i = 1; i <= var->num_cells; ++i) {
-        if (input_view(var)->gw_simulation) {
+        if (subsurface_view(var)->gw_simulation) {
             const double thickness =
                 subsurface_view(var)->elevgw[i] - subsurface_view(var)->bottom_elev[i];
             var->soil->run_init_gw_vol +=
@@ -209,10 +210,10 @@ bool start_totals(main_var_struct* var) {
         }
         if (input_view(var)->sm_accounting) {
             double water = var->soil->Ws1[i] / 100.0;
-            const double depth_to_table = input_view(var)->gw_simulation
+            const double depth_to_table = subsurface_view(var)->gw_simulation
                                               ? var->elev[i] - subsurface_view(var)->elevgw[i]
                                               : 0.0;
-            if (input_view(var)->gw_simulation &&
+            if (subsurface_view(var)->gw_simulation &&
                 depth_to_table >= var->soil->soil_depth[i] / 100.0)
                 water += var->soil->gw_inf_redist_theta[i] *
                          (depth_to_table - var->soil->soil_depth[i] / 100.0);

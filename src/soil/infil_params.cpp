@@ -251,7 +251,7 @@ void alloc_infil_arrays(main_var_struct* var) {
         var->soil->Ws1_L1.alloc_once(n, "Ws1_L1");
         var->soil->Ws1_L2.alloc_once(n, "Ws1_L2");
         var->soil->sm_inf_depth.alloc_once(n, "sm_inf_depth");
-        if (input_view(var)->gw_simulation) {
+        if (subsurface_view(var)->gw_simulation) {
             var->soil->gw_inf_redist_theta.alloc_once(n, "gw_inf_redist_theta");
             var->soil->sm_bottom_loss.alloc_once(n, "sm_bottom_loss");
         }

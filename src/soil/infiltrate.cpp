@@ -42,8 +42,8 @@ double exchanged_depth(const main_var_struct* var, coupling kind, int i, double 
     const double surface = overland_view(var)->h[i] + var->elev[i];
     const double H =
         subsurface_view(var)->elevgw[i] - surface; // groundwater head above the ponded surface, m
-    if (input_view(var)->gw_simulation && subsurface_view(var)->elevgw[i] <= surface)
-        return -(input_view(var)->gw_leakage_rate / 360000.0) * dt;
+    if (subsurface_view(var)->gw_simulation && subsurface_view(var)->elevgw[i] <= surface)
+        return -(subsurface_view(var)->gw_leakage_rate / 360000.0) * dt;
     double q = 0.0;
     switch (kind) {
     case coupling::redist:
@@ -57,11 +57,11 @@ double exchanged_depth(const main_var_struct* var, coupling kind, int i, double 
         break;
     }
     case coupling::richards:
-        if (input_view(var)->gw_simulation)
+        if (subsurface_view(var)->gw_simulation)
             return H * dt / subsurface_view(var)->gw_clock.dt * subsurface_view(var)->STOR[i];
         return H * var->soil->avgks[i] / var->soil->totaldz[i] * dt / 3600.0;
     }
-    return input_view(var)->gw_simulation ? q : std::max(q, 0.0);
+    return subsurface_view(var)->gw_simulation ? q : std::max(q, 0.0);
 }
 
 void exfiltrate(main_var_struct* var, coupling kind, double dt) {

@@ -12,6 +12,7 @@
 #include "soil/redist.h"
 #include "soil/soil_messages.h"
 #include "soil/soil_state.h"
+#include "subsurface/subsurface_options.h"
 #include "subsurface/subsurface_view.h"
 
 int inf_gna_multi(int n, double dt, const int* soiltype, double* infdep, double* fav, double* h,
@@ -183,6 +184,7 @@ void update_GAR_soil_moisture_in_layers(main_var_struct* var) {
                                 var->soil->Ws1_L2, var->soil->top_layer_depth, var->soil->phi_map,
                                 var->soil->soil_moist_depth, var->soil->mixing_layer_depth,
                                 subsurface_view(var)->elevgw, var->elev,
-                                quality_view(var)->con_layer_thickness, var->options->water_table)
+                                quality_view(var)->con_layer_thickness,
+                                var->subsurface_opts->water_table)
                     : var->soil->theta_all[i];
 }

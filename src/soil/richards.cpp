@@ -37,6 +37,7 @@
 #include "soil/soil_tables.h"
 #include "subsurface/gw_arrays.h"
 #include "subsurface/gw_step.h"
+#include "subsurface/subsurface_options.h"
 #include "subsurface/subsurface_view.h"
 
 namespace {
@@ -407,7 +408,7 @@ void alloc_columns(main_var_struct* var) {
     }
     var->soil->root_depth.alloc_once(n, "root_depth");
     // The groundwater solver shares A-D when its rows are the longer.
-    const int solver = input_view(var)->gw_simulation && m <= n ? n : m;
+    const int solver = subsurface_view(var)->gw_simulation && m <= n ? n : m;
     gw_alloc_solver_vectors(var, solver);
     so.KRINTER.alloc_once(m, "KRINTER");
     so.PHEADITER.alloc_once(m, "PHEADITER");
@@ -447,7 +448,8 @@ void Read_Richards(main_var_struct* var) {
     soil_state& so = *var->soil;
     for (int id = 0; id < SOIL_TYPE_LIMIT; ++id) {
         if (!seen[id]) continue;
-        const rich_soil_nodes r = rich_nodes_of(so.soil_layers[id], var->options->water_table);
+        const rich_soil_nodes r =
+            rich_nodes_of(so.soil_layers[id], var->subsurface_opts->water_table);
         so.num1[id] = r.num1, so.num2[id] = r.num2, so.num3[id] = r.num3;
     }
     int largest = 0;
@@ -460,9 +462,10 @@ void Read_Richards(main_var_struct* var) {
             et_take_soil_table_params(var, i, s.values[LY_VEG_HEIGHT], s.values[LY_TRANSMISSION],
                                       s.values[LY_CANOPY_RS]);
         }
-        so.numcells[i] = rich_cell_nodes(so.num3[id], so.soil_layers[id], var->options->water_table,
-                                         var->elev[i], subsurface_view(var)->bottom_elev[i],
-                                         input_view(var)->aquifer_delta_z, so.numtot[i]);
+        so.numcells[i] =
+            rich_cell_nodes(so.num3[id], so.soil_layers[id], var->subsurface_opts->water_table,
+                            var->elev[i], subsurface_view(var)->bottom_elev[i],
+                            subsurface_view(var)->aquifer_delta_z, so.numtot[i]);
         largest = std::max(largest, so.numcells[i]);
     }
     input_set_richards_node_count(var, largest + 2);
@@ -485,7 +488,7 @@ void Read_Richards(main_var_struct* var) {
     }
     for (int i = 1; i <= var->num_cells; ++i) {
         so.dtr[i] = var->base_dt / 3600.0;
-        if (var->options->water_table && so.yes_exfil[i] == 1) gw_note_exfiltration(var);
+        if (var->subsurface_opts->water_table && so.yes_exfil[i] == 1) gw_note_exfiltration(var);
         so.theta_all[i] = so.THETA[i][1];
     }
     if (rich_screen(var)) std::fputs(soil_msg::kRichDone, stdout);
@@ -496,7 +499,6 @@ double richards_solver(main_var_struct* var, double dt) {
     soil_state& so = *var->soil;
     const subsurface_state& su = *subsurface_view(var);
     const infil_cells cells = infil_cells_of(var);
-    const dunveloptions& op = *var->options;
     const soil_options& sop = *var->soil_opts;
     rich_options o;
     o.weight = sop.richards_weight;
@@ -505,7 +507,7 @@ double richards_solver(main_var_struct* var, double dt) {
     o.c_option = sop.richards_c_option;
     o.upper_option = sop.richards_upper_option;
     o.iter_max = sop.richards_iter_max;
-    o.water_table = op.water_table;
+    o.water_table = var->subsurface_opts->water_table;
     o.long_term = var->long_term;
     const double hours = dt / 3600.0;
     const int n = var->num_cells, m = input_view(var)->richards_node_count + 1;

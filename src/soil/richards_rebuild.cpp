@@ -194,7 +194,7 @@ void update_unsat(main_var_struct* var, int i, double* DZold, double* THETAold) 
     k.elev = var->elev[i], k.elevgw = su.elevgw[i], k.bottom_elev = su.bottom_elev[i];
     gw_take_unsat_exchange(var, i,
                            update_unsat(rich_column_of(var, i), s, rich_nodes_of(s, 1), k,
-                                        input_view(var)->aquifer_delta_z,
+                                        subsurface_view(var)->aquifer_delta_z,
                                         var->soil_opts->richards_c_option,
                                         input_view(var)->richards_node_count, DZold, THETAold));
     so.numcells[i] = k.numcells;

@@ -26,6 +26,7 @@
 #include "soil/soil_options.h"
 #include "soil/soil_state.h"
 #include "subsurface/gw_step.h"
+#include "subsurface/subsurface_options.h"
 #include "subsurface/subsurface_view.h"
 
 namespace {
@@ -360,9 +361,9 @@ bool initialize_rich(main_var_struct* var) {
     soil_state& so = *var->soil;
     const subsurface_state& su = *subsurface_view(var);
     const int option = var->soil_opts->richards_c_option;
-    const int water_table = var->options->water_table;
-    const int gw = input_view(var)->gw_simulation;
-    const double adz = input_view(var)->aquifer_delta_z;
+    const int water_table = var->subsurface_opts->water_table;
+    const int gw = subsurface_view(var)->gw_simulation;
+    const double adz = subsurface_view(var)->aquifer_delta_z;
     double column_water = 0.0, root_water = 0.0;
     for (int i = 1; i <= var->num_cells; ++i) {
         const int id = so.soiltype[i];
@@ -403,7 +404,7 @@ bool initialize_rich(main_var_struct* var) {
             int yes = 0;
             if (!fit_to_water_table(c, so.numcells[i], yes, su.elevgw[i], var->elev[i],
                                     var->elev[i] - so.totaldz[i] / 100.0,
-                                    input_view(var)->gw_assign_theta, option, N)) {
+                                    subsurface_view(var)->gw_assign_theta, option, N)) {
                 std::printf(soil_msg::kRichTableBelowColumn, i);
                 return false;
             }

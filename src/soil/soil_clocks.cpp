@@ -47,7 +47,7 @@ void infil_clock_start(main_var_struct* var, double T, double first_event, bool 
     if (!infil_on(var)) return;
     if (dry_start && input_view(var)->inf_richards) {
         var->soil->inf_clock.dt = forcing_view(var)->et_clock.dt;
-        if (input_view(var)->gw_simulation &&
+        if (subsurface_view(var)->gw_simulation &&
             subsurface_view(var)->gw_clock.dt < var->soil->inf_clock.dt)
             var->soil->inf_clock.dt = subsurface_view(var)->gw_clock.dt;
     } else {

@@ -16,6 +16,7 @@
 #include "soil/soil_messages.h"
 #include "soil/soil_options.h"
 #include "soil/soil_state.h"
+#include "subsurface/subsurface_view.h"
 
 namespace {
 
@@ -32,7 +33,7 @@ void book_soil_losses(main_var_struct* var, int i) {
         var->soil->tot_direct_evap_vol += var->soil->DIRECT_EVAP[i] / 100.0 * A;
         var->soil->DIRECT_EVAP[i] = 0.0;
     }
-    if (!input_view(var)->gw_simulation && var->soil->bottomfav != nullptr) {
+    if (!subsurface_view(var)->gw_simulation && var->soil->bottomfav != nullptr) {
         var->soil->tot_unsat_downward_flux += var->soil->bottomfav[i] / 100.0 * A;
         var->soil->bottomfav[i] = 0.0;
     }

@@ -12,6 +12,7 @@
 #include "subsurface/inlets.h"
 #include "subsurface/sewer_network.h"
 #include "subsurface/subsurface_messages.h"
+#include "subsurface/subsurface_options.h"
 #include "subsurface/subsurface_state.h"
 
 namespace {
@@ -29,7 +30,8 @@ int invalid(const char* format, int a, int b = 0, int c = 0) {
 
 // The drain outlets into the storm sewer each name one of its junctions.
 int check_sewer_outlets(const main_var_struct* var, const drain_var_struct& net) {
-    const int sewer_junctions = var->options->storm_sewer ? var->subsurface->sewer.junctions : 0;
+    const int sewer_junctions =
+        var->subsurface_opts->storm_sewer ? var->subsurface->sewer.junctions : 0;
     for (int j = 1; j <= net.junctions; ++j) {
         if (net.inlet_type[0][j] != OUTLET_TO_SUPERLINK) continue;
         const int s = net.junct_i[j];
@@ -73,20 +75,20 @@ void drain_output_header(FILE* fp, const drain_var_struct& net, int cfs, int lon
 
 void Read_Drain_Pipe_Network(main_var_struct* var) {
     var->subsurface->drain_vars = std::make_unique<drain_var_struct>();
-    if (var->options->storm_drain != 1) return;
+    if (var->subsurface_opts->storm_drain != 1) return;
     drain_var_struct& net = *var->subsurface->drain_vars;
     subsurface_state& sub = *var->subsurface;
-    if (!sub.storm_drain_fp.open(var->options->storm_drain_file, "r")) {
+    if (!sub.storm_drain_fp.open(var->subsurface_opts->storm_drain_file, "r")) {
         report_error(ERR_OPEN_FILE, "non superlink drain pipe input file",
-                     var->options->storm_drain_file);
+                     var->subsurface_opts->storm_drain_file);
         return;
     }
-    if (!sub.drain_grid_pipe_fp.open(var->options->drain_grid_pipe_file, "r"))
+    if (!sub.drain_grid_pipe_fp.open(var->subsurface_opts->drain_grid_pipe_file, "r"))
         pipe_say(msg::kNoDrainGridPipeFile);
     pipe_read_setup setup;
     setup.kind = pipe_net_kind::drain;
-    setup.net_name = var->options->storm_drain_file;
-    setup.gpi_name = var->options->drain_grid_pipe_file;
+    setup.net_name = var->subsurface_opts->storm_drain_file.c_str();
+    setup.gpi_name = var->subsurface_opts->drain_grid_pipe_file.c_str();
     setup.mask = var->mask;
     setup.rows = var->rows;
     setup.cols = var->cols;
@@ -127,7 +129,7 @@ void Read_Drain_Pipe_Network(main_var_struct* var) {
 int drain_setup(main_var_struct* var) {
     drain_var_struct& net = *var->subsurface->drain_vars;
     const int J = net.junctions, L = net.links;
-    const bool sewer = var->options->storm_sewer != 0;
+    const bool sewer = var->subsurface_opts->storm_sewer != 0;
     net.chan_con_node.alloc(J, "chan_con_node");
     net.chan_con_link.alloc(J, "chan_con_link");
     net.q_to_channel.alloc(J, "q_to_channel");
@@ -208,7 +210,7 @@ int drain_setup(main_var_struct* var) {
     }
     std::printf(msg::kDrainOutlets, chan_outlets, ov_outlets);
     // The tile inflow reads the aquifer bottom, which only groundwater or Richards reads in.
-    if (net.leaky && var->options->water_table &&
+    if (net.leaky && var->subsurface_opts->water_table &&
         (var->subsurface->bottom_elev == nullptr || var->subsurface->elevgw == nullptr)) {
         raise_error(ERR_STOP, "%s", msg::kTileNeedsAquifer);
         return -1;
@@ -217,6 +219,6 @@ int drain_setup(main_var_struct* var) {
 }
 
 void Setup_Drain_Info(main_var_struct* var) {
-    if (var->options->storm_drain == 0 || var->subsurface->drain_vars == nullptr) return;
+    if (var->subsurface_opts->storm_drain == 0 || var->subsurface->drain_vars == nullptr) return;
     drain_setup(var);
 }

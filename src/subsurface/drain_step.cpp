@@ -17,6 +17,7 @@
 #include "subsurface/drains.h"
 #include "subsurface/inlets.h"
 #include "subsurface/subsurface_messages.h"
+#include "subsurface/subsurface_options.h"
 #include "subsurface/subsurface_state.h"
 #include "subsurface/tile_exchange.h"
 
@@ -166,7 +167,7 @@ void drain_tile_inflow(main_var_struct* var, drain_var_struct& d) {
 }
 
 void mainloop_drains(main_var_struct* var) {
-    if (!var->options->storm_drain || var->subsurface->drain_vars == nullptr) return;
+    if (!var->subsurface_opts->storm_drain || var->subsurface->drain_vars == nullptr) return;
     subsurface_state& sub = *var->subsurface;
     if (!sub.drain_clock.due(var->now, var->time_tol)) return;
     drain_var_struct& d = *var->subsurface->drain_vars;
@@ -179,7 +180,7 @@ void mainloop_drains(main_var_struct* var) {
 
     if (d.drain_leaky) {
         d.drain_gw_active = 0;
-        if (var->options->water_table) {
+        if (var->subsurface_opts->water_table) {
             drain_tile_inflow(var, d);
             if (errptr.stop) return;
             for (int i = 1; i <= var->num_cells; ++i) {
@@ -194,9 +195,9 @@ void mainloop_drains(main_var_struct* var) {
 
     d.drain_to_cells_flag = d.drain_to_chan_flag = 0;
     if (drain(d, dt, ov_depths_for_pipe_inlets(var), var->gridsize, chan_view(var)->node_dim,
-              var->options->storm_drain_file) != 0)
+              var->subsurface_opts->storm_drain_file.c_str()) != 0)
         return;
-    book_junctions(d, var->options->high_head_release, dt);
+    book_junctions(d, var->subsurface_opts->high_head_release, dt);
     for (int i = 1; i <= var->num_cells; ++i) {
         if (d.ov_superlink_vol[i] > kTiny) {
             d.ov_to_drain_vol += d.ov_superlink_vol[i];
@@ -219,7 +220,7 @@ void mainloop_drains(main_var_struct* var) {
 void book_drain_outlets(main_var_struct* var) {
     drain_var_struct* d = var->subsurface->drain_vars.get();
     if (d == nullptr || d->q_to_channel == nullptr) return;
-    const bool release = var->options->high_head_release == 1;
+    const bool release = var->subsurface_opts->high_head_release == 1;
     double sum = 0.0;
     for (int j = 1; j <= d->drain_junctions; ++j) {
         if (!release && d->inlet_type[0][j] == OUTLET_TO_CHANNEL) sum += d->q_to_channel[j];

@@ -7,13 +7,14 @@
 #include "framework/run_state.h"
 #include "input/input_view.h"
 #include "input/options.h"
+#include "subsurface/subsurface_options.h"
 #include "subsurface/subsurface_state.h"
 
 using cell_alloc::vec;
 
 void alloc_gw_arrays(main_var_struct* var) {
     const int n = var->num_cells;
-    if (var->options->water_table || chan_view(var)->stream_loss ||
+    if (var->subsurface_opts->water_table || chan_view(var)->stream_loss ||
         input_view(var)->chan_con_trans || input_view(var)->chan_sed_routing) {
         var->subsurface->gwbound.alloc_once(n, "gwbound");
         if (input_view(var)->chan_explic)
@@ -23,7 +24,7 @@ void alloc_gw_arrays(main_var_struct* var) {
             var->subsurface->gw_flux.alloc_once(n, "gw_flux");
         }
     }
-    if (input_view(var)->gw_simulation || input_view(var)->ov_con_trans ||
+    if (var->subsurface->gw_simulation || input_view(var)->ov_con_trans ||
         var->options->nutrients || input_view(var)->inf_richards) {
         var->subsurface->Adummy.alloc_once(n, "Adummy");
         var->subsurface->Bdummy.alloc_once(n, "Bdummy");
@@ -33,7 +34,7 @@ void alloc_gw_arrays(main_var_struct* var) {
         var->subsurface->Hdummy.alloc_once(n, "Hdummy");
         var->subsurface->Qdummy.alloc_once(n, "Qdummy");
     }
-    if (input_view(var)->gw_simulation != 1) return;
+    if (var->subsurface->gw_simulation != 1) return;
     if (input_view(var)->chan_explic) {
         var->subsurface->river_event_booked.alloc_once(n, "river_event_booked");
         var->subsurface->lake_event_booked.alloc_once(n, "lake_event_booked");

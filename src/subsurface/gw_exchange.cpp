@@ -12,6 +12,7 @@
 #include "input/input_view.h"
 #include "input/options.h"
 #include "soil/soil_view.h"
+#include "subsurface/subsurface_options.h"
 #include "subsurface/subsurface_state.h"
 #include "subsurface/subsurface_messages.h"
 
@@ -203,8 +204,8 @@ int gw_chan_exchange(main_var_struct* var) {
     v.lake_elev = ch.lake_elev;
     v.lakebed_thickness = ch.Mlake;
     v.gridsize = var->gridsize;
-    v.gw_simulation = input_view(var)->gw_simulation;
-    v.water_table = var->options->water_table;
+    v.gw_simulation = var->subsurface->gw_simulation;
+    v.water_table = var->subsurface_opts->water_table;
     v.lake_gw_exchange = ch.lake_gw_exchange == 1 && ch.Mlake != nullptr &&
                          ch.lake_mask != nullptr && soil_view(var)->ks_map != nullptr;
     v.stream_loss = chan_view(var)->stream_loss && ch.qriv != nullptr && ch.Krb != nullptr;

@@ -19,11 +19,11 @@
 #include "input/mapping_flags.h"
 #include "input/mapping_table.h"
 #include "input/options.h"
-#include "input/readprj.h"
 #include "input/xy_input.h"
 #include "soil/soil_event.h"
 #include "soil/soil_view.h"
 #include "subsurface/subsurface_messages.h"
+#include "subsurface/subsurface_options.h"
 #include "subsurface/subsurface_state.h"
 #include "subsurface/wells.h"
 
@@ -140,7 +140,7 @@ bool read_boundary(main_var_struct* var) {
     subsurface_state& s = *var->subsurface;
     const int n = var->num_cells;
     if (var->options->mapping_table && input_view(var)->mtable_flags.groundwater_boundary &&
-        !var->options->gw_boundfile_given) {
+        !var->subsurface_opts->gw_boundfile_given) {
         announce(var, std::string(subsurface_msg::kBoundFromTableScreen) + "\n",
                  subsurface_msg::kBoundFromTableSummary);
         std::vector<double> codes(static_cast<std::size_t>(n) + 1, 0.0);
@@ -149,7 +149,7 @@ bool read_boundary(main_var_struct* var) {
         for (int i = 1; i <= n; ++i)
             s.gwbound[i] = static_cast<int>(codes[static_cast<std::size_t>(i)]);
     } else {
-        const char* name = var->options->gw_boundfile;
+        const char* name = var->subsurface_opts->gw_boundfile.c_str();
         announce(var, with(subsurface_msg::kBoundFileScreen, name),
                  with(subsurface_msg::kBoundFileSummary, name));
         read_grass_map(s.gw_boundfile_fp, name, MAPREAD_CELL_IDS, &var->north, &var->south,
@@ -164,8 +164,7 @@ bool read_boundary(main_var_struct* var) {
 // Wells from the mapping table, or the static fluxes of coded cells.
 bool read_wells_or_fluxes(main_var_struct* var) {
     subsurface_state& s = *var->subsurface;
-    if (var->options->use_wells) {
-        var->options->use_wells = 1;
+    if (var->subsurface_opts->use_wells) {
         announce(var, std::string(subsurface_msg::kWellMapScreen) + "\n",
                  subsurface_msg::kWellMapSummary);
         ReadWellMasterTable(input_view(var)->mapping_table_file, &var->north, &var->south,
@@ -179,7 +178,7 @@ bool read_wells_or_fluxes(main_var_struct* var) {
         if (s.gwbound[i] == 3) ++num_dynamic;
     }
     if (num_flux > 0 || var->job->gw_flux_boundtable == 1) {
-        const char* name = input_view(var)->gw_fluxboundtable_file;
+        const char* name = var->subsurface->gw_fluxboundtable_file.c_str();
         if (!s.gw_fluxboundtable_fp.open(name, "r")) {
             raise_error(ERR_STOP, subsurface_msg::kFluxTableOpen, name);
             main_err(&errptr);
@@ -202,8 +201,8 @@ bool read_aquifer(main_var_struct* var) {
     const bool richards = input_view(var)->inf_richards && soil_view(var)->numcells != nullptr &&
                           soil_view(var)->KS != nullptr && soil_view(var)->THETAS != nullptr;
     bool table_read = false;
-    if (input_view(var)->gw_hycond_map) {
-        const char* name = var->options->gw_hycond_map_file;
+    if (var->subsurface->gw_hycond_map) {
+        const char* name = var->subsurface_opts->gw_hycond_map_file.c_str();
         announce(var, with(subsurface_msg::kHycondMapScreen, name),
                  with(subsurface_msg::kHycondMapSummary, name));
         read_cell_map(var, s.gw_hycond_map_fp, name, s.gw_Kx_hycond);
@@ -212,9 +211,9 @@ bool read_aquifer(main_var_struct* var) {
                  subsurface_msg::kHycondTableSummary);
         read_table(var, kTableGroundwater, s.gw_Kx_hycond, s.gw_array_porosity);
         table_read = true;
-    } else if (input_view(var)->gw_unif_hycond_given) {
+    } else if (var->subsurface->gw_unif_hycond_given) {
         for (int i = 1; i <= n; ++i)
-            s.gw_Kx_hycond[i] = input_view(var)->gw_unif_hycond;
+            s.gw_Kx_hycond[i] = var->subsurface->gw_unif_hycond;
     } else if (richards) {
         for (int i = 1; i <= n; ++i)
             s.gw_Kx_hycond[i] = soil_view(var)->KS[i][soil_view(var)->numcells[i]];
@@ -224,8 +223,8 @@ bool read_aquifer(main_var_struct* var) {
     }
     if (errptr.stop) return false;
 
-    if (input_view(var)->gw_porosity_map) {
-        const char* name = var->options->gw_porosity_map_file;
+    if (var->subsurface->gw_porosity_map) {
+        const char* name = var->subsurface_opts->gw_porosity_map_file.c_str();
         const std::string line = with(subsurface_msg::kPorosityMap, name);
         announce(var, line, line);
         read_cell_map(var, s.gw_porosity_map_fp, name, s.gw_array_porosity);
@@ -237,9 +236,9 @@ bool read_aquifer(main_var_struct* var) {
             std::vector<double> unused(static_cast<std::size_t>(n) + 1, 0.0);
             read_table(var, kTableGroundwater, unused.data(), s.gw_array_porosity);
         }
-    } else if (input_view(var)->gw_unif_porosity_given) {
+    } else if (var->subsurface->gw_unif_porosity_given) {
         for (int i = 1; i <= n; ++i)
-            s.gw_array_porosity[i] = input_view(var)->gw_unif_porosity;
+            s.gw_array_porosity[i] = var->subsurface->gw_unif_porosity;
     } else if (richards) {
         for (int i = 1; i <= n; ++i)
             s.gw_array_porosity[i] = soil_view(var)->THETAS[i][soil_view(var)->numcells[i]];
@@ -295,23 +294,23 @@ bool read_gw_flux_table(FILE* fp, const std::string& name, int** mask, int rows,
 }
 
 void Read_GW1(main_var_struct* var) {
-    if (!var->options->water_table) return;
+    if (!var->subsurface_opts->water_table) return;
     subsurface_state& s = *var->subsurface;
-    const char* table = var->options->water_table_file;
+    const char* table = var->subsurface_opts->water_table_file.c_str();
     const std::string line = with(subsurface_msg::kWaterTableMap, table);
     announce(var, line, line);
     read_cell_map(var, s.water_table_fp, table, s.elevgw);
     if (errptr.stop) return;
     soil_alloc_exfiltration(var);
     const int n = var->num_cells;
-    if (input_view(var)->gw_simulation) {
-        const char* bottom = var->options->aquifer_bottom_file;
+    if (var->subsurface->gw_simulation) {
+        const char* bottom = var->subsurface_opts->aquifer_bottom_file.c_str();
         const std::string b = with(subsurface_msg::kAquiferBottomMap, bottom);
         announce(var, b, b);
         read_cell_map(var, s.aquifer_bottom_fp, bottom, s.bottom_elev);
         if (errptr.stop) return;
     } else if (input_view(var)->inf_richards) {
-        input_set_aquifer_delta_z(var, 0.1);
+        s.aquifer_delta_z = 0.1;
         for (int i = 1; i <= n; ++i)
             s.bottom_elev[i] = s.elevgw[i] - 0.1;
     }
@@ -325,9 +324,9 @@ void Read_GW1(main_var_struct* var) {
 }
 
 void Read_GW2(main_var_struct* var) {
-    if (input_view(var)->gw_simulation != 1) return;
+    if (var->subsurface->gw_simulation != 1) return;
     if (!read_boundary(var) || !read_wells_or_fluxes(var) || !read_aquifer(var)) return;
-    if (input_view(var)->gw_well_level) read_well_locations(var);
+    if (var->subsurface->gw_well_level) read_well_locations(var);
     // The column rebuild's work vectors, once the Richards reader has counted the nodes.
     if (input_view(var)->inf_richards && !errptr.stop) {
         const int nodes = std::max(input_view(var)->richards_node_count, 1);

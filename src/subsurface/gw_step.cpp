@@ -32,6 +32,7 @@
 #include "subsurface/gw_exchange.h"
 #include "subsurface/gw_solver.h"
 #include "subsurface/subsurface_messages.h"
+#include "subsurface/subsurface_options.h"
 #include "subsurface/subsurface_state.h"
 
 namespace {
@@ -105,12 +106,12 @@ gw_solver_view solver_view(main_var_struct* var, double dt) {
     v.dt = dt;
     v.now = var->now;
     v.gridsize = var->gridsize;
-    v.leakage_rate = input_view(var)->gw_leakage_rate;
-    v.relax = input_view(var)->gw_relax_coeff;
-    v.tol = input_view(var)->gw_lsor_con;
-    v.direction = input_view(var)->gw_lsor_dir;
+    v.leakage_rate = var->subsurface->gw_leakage_rate;
+    v.relax = var->subsurface->gw_relax_coeff;
+    v.tol = var->subsurface->gw_lsor_con;
+    v.direction = var->subsurface->gw_lsor_dir;
     v.order = g.gw_alternate;
-    v.use_wells = var->options->use_wells;
+    v.use_wells = var->subsurface_opts->use_wells;
     v.river = input_view(var)->chan_explic && g.river_source != nullptr;
     v.lakes = ch.lakes_present && ch.lake_gw_exchange == 1 && ch.lake_source != nullptr;
     // What leaky pipes took from the aquifer since the last step (allocated with them).
@@ -123,7 +124,7 @@ gw_solver_view solver_view(main_var_struct* var, double dt) {
         v.DZ = s.DZ;
         v.soiltype = s.soiltype;
         v.soil_layers = &s.soil_layers[0];
-        v.aquifer_delta_z = input_view(var)->aquifer_delta_z;
+        v.aquifer_delta_z = var->subsurface->aquifer_delta_z;
         v.node_dim = input_view(var)->richards_node_count;
         v.rebuild = rebuild_column;
         v.rebuild_ctx = var;
@@ -502,14 +503,14 @@ bool idle_channels(main_var_struct* var, double dt) {
 } // namespace
 
 void gw_warn_static_heads(main_var_struct* var) {
-    if (input_view(var)->gw_simulation == 1 && !input_view(var)->inf_richards &&
+    if (var->subsurface->gw_simulation == 1 && !input_view(var)->inf_richards &&
         !input_view(var)->sm_accounting)
         std::printf(subsurface_msg::kStaticHeads);
 }
 
 void gw_book_pending_exchange(main_var_struct* var) {
     subsurface_state& g = *var->subsurface;
-    if (input_view(var)->gw_simulation != 1 || g.gwbound == nullptr) return;
+    if (var->subsurface->gw_simulation != 1 || g.gwbound == nullptr) return;
     tally_exchange(var);
     if (!input_view(var)->inf_richards && !input_view(var)->sm_accounting) {
         book_held_exchange(var, true);
@@ -542,7 +543,7 @@ void gw_book_pending_exchange(main_var_struct* var) {
 void gw_book_event_exchange(main_var_struct* var) {
     subsurface_state& g = *var->subsurface;
     const channel_state& ch = *chan_view(var);
-    if (input_view(var)->gw_simulation != 1 || g.gwbound == nullptr) return;
+    if (var->subsurface->gw_simulation != 1 || g.gwbound == nullptr) return;
     // The channels and lakes already hold (or miss) this water; the aquifer takes it at its
     // next step, whose tally books it into the run's totals.
     if (river_tallied(var) && g.river_event_booked != nullptr)
@@ -561,7 +562,7 @@ void gw_book_event_exchange(main_var_struct* var) {
 
 void gw_exchange_event_start(main_var_struct* var) {
     subsurface_state& g = *var->subsurface;
-    if (input_view(var)->gw_simulation != 1 || g.gwbound == nullptr || !river_tallied(var) ||
+    if (var->subsurface->gw_simulation != 1 || g.gwbound == nullptr || !river_tallied(var) ||
         g.river_event_booked == nullptr)
         return;
     // The channels took or gave this water before the event: its totals start without it.
@@ -571,7 +572,7 @@ void gw_exchange_event_start(main_var_struct* var) {
 
 void mainloop_groundwater(main_var_struct* var) {
     subsurface_state& g = *var->subsurface;
-    if (input_view(var)->gw_simulation != 1 || !g.gw_clock.due(var->now, var->time_tol) ||
+    if (var->subsurface->gw_simulation != 1 || !g.gw_clock.due(var->now, var->time_tol) ||
         var->snow_opts->snow_calibrate == 1)
         return;
     const double dt = (g.gw_clock.next - g.gw_clock.last) * kSecondsPerDay;
@@ -613,7 +614,7 @@ void gw_recharge_event_start(main_var_struct* var) {
     double pending = 0.0;
     const subsurface_state& g = *var->subsurface;
     const double* fav = soil_view(var)->bottomfav;
-    if (input_view(var)->gw_simulation && fav != nullptr && g.gwbound != nullptr)
+    if (var->subsurface->gw_simulation && fav != nullptr && g.gwbound != nullptr)
         for (int i = 1; i <= var->num_cells; ++i)
             if (g.gwbound[i] != 2) pending += fav[i];
     var->subsurface->event_bottomfav_sum = -pending;

@@ -14,6 +14,7 @@
 #include "input/options.h"
 #include "subsurface/inlets.h"
 #include "subsurface/subsurface_messages.h"
+#include "subsurface/subsurface_options.h"
 #include "subsurface/subsurface_state.h"
 
 namespace {
@@ -221,18 +222,19 @@ int gst_cell_of(const main_var_struct* var, int link, int node) {
 void Read_Superlink(main_var_struct* var) {
     subsurface_state& sub = *var->subsurface;
     sub.superlink_active = 0;
-    if (var->options->storm_sewer != 1) return;
+    if (var->subsurface_opts->storm_sewer != 1) return;
     sewer_network& net = sub.sewer;
-    if (!sub.storm_sewer_fp.open(var->options->storm_sewer_file, "r")) {
-        report_error(ERR_OPEN_FILE, "superlink input file", var->options->storm_sewer_file);
+    if (!sub.storm_sewer_fp.open(var->subsurface_opts->storm_sewer_file, "r")) {
+        report_error(ERR_OPEN_FILE, "superlink input file", var->subsurface_opts->storm_sewer_file);
         return;
     }
-    if (!sub.grid_pipe_fp.open(var->options->grid_pipe_file, "r")) pipe_say(msg::kNoGridPipeFile);
+    if (!sub.grid_pipe_fp.open(var->subsurface_opts->grid_pipe_file, "r"))
+        pipe_say(msg::kNoGridPipeFile);
     pipe_read_setup setup;
     setup.kind = pipe_net_kind::sewer;
-    setup.c_opt = var->options->superlink_c_opt;
-    setup.net_name = var->options->storm_sewer_file;
-    setup.gpi_name = var->options->grid_pipe_file;
+    setup.c_opt = var->subsurface_opts->superlink_c_opt;
+    setup.net_name = var->subsurface_opts->storm_sewer_file.c_str();
+    setup.gpi_name = var->subsurface_opts->grid_pipe_file.c_str();
     setup.mask = var->mask;
     setup.rows = var->rows;
     setup.cols = var->cols;
@@ -292,7 +294,7 @@ bool sewer_check_setup(main_var_struct* var) {
             return false;
         }
     }
-    if (net.leaky && var->options->water_table &&
+    if (net.leaky && var->subsurface_opts->water_table &&
         (var->subsurface->bottom_elev == nullptr || var->subsurface->elevgw == nullptr)) {
         raise_error(ERR_STOP, "%s", msg::kSewerTileNeedsAquifer);
         return false;
@@ -303,7 +305,7 @@ bool sewer_check_setup(main_var_struct* var) {
 } // namespace
 
 void Setup_Superlink_Info(main_var_struct* var) {
-    if (var->options->storm_sewer == 0) return;
+    if (var->subsurface_opts->storm_sewer == 0) return;
     subsurface_state& sub = *var->subsurface;
     const channel_state& ch = *chan_view(var);
     const sewer_network& net = sub.sewer;

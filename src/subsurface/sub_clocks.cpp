@@ -8,6 +8,7 @@
 #include "soil/soil_view.h"
 #include "subsurface/drains.h"
 #include "subsurface/gw_step.h"
+#include "subsurface/subsurface_options.h"
 #include "subsurface/subsurface_state.h"
 
 namespace {
@@ -21,8 +22,8 @@ double days(double seconds) {
 } // namespace
 
 void gw_clock_start(main_var_struct* var, double T) {
-    if (input_view(var)->gw_simulation != 1) return;
-    var->subsurface->gw_clock.dt = input_view(var)->gw_timestep;
+    if (var->subsurface->gw_simulation != 1) return;
+    var->subsurface->gw_clock.dt = var->subsurface->gw_timestep;
     var->subsurface->gw_clock.dt_days = days(var->subsurface->gw_clock.dt);
     var->subsurface->gw_clock.last = T;
     var->subsurface->gw_clock.next = T + var->subsurface->gw_clock.dt_days;
@@ -31,7 +32,7 @@ void gw_clock_start(main_var_struct* var, double T) {
 
 void gw_clock_follow_infil(main_var_struct* var, double T) {
     if (!infil_on(var)) return;
-    if (!(input_view(var)->gw_simulation &&
+    if (!(var->subsurface->gw_simulation &&
           soil_view(var)->inf_clock.dt < var->subsurface->gw_clock.dt &&
           input_view(var)->sm_accounting == 0))
         return;
@@ -42,13 +43,13 @@ void gw_clock_follow_infil(main_var_struct* var, double T) {
 }
 
 void pipe_clocks_start(main_var_struct* var, double T, double first_event) {
-    if (var->options->storm_drain) {
+    if (var->subsurface_opts->storm_drain) {
         process_clock& c = var->subsurface->drain_clock;
         drain_var_struct* d = var->subsurface->drain_vars.get();
         c.dt = overland_view(var)->clock.dt;
         // Only a leaky pipe under groundwater keeps the drains running between events.
         const bool waits = var->long_term && !var->subsurface->gw_exfiltration &&
-                           (d == nullptr || !d->drain_leaky || !input_view(var)->gw_simulation);
+                           (d == nullptr || !d->drain_leaky || !var->subsurface->gw_simulation);
         if (!var->long_term) {
             // The drain step acts on the first pass, unlike the storm sewer.
             c.last = T;
@@ -62,10 +63,10 @@ void pipe_clocks_start(main_var_struct* var, double T, double first_event) {
         if (d != nullptr && !waits) d->active = 1;
         c.dt_days = days(c.dt);
     }
-    if (var->options->storm_sewer) {
+    if (var->subsurface_opts->storm_sewer) {
         var->subsurface->superlink_clock.dt = overland_view(var)->clock.dt;
         const bool waits = var->long_term && !var->subsurface->gw_exfiltration &&
-                           (var->subsurface->tile_drains == 0 || !input_view(var)->gw_simulation);
+                           (var->subsurface->tile_drains == 0 || !var->subsurface->gw_simulation);
         if (waits) {
             var->subsurface->superlink_clock.last = first_event;
             var->subsurface->superlink_clock.next =
@@ -80,7 +81,7 @@ void pipe_clocks_start(main_var_struct* var, double T, double first_event) {
 }
 
 void gw_event_start(main_var_struct* var) {
-    if (!input_view(var)->gw_simulation) return;
+    if (!var->subsurface->gw_simulation) return;
     gw_exchange_event_start(var);
     var->subsurface->gw_clock.dt = overland_view(var)->clock.dt;
     var->subsurface->gw_clock.dt_days = overland_view(var)->clock.dt_days;
@@ -95,7 +96,7 @@ void pipe_event_start(main_var_struct* var) {
     var->subsurface->ov_to_superlink_vol = var->subsurface->superlink_to_ov_vol = 0.0;
     var->subsurface->init_drain_vol = 0.0;
     var->subsurface->event_gw_xy_bound_gain = var->subsurface->event_gw_xy_bound_loss = 0.0;
-    if (var->options->storm_sewer) {
+    if (var->subsurface_opts->storm_sewer) {
         // The next solver call takes the event's initial pipe volume.
         if (var->subsurface->superlink_calls > 0) var->subsurface->superlink_calls = 1;
         var->subsurface->superlink_clock.dt_days = overland_view(var)->clock.dt_days;
@@ -108,9 +109,9 @@ void pipe_event_start(main_var_struct* var) {
     if (drain_var_struct* d = var->subsurface->drain_vars.get()) {
         d->ov_to_drain_vol = d->drain_to_chan_vol = d->drain_to_ov_vol = 0.0;
         d->gw_to_drain_vol = d->drain_to_superlink_vol = 0.0;
-        if (var->options->storm_drain) d->active = 1;
+        if (var->subsurface_opts->storm_drain) d->active = 1;
     }
-    if (var->options->storm_drain) {
+    if (var->subsurface_opts->storm_drain) {
         var->subsurface->drain_clock.dt = overland_view(var)->clock.dt;
         var->subsurface->drain_clock.dt_days = overland_view(var)->clock.dt_days;
         var->subsurface->drain_clock.next = overland_view(var)->clock.next;
@@ -132,7 +133,7 @@ int sewer_open_inlets(main_var_struct* var) {
 }
 
 void sewer_wake_up(main_var_struct* var) {
-    if (!var->options->storm_sewer || var->subsurface->superlink_active != 0) return;
+    if (!var->subsurface_opts->storm_sewer || var->subsurface->superlink_active != 0) return;
     if (sewer_open_inlets(var) <= 0) return;
     var->subsurface->superlink_active = 1;
     var->subsurface->superlink_clock.last = var->now;

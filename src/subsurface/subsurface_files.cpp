@@ -4,25 +4,30 @@
 #include "input/input_view.h"
 #include "input/openfiles.h"
 #include "input/options.h"
+#include "subsurface/subsurface_options.h"
 #include "subsurface/subsurface_state.h"
 
 void subsurface_open_aquifer_boundary(main_var_struct* var) {
-    dunveloptions& o = *var->options;
+    subsurface_options& o = *var->subsurface_opts;
     subsurface_state& s = *var->subsurface;
-    if (open_option_file(s.gw_boundfile_fp, o.gw_boundfile, "r", "groundwater boundary") &&
-        input_view(var)->gw_well_level)
-        open_option_file(s.out_well_location_fp, o.out_well_location_file, "r", "well location");
+    if (s.gw_simulation != 1) return;
+    if (!open_option_file(s.gw_boundfile_fp, o.gw_boundfile, "r", "groundwater boundary") ||
+        !s.gw_well_level)
+        return;
+    if (open_option_file(s.out_well_location_fp, var->options->out_well_location_file, "r",
+                         "well location"))
+        open_option_file(s.gw_well_level_fp, s.gw_well_level_file, "w", "well level output");
 }
 
 void subsurface_open_aquifer_maps(main_var_struct* var) {
-    dunveloptions& o = *var->options;
+    subsurface_options& o = *var->subsurface_opts;
     subsurface_state& s = *var->subsurface;
-    const input_state& in = *input_view(var);
-    if ((in.gw_hycond_map == 1 &&
+    if (s.gw_simulation != 1) return;
+    if ((s.gw_hycond_map == 1 &&
          !open_option_file(s.gw_hycond_map_fp, o.gw_hycond_map_file, "r", "groundwater hycond")) ||
-        (in.gw_porosity_map == 1 && !open_option_file(s.gw_porosity_map_fp, o.gw_porosity_map_file,
-                                                      "r", "groundwater porosity")) ||
-        in.inf_richards != 0)
+        (s.gw_porosity_map == 1 && !open_option_file(s.gw_porosity_map_fp, o.gw_porosity_map_file,
+                                                     "r", "groundwater porosity")) ||
+        input_view(var)->inf_richards != 0)
         return;
     if (o.water_table == 1 &&
         !open_option_file(s.water_table_fp, o.water_table_file, "r", "water table"))
@@ -32,15 +37,16 @@ void subsurface_open_aquifer_maps(main_var_struct* var) {
 
 void subsurface_open_aquifer_bottom(main_var_struct* var) {
     subsurface_state& s = *var->subsurface;
-    if (input_view(var)->gw_simulation && !s.aquifer_bottom_fp)
-        open_option_file(s.aquifer_bottom_fp, var->options->aquifer_bottom_file, "r",
+    if (s.gw_simulation && !s.aquifer_bottom_fp)
+        open_option_file(s.aquifer_bottom_fp, var->subsurface_opts->aquifer_bottom_file, "r",
                          "aquifer bottom");
 }
 
 void subsurface_open_water_table(main_var_struct* var) {
     subsurface_state& s = *var->subsurface;
-    if (var->options->water_table && !s.water_table_fp)
-        open_option_file(s.water_table_fp, var->options->water_table_file, "r", "water table");
+    if (var->subsurface_opts->water_table && !s.water_table_fp)
+        open_option_file(s.water_table_fp, var->subsurface_opts->water_table_file, "r",
+                         "water table");
 }
 
 void subsurface_close_files(main_var_struct* var) {
@@ -50,6 +56,7 @@ void subsurface_close_files(main_var_struct* var) {
         &s.storm_sewer_fp,   &s.grid_pipe_fp,         &s.storm_drain_fp,  &s.drain_grid_pipe_fp,
         &s.adjust_elev_fp,   &s.gw_fluxboundtable_fp, &s.gw_boundfile_fp, &s.out_well_location_fp,
         &s.gw_hycond_map_fp, &s.gw_porosity_map_fp,   &s.water_table_fp,  &s.aquifer_bottom_fp,
+        &s.gw_well_level_fp,
     };
     for (gFILE* f : files)
         f->close();

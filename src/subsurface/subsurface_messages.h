@@ -294,4 +294,9 @@ inline constexpr const char* kSewerFlowFile = "Can't open file superlink_flows.o
 inline constexpr const char* kSewerFlowHeader = "Call# VtoSL VtoKORVE   QtoSL    QtoKORVE \n";
 inline constexpr const char* kSewerFlowLine = "%d %16.8lf %16.8lf %16.8lf %16.8lf \n";
 
+// ---- Checks of the aquifer's cards -----------------------------------------------------------
+// The groundwater line sweeps end only with a relaxation factor strictly between 0 and 2 and
+// a positive tolerance (card, value, the range it must lie in).
+inline constexpr const char* kGwSweepCard = "Error: %s %g must be %s.\n";
+
 } // namespace subsurface_msg

@@ -4,6 +4,8 @@
 // are owning 1-based arrays, freed with the state (also when a run stops early).
 #pragma once
 
+#include <string>
+
 #include "framework/process_clock.h"
 #include "framework/fixed_array.h"
 #include "framework/gfile.h"
@@ -12,6 +14,35 @@
 #include "subsurface/superlink_solver.h"
 
 struct subsurface_state {
+    // ---- What the run takes from the groundwater cards ----
+    // Derived once a project is read (subsurface_derive_switches): with a water table, the
+    // switches of simulated groundwater and, when it is simulated, the aquifer's parameters and
+    // files; without one, these defaults.
+    int gw_assign_theta = 0; // soil moisture assigned from the water table (GW_ASSIGN_THETA)
+    int gw_simulation = 0;   // saturated groundwater is simulated (GW_SIMULATION)
+    int gw_lsor_dir = 0;     // LSOR direction option of the groundwater solver (GW_LSOR_DIR)
+    // the groundwater step in seconds (GW_TIMESTEP; the time-step set-up starts gw_clock with it)
+    double gw_timestep = 0.0;
+    double gw_lsor_con = 1e-5;     // convergence criterion of the LSOR solver (GW_LSOR_CON)
+    double single_unsat_sat = 0.0; // unsaturated/saturated coupling value (SINGLE_UNSAT_SAT)
+    double gw_leakage_rate = 0.0;  // leakage to the deep aquifer (GW_LEAKAGE_RATE)
+    double gw_relax_coeff = 1.0;   // relaxation coefficient of the LSOR solver (GW_RELAX_COEFF)
+    // the aquifer node's thickness (AQUIFER_DELTA_Z; set to 0.1 by the aquifer reader when the
+    // Richards columns have no aquifer node of their own)
+    double aquifer_delta_z = 0.0;
+    int gw_porosity_map = 0;        // porosity from a map (GW_POROSITY_MAP)
+    int gw_unif_porosity_given = 0; // one porosity for the aquifer (GW_UNIF_POROSITY)
+    double gw_unif_porosity = 0.0;
+    int gw_hycond_map = 0;        // conductivity from a map (GW_HYCOND_MAP)
+    int gw_unif_hycond_given = 0; // one conductivity for the aquifer (GW_UNIF_HYCOND)
+    double gw_unif_hycond = 0.0;
+    std::string gw_fluxboundtable_file; // GW_FLUXBOUNDTABLE / GW_FLUX_BOUNDTABLE
+    int gw_output = 0;                  // groundwater head maps are written (GW_OUTPUT)
+    std::string gw_output_file;         // their base name; maps "%sgw_head.%s"
+    int gw_well_level = 0;              // well water levels are written (GW_WELL_LEVEL)
+    std::string gw_well_level_file;
+    gFILE gw_well_level_fp; // the well level output, opened "w" with the aquifer's inputs
+
     // ---- Clocks ----
     // the clock of sub-surface drains (set by the time-step set-up)
     process_clock drain_clock;

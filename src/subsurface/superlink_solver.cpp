@@ -20,6 +20,7 @@
 #include "subsurface/inlets.h"
 #include "subsurface/sewer_network.h"
 #include "subsurface/subsurface_messages.h"
+#include "subsurface/subsurface_options.h"
 #include "subsurface/subsurface_state.h"
 
 namespace {
@@ -1027,9 +1028,10 @@ void book_inlet(main_var_struct* var, superlink_solver& s, int cell, double volu
 // Inflows of the step: inlets of superjunctions and nodes, drain outlets, leaky pipes.
 void superlink_inflows(main_var_struct* var, superlink_solver& s, sewer_network& net, double dt) {
     subsurface_state& sub = *var->subsurface;
-    const int release = var->options->high_head_release;
+    const int release = var->subsurface_opts->high_head_release;
     double* h = ov_depths_for_pipe_inlets(var);
-    const drain_var_struct* dr = var->options->storm_drain ? var->subsurface->drain_vars.get() : nullptr;
+    const drain_var_struct* dr =
+        var->subsurface_opts->storm_drain ? var->subsurface->drain_vars.get() : nullptr;
     for (int j = 1; j <= net.junctions; ++j) {
         double v = 0.0;
         const int cell = net.superlink_junc_gnum[j];

@@ -17,6 +17,7 @@
 #include "soil/soil_view.h"
 #include "subsurface/drains.h"
 #include "subsurface/inlets.h"
+#include "subsurface/subsurface_options.h"
 #include "subsurface/superlink_solver.h"
 #include "subsurface/subsurface_state.h"
 #include "subsurface/tile_exchange.h"
@@ -40,7 +41,7 @@ void sewer_tile_inflow(main_var_struct* var, double dt) {
         for (int l = 1; l <= net.links; ++l)
             for (int n = 1; n <= net.nnodes[l]; ++n)
                 net.superlink_tile_flow[n][l] = 0.0;
-    if (!var->options->water_table || net.superlink_tile_flow == nullptr ||
+    if (!var->subsurface_opts->water_table || net.superlink_tile_flow == nullptr ||
         sub.Q_tile_grid == nullptr)
         return;
     tile_exchange_view v = tile_view_of(var, net);
@@ -68,8 +69,8 @@ void book_sewer_step(main_var_struct* var) {
     const double taken = sub.superlink.taken_vol;
     sub.ov_to_superlink_vol += taken;
     sub.total_ov_to_superlink_vol += taken;
-    const bool release = var->options->high_head_release != 0;
-    drain_var_struct* dr = var->options->storm_drain ? sub.drain_vars.get() : nullptr;
+    const bool release = var->subsurface_opts->high_head_release != 0;
+    drain_var_struct* dr = var->subsurface_opts->storm_drain ? sub.drain_vars.get() : nullptr;
     // With release the channel volumes are booked here: this call's only, since the channel
     // step may not have cleared what an earlier call handed on.
     if (release) {
@@ -120,7 +121,8 @@ void mainloop_superlink_routing(main_var_struct* var) {
     process_clock& clock = sub.superlink_clock;
     if (sub.superlink_calls > 1 && std::fabs(clock.next - var->now) < var->time_tol)
         clock.next = var->now;
-    if (!var->options->storm_sewer || !sub.superlink_active || !clock.due(var->now, var->time_tol))
+    if (!var->subsurface_opts->storm_sewer || !sub.superlink_active ||
+        !clock.due(var->now, var->time_tol))
         return;
     sewer_network& net = sub.sewer;
     const double dt = (var->now - clock.last) * kSecondsPerDay;
@@ -169,7 +171,7 @@ void book_sewer_outlets(main_var_struct* var) {
     if (q == nullptr) return;
     const int n = var->subsurface->sewer.junctions;
     int** type = var->subsurface->sewer.inlet_type.get();
-    const bool release = var->options->high_head_release == 1;
+    const bool release = var->subsurface_opts->high_head_release == 1;
     // Summed in junction order: the total is the same with any thread count.
     double sum = 0.0;
     for (int j = 1; j <= n; ++j) {

@@ -11,6 +11,7 @@
 #include "snow/snow_view.h"
 #include "subsurface/pipe_network.h"
 #include "subsurface/subsurface_messages.h"
+#include "subsurface/subsurface_options.h"
 #include "subsurface/subsurface_state.h"
 
 namespace {
@@ -111,7 +112,7 @@ tile_exchange_view tile_view_of(const main_var_struct* var, const pipe_network& 
     v.spacing = net.drain_spacing.get();
     v.multiplier = net.drain_multiplier.get();
     v.dx = net.dx.get();
-    v.drainmod = var->options->superlink_drainmod;
+    v.drainmod = var->subsurface_opts->superlink_drainmod;
     v.cfgi_flag = snow_view(var)->sw.cfgi_flag;
     v.long_term = var->long_term;
     v.CFGI = snow_view(var)->CFGI;

@@ -652,7 +652,7 @@ TEST_F(ChanTest, SubsurfaceLinksWithoutBedCards) {
     var = std::make_unique<main_var_struct>();
     grid({"11"}, 100.0);
     errptr = err_struct();
-    var->input->gw_simulation = 1;
+    var->subsurface->gw_simulation = 1;
     var->super_quiet = 1;
     read(file);
     EXPECT_EQ(out.find("Channel input data"), std::string::npos);
@@ -733,7 +733,7 @@ TEST_F(ChanTest, RatingTableLakes) {
     const std::string block = "LINK 1\nLAKE\nMLAKE 2.5\nINITWSE 100.5\nMINWSE 99\nMAXWSE 102\n"
                               "NUMRATE 2\n100 1000 500\n101 3000 1500\nNUMPTS 3\n1 1 1 2 1 3\n";
     const std::string file = chan_file(1, 2, "CONNECT 1 0 0\n", block);
-    var->input->gw_simulation = 1;
+    var->subsurface->gw_simulation = 1;
     var->subsurface->gwbound.alloc(var->num_cells, "gwbound");
     var->elev[2] = 100.7;       // above the initial surface
     EXPECT_EQ(read(file), 1); // the MLAKE flag

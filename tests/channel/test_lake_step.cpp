@@ -127,7 +127,7 @@ TEST_F(LakeStepTest, LevelPoolFollowsItsSearchList) {
 TEST_F(LakeStepTest, TakenCellBringsItsWater) {
     read_lakes({kPool});
     var->ov->h[2] = 0.2;
-    var->input->gw_simulation = 1;
+    var->subsurface->gw_simulation = 1;
     var->subsurface->gwbound.alloc(var->num_cells, "gwbound");
     const std::string printed = step(40.0); // 30 m3 reach cell 2's ground, 10 m3 remain
     EXPECT_EQ(printed, "Lake 1 is taking cell 2 with depth 0.200000\n");

@@ -796,7 +796,6 @@ const text_list& listed() {
         l.TEXT(input_msg::kTpxShareFile);
         l.TEXT(input_msg::kTpxEventCall);
         l.TEXT(input_msg::kCourantNotPositive);
-        l.TEXT(input_msg::kGwSweepCard);
         l.TEXT(input_msg::kGridSizeDiffers);
         l.TEXT(input_msg::kGridSizeDimension);
         l.TEXT(input_msg::kGridSizeCheck);
@@ -1420,6 +1419,7 @@ const text_list& listed() {
         l.TEXT(subsurface_msg::kSewerFlowFile);
         l.TEXT(subsurface_msg::kSewerFlowHeader);
         l.TEXT(subsurface_msg::kSewerFlowLine);
+        l.TEXT(subsurface_msg::kGwSweepCard);
         return l;
     }();
     return list;

@@ -13,6 +13,7 @@
 #include "overland/overland_options.h"
 #include "overland/overland_state.h"
 #include "run/driver.h"
+#include "subsurface/subsurface_state.h"
 
 namespace {
 
@@ -41,9 +42,9 @@ void long_term_pm(main_var_struct& var) {
 }
 
 void groundwater(main_var_struct& var) {
-    var.input->gw_simulation = 1;
-    var.input->gw_porosity_map = 1;
-    var.input->gw_hycond_map = 1;
+    var.subsurface->gw_simulation = 1;
+    var.subsurface->gw_porosity_map = 1;
+    var.subsurface->gw_hycond_map = 1;
 }
 
 struct check_case {
@@ -65,6 +66,7 @@ class Checks : public RunStateTest {
 };
 
 TEST_F(Checks, EveryCheckRaisesItsCodeAndText) {
+    install_process_cards(); // the process folders' checks, as a run has them
     const std::vector<check_case> cases = {
         {"a valid run", [](main_var_struct&) {}, {}, 0},
         {"MANNING_N with ROUGHNESS",
@@ -272,7 +274,7 @@ TEST_F(Checks, EveryCheckRaisesItsCodeAndText) {
          [](main_var_struct& var) {
              groundwater(var);
              var.input->inf_richards = 1;
-             var.input->aquifer_delta_z = -999.9;
+             var.subsurface->aquifer_delta_z = -999.9;
          },
          {},
          ERR_AQUIFER_DELTA_Z_MISSING},
@@ -280,7 +282,7 @@ TEST_F(Checks, EveryCheckRaisesItsCodeAndText) {
          [](main_var_struct& var) {
              groundwater(var);
              var.input->inf_richards = 1;
-             var.input->aquifer_delta_z = 0.0;
+             var.subsurface->aquifer_delta_z = 0.0;
          },
          {},
          ERR_AQUIFER_DELTA_Z_MISSING},
@@ -315,27 +317,27 @@ TEST_F(Checks, EveryCheckRaisesItsCodeAndText) {
         {"groundwater porosity map and value",
          [](main_var_struct& var) {
              groundwater(var);
-             var.input->gw_unif_porosity_given = 1;
+             var.subsurface->gw_unif_porosity_given = 1;
          },
          {},
          ERR_GW_POROSITY_BOTH},
         {"groundwater conductivity map and value",
          [](main_var_struct& var) {
              groundwater(var);
-             var.input->gw_unif_hycond_given = 1;
+             var.subsurface->gw_unif_hycond_given = 1;
          },
          {},
          ERR_GW_HYCOND_BOTH},
         {"groundwater without aquifer parameters, with Sacramento",
          [](main_var_struct& var) {
-             var.input->gw_simulation = 1;
+             var.subsurface->gw_simulation = 1;
              var.options->sacramento = 1;
          },
          {ERR_WARN_GW_POROSITY_NONE, ERR_WARN_GW_HYCOND_NONE},
          ERR_GW_AND_SACRAMENTO},
         {"the groundwater table stands for both parameters",
          [](main_var_struct& var) {
-             var.input->gw_simulation = 1;
+             var.subsurface->gw_simulation = 1;
              var.input->mtable_flags.groundwater = 1;
          },
          {},
@@ -343,7 +345,7 @@ TEST_F(Checks, EveryCheckRaisesItsCodeAndText) {
         {"groundwater relaxation outside (0, 2)",
          [](main_var_struct& var) {
              groundwater(var);
-             var.input->gw_relax_coeff = 2.0;
+             var.subsurface->gw_relax_coeff = 2.0;
          },
          {},
          ERR_STOP,
@@ -351,7 +353,7 @@ TEST_F(Checks, EveryCheckRaisesItsCodeAndText) {
         {"groundwater sweep tolerance not positive",
          [](main_var_struct& var) {
              groundwater(var);
-             var.input->gw_lsor_con = 0.0;
+             var.subsurface->gw_lsor_con = 0.0;
          },
          {},
          ERR_STOP,

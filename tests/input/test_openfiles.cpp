@@ -25,6 +25,8 @@
 #include "snow/snow_options.h"
 #include "soil/soil_options.h"
 #include "soil/soil_state.h"
+#include "subsurface/subsurface_options.h"
+#include "subsurface/subsurface_state.h"
 
 namespace {
 
@@ -88,9 +90,9 @@ TEST_F(OpenFiles, EachFailingRowStopsWithItsRoleAndName) {
         set(var.forcing_opts->hmet_file, ok_in);
     };
     const auto gw = [&](main_var_struct& var) {
-        var.input->gw_simulation = 1;
-        set(var.options->gw_boundfile, ok_in);
-        set(var.options->aquifer_bottom_file, ok_in);
+        var.subsurface->gw_simulation = 1;
+        set(var.subsurface_opts->gw_boundfile, ok_in);
+        set(var.subsurface_opts->aquifer_bottom_file, ok_in);
     };
     const std::vector<fail_case> cases = {
         {"mask", [&](main_var_struct& var) { set(var.options->watershed_mask_file, M); },
@@ -130,49 +132,49 @@ TEST_F(OpenFiles, EachFailingRowStopsWithItsRoleAndName) {
         {"groundwater boundary",
          [&](main_var_struct& var) {
              gw(var);
-             set(var.options->gw_boundfile, M);
+             set(var.subsurface_opts->gw_boundfile, M);
          },
          ERR_OPEN_FILE, "groundwater boundary", M},
         {"well location",
          [&](main_var_struct& var) {
              gw(var);
-             var.input->gw_well_level = 1;
+             var.subsurface->gw_well_level = 1;
              set(var.options->out_well_location_file, M);
          },
          ERR_OPEN_FILE, "well location", M},
         {"well level output",
          [&](main_var_struct& var) {
              gw(var);
-             var.input->gw_well_level = 1;
+             var.subsurface->gw_well_level = 1;
              set(var.options->out_well_location_file, ok_in);
-             set(var.input->gw_well_level_file, B);
+             set(var.subsurface->gw_well_level_file, B);
          },
          ERR_OPEN_FILE, "well level output", B},
         {"groundwater conductivity",
          [&](main_var_struct& var) {
              gw(var);
-             var.input->gw_hycond_map = 1;
-             set(var.options->gw_hycond_map_file, M);
+             var.subsurface->gw_hycond_map = 1;
+             set(var.subsurface_opts->gw_hycond_map_file, M);
          },
          ERR_OPEN_FILE, "groundwater hycond", M},
         {"groundwater porosity",
          [&](main_var_struct& var) {
              gw(var);
-             var.input->gw_porosity_map = 1;
-             set(var.options->gw_porosity_map_file, M);
+             var.subsurface->gw_porosity_map = 1;
+             set(var.subsurface_opts->gw_porosity_map_file, M);
          },
          ERR_OPEN_FILE, "groundwater porosity", M},
         {"water table",
          [&](main_var_struct& var) {
              gw(var);
-             var.options->water_table = 1;
-             set(var.options->water_table_file, M);
+             var.subsurface_opts->water_table = 1;
+             set(var.subsurface_opts->water_table_file, M);
          },
          ERR_OPEN_FILE, "water table", M},
         {"aquifer bottom",
          [&](main_var_struct& var) {
              gw(var);
-             set(var.options->aquifer_bottom_file, M);
+             set(var.subsurface_opts->aquifer_bottom_file, M);
          },
          ERR_OPEN_FILE, "aquifer bottom", M},
         {"Richards soil map without a Richards table",
@@ -192,17 +194,17 @@ TEST_F(OpenFiles, EachFailingRowStopsWithItsRoleAndName) {
          [&](main_var_struct& var) {
              var.input->inf_richards = 1;
              var.input->mtable_flags.richards_brooks = 1;
-             var.options->water_table = 1;
-             set(var.options->water_table_file, M);
+             var.subsurface_opts->water_table = 1;
+             set(var.subsurface_opts->water_table_file, M);
          },
          ERR_OPEN_FILE, "water table", M},
         {"Richards aquifer bottom",
          [&](main_var_struct& var) {
              var.input->inf_richards = 1;
              var.input->mtable_flags.richards_havercamp = 1;
-             var.input->gw_simulation = 1;
-             set(var.options->gw_boundfile, ok_in);
-             set(var.options->aquifer_bottom_file, M);
+             var.subsurface->gw_simulation = 1;
+             set(var.subsurface_opts->gw_boundfile, ok_in);
+             set(var.subsurface_opts->aquifer_bottom_file, M);
          },
          ERR_OPEN_FILE, "aquifer bottom", M},
         {"permafrost temperature output",
@@ -459,9 +461,9 @@ TEST_F(OpenFiles, EachFailingRowStopsWithItsRoleAndName) {
          ERR_OPEN_FILE, "superjunction location", M},
         {"superjunction flows",
          [&](main_var_struct& var) {
-             var.options->superlink_junc_location = var.options->superlink_junc_flow = 1;
+             var.options->superlink_junc_location = var.subsurface_opts->superlink_junc_flow = 1;
              set(var.options->superlink_junc_location_file, ok_in);
-             set(var.options->superlink_junc_flow_file, B);
+             set(var.subsurface_opts->superlink_junc_flow_file, B);
          },
          ERR_HYD_LOCATION_OUT, B, ok_in},
         {"superlink node locations",
@@ -472,9 +474,9 @@ TEST_F(OpenFiles, EachFailingRowStopsWithItsRoleAndName) {
          ERR_OPEN_FILE, "superlink node location", M},
         {"superlink node flows",
          [&](main_var_struct& var) {
-             var.options->superlink_node_location = var.options->superlink_node_flow = 1;
+             var.options->superlink_node_location = var.subsurface_opts->superlink_node_flow = 1;
              set(var.options->superlink_node_location_file, ok_in);
-             set(var.options->superlink_node_flow_file, B);
+             set(var.subsurface_opts->superlink_node_flow_file, B);
          },
          ERR_HYD_LOCATION_OUT, B, ok_in},
         {"lake output",
@@ -554,20 +556,20 @@ TEST_F(OpenFiles, EachFailingRowStopsWithItsRoleAndName) {
          ERR_OPEN_FILE, "output stream_sed_flux", B},
         {"pipe head output",
          [&](main_var_struct& var) {
-             var.options->storm_sewer = var.options->pipe_head = 1;
-             set(var.options->pipe_head_file, B);
+             var.subsurface_opts->storm_sewer = var.subsurface_opts->pipe_head = 1;
+             set(var.subsurface_opts->pipe_head_file, B);
          },
          ERR_OPEN_FILE, "superlink head", B},
         {"pipe tile output",
          [&](main_var_struct& var) {
-             var.options->storm_sewer = var.options->pipe_tile = 1;
-             set(var.options->pipe_tile_file, B);
+             var.subsurface_opts->storm_sewer = var.subsurface_opts->pipe_tile = 1;
+             set(var.subsurface_opts->pipe_tile_file, B);
          },
          ERR_OPEN_FILE, "superlink tile", B},
         {"pipe flow output",
          [&](main_var_struct& var) {
-             var.options->storm_sewer = var.options->pipe_flow = 1;
-             set(var.options->pipe_flow_file, B);
+             var.subsurface_opts->storm_sewer = var.subsurface_opts->pipe_flow = 1;
+             set(var.subsurface_opts->pipe_flow_file, B);
          },
          ERR_OPEN_FILE, "superlink flow", B},
         {"contaminant map",
@@ -770,8 +772,8 @@ TEST_F(OpenFiles, NutrientOpenerStandsAmongTheNetworkOutputs) {
         var->options->nutrients = c.nutrients;
         var->options->chan_depth = 1;
         set(var->options->chan_depth_file, path("depth.out"));
-        var->options->storm_sewer = var->options->pipe_head = 1;
-        set(var->options->pipe_head_file, path("head.out"));
+        var->subsurface_opts->storm_sewer = var->subsurface_opts->pipe_head = 1;
+        set(var->subsurface_opts->pipe_head_file, path("head.out"));
         install_process_cards(); // output's network openers stand around the nutrient one
         main_openfiles_set_nutrient_opener(c.opener);
         capture();

@@ -4,6 +4,7 @@
 
 #include <omp.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -371,7 +372,8 @@ TEST(ProjectFile, FileNamesUpToTheWrapperLimit) {
         {"PERMAFROST_GIPL", [](records& r) -> std::string& { return r.snow->gipl_file; }},
         {"CHANNEL_INPUT", [](records& r) -> std::string& { return r.channel->channel_input; }},
         {"READ_CHAN_HOTSTART",
-         [](records& r) -> std::string& { return r.channel->chan_hotstart_in_file; }}};
+         [](records& r) -> std::string& { return r.channel->chan_hotstart_in_file; }},
+        {"STORM_SEWER", [](records& r) -> std::string& { return r.subsurface->storm_sewer_file; }}};
     for (const c& k : cases) {
         SCOPED_TRACE(k.card);
         records r;

@@ -18,6 +18,8 @@
 #include "overland/overland_state.h"
 #include "run/driver.h"
 #include "soil/soil_state.h"
+#include "subsurface/subsurface_options.h"
+#include "subsurface/subsurface_state.h"
 
 namespace {
 
@@ -264,12 +266,12 @@ TEST_F(ReadPrj, DerivedValues) {
         {"groundwater makes streams lose", "WATER_TABLE wt.asc\nGW_SIMULATION\n",
          [](const main_var_struct& var) {
              EXPECT_EQ(var.chan->stream_loss, 1);
-             EXPECT_EQ(var.input->gw_simulation, 1);
-             EXPECT_STREQ(var.input->water_table_file, "wt.asc");
-             EXPECT_EQ(var.input->aquifer_delta_z, -999.9);
+             EXPECT_EQ(var.subsurface->gw_simulation, 1);
+             EXPECT_EQ(var.subsurface_opts->water_table_file, "wt.asc");
+             EXPECT_EQ(var.subsurface->aquifer_delta_z, -999.9);
          }},
         {"GW_SIMULATION without a water table", "GW_SIMULATION\n",
-         [](const main_var_struct& var) { EXPECT_EQ(var.input->gw_simulation, 0); }},
+         [](const main_var_struct& var) { EXPECT_EQ(var.subsurface->gw_simulation, 0); }},
         {"SEASONAL_RS without a spring month", "LONG_TERM\nSEASONAL_RS\nSEASONAL_RS_FALL 10\n",
          [](const main_var_struct& var) {
              EXPECT_EQ(var.forcing->seasonal_rs, 1);

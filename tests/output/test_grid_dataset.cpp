@@ -16,6 +16,7 @@
 #include "snow/snow_options.h"
 #include "snow/snow_state.h"
 #include "output_fixtures.h"
+#include "subsurface/subsurface_state.h"
 
 using namespace output_test;
 using korve_test::read_file;
@@ -141,7 +142,7 @@ void all_cards_on(main_var_struct* var, const std::string& dir) {
     };
     var->options->depth = var->options->discharge = var->options->dis_rain =
         var->options->inf_depth = var->input->rate_of_infil = 1;
-    var->options->surf_moist = var->input->gw_output = var->input->flood_grid =
+    var->options->surf_moist = var->subsurface->gw_output = var->input->flood_grid =
         var->options->gw_recharge_cum = var->options->gw_recharge_inc = 1;
     var->input->sed_flags.soil_erosion = 1;
     var->input->sed_flags.max_sed_flux = var->input->sed_flags.net_sed_volume =
@@ -155,7 +156,7 @@ void all_cards_on(main_var_struct* var, const std::string& dir) {
     set(var->options->inf_depth_file, "INF_DEPTH");
     set(var->options->rate_of_infil_file, "RATE_OF_INFIL");
     set(var->options->surf_moist_file, "SURF_MOIST");
-    set(var->input->gw_output_file, "GW_OUTPUT");
+    var->subsurface->gw_output_file = dir + "/GW_OUTPUT";
     set(var->options->max_sed_flux, "MAX_SED_FLUX");
     set(var->options->net_sed_volume, "NET_SED_VOLUME");
     set(var->options->vol_sed_susp, "VOL_SED_SUSP");

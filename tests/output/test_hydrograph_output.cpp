@@ -11,6 +11,7 @@
 #include "input/options.h"
 #include "output/hydrograph_output.h"
 #include "output/output_state.h"
+#include "subsurface/subsurface_options.h"
 #include "subsurface/subsurface_state.h"
 #include "overland/overland_state.h"
 #include "quality/quality_state.h"
@@ -267,8 +268,9 @@ TEST_F(HydrographNetwork, DischargeVelocityAndStageRecords) {
 }
 
 TEST_F(HydrographOutput, StormSewerRecords) {
-    var->options->storm_sewer = 1;
-    var->options->pipe_flow = var->options->pipe_head = var->options->pipe_tile = 1;
+    var->subsurface_opts->storm_sewer = 1;
+    var->subsurface_opts->pipe_flow = var->subsurface_opts->pipe_head =
+        var->subsurface_opts->pipe_tile = 1;
     sewer_network& net = var->subsurface->sewer;
     net.links = 1;
     fill_ivec(net.nnodes, {2});

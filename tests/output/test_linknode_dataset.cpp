@@ -10,6 +10,7 @@
 #include "input/options.h"
 #include "output/linknode_dataset.h"
 #include "output/output_state.h"
+#include "subsurface/subsurface_options.h"
 #include "subsurface/subsurface_state.h"
 #include "output_fixtures.h"
 
@@ -101,8 +102,9 @@ TEST_F(LinkNode, StartupHeaders) {
     var->input->chan_explic = 1;
     var->options->chan_discharge = var->options->chan_velocity = 1;
     var->input->flood_stream = 1;
-    var->options->storm_sewer = 1;
-    var->options->pipe_flow = var->options->pipe_head = var->options->pipe_tile = 1;
+    var->subsurface_opts->storm_sewer = 1;
+    var->subsurface_opts->pipe_flow = var->subsurface_opts->pipe_head =
+        var->subsurface_opts->pipe_tile = 1;
     open(var->output->chan_discharge_fp, "q");
     open(var->output->chan_velocity_fp, "v");
     open(var->output->flood_stream_fp, "f");
@@ -134,7 +136,7 @@ TEST_F(LinkNode, StartupHeaders) {
     // Without channel routing only the flood-stream file gets its header; an output that is
     // on but whose file is not open is passed over.
     var->input->chan_explic = 0;
-    var->options->storm_sewer = 0;
+    var->subsurface_opts->storm_sewer = 0;
     open(var->output->chan_discharge_fp, "q");
     open(var->output->flood_stream_fp, "f");
     main_write_openlinknodedatasets(var);

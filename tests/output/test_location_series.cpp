@@ -18,6 +18,7 @@
 #include "snow/snow_state.h"
 #include "soil/soil_state.h"
 #include "subsurface/drains.h"
+#include "subsurface/subsurface_options.h"
 #include "subsurface/subsurface_state.h"
 
 using namespace output_test;
@@ -135,8 +136,8 @@ TEST_F(LocationSeries, CellDepthAndDischarge) {
 }
 
 TEST_F(LocationSeries, StormSewerAndDrainFlows) {
-    var->options->storm_sewer = 1;
-    var->options->superlink_junc_flow = var->options->superlink_node_flow = 1;
+    var->subsurface_opts->storm_sewer = 1;
+    var->subsurface_opts->superlink_junc_flow = var->subsurface_opts->superlink_node_flow = 1;
     var->input->num_superlink_junc_locations = 1;
     fill_ivec(var->input->sjunc, {2});
     sewer_network& net = var->subsurface->sewer;
@@ -150,7 +151,7 @@ TEST_F(LocationSeries, StormSewerAndDrainFlows) {
     open_out(var->output->superlink_junc_flow_fp, "junc.txt");
     open_out(var->output->superlink_node_flow_fp, "node.txt");
     // Drains: junctions 1-4 with codes 888, 5, 999, 666.
-    var->options->storm_drain = var->options->drain_output = 1;
+    var->subsurface_opts->storm_drain = var->subsurface_opts->drain_output = 1;
     var->subsurface->drain_vars = std::make_unique<drain_var_struct>();
     var->subsurface->drain_vars->drain_junctions = 4;
     var->subsurface->drain_vars->inlet_type.alloc(1, 4, "inlet_type");
@@ -241,7 +242,7 @@ TEST_F(LocationSeries, SoilMoistureForms) {
 }
 
 TEST_F(LocationSeries, WellsOverlandDepthsAndLevels) {
-    var->input->gw_well_level = var->options->overland_depths = var->options->overland_wse = 1;
+    var->subsurface->gw_well_level = var->options->overland_depths = var->options->overland_wse = 1;
     fill_vec(var->subsurface->elevgw, {5, 6, 7, 8});
     var->subsurface->num_wells = 2;
     fill_ivec(var->subsurface->well_row, {2, 9}); // the second lies outside the grid
@@ -252,11 +253,11 @@ TEST_F(LocationSeries, WellsOverlandDepthsAndLevels) {
     var->output->num_overland_wse_locs = 1;
     fill_ivec(var->output->overland_wse_row, {2});
     fill_ivec(var->output->overland_wse_col, {2});
-    open_out(var->input->gw_well_level_fp, "wells.txt");
+    open_out(var->subsurface->gw_well_level_fp, "wells.txt");
     open_out(var->output->overland_depths_fp, "depths.txt");
     open_out(var->output->overland_wse_fp, "wse.txt");
     write_cell_location_series(var);
-    EXPECT_EQ(written(var->input->gw_well_level_fp, "wells.txt"),
+    EXPECT_EQ(written(var->subsurface->gw_well_level_fp, "wells.txt"),
               "   15.00000000     8.000000     0.000000 \n");
     EXPECT_EQ(written(var->output->overland_depths_fp, "depths.txt"),
               "   15.00000000     0.200000 \n");

@@ -8,6 +8,8 @@
 #include "output/output_cards.h"
 #include "output_fixtures.h"
 #include "snow/snow_options.h"
+#include "subsurface/subsurface_options.h"
+#include "subsurface/subsurface_state.h"
 
 using namespace output_test;
 
@@ -39,9 +41,10 @@ TEST_F(OutputCards, RefusedWithoutTheirProcess) {
          [](main_var_struct& var) { var.input->green_ampt = 1; }, kInf},
         {"WRITE_SM_HOTSTART", [](main_var_struct& var) { var.options->write_sm_hotstart = 1; },
          [](main_var_struct& var) { var.input->inf_redist = 1; }, kInf},
-        {"GW_OUTPUT", [](main_var_struct& var) { var.input->gw_output = 1; },
-         [](main_var_struct& var) { var.options->water_table = 1; }, "a water table (WATER_TABLE)"},
-        {"GW_OUTPUT", [](main_var_struct& var) { var.input->gw_output = 1; },
+        {"GW_OUTPUT", [](main_var_struct& var) { var.subsurface->gw_output = 1; },
+         [](main_var_struct& var) { var.subsurface_opts->water_table = 1; },
+         "a water table (WATER_TABLE)"},
+        {"GW_OUTPUT", [](main_var_struct& var) { var.subsurface->gw_output = 1; },
          [](main_var_struct& var) { var.input->inf_richards = 1; }, "a water table (WATER_TABLE)"},
         {"SNOW_SWE_FILE", [](main_var_struct& var) { var.snow_opts->snow_swe_file_given = 1; },
          [](main_var_struct& var) { var.long_term = 1; }, "a long-term run (LONG_TERM)"},
@@ -55,7 +58,8 @@ TEST_F(OutputCards, RefusedWithoutTheirProcess) {
              var.input->inf_richards = 1;
              var.options->xy_out.SetGWOutputFile("gw.xy");
          },
-         [](main_var_struct& var) { var.options->water_table = 1; }, "a water table (WATER_TABLE)"},
+         [](main_var_struct& var) { var.subsurface_opts->water_table = 1; },
+         "a water table (WATER_TABLE)"},
         {"XYBDYOUTPUT_STFLOW",
          [](main_var_struct& var) { var.options->xy_out.SetSTOutputFile("st.xy"); },
          [](main_var_struct& var) { var.input->chan_explic = 1; },

@@ -290,8 +290,8 @@ TEST(OverlandStep, DryPeriodJumpMovesTheFollowingClocks) {
     var->forcing->et_clock.next = 100.5;
     var->forcing->et_clock.dt = 3600.0;
     var->forcing->et_clock.dt_days = 3600.0 / 86400.0;
-    var->input->gw_simulation = 1;
-    var->input->gw_timestep = 1800.0; // shorter than the hourly infiltration step
+    var->subsurface->gw_simulation = 1;
+    var->subsurface->gw_timestep = 1800.0; // shorter than the hourly infiltration step
     var->chan->chan_active = 0;
     const double now = var->now;
     mainloop_overland_routing(var);

@@ -12,6 +12,7 @@
 #include "framework/errors.h"
 #include "quality/con_setup.h"
 #include "quality/soil_con.h"
+#include "subsurface/subsurface_options.h"
 #include "subsurface/subsurface_state.h"
 #include "test_util.h"
 
@@ -237,7 +238,7 @@ TEST(SoilCon, ExfiltrationCarriesGroundwaterUp) {
     auto var = make_soil({2, 10, 20, 40});
     main_var_struct& v = *var;
     quality_state& q = *v.quality;
-    v.options->water_table = 1;
+    v.subsurface_opts->water_table = 1;
     v.soil->yes_exfil.alloc(2, "yes_exfil");
     v.soil->yes_exfil[1] = 1;
     v.subsurface->elevgw.alloc(2, "elevgw");

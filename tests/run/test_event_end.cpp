@@ -19,6 +19,7 @@
 #include "run/event_end.h"
 #include "run/tpx.h"
 #include "soil/soil_state.h"
+#include "subsurface/subsurface_options.h"
 #include "test_util.h"
 
 using driver_test::kDay;
@@ -146,7 +147,7 @@ TEST(EndOfEvent, LongTermEventEnds) {
          [](main_var_struct* var) {
              var->soil->event_num = 2;
              var->ov->q_outlet = 5.0;
-             var->options->water_table = 1;
+             var->subsurface_opts->water_table = 1;
              var->forcing->et_clock.next = -10.0;
          },
          1, 0, ""},

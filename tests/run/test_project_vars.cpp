@@ -15,6 +15,7 @@
 #include "snow/snow_options.h"
 #include "snow/snow_state.h"
 #include "soil/soil_state.h"
+#include "subsurface/subsurface_options.h"
 #include "subsurface/subsurface_state.h"
 #include "test_util.h"
 
@@ -272,8 +273,8 @@ TEST(CellArrays, GroupsFollowTheOptions) {
         // see a second allocation lost).
         auto var = make_state(4);
         var->input->inf_richards = 1;
-        var->input->gw_simulation = 1;
-        var->options->water_table = 1;
+        var->subsurface->gw_simulation = 1;
+        var->subsurface_opts->water_table = 1;
         Alloc_memory(var.get());
         ASSERT_NE(var->soil->bound_type, nullptr);
         EXPECT_EQ(var->soil->bound_type[4], 1);

@@ -91,7 +91,7 @@ TEST(RunState, ConstructionDefaults) {
         {"cfgi_k", v->snow->sw.cfgi_k, 0.5},
         {"snow_albedo_adjust", double(v->subsurface->snow_albedo_adjust), 1},
         {"m_river", v->channel_opts->m_river, 1.0},
-        {"gw_relax_coeff", v->input->gw_relax_coeff, 1.0},
+        {"gw_relax_coeff", v->subsurface->gw_relax_coeff, 1.0},
         {"satsource_output", double(v->subsurface->satsource_output), 1},
         {"num_hmet_gages", double(v->forcing->num_hmet_gages), 1},
         {"hmet_band_height", v->subsurface->hmet_band_height, 100.0},
@@ -119,7 +119,7 @@ TEST(RunState, ConstructionDefaults) {
 
     EXPECT_STREQ(v->quality->chan_con_output_file, "con_output");
     EXPECT_STREQ(v->options->summary_file, "");
-    EXPECT_EQ(sizeof v->input->gw_boundfile, 2056u);
+    EXPECT_EQ(sizeof v->input->talf_input_file, 2056u);
     EXPECT_EQ(sizeof v->channel_opts->bound_ts, 152u);
     for (double t : v->input->event_start_julian)
         ASSERT_EQ(t, 0.0);

@@ -16,6 +16,7 @@
 #include "run/time_step_setup.h"
 #include "snow/snow_state.h"
 #include "soil/soil_state.h"
+#include "subsurface/subsurface_state.h"
 
 using driver_test::kDay;
 using driver_test::kTol;
@@ -187,8 +188,8 @@ TEST(TimeStepSetup, RichardsStepFollowsGroundwater) {
         auto var = with_steps(30);
         long_term(var.get(), {greg_2_jul(2000, 1, 2, 0, 0, 0.0)});
         var->input->inf_richards = 1;
-        var->input->gw_simulation = c.gw;
-        var->input->gw_timestep = c.gw_timestep;
+        var->subsurface->gw_simulation = c.gw;
+        var->subsurface->gw_timestep = c.gw_timestep;
         setup(var.get());
         EXPECT_EQ(var->soil->inf_clock.dt, c.inf_dt) << c.gw;
     }
@@ -309,8 +310,8 @@ TEST(Clocks, ProcessStepsMustFitTheBaseStep) {
         {"GW_TIMESTEP at its default with a 10 s step", 10, 0,
          [](main_var_struct* var) {
              uniform_rain(var, 30);
-             var->input->gw_simulation = 1;
-             var->input->gw_timestep = 1.0;
+             var->subsurface->gw_simulation = 1;
+             var->subsurface->gw_timestep = 1.0;
          },
          ERR_STOP, "Error: GW_TIMESTEP gives a time step of 1 s"},
         {"TIMESTEP 10 with ST_TIME_STEP 5", 10, 5,
@@ -320,8 +321,8 @@ TEST(Clocks, ProcessStepsMustFitTheBaseStep) {
         {"GW_TIMESTEP 1800 with a 30 s step", 30, 0,
          [](main_var_struct* var) {
              long_term(var, {greg_2_jul(2000, 1, 5, 0, 0, 0.0)});
-             var->input->gw_simulation = 1;
-             var->input->gw_timestep = 1800;
+             var->subsurface->gw_simulation = 1;
+             var->subsurface->gw_timestep = 1800;
          },
          0, nullptr},
     };

@@ -221,8 +221,8 @@ TEST_F(GreenAmpt, ExfiltrationRaisesThePondByDarcyFlow) {
 
     // With groundwater simulated and the table below the surface: leakage, never more than the
     // pond holds.
-    var->input->gw_simulation = 1;
-    var->input->gw_leakage_rate = 3.6; // cm/h = 1e-5 m/s
+    var->subsurface->gw_simulation = 1;
+    var->subsurface->gw_leakage_rate = 3.6; // cm/h = 1e-5 m/s
     var->subsurface->elevgw[1] = 99.0;
     var->ov->h[1] = 1e-4;
     tick();

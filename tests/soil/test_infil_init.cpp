@@ -13,6 +13,7 @@
 #include "soil/infil_init.h"
 #include "soil/soil_fixture.h"
 #include "soil/soil_state.h"
+#include "subsurface/subsurface_options.h"
 #include "subsurface/subsurface_state.h"
 
 namespace {
@@ -21,7 +22,7 @@ class InfilInit : public soil_test::SoilTest {
   protected:
     // Ground at 100 m everywhere; water table `below` m under each cell's ground.
     void water_table(const std::vector<double>& below) {
-        var->options->water_table = 1;
+        var->subsurface_opts->water_table = 1;
         var->subsurface->elevgw.alloc(var->num_cells, "elevgw");
         for (int i = 1; i <= var->num_cells; ++i) {
             var->elev[i] = 100.0;

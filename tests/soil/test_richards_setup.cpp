@@ -16,6 +16,7 @@
 #include "soil/richards_setup.h"
 #include "soil/soil_options.h"
 #include "soil_fixture.h"
+#include "subsurface/subsurface_options.h"
 #include "subsurface/subsurface_state.h"
 
 namespace {
@@ -188,9 +189,9 @@ TEST_F(RichardsRead, ColumnsEndAtTheWaterTable) {
         errptr = err_struct();
         make("1\n0\n7\n" + layers, RICH_BROOKS, "7 7");
         korve_test::write_file(var->soil->soil_type_map_file, grass_map({"7 7", "7 0"}));
-        var->options->water_table = 1;
-        var->input->gw_assign_theta = c.assign;
-        var->input->aquifer_delta_z = 0.5;
+        var->subsurface_opts->water_table = 1;
+        var->subsurface->gw_assign_theta = c.assign;
+        var->subsurface->aquifer_delta_z = 0.5;
         for (int i = 1; i <= 3; ++i) {
             var->elev[i] = 100.0;
             var->subsurface->bottom_elev[i] = 98.0;

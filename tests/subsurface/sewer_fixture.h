@@ -14,6 +14,7 @@
 #include "overland/overland_state.h"
 #include "pipe_fixture.h"
 #include "subsurface/sewer_network.h"
+#include "subsurface/subsurface_options.h"
 #include "subsurface/subsurface_state.h"
 #include "subsurface/superlink_solver.h"
 #include "sewer_text.h"
@@ -25,7 +26,7 @@ namespace sewer_test {
 inline std::unique_ptr<main_var_struct> sewer_state(const std::string& text,
                                                     const std::string* gpi = nullptr) {
     auto var = pipe_test::pipe_run_state();
-    var->options->storm_sewer = 1;
+    var->subsurface_opts->storm_sewer = 1;
     var->gridsize = 10.0;
     sewer_network& net = var->subsurface->sewer;
     const pipe_test::read_result r =

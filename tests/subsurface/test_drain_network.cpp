@@ -10,6 +10,7 @@
 #include "input/options.h"
 #include "pipe_fixture.h"
 #include "subsurface/drains.h"
+#include "subsurface/subsurface_options.h"
 #include "subsurface/subsurface_state.h"
 #include "test_util.h"
 
@@ -52,9 +53,9 @@ class DrainNetwork : public PipeTest {
     // Reads `net` through the start-up steps; what they printed.
     std::string startup(const std::string& net, bool sewer = false) {
         korve_test::write_file(dir.file("d.txt"), net);
-        var->options->storm_drain = 1;
-        var->options->storm_sewer = sewer ? 1 : 0;
-        std::snprintf(var->options->storm_drain_file, 2056, "%s", dir.file("d.txt").c_str());
+        var->subsurface_opts->storm_drain = 1;
+        var->subsurface_opts->storm_sewer = sewer ? 1 : 0;
+        var->subsurface_opts->storm_drain_file = dir.file("d.txt");
         testing::internal::CaptureStdout();
         Read_Drain_Pipe_Network(var.get());
         if (!errptr.stop) Setup_Drain_Info(var.get());

@@ -19,6 +19,7 @@
 #include "subsurface/drain_step.h"
 #include "subsurface/drains.h"
 #include "subsurface/sub_clocks.h"
+#include "subsurface/subsurface_options.h"
 #include "subsurface/subsurface_state.h"
 #include "test_util.h"
 
@@ -55,12 +56,11 @@ class DrainStep : public PipeTest {
     // Reads `net` (and a drain grid-pipe file) and readies the step's run state.
     drain_var_struct& setup(const std::string& net, const std::string& gpi = "") {
         korve_test::write_file(dir.file("d.txt"), net);
-        var->options->storm_drain = 1;
-        std::snprintf(var->options->storm_drain_file, 2056, "%s", dir.file("d.txt").c_str());
+        var->subsurface_opts->storm_drain = 1;
+        var->subsurface_opts->storm_drain_file = dir.file("d.txt");
         if (!gpi.empty()) {
             korve_test::write_file(dir.file("d.gpi"), gpi);
-            std::snprintf(var->options->drain_grid_pipe_file, 2056, "%s",
-                          dir.file("d.gpi").c_str());
+            var->subsurface_opts->drain_grid_pipe_file = dir.file("d.gpi");
         }
         var->gridsize = 10.0;
         var->time_tol = 1e-6;
@@ -144,7 +144,7 @@ TEST_F(DrainStep, ReleaseSwitchChangesOnlyTheBooking) {
     for (int release : {0, 1}) {
         var = pipe_run_state();
         drain_var_struct& d = setup(kSeries);
-        var->options->high_head_release = release;
+        var->subsurface_opts->high_head_release = release;
         var->ov->h[5] = 0.01;
         step();
         EXPECT_NEAR(d.q_to_channel[3], 1.0, 1e-12) << release;
@@ -206,7 +206,7 @@ TEST_F(DrainStep, GroundwaterOfLeakyPipes) {
     const std::string gpi = kGridPipe, leaky = leaky_series();
     {
         drain_var_struct& d = setup(kSeries);
-        var->options->water_table = 1;
+        var->subsurface_opts->water_table = 1;
         var->subsurface->vol_tile_grid.alloc(var->num_cells, "vol_tile_grid");
         var->subsurface->vol_tile_grid[5] = 3.0;
         step();
@@ -216,7 +216,7 @@ TEST_F(DrainStep, GroundwaterOfLeakyPipes) {
     var = pipe_run_state();
     drain_var_struct& d = setup(leaky, gpi);
     ASSERT_EQ(d.drain_leaky, 1);
-    var->options->water_table = 1;
+    var->subsurface_opts->water_table = 1;
     subsurface_state& g = *var->subsurface;
     g.elevgw.alloc(var->num_cells, "elevgw");
     g.bottom_elev.alloc(var->num_cells, "bottom_elev");
@@ -249,10 +249,10 @@ TEST_F(DrainStep, LeakyPipesUnderAWaterTableNeedTheAquifer) {
     const std::string gpi = kGridPipe, leaky = leaky_series();
     korve_test::write_file(dir.file("d.txt"), leaky);
     korve_test::write_file(dir.file("d.gpi"), gpi);
-    var->options->storm_drain = 1;
-    var->options->water_table = 1;
-    std::snprintf(var->options->storm_drain_file, 2056, "%s", dir.file("d.txt").c_str());
-    std::snprintf(var->options->drain_grid_pipe_file, 2056, "%s", dir.file("d.gpi").c_str());
+    var->subsurface_opts->storm_drain = 1;
+    var->subsurface_opts->water_table = 1;
+    var->subsurface_opts->storm_drain_file = dir.file("d.txt");
+    var->subsurface_opts->drain_grid_pipe_file = dir.file("d.gpi");
     testing::internal::CaptureStdout();
     Read_Drain_Pipe_Network(var.get());
     Setup_Drain_Info(var.get());
@@ -306,7 +306,7 @@ TEST_F(DrainStep, EventStartAndClockStart) {
     var->long_term = 1;
     for (int gw : {0, 1}) {
         d.active = 0;
-        var->input->gw_simulation = gw;
+        var->subsurface->gw_simulation = gw;
         pipe_clocks_start(var.get(), kNow, kNow + 3.0);
         EXPECT_EQ(var->subsurface->drain_clock.last, gw ? kNow : kNow + 3.0) << gw;
         EXPECT_EQ(d.active, gw) << gw;

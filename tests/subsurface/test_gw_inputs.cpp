@@ -19,6 +19,7 @@
 #include "soil/soil_state.h"
 #include "subsurface/gw_arrays.h"
 #include "subsurface/gw_inputs.h"
+#include "subsurface/subsurface_options.h"
 #include "subsurface/subsurface_state.h"
 #include "subsurface/wells.h"
 #include "test_util.h"
@@ -52,8 +53,8 @@ class GwInputs : public ::testing::Test {
         output_test::set_grid(var.get(), pattern);
         var->super_quiet = 1;
         var->toolbox_mode = 1;
-        var->input->gw_simulation = gw ? 1 : 0;
-        var->options->water_table = 1;
+        var->subsurface->gw_simulation = gw ? 1 : 0;
+        var->subsurface_opts->water_table = 1;
         alloc_gw_arrays(var.get());
         var->elev.alloc(var->num_cells + 1, "elev");
         for (int i = 1; i <= var->num_cells; ++i)
@@ -67,10 +68,10 @@ class GwInputs : public ::testing::Test {
         return p;
     }
     // Writes a map and opens it on fp, naming it in `name`.
-    void give_map(gFILE& fp, char* name, const std::string& file,
+    void give_map(gFILE& fp, std::string& name, const std::string& file,
                   const std::vector<std::string>& rows) {
         const std::string p = write(file, grass_map(rows));
-        std::strcpy(name, p.c_str());
+        name = p;
         ASSERT_TRUE(fp.open(p, "r"));
     }
     std::string summary_text() {
@@ -79,13 +80,14 @@ class GwInputs : public ::testing::Test {
     }
     // Uniform aquifer values so that Read_GW2 gets past conductivity and porosity.
     void uniform_aquifer(double k_cmh = 3.6, double por = 0.25) {
-        var->input->gw_unif_hycond_given = var->input->gw_unif_porosity_given = 1;
-        var->input->gw_unif_hycond = k_cmh;
-        var->input->gw_unif_porosity = por;
+        var->subsurface->gw_unif_hycond_given = var->subsurface->gw_unif_porosity_given = 1;
+        var->subsurface->gw_unif_hycond = k_cmh;
+        var->subsurface->gw_unif_porosity = por;
     }
     void bound_map(const std::vector<std::string>& rows) {
-        var->options->gw_boundfile_given = 1;
-        give_map(var->subsurface->gw_boundfile_fp, var->options->gw_boundfile, "bound.asc", rows);
+        var->subsurface_opts->gw_boundfile_given = 1;
+        give_map(var->subsurface->gw_boundfile_fp, var->subsurface_opts->gw_boundfile, "bound.asc",
+                 rows);
     }
 
     korve_test::TempDir dir{"korve_gw"};
@@ -94,7 +96,7 @@ class GwInputs : public ::testing::Test {
 
 TEST_F(GwInputs, WithoutWaterTableNothingIsRead) {
     make_run({"11"});
-    var->options->water_table = 0;
+    var->subsurface_opts->water_table = 0;
     Read_GW1(var.get());
     EXPECT_EQ(var->soil->exfiltrate, nullptr);
     EXPECT_EQ(var->subsurface->elevgw[1], 0.0);
@@ -103,9 +105,10 @@ TEST_F(GwInputs, WithoutWaterTableNothingIsRead) {
 
 TEST_F(GwInputs, TableAndBottomAreReadAndBottomKeptBelowGround) {
     make_run({"11"});
-    give_map(var->subsurface->water_table_fp, var->options->water_table_file, "wt.asc", {"95 96"});
-    give_map(var->subsurface->aquifer_bottom_fp, var->options->aquifer_bottom_file, "bot.asc",
-             {"80 100"});
+    give_map(var->subsurface->water_table_fp, var->subsurface_opts->water_table_file, "wt.asc",
+             {"95 96"});
+    give_map(var->subsurface->aquifer_bottom_fp, var->subsurface_opts->aquifer_bottom_file,
+             "bot.asc", {"80 100"});
     const std::string out = captured([&] { Read_GW1(var.get()); });
     ASSERT_EQ(errptr.stop, 0);
     EXPECT_EQ(var->subsurface->elevgw[2], 96.0);
@@ -115,21 +118,21 @@ TEST_F(GwInputs, TableAndBottomAreReadAndBottomKeptBelowGround) {
     EXPECT_EQ(out, "Aquifer bottom elevation 100.000000 for cell 2 is at or above ground surface "
                    "elevation 100.000000 \nAquifer bottom elevation set to ground elevation ");
     EXPECT_EQ(summary_text(),
-              "reading water table map from file: " + std::string(var->options->water_table_file) +
+              "reading water table map from file: " + var->subsurface_opts->water_table_file +
                   "\nreading aquifer bottom map from file: " +
-                  std::string(var->options->aquifer_bottom_file) + "\n");
+                  var->subsurface_opts->aquifer_bottom_file + "\n");
 }
 
 TEST_F(GwInputs, RichardsWithoutGroundwaterPutsTheBottomJustBelowTheTable) {
     make_run({"11"}, false);
     var->input->inf_richards = 1;
     var->subsurface->bottom_elev.alloc(3, "bottom_elev");
-    give_map(var->subsurface->water_table_fp, var->options->water_table_file, "wt.asc",
+    give_map(var->subsurface->water_table_fp, var->subsurface_opts->water_table_file, "wt.asc",
              {"95 96.5"});
     Read_GW1(var.get());
     EXPECT_DOUBLE_EQ(var->subsurface->bottom_elev[1], 94.9);
     EXPECT_DOUBLE_EQ(var->subsurface->bottom_elev[2], 96.4);
-    EXPECT_EQ(var->input->aquifer_delta_z, 0.1);
+    EXPECT_EQ(var->subsurface->aquifer_delta_z, 0.1);
 }
 
 TEST_F(GwInputs, BoundaryMapWinsOverTheTableAndConversionsApply) {
@@ -138,8 +141,7 @@ TEST_F(GwInputs, BoundaryMapWinsOverTheTableAndConversionsApply) {
     var->input->mtable_flags.groundwater_boundary = 1;
     bound_map({"2 6 3"});
     std::strcpy(var->input->mapping_table_file, write("t.cmt", "KORVE_INDEX_MAP_TABLES\n").c_str());
-    std::strcpy(var->input->gw_fluxboundtable_file,
-                write("flux.txt", "2\n1 2 86400\n1 3 -8640\n").c_str());
+    var->subsurface->gw_fluxboundtable_file = write("flux.txt", "2\n1 2 86400\n1 3 -8640\n");
     uniform_aquifer();
     var->gridsize = 100.0;
     const std::string out = captured([&] { Read_GW2(var.get()); });
@@ -156,8 +158,8 @@ TEST_F(GwInputs, BoundaryMapWinsOverTheTableAndConversionsApply) {
     EXPECT_EQ(s.DELY[1], 100.0);
     EXPECT_EQ(out, "You can't have a dynamic wells in the groundwater boundary map. You must use "
                    "the\nWELL_TABLE table in the mapping table file\n");
-    EXPECT_EQ(summary_text(), "reading groundwater boundary file: " +
-                                  std::string(var->options->gw_boundfile) + "\n");
+    EXPECT_EQ(summary_text(),
+              "reading groundwater boundary file: " + var->subsurface_opts->gw_boundfile + "\n");
 }
 
 TEST_F(GwInputs, BoundaryTableValuesAreTruncatedAndAquiferComesFromTheTable) {
@@ -189,8 +191,8 @@ TEST_F(GwInputs, ConductivityMapWithTablePorosityReadsTheTableForItsSecondValue)
     var->options->mapping_table = 1;
     var->input->mtable_flags.groundwater = 1;
     bound_map({"1 1"});
-    var->input->gw_hycond_map = 1;
-    give_map(var->subsurface->gw_hycond_map_fp, var->options->gw_hycond_map_file, "k.asc",
+    var->subsurface->gw_hycond_map = 1;
+    give_map(var->subsurface->gw_hycond_map_fp, var->subsurface_opts->gw_hycond_map_file, "k.asc",
              {"36 36"});
     const std::string map = write("zones.asc", grass_map({"1 1"}));
     std::strcpy(var->input->mapping_table_file,
@@ -228,7 +230,7 @@ TEST_F(GwInputs, FluxTableFaultsStopNamingFileAndLine) {
         make_run({"110"});
         bound_map({"6 1 0"});
         uniform_aquifer();
-        std::strcpy(var->input->gw_fluxboundtable_file, write("flux.txt", t.text).c_str());
+        var->subsurface->gw_fluxboundtable_file = write("flux.txt", t.text);
         const std::string out = captured([&] { Read_GW2(var.get()); });
         EXPECT_EQ(errptr.stop, 1) << t.text;
         EXPECT_NE(out.find(t.want), std::string::npos) << out;
@@ -239,7 +241,7 @@ TEST_F(GwInputs, FluxTableFaultsStopNamingFileAndLine) {
 TEST_F(GwInputs, MissingFluxTableStopsTheReader) {
     make_run({"11"});
     bound_map({"6 1"});
-    std::strcpy(var->input->gw_fluxboundtable_file, dir.file("none.txt").c_str());
+    var->subsurface->gw_fluxboundtable_file = dir.file("none.txt");
     const std::string out = captured([&] { Read_GW2(var.get()); });
     EXPECT_NE(out.find("Can't open static flux table file: " + dir.file("none.txt") + "\n"),
               std::string::npos);
@@ -251,7 +253,7 @@ TEST_F(GwInputs, NamedFluxTableIsReadWithoutFluxCells) {
     bound_map({"1 1"});
     uniform_aquifer();
     var->job->gw_flux_boundtable = 1;
-    std::strcpy(var->input->gw_fluxboundtable_file, write("flux.txt", "1\n1 2 864\n").c_str());
+    var->subsurface->gw_fluxboundtable_file = write("flux.txt", "1\n1 2 864\n");
     Read_GW2(var.get());
     ASSERT_EQ(errptr.stop, 0);
     EXPECT_NEAR(var->subsurface->qwell_static[2], 864.0 / 86400.0 / 100.0, 1e-18);
@@ -262,12 +264,12 @@ class GwWells : public GwInputs {
     // Wells on a 2 x 3 grid whose last column lies outside the watershed.
     void read_wells(const std::string& index_rows, const std::string& table_rows) {
         make_run({"110", "110"});
-        var->options->use_wells = 1;
+        var->subsurface_opts->use_wells = 1;
         var->options->mapping_table = 1;
         bound_map({"6 1 0", "1 1 0"});
         uniform_aquifer();
         var->job->gw_flux_boundtable = 1;
-        std::strcpy(var->input->gw_fluxboundtable_file, dir.file("none.txt").c_str());
+        var->subsurface->gw_fluxboundtable_file = dir.file("none.txt");
         const std::string map = write("wells.asc", index_rows);
         std::strcpy(var->input->mapping_table_file,
                     write("t.cmt", "KORVE_INDEX_MAP_TABLES\nINDEX_MAP " + map +
@@ -324,7 +326,7 @@ TEST_F(GwWells, IdMissingFromTheTableIsReportedAndTheOthersBuilt) {
 
 TEST_F(GwWells, MappingTableFaultsAreErrors64To66) {
     make_run({"11"});
-    var->options->use_wells = 1;
+    var->subsurface_opts->use_wells = 1;
     bound_map({"1 1"});
     std::strcpy(var->input->mapping_table_file, dir.file("none.cmt").c_str());
     std::string o = captured([&] { Read_GW2(var.get()); });
@@ -332,7 +334,7 @@ TEST_F(GwWells, MappingTableFaultsAreErrors64To66) {
 
     errptr = err_struct();
     make_run({"11"});
-    var->options->use_wells = 1;
+    var->subsurface_opts->use_wells = 1;
     bound_map({"1 1"});
     std::strcpy(var->input->mapping_table_file, write("t.cmt", "KORVE_INDEX_MAP_TABLES\n").c_str());
     o = captured([&] { Read_GW2(var.get()); });
@@ -340,7 +342,7 @@ TEST_F(GwWells, MappingTableFaultsAreErrors64To66) {
 
     errptr = err_struct();
     make_run({"11"});
-    var->options->use_wells = 1;
+    var->subsurface_opts->use_wells = 1;
     bound_map({"1 1"});
     std::strcpy(var->input->mapping_table_file,
                 write("t.cmt", "KORVE_INDEX_MAP_TABLES\nINDEX_MAP " + dir.file("gone.asc") +
@@ -355,7 +357,7 @@ TEST_F(GwInputs, WellLocationsAreReadAndRangeChecked) {
     make_run({"11"});
     bound_map({"1 1"});
     uniform_aquifer();
-    var->input->gw_well_level = 1;
+    var->subsurface->gw_well_level = 1;
     ASSERT_TRUE(var->subsurface->out_well_location_fp.open(write("wl.txt", "2\n1 1\n1 2\n"), "r"));
     Read_GW2(var.get());
     ASSERT_EQ(errptr.stop, 0);
@@ -365,7 +367,7 @@ TEST_F(GwInputs, WellLocationsAreReadAndRangeChecked) {
     make_run({"11"});
     bound_map({"1 1"});
     uniform_aquifer();
-    var->input->gw_well_level = 1;
+    var->subsurface->gw_well_level = 1;
     std::strcpy(var->options->out_well_location_file, dir.file("wl2.txt").c_str());
     ASSERT_TRUE(var->subsurface->out_well_location_fp.open(write("wl2.txt", "1\n2 1\n"), "r"));
     std::string o = captured([&] { Read_GW2(var.get()); });
@@ -377,7 +379,7 @@ TEST_F(GwInputs, WellLocationsAreReadAndRangeChecked) {
     make_run({"11"});
     bound_map({"1 1"});
     uniform_aquifer();
-    var->input->gw_well_level = 1;
+    var->subsurface->gw_well_level = 1;
     std::strcpy(var->options->out_well_location_file, dir.file("wl3.txt").c_str());
     ASSERT_TRUE(
         var->subsurface->out_well_location_fp.open(write("wl3.txt", "2147483647\n1 1\n"), "r"));

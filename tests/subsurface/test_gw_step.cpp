@@ -25,6 +25,7 @@
 #include "soil/soil_state.h"
 #include "subsurface/gw_arrays.h"
 #include "subsurface/gw_step.h"
+#include "subsurface/subsurface_options.h"
 #include "subsurface/subsurface_state.h"
 
 namespace {
@@ -52,10 +53,10 @@ class GwStep : public RouteTest {
             var->mask[1][i] = i;
             var->elev[i] = 101.0; // the bed lies 1 m below the ground
         }
-        var->input->gw_simulation = 1;
+        var->subsurface->gw_simulation = 1;
         var->input->chan_explic = 1;
         var->chan->stream_loss = 1;
-        var->options->water_table = 1;
+        var->subsurface_opts->water_table = 1;
         var->dt = 60.0;
         var->time_tol = 1e-6;
         var->now = kNow;

@@ -16,6 +16,7 @@
 #include "input/options.h"
 #include "pipe_fixture.h"
 #include "subsurface/sewer_network.h"
+#include "subsurface/subsurface_options.h"
 #include "subsurface/subsurface_state.h"
 #include "run/unbuilt.h"
 #include "test_util.h"
@@ -463,11 +464,11 @@ class SewerStartup : public PipeTest {
 
     std::string run(const std::string& net, const std::string* gpi = nullptr) {
         korve_test::write_file(dir.file("net.txt"), net);
-        var->options->storm_sewer = 1;
-        std::snprintf(var->options->storm_sewer_file, 2056, "%s", dir.file("net.txt").c_str());
+        var->subsurface_opts->storm_sewer = 1;
+        var->subsurface_opts->storm_sewer_file = dir.file("net.txt");
         if (gpi != nullptr) {
             korve_test::write_file(dir.file("p.gpi"), *gpi);
-            std::snprintf(var->options->grid_pipe_file, 2056, "%s", dir.file("p.gpi").c_str());
+            var->subsurface_opts->grid_pipe_file = dir.file("p.gpi");
         }
         testing::internal::CaptureStdout();
         Read_Superlink(var.get());
@@ -576,8 +577,8 @@ TEST_F(SewerStartup, LeakyPipesGetTheirTileArraysAndBigNetworksWarn) {
 }
 
 TEST_F(SewerStartup, MissingNetworkFileAndSewerOff) {
-    var->options->storm_sewer = 1;
-    std::snprintf(var->options->storm_sewer_file, 2056, "%s", dir.file("none.txt").c_str());
+    var->subsurface_opts->storm_sewer = 1;
+    var->subsurface_opts->storm_sewer_file = dir.file("none.txt");
     testing::internal::CaptureStdout();
     Read_Superlink(var.get());
     const std::string out = testing::internal::GetCapturedStdout();

@@ -22,6 +22,8 @@
 #include "subsurface/sub_clocks.h"
 #include "soil/soil_state.h"
 #include "sewer_fixture.h"
+#include "subsurface/subsurface_options.h"
+#include "subsurface/subsurface_state.h"
 #include "subsurface/superlink_step.h"
 #include "test_util.h"
 #include "whole_run.h"
@@ -101,7 +103,7 @@ TEST_F(SewerStep, ChannelOutletVolumesAreBookedHereOnlyWithRelease) {
     for (int release : {0, 1}) {
         var = sewer_state(kNet);
         SetUp();
-        var->options->high_head_release = release;
+        var->subsurface_opts->high_head_release = release;
         var->ov->h[5] = 0.1;
         for (int i = 0; i < 20; ++i)
             step();
@@ -178,9 +180,9 @@ TEST_F(SewerStep, LeakyPipeTakesGroundwaterIntoItsUpstreamJunction) {
         subsurface_state& sub = *var->subsurface;
         sewer_network& net = sub.sewer;
         ASSERT_EQ(net.leaky, 1);
-        var->options->water_table = 1;
-        var->options->superlink_drainmod = c.drainmod;
-        var->options->high_head_release = c.release;
+        var->subsurface_opts->water_table = 1;
+        var->subsurface_opts->superlink_drainmod = c.drainmod;
+        var->subsurface_opts->high_head_release = c.release;
         var->elev.alloc(var->num_cells, "elev");
         sub.elevgw.alloc(var->num_cells, "elevgw");
         sub.bottom_elev.alloc(var->num_cells, "bottom_elev");
@@ -266,7 +268,7 @@ TEST_F(SewerStep, StartUpChecksLocationsAndTheAquiferBottom) {
             korve_test::fill_ivec(var->input->sl_link, {c.link});
             korve_test::fill_ivec(var->input->sl_node, {c.node});
         }
-        var->options->water_table = c.water_table ? 1 : 0;
+        var->subsurface_opts->water_table = c.water_table ? 1 : 0;
         var->subsurface->elevgw.alloc(var->num_cells, "elevgw");
         if (c.message.empty()) var->subsurface->bottom_elev.alloc(var->num_cells, "bottom_elev");
         testing::internal::CaptureStdout();
