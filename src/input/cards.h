@@ -261,3 +261,14 @@ constexpr dq_card echo_double(const char* w, const char* format) {
 // A number gives a uniform value (mode 3), any other word a map (mode 1). fields: mode, value,
 // map name.
 bool dq_act_value_or_name(dq_reader& r, const dq_card& c);
+
+// ---- quality's cards: the word readers of input's own cards, for the nutrient actions ----------
+namespace dq_build {
+// The card's next word into `word` (empty when none), `found` telling whether there was one;
+// false, after a message, when the word was too long to read.
+bool card_word(dq_reader& r, std::string& word, bool& found);
+// Copies `word` into a text field of `capacity` bytes; a longer name is refused with its message.
+bool card_name(dq_reader& r, char* dest, std::size_t capacity, const std::string& word);
+// True when `word` reads as a finite number, `v` then holding it.
+bool card_number(const std::string& word, double& v);
+} // namespace dq_build

@@ -72,12 +72,6 @@ void copy_mapping_tables(main_var_struct* var) {
 // Group B: overland flow, structures and outputs.
 void copy_overland(main_var_struct* var) {
     dunveloptions& o = *var->options;
-    var->input->ov_con_trans = o.ov_con_trans;
-    if (var->input->ov_con_trans == 1) {
-        var->input->ov_contaminants = 1;
-        var->input->con_trans = 1;
-    }
-    var->input->kinetics_timestep_factor = o.kinetics_timestep_factor;
     // A uniform Manning n outweighs the table's Roughness section.
     var->input->roughness =
         o.manning_n_given ? o.roughness : (o.roughness || var->input->mtable_flags.roughness);
@@ -112,8 +106,8 @@ void copy_long_term(main_var_struct* var) {
     var->input->hmet_orog_gages = o.hmet_orog_gages;
 }
 
-// Group E: calendar, evapotranspiration parameters, event-end threshold, soil depths,
-// calibration and sediment switches.
+// Group E: calendar, evapotranspiration parameters, event-end threshold, soil depths and
+// calibration.
 void copy_general(main_var_struct* var) {
     dunveloptions& o = *var->options;
     const int et_table = var->input->mtable_flags.evapotranspiration;
@@ -129,8 +123,6 @@ void copy_general(main_var_struct* var) {
     var->input->mixing_layer_depth = o.mixing_layer_depth * 100.0;
     var->optimize = o.optimize;
     if (var->optimize) copy_name(var->input->optimize_file, o.optimize_file);
-    var->input->sed_flags.soil_erosion = o.soil_erosion_given;
-    var->input->sed_flags.adjust_channel_bed = o.adjust_channel_bed;
 }
 
 // Group F: channel routing method, outputs and the settings of explicit routing.
@@ -168,13 +160,6 @@ void copy_channels(main_var_struct* var) {
     var->input->write_chan_hotstart = (o.explic_backwater || o.write_chan_hotstart) ? 1 : 0;
     var->input->read_chan_hotstart = (o.explic_hotstart || o.read_chan_hotstart) ? 1 : 0;
     var->input->stream_loss = o.stream_loss;
-    var->input->chan_decay_coef_per_day = o.chan_decay_coef;
-    var->input->chan_disp_coef = o.chan_disp_coef;
-    var->input->init_chan_conc = o.init_chan_conc;
-    var->input->out_con_location = o.out_con_location;
-    var->input->out_mass_location = o.out_mass_location;
-    var->input->chan_con_trans = o.chan_con_trans;
-    if (var->input->chan_con_trans == 1) var->input->con_trans = 1;
 }
 
 // Group G: infiltration method flags, exclusive by construction.
@@ -443,11 +428,6 @@ void main_readprj(char* project_file, main_var_struct* var) {
 
 void input_set_aquifer_delta_z(main_var_struct* var, double dz) {
     var->input->aquifer_delta_z = dz;
-}
-
-void input_carry_nutrients_as_constituents(main_var_struct* var) {
-    var->input->ov_con_trans = 1;
-    var->input->con_trans = 1;
 }
 
 void input_set_richards_node_count(main_var_struct* var, int count) {

@@ -16,6 +16,7 @@
 #include "output/q8.h"
 #include "output/xy_output.h"
 #include "overland/overland_view.h"
+#include "quality/quality_options.h"
 #include "quality/quality_view.h"
 #include "quality/sediment.h"
 #include "snow/permafrost_diag.h"
@@ -89,7 +90,7 @@ void write_outlet_sediment(main_var_struct* var, double time, double cfs) {
         std::fputs("\n", fp);
     }
     FILE* tss = input_view(var)->sed_flags.outlet_sed_tss_fp.get_fp();
-    if (var->options->outlet_sed_tss != 0 && tss != nullptr && input_view(var)->chan_explic != 0 &&
+    if (var->quality_opts->outlet_sed_tss != 0 && tss != nullptr && input_view(var)->chan_explic != 0 &&
         quality_view(var)->chan_sed_conc != nullptr && chan_view(var)->nx != nullptr &&
         chan_view(var)->links > 0) {
         const int outlet = chan_view(var)->node_dim * chan_view(var)->links +
@@ -197,7 +198,7 @@ void write_link_node_records(main_var_struct* var) {
 }
 
 void write_constituent_datasets(main_var_struct* var) {
-    if (var->output->num_contam_datasets <= 0 || input_view(var)->chan_con_trans == 0) return;
+    if (var->output->num_contam_datasets <= 0 || quality_view(var)->chan_con_trans == 0) return;
     for (int c = 1; c <= var->output->num_contam_datasets; ++c) {
         output_ln_dataset* row = var->output->st_contam_datasets[c];
         if (row == nullptr) return;
@@ -215,7 +216,7 @@ double decimal_year(int year, int day_of_year, int hour, int minute) {
 
 void ntr_write_outlet_nutrient_graphs(main_var_struct* var) {
     const nutr_main* model = quality_view(var)->nutr.get();
-    const nutr_options* nutr = var->options->nutr;
+    const nutr_options* nutr = var->quality_opts->nutr.get();
     if (model == nullptr || nutr == nullptr) return;
     const double t = var->long_term ? var->output->lt_output_time : var->elapsed_min;
     // The outlet is the last node of the last link, or the outlet cell without a network.
@@ -270,7 +271,7 @@ void mainloop_hydrograph_output(main_var_struct* var) {
     write_link_node_records(var);
 
     write_gipl_temperature_series(var);
-    if (var->options->nutrients != 0) ntr_write_outlet_nutrient_graphs(var);
+    if (var->quality_opts->nutrients != 0) ntr_write_outlet_nutrient_graphs(var);
     write_constituent_datasets(var);
     Do_XY_Output(var);
 }

@@ -8,13 +8,16 @@
 #include "input/input_view.h"
 #include "input/openfiles.h"
 #include "input/options.h"
+#include "quality/quality_options.h"
+#include "quality/quality_view.h"
 #include "output/output_state.h"
 
 namespace {
 
 // Opens an output whose failure has a code of its own: the message prints `err_name` and
 // `err_file`, taken before the name loses its quotes. False when the run must stop.
-bool open_coded(gFILE& f, char* name, int code, const std::string& err_name,
+template <class Name>
+bool open_coded(gFILE& f, Name& name, int code, const std::string& err_name,
                 const std::string& err_file) {
     if (f.open(name, "w")) return true;
     errptr.name = err_name;
@@ -95,17 +98,18 @@ void output_open_node_and_location_series(main_var_struct* var) {
     if (o.lake_output == 1 &&
         !open_option_file(out.lake_output_fp, o.lake_output_file, "w", "lake output"))
         return;
-    if (o.out_dep_location == 1 &&
-        !open_coded(out.out_dep_location_fp, o.out_dep_location_file, ERR_DEP_LOCATION_OUT,
-                    o.out_dep_location_file, o.in_hyd_location_file))
+    quality_options& qo = *var->quality_opts;
+    if (qo.out_dep_location == 1 &&
+        !open_coded(out.out_dep_location_fp, qo.out_dep_location_file, ERR_DEP_LOCATION_OUT,
+                    qo.out_dep_location_file, o.in_hyd_location_file))
         return;
-    if (in.out_con_location == 1 &&
-        !open_coded(out.out_con_location_fp, o.out_con_location_file, ERR_CON_LOCATION_OUT,
-                    o.out_con_location_file, o.in_hyd_location_file))
+    if (quality_view(var)->out_con_location == 1 &&
+        !open_coded(out.out_con_location_fp, qo.out_con_location_file, ERR_CON_LOCATION_OUT,
+                    qo.out_con_location_file, o.in_hyd_location_file))
         return;
-    if (in.out_mass_location == 1)
-        open_coded(out.out_mass_location_fp, o.out_mass_location_file, ERR_CON_LOCATION_OUT,
-                   o.out_mass_location_file, o.in_hyd_location_file);
+    if (quality_view(var)->out_mass_location == 1)
+        open_coded(out.out_mass_location_fp, qo.out_mass_location_file, ERR_CON_LOCATION_OUT,
+                   qo.out_mass_location_file, o.in_hyd_location_file);
 }
 
 void output_open_theta_location_series(main_var_struct* var) {

@@ -17,6 +17,7 @@
 #include "input/options.h"
 #include "overland/overland_messages.h"
 #include "overland/overland_state.h"
+#include "quality/quality_options.h"
 
 namespace {
 
@@ -209,7 +210,7 @@ void Read_Wetlands(main_var_struct* var) {
 
 void wetland_event_start(main_var_struct* var) {
     if (input_view(var)->inf_richards || input_view(var)->gw_simulation ||
-        var->options->ov_point_source || input_view(var)->inf_redist)
+        var->quality_opts->ov_point_source || input_view(var)->inf_redist)
         return;
     const bool depth_given = var->options->ov_init_depth || var->options->init_elev_head;
     const bool wetland_cells = input_view(var)->wetlands && var->ov->wetland_mask != nullptr &&

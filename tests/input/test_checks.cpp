@@ -9,6 +9,7 @@
 #include "input/input_state.h"
 #include "input/options.h"
 #include "input/run_state_fixture.h"
+#include "quality/quality_options.h"
 
 namespace {
 
@@ -427,7 +428,7 @@ TEST_F(Checks, EveryCheckRaisesItsCodeAndText) {
          ERR_STOP,
          "Error: MAX_COURANT_NUMBER must be greater than 0.\n"},
         {"nutrients pass their own checks",
-         [](main_var_struct& var) { var.options->nutrients = 1; },
+         [](main_var_struct& var) { var.quality_opts->nutrients = 1; },
          {},
          0},
     };

@@ -11,6 +11,7 @@
 #include "input/options.h"
 #include "input/readprj.h"
 #include "input/run_state_fixture.h"
+#include "quality/quality_state.h"
 
 namespace {
 
@@ -314,8 +315,8 @@ TEST_F(ReadPrj, DerivedValues) {
          [](const main_var_struct& var) { EXPECT_EQ(var.options->radar_mm, 1); }},
         {"overland contaminants", "OV_CON_TRANS\n",
          [](const main_var_struct& var) {
-             EXPECT_EQ(var.input->ov_contaminants, 1);
-             EXPECT_EQ(var.input->con_trans, 1);
+             EXPECT_EQ(var.quality->ov_contaminants, 1);
+             EXPECT_EQ(var.quality->con_trans, 1);
          }},
         {"SNOW_DARCY absent", "",
          [](const main_var_struct& var) {

@@ -11,6 +11,7 @@
 #include "input/options.h"
 #include "output/hydrograph_output.h"
 #include "output/output_state.h"
+#include "quality/quality_options.h"
 #include "subsurface/subsurface_state.h"
 #include "overland/overland_state.h"
 #include "quality/quality_state.h"
@@ -164,7 +165,7 @@ TEST_F(HydrographOutput, OutletSedimentWithChannelRoutingHasOneMoreSandColumn) {
     fill_ivec(var->chan->nx, {2});
     fill_mat(var->quality->chan_sed_conc, 6, 1);
     var->quality->chan_sed_conc[5][0] = 123.45678;
-    var->options->outlet_sed_tss = 1;
+    var->quality_opts->outlet_sed_tss = 1;
     open_out(var->input->sed_flags.outlet_sed_flux_fp, "sed.txt");
     open_out(var->input->sed_flags.outlet_sed_tss_fp, "tss.txt");
     struct sed_case {

@@ -12,6 +12,7 @@
 #include "output/location_series.h"
 #include "output/output_state.h"
 #include "overland/overland_state.h"
+#include "quality/quality_options.h"
 #include "quality/quality_state.h"
 #include "snow/snow_options.h"
 #include "snow/snow_state.h"
@@ -72,7 +73,7 @@ TEST_F(LocationSeries, HydrographLocationsInCmsAndCfs) {
 }
 
 TEST_F(LocationSeries, RunWithoutChannelsWritesTheTimeAlone) {
-    var->options->in_hyd_location = var->options->out_dep_location = 1;
+    var->options->in_hyd_location = var->quality_opts->out_dep_location = 1;
     open_out(var->output->out_hyd_location_fp, "hyd.txt");
     open_out(var->output->out_dep_location_fp, "dep.txt");
     write_channel_location_series(var);
@@ -174,7 +175,7 @@ TEST_F(LocationSeries, StormSewerAndDrainFlows) {
 
 TEST_F(LocationSeries, ChannelDepthConcentrationAndMass) {
     add_channel();
-    var->options->out_dep_location = var->input->out_con_location = var->input->out_mass_location =
+    var->quality_opts->out_dep_location = var->quality->out_con_location = var->quality->out_mass_location =
         1;
     var->quality->num_constituents = 2;
     var->chan->chan_conc.add_arrays(2, 0.0, 8);
@@ -186,7 +187,7 @@ TEST_F(LocationSeries, ChannelDepthConcentrationAndMass) {
         var->quality->dissolved_chan_flux[c][5] = c;
         var->quality->attached_chan_flux[c][5] = 0.5 * c;
     }
-    var->options->sediment_contam = 1;
+    var->quality_opts->sediment_contam = 1;
     open_out(var->output->out_dep_location_fp, "dep.txt");
     open_out(var->output->out_con_location_fp, "con.txt");
     open_out(var->output->out_mass_location_fp, "mass.txt");
@@ -278,7 +279,7 @@ TEST_F(LocationSeries, LakesInEventAndLongTermRuns) {
 }
 
 TEST_F(LocationSeries, ChannelSedimentAtTheSedimentLocations) {
-    var->input->chan_sed_routing = var->input->in_sed_loc = var->options->out_tss_loc = 1;
+    var->input->chan_sed_routing = var->input->in_sed_loc = var->quality_opts->out_tss_loc = 1;
     var->chan->node_dim = 4;
     var->input->num_sed_locations = 1;
     fill_ivec(var->input->slink, {1});
