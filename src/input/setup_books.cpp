@@ -36,12 +36,6 @@ void input_sed_options_taken(main_var_struct* var, const input_sed_cards& c, dou
     f.net_sed_volume = c.net_sed_volume_given;
     f.max_sed_flux = c.max_sed_flux_given;
     f.vol_sed_susp = c.vol_sed_susp_given;
-    copy_file_name(f.vol_sed_susp_file, c.vol_sed_susp);
-    copy_file_name(f.max_sed_flux_file, c.max_sed_flux);
-    copy_file_name(f.net_sed_volume_file, c.net_sed_volume);
-    copy_file_name(f.outlet_sed_flux_file, c.outlet_sed_flux_file);
-    copy_file_name(f.outlet_sed_tss_file, c.outlet_sed_tss_file);
-    copy_file_name(f.out_tss_loc_file, c.out_tss_loc_file);
     f.water_temp = std::max(c.water_temp, 0.0);
     f.kin_viscosity = kin_viscosity;
 }

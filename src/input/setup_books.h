@@ -23,16 +23,10 @@ struct input_sed_cards {
     int net_sed_volume_given = 0;
     int max_sed_flux_given = 0;
     int vol_sed_susp_given = 0;
-    std::string vol_sed_susp;
-    std::string max_sed_flux;
-    std::string net_sed_volume;
-    std::string outlet_sed_flux_file;
-    std::string outlet_sed_tss_file;
-    std::string out_tss_loc_file;
     double water_temp = 0.0;
 };
 // The sediment start-up: the transport-capacity method, the sedigraph locations, the sediment
-// maps and files of the cards, the water temperature (no lower than 0 deg C) and the
+// maps of the cards, the water temperature (no lower than 0 deg C) and the
 // kinematic viscosity `kin_viscosity` (m2/s) the start-up derives from it.
 void input_sed_options_taken(main_var_struct* var, const input_sed_cards& cards,
                              double kin_viscosity);

@@ -51,8 +51,9 @@ struct con_view {
           ov(quality_view(v)->ov_con_trans != 0), chan(quality_view(v)->chan_con_trans != 0),
           wt(v->options->water_table != 0), table(quality_view(v)->contam_table != 0),
           nutrients(v->quality_opts->nutrients != 0), sed(v->quality_opts->sediment_contam != 0),
-          static_conc(v->quality_opts->soil_static_conc != 0), lakes(chan_view(v)->lakes_present != 0),
-          explic(input_view(v)->chan_explic != 0), loss(input_view(v)->stream_loss != 0) {}
+          static_conc(v->quality_opts->soil_static_conc != 0),
+          lakes(chan_view(v)->lakes_present != 0), explic(input_view(v)->chan_explic != 0),
+          loss(input_view(v)->stream_loss != 0) {}
 
     con_type kind(int c) const { return q.constituent_type[c]; }
     bool contaminant(int c) const { return kind(c) == CON_CONTAMINANT; }

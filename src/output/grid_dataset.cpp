@@ -77,25 +77,33 @@ const standard_map kStandardMaps[kNumStandardMaps] = {
     {[](const main_var_struct* var) {
          return erosion(var) && input_view(var)->sed_flags.max_sed_flux != 0;
      },
-     [](const main_var_struct* var) -> const char* { return var->quality_opts->max_sed_flux.c_str(); },
+     [](const main_var_struct* var) -> const char* {
+         return var->quality_opts->max_sed_flux.c_str();
+     },
      [](main_var_struct* var) -> gFILE& { return var->input->sed_flags.max_sed_flux_fp; }, 1017,
      "sediment_flux"},
     {[](const main_var_struct* var) {
          return erosion(var) && input_view(var)->sed_flags.net_sed_volume != 0;
      },
-     [](const main_var_struct* var) -> const char* { return var->quality_opts->net_sed_volume.c_str(); },
+     [](const main_var_struct* var) -> const char* {
+         return var->quality_opts->net_sed_volume.c_str();
+     },
      [](main_var_struct* var) -> gFILE& { return var->input->sed_flags.net_sed_volume_fp; }, 1018,
      "sediment_volume"},
     {[](const main_var_struct* var) {
          return erosion(var) && input_view(var)->sed_flags.vol_sed_susp != 0;
      },
-     [](const main_var_struct* var) -> const char* { return var->quality_opts->vol_sed_susp.c_str(); },
+     [](const main_var_struct* var) -> const char* {
+         return var->quality_opts->vol_sed_susp.c_str();
+     },
      [](main_var_struct* var) -> gFILE& { return var->input->sed_flags.vol_sed_susp_fp; }, 1019,
      "suspended_sediment_conc"},
     {[](const main_var_struct* var) {
          return quality_view(var)->ov_con_trans != 0 && var->quality_opts->ov_con_map != 0;
      },
-     [](const main_var_struct* var) -> const char* { return var->quality_opts->ov_con_map_file.c_str(); },
+     [](const main_var_struct* var) -> const char* {
+         return var->quality_opts->ov_con_map_file.c_str();
+     },
      [](main_var_struct* var) -> gFILE& { return var->output->ov_con_map_fp; }, 1020,
      "contaminant_conc"},
     {[](const main_var_struct* var) { return input_view(var)->flood_grid != 0; },
@@ -274,7 +282,8 @@ void main_mapwrite_startfiles(main_var_struct* var) {
         var->output->snow_temp_dataset.init_file(get_filetype(var), var->snow_opts->snow_temp_file,
                                                  "", "", kSnowTempObjid, kSnowTempName, var);
     }
-    if (var->quality_opts->nutrients != 0) Mapwrite_OpenTheNutrientFiles(var->quality_opts->nutr.get(), var);
+    if (var->quality_opts->nutrients != 0)
+        Mapwrite_OpenTheNutrientFiles(var->quality_opts->nutr.get(), var);
     if (input_view(var)->sed_flags.net_sed_volume != 0) Mapwrite_OpenTheSedimentFiles(var);
 }
 

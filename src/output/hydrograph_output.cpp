@@ -60,7 +60,7 @@ void write_basin_rates(main_var_struct* var) {
 // Outlet sediment: the overland outflow rate without channel sediment routing, else the
 // outlet discharge of every wash-load and sand class (and the outlet concentration).
 void write_outlet_sediment(main_var_struct* var, double time, double cfs) {
-    FILE* fp = input_view(var)->sed_flags.outlet_sed_flux_fp.get_fp();
+    FILE* fp = quality_view(var)->outlet_sed_flux_fp.get_fp();
     if (input_view(var)->chan_sed_routing == 0) {
         if (fp == nullptr) return;
         const ov_sed_var_struct* sp = quality_view(var)->ov_sed.get();
@@ -89,10 +89,10 @@ void write_outlet_sediment(main_var_struct* var, double time, double cfs) {
             std::fprintf(fp, " %16.10lf", quality_view(var)->qs_out_chan_sand[k] * cfs);
         std::fputs("\n", fp);
     }
-    FILE* tss = input_view(var)->sed_flags.outlet_sed_tss_fp.get_fp();
-    if (var->quality_opts->outlet_sed_tss != 0 && tss != nullptr && input_view(var)->chan_explic != 0 &&
-        quality_view(var)->chan_sed_conc != nullptr && chan_view(var)->nx != nullptr &&
-        chan_view(var)->links > 0) {
+    FILE* tss = quality_view(var)->outlet_sed_tss_fp.get_fp();
+    if (var->quality_opts->outlet_sed_tss != 0 && tss != nullptr &&
+        input_view(var)->chan_explic != 0 && quality_view(var)->chan_sed_conc != nullptr &&
+        chan_view(var)->nx != nullptr && chan_view(var)->links > 0) {
         const int outlet = chan_view(var)->node_dim * chan_view(var)->links +
                            chan_view(var)->nx[chan_view(var)->links];
         std::fprintf(tss, "%16.4lf %16.4lf \n", time, quality_view(var)->chan_sed_conc[outlet][0]);

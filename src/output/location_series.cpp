@@ -317,8 +317,9 @@ void write_sediment_locations(main_var_struct* var, double cfs) {
 }
 
 void write_suspended_sediment_locations(main_var_struct* var) {
-    FILE* fp = input_view(var)->sed_flags.out_tss_loc_fp.get_fp();
-    if (input_view(var)->chan_sed_routing == 0 || var->quality_opts->out_tss_loc == 0 || fp == nullptr)
+    FILE* fp = quality_view(var)->out_tss_loc_fp.get_fp();
+    if (input_view(var)->chan_sed_routing == 0 || var->quality_opts->out_tss_loc == 0 ||
+        fp == nullptr)
         return;
     put_series_time(fp, var, " ");
     for (int i = 1;

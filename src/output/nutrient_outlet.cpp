@@ -34,12 +34,12 @@ void ntr_OpenNutrientHydOut(main_var_struct* var) {
         gFILE& fp;
         const char* role;
     };
-    const total_file totals[] = {
-        {o.total_chan_n, o.total_chan_n_file.c_str(), out.total_chan_n_fp, "output total channel nitrogen"},
-        {o.total_chan_kn, o.total_chan_kn_file.c_str(), out.total_chan_kn_fp,
-         "output total channel Kjeldahl nitrogen"},
-        {o.total_chan_p, o.total_chan_p_file.c_str(), out.total_chan_p_fp,
-         "output total channel phosphorus"}};
+    const total_file totals[] = {{o.total_chan_n, o.total_chan_n_file.c_str(), out.total_chan_n_fp,
+                                  "output total channel nitrogen"},
+                                 {o.total_chan_kn, o.total_chan_kn_file.c_str(),
+                                  out.total_chan_kn_fp, "output total channel Kjeldahl nitrogen"},
+                                 {o.total_chan_p, o.total_chan_p_file.c_str(), out.total_chan_p_fp,
+                                  "output total channel phosphorus"}};
     for (const total_file& t : totals)
         if (t.on && !open_out(t.fp, t.file, t.role)) return;
     if (o.nutr == nullptr) return;

@@ -67,7 +67,8 @@ void event_constituent_masses(main_var_struct* var) {
     quality_state& q = *var->quality;
     const int nc = q.num_constituents;
     const bool sediment = var->quality_opts->sediment_contam != 0;
-    if (quality_view(var)->chan_con_trans && chan_view(var)->lakes_present && q.event_lake_mass_final)
+    if (quality_view(var)->chan_con_trans && chan_view(var)->lakes_present &&
+        q.event_lake_mass_final)
         for (int c = 1; c <= nc; ++c) {
             q.event_lake_mass_final[c] = 0.0;
             for (int L = 1; L <= chan_view(var)->num_lakes; ++L)

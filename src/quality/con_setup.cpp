@@ -413,7 +413,8 @@ void Read_Overland_Contaminants(main_var_struct* var) {
     dunveloptions& o = *var->options;
     const quality_options& qo = *var->quality_opts;
     quality_state& q = *var->quality;
-    if (qo.ov_point_source && !var->super_quiet) std::fputs(quality_msg::kNoPointSourceFile, stdout);
+    if (qo.ov_point_source && !var->super_quiet)
+        std::fputs(quality_msg::kNoPointSourceFile, stdout);
     // The exchange with the channels and the lake faces use the channel constituent arrays.
     if (input_view(var)->chan_explic && !quality_view(var)->chan_con_trans) {
         raise_error(ERR_STOP, "%s", quality_msg::kOvConNeedsChanCon);
@@ -447,7 +448,8 @@ void Read_Overland_Contaminants(main_var_struct* var) {
             raise_error(ERR_STOP, "%s", quality_msg::kContamMapWithoutContaminant);
             return;
         }
-        if (!var->super_quiet) std::printf(quality_msg::kContamMapScreen, qo.contam_map_file.c_str());
+        if (!var->super_quiet)
+            std::printf(quality_msg::kContamMapScreen, qo.contam_map_file.c_str());
         if (input_view(var)->summary_fp)
             std::fprintf(input_view(var)->summary_fp, quality_msg::kContamMapSummary,
                          qo.contam_map_file.c_str());

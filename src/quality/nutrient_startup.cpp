@@ -47,7 +47,8 @@ void ntr_chan_holders(main_var_struct* var) {
     nutr.st.Malloc(ch.links, ch.maxnodes, ch.area.get(), ch.chan_dx.get(), o.water_temp,
                    ch.ltype.get(), ch.yp.get(), ch.bel.get(), o.kvl_nutrient_properties.get());
     if (ch.lakes_present)
-        nutr.lk.malloc(ch.num_lakes, ch.lake_volume.get(), o.water_temp, o.kvl_nutrient_properties.get());
+        nutr.lk.malloc(ch.num_lakes, ch.lake_volume.get(), o.water_temp,
+                       o.kvl_nutrient_properties.get());
 }
 
 void ntr_chan_startup(main_var_struct* var) {

@@ -20,6 +20,9 @@ void quality_close_files(main_var_struct* var) {
         &s.total_chan_kn_fp,
         &s.contam_map_fp,
         &s.con_output_fp,
+        &s.outlet_sed_flux_fp,
+        &s.outlet_sed_tss_fp,
+        &s.out_tss_loc_fp,
     };
     for (gFILE* f : files)
         f->close();

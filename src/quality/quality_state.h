@@ -629,4 +629,9 @@ struct quality_state {
     int out_con_location = 0;
     // 1 when mass series at locations are written (card OUT_MASS_LOCATION)
     int out_mass_location = 0;
+
+    // ---- The sediment series files the sediment start-up opens and output writes ----
+    gFILE outlet_sed_flux_fp; // the outlet sedigraph (card OUTLET_SED_FLUX)
+    gFILE outlet_sed_tss_fp;  // the outlet suspended-sediment series (card OUTLET_SED_TSS)
+    gFILE out_tss_loc_fp;     // the suspended-sediment series at locations (card OUT_TSS_LOC)
 };

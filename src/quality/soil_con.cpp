@@ -297,7 +297,8 @@ void mainloop_soil_contaminant(main_var_struct* var) {
         q.kinetics_dt = var->now - q.soil_kinetics_clock.last;
         q.soil_kinetics_clock.last = var->now;
         q.soil_kinetics_clock.next =
-            quality_view(var)->kinetics_timestep_factor * soil_view(var)->sm_clock.dt_days + var->now;
+            quality_view(var)->kinetics_timestep_factor * soil_view(var)->sm_clock.dt_days +
+            var->now;
     }
 
     const bool static_conc = var->quality_opts->soil_static_conc != 0;

@@ -51,7 +51,8 @@ bool idle_between_events(const main_var_struct* var) {
 // In the end test: the overland clock, the run's base clock, and the idle process clocks
 // move to the next event's start T.
 void jump_to_next_event(main_var_struct* var, bool after_flood) {
-    if (var->quality_opts->ov_point_source || !idle_between_events(var) || !next_event_exists(var)) return;
+    if (var->quality_opts->ov_point_source || !idle_between_events(var) || !next_event_exists(var))
+        return;
     const double T = var->input->event_start_julian[var->soil->event_num + 1];
     sched_wait_for_event(var, T, after_flood);
 }

@@ -12,6 +12,7 @@
 #include "input/readprj.h"
 #include "input/run_state_fixture.h"
 #include "quality/quality_state.h"
+#include "run/driver.h"
 
 namespace {
 
@@ -26,6 +27,7 @@ class ReadPrj : public RunStateTest {
     }
     std::string read_file(const std::string& name) {
         std::string copy = name;
+        install_process_cards(); // the process folders' cards, as a run has them
         capture();
         main_readprj(copy.data(), var.get());
         if (errptr.code > 0) main_err(&errptr);

@@ -175,8 +175,8 @@ TEST_F(LocationSeries, StormSewerAndDrainFlows) {
 
 TEST_F(LocationSeries, ChannelDepthConcentrationAndMass) {
     add_channel();
-    var->quality_opts->out_dep_location = var->quality->out_con_location = var->quality->out_mass_location =
-        1;
+    var->quality_opts->out_dep_location = var->quality->out_con_location =
+        var->quality->out_mass_location = 1;
     var->quality->num_constituents = 2;
     var->chan->chan_conc.add_arrays(2, 0.0, 8);
     fill_mat(var->quality->dissolved_chan_flux, 2, 8);
@@ -293,14 +293,14 @@ TEST_F(LocationSeries, ChannelSedimentAtTheSedimentLocations) {
     fill_mat(var->quality->chan_sed_conc, 8, 1);
     var->quality->chan_sed_conc[6][0] = 42.0;
     open_out(var->input->out_sed_hyd_location_fp, "sed.txt");
-    open_out(var->input->sed_flags.out_tss_loc_fp, "tss.txt");
+    open_out(var->quality->out_tss_loc_fp, "tss.txt");
     write_cell_location_series(var); // grid-stream tables not built: the time alone
     var->input->gst_active = 1;
     write_cell_location_series(var);
     EXPECT_EQ(written(var->input->out_sed_hyd_location_fp, "sed.txt"),
               "   15.00000000 \n"
               "   15.00000000     0.5000000000     0.2500000000     0.1250000000 \n");
-    EXPECT_EQ(written(var->input->sed_flags.out_tss_loc_fp, "tss.txt"),
+    EXPECT_EQ(written(var->quality->out_tss_loc_fp, "tss.txt"),
               "   15.00000000          42.0000\n   15.00000000          42.0000\n");
 }
 

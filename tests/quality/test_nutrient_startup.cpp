@@ -50,7 +50,8 @@ class NutrientStartup : public RunStateTest {
            value_lines(1.0) + "2\nDEFAULT\n");
     }
     void aq(const std::string& text) {
-        std::snprintf(var->quality_opts->nutr->aqenv.file, 2056, "%s", write("aq.txt", text).c_str());
+        std::snprintf(var->quality_opts->nutr->aqenv.file, 2056, "%s",
+                      write("aq.txt", text).c_str());
     }
     nutr_ov_input& ov_in() { return var->quality_opts->nutr->ov_input; }
     nutr_main& nutr() { return *var->quality->nutr; }

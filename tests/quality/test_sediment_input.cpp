@@ -96,10 +96,9 @@ TEST_F(SedimentStartup, ReadsBothTablesIntoTheRecords) {
     EXPECT_EQ(var->quality->num_wash_classes, 1);
     EXPECT_EQ(var->quality->num_sand_classes, 1);
     EXPECT_NEAR(var->quality->sed_density[1], 2.65 * 998200.0, 1e-6);
-    EXPECT_TRUE(var->input->sed_flags.outlet_sed_flux_fp.get_fp() != nullptr);
+    EXPECT_TRUE(var->quality->outlet_sed_flux_fp.get_fp() != nullptr);
     // the dataset file was found writable and is left closed for the map writers
-    EXPECT_TRUE(std::filesystem::exists(var->input->sed_flags.vol_sed_susp_file));
-    EXPECT_TRUE(var->input->sed_flags.vol_sed_susp_fp.get_fp() == nullptr);
+    EXPECT_TRUE(std::filesystem::exists(var->quality_opts->vol_sed_susp));
     EXPECT_NE(s.ov_qsconc, nullptr);
     EXPECT_EQ(s.ov_qsmax, nullptr);
 }
