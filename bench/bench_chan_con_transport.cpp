@@ -19,6 +19,7 @@
 #include "quality/chan_con_setup.h"
 #include "quality/chan_con_transport.h"
 #include "quality/chan_sed_contam.h"
+#include "quality/quality_options.h"
 #include "quality/quality_state.h"
 #include "quality/sediment.h"
 
@@ -32,7 +33,7 @@ constexpr int kWash = 3;
 std::unique_ptr<main_var_struct> one_link(int ncon, double conc, bool attached = false) {
     auto v = std::make_unique<main_var_struct>();
     channel_state& ch = *v->chan;
-    v->options->sediment_contam = attached ? 1 : 0;
+    v->quality_opts->sediment_contam = attached ? 1 : 0;
     v->input->sed_flags.num_sed_classes = kWash;
     ch.links = 1;
     ch.link_dim = 2;
@@ -51,8 +52,8 @@ std::unique_ptr<main_var_struct> one_link(int ncon, double conc, bool attached =
     ch.nx1[1] = kNodes + 1;
     ch.chan_dx[1] = kDx;
     std::snprintf(ch.chan_con_output_file, sizeof ch.chan_con_output_file, "/dev/null");
-    v->input->chan_con_trans = v->input->con_trans = 1;
-    v->input->chan_disp_coef = 0.5;
+    v->quality->chan_con_trans = v->quality->con_trans = 1;
+    v->quality->chan_disp_coef = 0.5;
     quality_state& q = *v->quality;
     q.num_constituents = ncon;
     q.constituent_type.add_cells(ncon, CON_CONTAMINANT);

@@ -32,7 +32,7 @@ std::unique_ptr<main_var_struct> plane(int side, int ncon) {
             v->ov->qy[i] = 0.01;
             v->ov->qx[i] = ((c / 5) % 2 ? 1.0 : -1.0) * 0.003;
         }
-    v->input->ov_con_trans = 1;
+    v->quality->ov_con_trans = 1;
     v->quality->contam_table = 1;
     v->ov->num_contaminants = ncon;
     con_add_contaminant_rows(v.get(), ncon);

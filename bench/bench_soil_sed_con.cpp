@@ -15,6 +15,7 @@
 #include "input/options.h"
 #include "overland/overland_state.h"
 #include "quality/con_setup.h"
+#include "quality/quality_options.h"
 #include "quality/quality_state.h"
 #include "quality/sed_contam.h"
 #include "quality/sediment.h"
@@ -29,15 +30,15 @@ std::unique_ptr<main_var_struct> plane(int side, int ncon, bool sediment) {
     auto v = bench_plane(side);
     const int n = side * side;
     input_state& in = *v->input;
-    in.ov_con_trans = 1;
+    v->quality->ov_con_trans = 1;
     in.inf_redist = in.sm_accounting = 1;
     v->soil->mixing_layer_depth = 5.0;
     v->soil->top_layer_depth = 20.0;
     v->soil->soil_moist_depth = 60.0;
     in.sed_flags.soil_erosion = 1;
     in.sed_flags.num_sed_classes = kClasses;
-    v->options->soil_con_trans = 1;
-    v->options->sediment_contam = sediment;
+    v->quality_opts->soil_con_trans = 1;
+    v->quality_opts->sediment_contam = sediment;
     v->quality->contam_table = 1;
     v->ov->num_contaminants = ncon;
     con_soil_setup(v.get());

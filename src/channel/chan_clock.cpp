@@ -10,6 +10,7 @@
 #include "input/input_view.h"
 #include "input/options.h"
 #include "overland/overland_view.h"
+#include "quality/quality_view.h"
 #include "soil/soil_view.h"
 #include "subsurface/subsurface_view.h"
 
@@ -26,7 +27,7 @@ void halve_chan_dt(main_var_struct* var) {
         const double k = std::floor(var->chan->clock.dt / var->dt + 1e-9);
         var->chan->clock.dt = k < 1.0 ? var->dt : k * var->dt;
     }
-    if (input_view(var)->chan_con_trans) var->chan->clock.dt = var->dt;
+    if (quality_view(var)->chan_con_trans) var->chan->clock.dt = var->dt;
 }
 
 void next_chan_time(main_var_struct* var) {

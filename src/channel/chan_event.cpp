@@ -13,6 +13,7 @@
 #include "input/input_view.h"
 #include "input/options.h"
 #include "overland/overland_view.h"
+#include "quality/quality_options.h"
 #include "quality/quality_view.h"
 #include "subsurface/subsurface_view.h"
 
@@ -30,7 +31,7 @@ void zero_constituent_totals(main_var_struct* var) {
                  var->chan->event_chan_decay_mass, var->chan->event_chan_lat_mass,
                  var->chan->event_chan_gw_mass, var->chan->event_chan_mass_init})
             zero(a, k);
-        if (var->options->nutrients) {
+        if (var->quality_opts->nutrients) {
             zero(var->chan->event_chan_kvl_mass_in, k);
             zero(var->chan->event_chan_kvl_mass_out, k);
         }
@@ -50,7 +51,7 @@ void zero_constituent_totals(main_var_struct* var) {
 void chan_event_init(main_var_struct* var) {
     var->chan->init_chan_vol = 0.0;
     if (input_view(var)->chan_explic != 1) return;
-    if (input_view(var)->chan_con_trans) zero_constituent_totals(var);
+    if (quality_view(var)->chan_con_trans) zero_constituent_totals(var);
     var->chan->event_start_chan_lat_net_vol = var->chan->chan_lat_net_vol;
     var->chan->event_start_chan_lat_in_vol = var->chan->chan_lat_in_vol;
     var->chan->event_start_chan_lat_out_vol = var->chan->chan_lat_out_vol;
@@ -83,7 +84,7 @@ void chan_event_start(main_var_struct* var, int reset) {
     ex_section_all(var, 0);
     if (errptr.stop) return;
 
-    const bool con = input_view(var)->chan_con_trans && quality_view(var)->num_constituents > 0;
+    const bool con = quality_view(var)->chan_con_trans && quality_view(var)->num_constituents > 0;
     if (var->chan->lakes_present) {
         var->chan->init_lake_vol = 0.0;
         for (int k = 1; k <= var->chan->num_lakes; ++k)

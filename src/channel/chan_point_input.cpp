@@ -228,7 +228,7 @@ void chan_point_input_init(main_var_struct* var) {
     var->chan->chan_point_next_time = 0.0;
     var->chan->chan_point_Q.alloc_once(var->chan->node_link_dim, "chan_point_Q");
     var->chan->chan_point_address.alloc(var->chan->node_link_dim, "chan_point_address");
-    if (input_view(var)->chan_con_trans)
+    if (quality_view(var)->chan_con_trans)
         var->chan->vol_chan_point.alloc(var->chan->node_link_dim, "vol_chan_point");
     if (quality_view(var)->num_constituents > 0 && var->chan->chan_point_conc == nullptr)
         var->chan->chan_point_conc.alloc_once(quality_view(var)->num_constituents,

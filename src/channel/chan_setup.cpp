@@ -27,7 +27,9 @@
 #include "input/xy_input.h"
 #include "quality/chan_con_setup.h"
 #include "quality/chan_sed_setup.h"
+#include "quality/con_setup.h"
 #include "quality/nutrient_startup.h"
+#include "quality/quality_options.h"
 #include "quality/quality_view.h"
 #include "soil/soil_links.h"
 #include "soil/soil_options.h"
@@ -150,7 +152,7 @@ void Setup_GST_Info(main_var_struct* var) {
     const int rows = var->chan->streamcells, cols = var->chan->gst_maxnodes;
     var->chan->gst_qlat.alloc(rows, cols, "gst_qlat");
     if (subsurface_view(var)->gw_simulation || var->chan->stream_loss ||
-        input_view(var)->chan_con_trans) {
+        quality_view(var)->chan_con_trans) {
         var->chan->gst_qriv.alloc(rows, cols, "gst_qriv");
         var->chan->gst_qriv_vol.alloc(rows, cols, "gst_qriv_vol");
         var->chan->gst_Vp.alloc(var->chan->node_dim, var->chan->link_dim, "gst_Vp");
@@ -209,7 +211,7 @@ void Read_New_Streams(main_var_struct* var) {
     var->chan->yp_max_flood.alloc(nd, ld, "yp_max_flood");
     if (var->chan->chan_sed_routing_requested == 1) input_set_chan_sed_routing(var, 1);
     if (input_view(var)->chan_sed_routing == 1 && quality_view(var)->sed_scheme == 2)
-        input_set_chan_con_trans(var, 1);
+        quality_set_chan_con_trans(var, 1);
     Setup_Channel_Sediment(var);
     if (errptr.stop) return;
 
@@ -234,16 +236,16 @@ void Read_New_Streams(main_var_struct* var) {
     Read_Channel_Hotstart(var);
     if (errptr.stop) return;
     // The stream holder's species arrays become the nutrient rows of the channel arrays.
-    if (var->options->nutrients) ntr_chan_holders(var);
+    if (var->quality_opts->nutrients) ntr_chan_holders(var);
     Setup_Channel_Contaminants(var);
     if (errptr.stop) return;
-    if (var->options->nutrients) ntr_chan_startup(var);
+    if (var->quality_opts->nutrients) ntr_chan_startup(var);
     if (errptr.code != 0 || errptr.stop) return;
 
     xy_input& xy = var->options->xy_input;
     if (xy.do_st()) chan_match_xy_streams(xy, *var->chan);
 
-    if (var->chan->stream_loss || input_view(var)->chan_con_trans) {
+    if (var->chan->stream_loss || quality_view(var)->chan_con_trans) {
         var->chan->qriv.alloc(nd, ld, "qriv");
         gw_alloc_river_exchange(var, nd, ld);
     }

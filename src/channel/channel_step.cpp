@@ -55,7 +55,7 @@ void book_point_inputs(main_var_struct* var, double step) {
         for (int n = 1; n <= var->chan->nx[l]; ++n) {
             const int i = n + var->chan->node_dim * l;
             var->chan->tot_stream_point_source_vol += var->chan->chan_point_Q[i] * step;
-            if (input_view(var)->chan_con_trans && var->chan->vol_chan_point != nullptr) {
+            if (quality_view(var)->chan_con_trans && var->chan->vol_chan_point != nullptr) {
                 for (int c = 1; c <= quality_view(var)->num_constituents; ++c)
                     var->chan->chan_point_mass_flux[c][i] +=
                         var->chan->chan_point_conc[c][i] * var->chan->vol_chan_point[i];
@@ -307,7 +307,7 @@ double scale_node_losses(main_var_struct* var, int n, int l, double f, double dt
             if (ch.gst_link[s][k] != l || ch.gst_node[s][k] != n) continue;
             double& g = ch.gst_qriv[s][k];
             if (g < 0.0) g *= f;
-            if (input_view(var)->chan_con_trans && ch.gst_qriv_vol != nullptr)
+            if (quality_view(var)->chan_con_trans && ch.gst_qriv_vol != nullptr)
                 ch.gst_qriv_vol[s][k] += ch.chan_dx[l] * g * ch.gst_pct[s][k] * dt;
             q += g * ch.gst_pct[s][k];
         }

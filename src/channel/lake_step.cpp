@@ -60,7 +60,7 @@ class lake_stepper {
         var->chan->lake_area[lake_] = area_;
         var->chan->lake_elev[lake_] = elev_;
         var->chan->lake_cells[lake_] = n_;
-        if (input_view(var)->con_trans) con_lake_volume(var, lake_, vol_, kTinyVolume);
+        if (quality_view(var)->con_trans) con_lake_volume(var, lake_, vol_, kTinyVolume);
         return !merged_;
     }
 
@@ -185,7 +185,7 @@ class lake_stepper {
             joined = var->gridsize * h * var->gridsize;
             vol_ += joined;
             var->chan->lake_in_dv[lake_] += joined;
-            if (input_view(var)->con_trans) con_cell_into_lake(var, c, lake_);
+            if (quality_view(var)->con_trans) con_cell_into_lake(var, c, lake_);
             if (input_view(var)->chan_sed_routing == 1) sed_cell_into_lake(var, c, lake_);
         }
         std::printf(channel_msg::kLakeTaking, lake_, c, h);

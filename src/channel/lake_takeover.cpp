@@ -49,7 +49,7 @@ void take_node(main_var_struct* var, int link, int n, int L) {
     const double v = var->chan->chan_dx[link] * var->chan->area[n][link];
     var->chan->lake_volume[L] += v;
     var->chan->lake_in_dv[L] += v;
-    if (input_view(var)->chan_con_trans && var->chan->chan_node_mass != nullptr) {
+    if (quality_view(var)->chan_con_trans && var->chan->chan_node_mass != nullptr) {
         const int i = n + link * var->chan->node_dim;
         for (int c = 1; c <= quality_view(var)->num_constituents; ++c) {
             var->chan->lake_chan_exchange_mass[c][L] += var->chan->chan_node_mass[c][i];
@@ -127,7 +127,7 @@ int release_node(main_var_struct* var, int link, int n, int L) {
     const double v = dx * var->chan->area[n][link];
     var->chan->lake_volume[L] -= v;
     var->chan->lake_out_dv[L] += v;
-    if (input_view(var)->chan_con_trans && var->chan->chan_node_mass != nullptr) {
+    if (quality_view(var)->chan_con_trans && var->chan->chan_node_mass != nullptr) {
         const int i = n + link * var->chan->node_dim;
         for (int c = 1; c <= quality_view(var)->num_constituents; ++c) {
             const double conc = quality_view(var)->lake_conc[c][L];
@@ -146,7 +146,7 @@ int release_node(main_var_struct* var, int link, int n, int L) {
 } // namespace
 
 int lake_takeover(main_var_struct* var) {
-    if (input_view(var)->chan_con_trans)
+    if (quality_view(var)->chan_con_trans)
         for (int L = 1; L <= var->chan->num_lakes; ++L)
             var->chan->lake_volume_last_chan[L] = var->chan->lake_volume[L];
     flooded_fractions(var);

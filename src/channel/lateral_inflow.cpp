@@ -18,6 +18,7 @@
 #include "overland/overland_options.h"
 #include "overland/overland_view.h"
 #include "overland/surface.h"
+#include "quality/quality_view.h"
 #include "soil/soil_options.h"
 
 namespace {
@@ -214,7 +215,7 @@ double lateral_inflow(main_var_struct* var, double step_len, double* hb_in_vol,
             }
             var->chan->qlat[j][l] += Q / dx;
             var->chan->gst_qlat[s][k] += Q;
-            if (input_view(var)->con_trans) {
+            if (quality_view(var)->con_trans) {
                 var->chan->ov_qlat_vol[c] += Q * step_len;
                 var->chan->gst_Vlat[s][k] += Q * step_len;
             }

@@ -18,6 +18,7 @@
 #include "input/options.h"
 #include "overland/cell_water.h"
 #include "overland/overland_view.h"
+#include "quality/quality_view.h"
 #include "soil/soil_options.h"
 #include "subsurface/drains.h"
 #include "subsurface/gw_exchange.h"
@@ -226,7 +227,7 @@ void book_stream_aquifer(main_var_struct* var, const chan_route_work* w, double 
             const double q = var->chan->chan_dx[l] * var->chan->gst_qriv[s][k] * dt_sub *
                              var->chan->gst_pct[s][k];
             gw_book_river_exchange(var, var->chan->gst_gnum[s][k], n, l, q);
-            if (input_view(var)->chan_con_trans) var->chan->gst_qriv_vol[s][k] += q;
+            if (quality_view(var)->chan_con_trans) var->chan->gst_qriv_vol[s][k] += q;
         }
 }
 
@@ -297,7 +298,7 @@ void chan_lake_bed_exchange(main_var_struct* var, double dt) {
                 var->chan->lake_in_dv[L] += q;
             else
                 var->chan->lake_out_dv[L] -= q;
-            if (input_view(var)->chan_con_trans == 1) var->chan->lake_gw_vol[cell] += q;
+            if (quality_view(var)->chan_con_trans == 1) var->chan->lake_gw_vol[cell] += q;
             var->chan->lake_source[cell] += q;
         }
     }
@@ -312,7 +313,7 @@ int ex_flow_route(main_var_struct* var, double step, double* sewer_vol, double* 
     if (w->area_old == nullptr || w->qlat_old == nullptr) return fail();
     const bool overbank = var->chan->overbank_flow == 1 || var->chan->overbank_links == 1;
     const int max_iter = (overbank || input_view(var)->chan_sed_routing == 1 ||
-                          input_view(var)->chan_con_trans == 1 || var->chan->lakes_present == 1)
+                          quality_view(var)->chan_con_trans == 1 || var->chan->lakes_present == 1)
                              ? 2
                              : 1;
     const bool sl = var->chan->stream_loss != 0 && var->chan->qriv != nullptr;
@@ -449,11 +450,11 @@ int ex_flow_route(main_var_struct* var, double step, double* sewer_vol, double* 
         if (var->chan->stream_loss == 1 && sl) book_stream_aquifer(var, w, dt_sub);
         if (overbank && remaining > 1e-16) kept += overbank_correction(var, remaining);
 
-        if (input_view(var)->chan_con_trans || input_view(var)->chan_sed_routing)
+        if (quality_view(var)->chan_con_trans || input_view(var)->chan_sed_routing)
             for (int l = 1; l <= var->chan->links; ++l) {
                 if (is_lake_or_flooded(var->chan->ltype[l])) continue;
                 for (int n = 1; n <= var->chan->nx[l]; ++n) {
-                    if (input_view(var)->chan_con_trans) {
+                    if (quality_view(var)->chan_con_trans) {
                         var->chan->qp_vol[n][l] += var->chan->qp[n][l] * dt_sub;
                         if (var->chan->chan_point_inputs && var->chan->vol_chan_point != nullptr) {
                             const int i = n + l * var->chan->node_dim;

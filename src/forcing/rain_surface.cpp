@@ -25,6 +25,7 @@
 #include "overland/overland_options.h"
 #include "overland/overland_view.h"
 #include "overland/rain_cells.h"
+#include "quality/quality_view.h"
 #include "snow/snow_event.h"
 #include "snow/snow_options.h"
 #include "snow/snow_view.h"
@@ -45,7 +46,7 @@ void rain_to_channel_lake(main_var_struct* var, int lake, double v) {
     var->forcing->total_lake_precip_vol += v;
     var->forcing->event_lake_precip_vol += v;
     var->forcing->tot_precip_vol += v;
-    if (input_view(var)->chan_con_trans) var->forcing->lake_precip_vol[lake] += v;
+    if (quality_view(var)->chan_con_trans) var->forcing->lake_precip_vol[lake] += v;
 }
 
 // Rain on a cell of an overland lake goes into the lake like rain on a channel lake: the

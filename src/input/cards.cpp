@@ -20,7 +20,6 @@
 #include "framework/threads.h"
 #include "input/elevseries.h"
 #include "input/input_messages.h"
-#include "input/nutrient_options.h"
 #include "input/options.h"
 #include "input/timeseries.h"
 
@@ -154,14 +153,6 @@ bool next_keyword(dq_reader& r, std::string& word) {
     return true;
 }
 
-// Ends the reading with error 79: a nutrient card stands before NUTRIENTS.
-bool need_nutrients(dq_reader& r, const char* group) {
-    if (r.rec.options.nutr != nullptr) return true;
-    errptr.name = group;
-    raise_error(ERR_NUTRIENTS_CARD_ORDER);
-    return false;
-}
-
 // ---- actions -----------------------------------------------------------------------------
 
 bool act_super_quiet(dq_reader&, const dq_card&) {
@@ -213,82 +204,6 @@ bool act_replace_line(dq_reader& r, const dq_card&) {
                           1, INT_MAX))
         return false;
     if (replace_actions.select_value_line != nullptr) replace_actions.select_value_line(n - 1);
-    return true;
-}
-
-// A repeated NUTRIENTS card starts again from an empty record.
-bool act_nutrients(dq_reader& r, const dq_card&) {
-    delete r.rec.options.nutr;
-    r.rec.options.nutr = nullptr;
-    r.rec.options.nutr = new nutr_options();
-    return true;
-}
-
-bool act_aq_env(dq_reader& r, const dq_card&) {
-    if (!need_nutrients(r, "AQ_ENV")) return false;
-    std::string file;
-    if (!next_word(r, file)) return false;
-    return put_text(r, r.rec.options.nutr->aqenv.file, file);
-}
-
-// Initial condition i: nothing (kind 2), a uniform value (kind 3) or a map file (kind 1).
-template <class Input> bool nutrient_init(dq_reader& r, Input& in, int i) {
-    std::string word;
-    bool found = false;
-    if (!next_word(r, word, found)) return false;
-    double v = 0.0;
-    if (!found) {
-        in.kind[i] = 2;
-    } else if (scan_number(word, v)) {
-        in.kind[i] = 3;
-        in.value[i] = v;
-    } else {
-        in.kind[i] = 1;
-        return put_text(r, in.file[i], word);
-    }
-    return true;
-}
-
-bool act_ov_init(dq_reader& r, const dq_card& c) {
-    if (!need_nutrients(r, "OV_INIT_XXX")) return false;
-    return nutrient_init(r, r.rec.options.nutr->ov_input, c.index);
-}
-
-bool act_st_init(dq_reader& r, const dq_card& c) {
-    if (!need_nutrients(r, "ST_INIT_XXX")) return false;
-    return nutrient_init(r, r.rec.options.nutr->st_input, c.index);
-}
-
-template <class Output> bool nutrient_output(dq_reader& r, Output& out, int i) {
-    std::string file;
-    if (!next_word(r, file)) return false;
-    out.flag[i] = 1;
-    return put_text(r, out.file[i], file);
-}
-
-bool act_out_ov(dq_reader& r, const dq_card& c) {
-    if (!need_nutrients(r, "OUT_OV_XX")) return false;
-    return nutrient_output(r, r.rec.options.nutr->ov_output, c.index);
-}
-
-bool act_out_st(dq_reader& r, const dq_card& c) {
-    if (!need_nutrients(r, "OUT_ST_XX")) return false;
-    return nutrient_output(r, r.rec.options.nutr->st_output, c.index);
-}
-
-bool act_out_hyd(dq_reader& r, const dq_card& c) {
-    if (!need_nutrients(r, "OUT_HYD_XXX")) return false;
-    return nutrient_output(r, r.rec.options.nutr->oh_output, c.index);
-}
-
-// The first property card creates the record of twelve zero values.
-bool act_kvl_property(dq_reader& r, const dq_card& c) {
-    double v = 0.0;
-    daReadDouble(r.line, &v);
-    dunveloptions& o = r.rec.options;
-    if (o.kvl_nutrient_properties == nullptr)
-        o.kvl_nutrient_properties = new KVLNutrientProperties();
-    o.kvl_nutrient_properties->value[c.index] = v;
     return true;
 }
 
@@ -547,129 +462,6 @@ constexpr dq_card CATALOGUE[] = {
     FILE_FLAG("superlink_junc_location", superlink_junc_location),
     FILE_FLAG("superlink_node_location", superlink_node_location),
 
-    // sediment
-    NUMBER_GIVEN("soil_erosion", soil_erosion),
-    flag("adjust_channel_bed", OPT(adjust_channel_bed)),
-    number("sand_size", OPT(sand_size)),
-    number("silt_size", OPT(silt_size)),
-    number("clay_size", OPT(clay_size)),
-    number("water_temp", OPT(water_temp)),
-    number("sed_porosity", OPT(sed_porosity)),
-    FILE_FLAG("in_sed_loc", in_sed_loc),
-    FILE_FLAG("outlet_sed_tss", outlet_sed_tss),
-    FILE_FLAG("out_tss_loc", out_tss_loc),
-    FILE_FLAG("adjust_elev", adjust_elev),
-    file("vol_sed_susp", OPT(vol_sed_susp), OPT(vol_sed_susp_given)),
-    file("max_sed_flux", OPT(max_sed_flux), OPT(max_sed_flux_given)),
-    file("net_sed_volume", OPT(net_sed_volume), OPT(net_sed_volume_given)),
-    file("outlet_sed_flux", OPT(outlet_sed_flux_file)),
-    file("out_sed_loc", OPT(out_sed_loc_file)),
-    file("soil_erodability", OPT(soil_erodability_file)),
-    file("crop_management", OPT(crop_management_file)),
-    file("conservation_practice", OPT(conservation_practice_file)),
-    file("sand_map", OPT(sand_map_file)),
-    file("silt_map", OPT(silt_map_file)),
-
-    // contaminants
-    FILE_FLAG("contam_map", contam_map),
-    flag("chan_con_trans", OPT(chan_con_trans)),
-    flag("ov_con_trans", OPT(ov_con_trans)),
-    flag("all_contam_output", OPT(all_contam_output)),
-    flag("soil_static_conc", OPT(soil_static_conc)),
-    flag("soil_noflux", OPT(soil_noflux)),
-    flag("sediment_contam", OPT(sediment_contam)),
-    flag("soil_con_trans", OPT(soil_con_trans)),
-    flag("soil_contam", OPT(soil_con_trans)),
-    number("chan_decay_coef", OPT(chan_decay_coef)),
-    number("chan_disp_coef", OPT(chan_disp_coef)),
-    number("init_chan_conc", OPT(init_chan_conc)),
-    number("ov_decay_coef", OPT(ov_decay_coef)),
-    number("ov_disp_coef", OPT(ov_disp_coef)),
-    number("ov_uptake_rate", OPT(ov_uptake_rate)),
-    number("ov_mass_load", OPT(ov_mass_load)),
-    number("kinetics_timestep_factor", OPT(kinetics_timestep_factor)),
-    number("soil_kinetics_timestep_factor", OPT(soil_kinetics_timestep_factor)),
-    FILE_FLAG("ov_point_source", ov_point_source),
-    FILE_FLAG("ov_con_map", ov_con_map),
-    FILE_FLAG("out_dep_location", out_dep_location),
-    FILE_FLAG("out_con_location", out_con_location),
-    FILE_FLAG("out_mass_location", out_mass_location),
-    FILE_FLAG("sourcefile", sourcefile),
-
-    // nutrients
-    flag("nutrients", OPT(nutrients)).then(act_nutrients),
-    action("aq_env", act_aq_env),
-    action("ov_init_no2", act_ov_init, 0),
-    action("ov_init_no3", act_ov_init, 1),
-    action("ov_init_nh4", act_ov_init, 2),
-    action("ov_init_on", act_ov_init, 3),
-    action("ov_init_op", act_ov_init, 4),
-    action("ov_init_dp", act_ov_init, 5),
-    action("ov_init_alg", act_ov_init, 6),
-    action("ov_init_cbod", act_ov_init, 7),
-    action("ov_init_do", act_ov_init, 8),
-    action("ov_doc_init", act_ov_init, 9),
-    action("ov_doc_foc", act_ov_init, 10),
-    action("ov_dispersion", act_ov_init, 11),
-    action("st_init_no2", act_st_init, 0),
-    action("st_init_no3", act_st_init, 1),
-    action("st_init_nh4", act_st_init, 2),
-    action("st_init_on", act_st_init, 3),
-    action("st_init_op", act_st_init, 4),
-    action("st_init_dp", act_st_init, 5),
-    action("st_init_alg", act_st_init, 6),
-    action("st_init_cbod", act_st_init, 7),
-    action("st_init_do", act_st_init, 8),
-    action("out_ov_no2", act_out_ov, 0),
-    action("out_ov_no3", act_out_ov, 1),
-    action("out_ov_nh4", act_out_ov, 2),
-    action("out_ov_on", act_out_ov, 3),
-    action("out_ov_op", act_out_ov, 4),
-    action("out_ov_dp", act_out_ov, 5),
-    action("out_ov_alg", act_out_ov, 6),
-    action("out_ov_cbod", act_out_ov, 7),
-    action("out_ov_do", act_out_ov, 8),
-    action("out_st_no2", act_out_st, 0),
-    action("out_st_no3", act_out_st, 1),
-    action("out_st_nh4", act_out_st, 2),
-    action("out_st_on", act_out_st, 3),
-    action("out_st_op", act_out_st, 4),
-    action("out_st_dp", act_out_st, 5),
-    action("out_st_alg", act_out_st, 6),
-    action("out_st_cbod", act_out_st, 7),
-    action("out_st_do", act_out_st, 8),
-    action("out_hyd_no2", act_out_hyd, 0),
-    action("out_hyd_no3", act_out_hyd, 1),
-    action("out_hyd_nh4", act_out_hyd, 2),
-    action("out_hyd_on", act_out_hyd, 3),
-    action("out_hyd_op", act_out_hyd, 4),
-    action("out_hyd_dp", act_out_hyd, 5),
-    action("out_hyd_alg", act_out_hyd, 6),
-    action("out_hyd_cbod", act_out_hyd, 7),
-    action("out_hyd_do", act_out_hyd, 8),
-    FILE_FLAG("total_ov_n", total_ov_n),
-    FILE_FLAG("total_ov_p", total_ov_p),
-    FILE_FLAG("total_chan_n", total_chan_n),
-    FILE_FLAG("total_chan_kn", total_chan_kn),
-    FILE_FLAG("total_chan_p", total_chan_p),
-    number("chan_ph", OPT(chan_ph)),
-    code("soils_kvl_p", 2, OPT(soils_kvl_p)),
-    code("soils_kvl_n", 2, OPT(soils_kvl_n)),
-    code("soils_kvl_c", 2, OPT(soils_kvl_c)),
-    action("no2_km", act_kvl_property, 0),
-    action("no3_km", act_kvl_property, 1),
-    action("nh4_km", act_kvl_property, 2),
-    action("on_km", act_kvl_property, 3),
-    action("op_km", act_kvl_property, 4),
-    action("dp_km", act_kvl_property, 5),
-    action("no2_koc", act_kvl_property, 6),
-    action("no3_koc", act_kvl_property, 7),
-    action("nh4_koc", act_kvl_property, 8),
-    action("on_koc", act_kvl_property, 9),
-    action("op_koc", act_kvl_property, 10),
-    action("dp_koc", act_kvl_property, 11),
-    inert("ntr_sum"),
-
     // calibration and parameter replacement
     FILE_FLAG("optimize", optimize),
     flag("optimize_sed", OPT(optimize_sed)),
@@ -873,7 +665,7 @@ bool dq_run_card(dq_reader& r, const dq_card& c) {
     return c.action == nullptr || c.action(r, c);
 }
 
-// overland's
+// overland's and quality's
 bool dq_build::next_card_word(dq_reader& r, std::string& word, bool& found) {
     return next_word(r, word, found);
 }
@@ -882,4 +674,7 @@ bool dq_build::store_card_text(dq_reader& r, const dq_field& f, const std::strin
 }
 bool dq_build::scan_card_number(const std::string& word, double& v) {
     return scan_number(word, v);
+}
+bool dq_build::card_name(dq_reader& r, char* dest, std::size_t capacity, const std::string& word) {
+    return copy_name(r, dest, capacity, word);
 }

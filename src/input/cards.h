@@ -277,7 +277,7 @@ bool choose_keyword(dq_reader& r, const dq_card& c, std::initializer_list<keywor
                     int other);
 } // namespace dq_build
 
-// overland: what its OVERTYPE and RETEN_DEPTH cards read their word with and store a name by.
+// overland's and quality's cards: input's word readers, for their own actions.
 namespace dq_build {
 // Takes the next word of the card line into `word` (empty when there is none) and tells in
 // `found` whether there was one; false, after a message, when the word reader refused an
@@ -286,6 +286,8 @@ bool next_card_word(dq_reader& r, std::string& word, bool& found);
 // Stores `word` into the text field `f`; a name longer than the field takes is refused with a
 // message naming the project line (false).
 bool store_card_text(dq_reader& r, const dq_field& f, const std::string& word);
-// True, with the value, when `word` starts with a finite number.
+// True, with the value, when `word` reads as a finite number.
 bool scan_card_number(const std::string& word, double& v);
+// Copies `word` into a text field of `capacity` bytes; a longer name is refused with its message.
+bool card_name(dq_reader& r, char* dest, std::size_t capacity, const std::string& word);
 } // namespace dq_build

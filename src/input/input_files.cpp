@@ -22,9 +22,6 @@ void input_close_files(main_var_struct* var) {
         &s.sed_flags.vol_sed_susp_fp,
         &s.sed_flags.max_sed_flux_fp,
         &s.sed_flags.net_sed_volume_fp,
-        &s.sed_flags.outlet_sed_flux_fp,
-        &s.sed_flags.outlet_sed_tss_fp,
-        &s.sed_flags.out_tss_loc_fp,
     };
     for (gFILE* f : files)
         f->close();

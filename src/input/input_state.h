@@ -41,13 +41,6 @@ struct input_state {
     // below 1e-5 set to 0.05)
     double event_min_q = 0.0;
 
-    int ov_con_trans = 0; // overland constituent transport on (card OV_CON_TRANS)
-    // 1 when OV_CON_TRANS is 1 (set by main_readprj); tested by the overland contaminant reader
-    int ov_contaminants = 0;
-    int con_trans = 0; // 1 when overland or channel constituent transport is on
-    // multiplier of the constituent time step for kinetics updates (card KINETICS_TIMESTEP_FACTOR;
-    // default 1.0)
-    double kinetics_timestep_factor = 1.0;
 
     // implicit channel routing selected (channel methods 2 CHAN_DRAIN and 5 CHAN_BACKWATER);
     // refused by consistency check 35
@@ -76,16 +69,6 @@ struct input_state {
     // baseflow added to event_min_q when deciding the end of a long-term event (set to 0 by the
     // project reader)
     double baseflow = 0.0;
-
-    int chan_con_trans = 0; // channel constituent transport on (card CHAN_CON_TRANS)
-    // uniform channel dispersion coefficient that seeds the per-node dispersion array (card
-    // CHAN_DISP_COEF)
-    double chan_disp_coef = 0.0;
-    // initial dissolved concentration given to every channel node and lake (card INIT_CHAN_CONC)
-    double init_chan_conc = 0.0;
-    // first-order channel/lake decay coefficient per day; divided by 86400 into the per-second
-    // decay arrays (card CHAN_DECAY_COEF)
-    double chan_decay_coef_per_day = 0.0;
 
     // 1 when precipitation comes from a rain-gage file (precipitation mode 1, card PRECIP_FILE); 0
     // for uniform rain
@@ -133,10 +116,6 @@ struct input_state {
     // 1 when channel discharge output is written (card CHAN_DISCHARGE); cleared by the consistency
     // checks when channels are not routed
     int chan_discharge = 0;
-    // 1 when concentration series at locations are written (card OUT_CON_LOCATION)
-    int out_con_location = 0;
-    // 1 when mass series at locations are written (card OUT_MASS_LOCATION)
-    int out_mass_location = 0;
     // 1 when maps are written into QRZ dataset files (MAP_TYPE non-zero); 0 for GRASS ASCII maps
     // per output time (MAP_TYPE 0)
     int qrz_maps = 0;

@@ -1,12 +1,12 @@
-// Settings of the nutrient cards: the record that the NUTRIENTS card makes in the option
-// record (`nutr`) and the nutrient cards after it fill (aquatic-environment file, overland and
+// Settings of the nutrient cards: the record that the NUTRIENTS card makes in quality's option
+// group (`nutr`) and the nutrient cards after it fill (aquatic-environment file, overland and
 // stream initial conditions, output switches and files), and the Km/Koc property record that
-// the nutrient property cards fill (`kvl_nutrient_properties`). The option record owns both for
-// the whole run; the nutrient checks and the nutrient datasets read them from there.
+// the nutrient property cards fill (`kvl_nutrient_properties`). The group owns both for the
+// whole run; the nutrient checks and the nutrient datasets read them from there.
 #pragma once
 
 // Km (slots 0-5) and Koc (slots 6-11) of nitrite, nitrate, ammonium, organic nitrogen,
-// organic phosphorus and dissolved phosphorus. Owned by the option record.
+// organic phosphorus and dissolved phosphorus. Owned by quality's option group.
 struct KVLNutrientProperties {
     double value[12] = {};
 };

@@ -126,9 +126,8 @@ bool open_locations(main_var_struct* var) {
 // Rows 70 to 80: link-node outputs, nutrient outlet files, storm-sewer outputs and the
 // contaminant map.
 bool open_network_outputs(main_var_struct* var) {
-    dunveloptions& o = *var->options;
     if (!run_opener(var, openfiles_slot::channel_output)) return false;
-    if (o.nutrients && !run_opener(var, openfiles_slot::nutrient_outlets)) return false;
+    if (!run_opener(var, openfiles_slot::nutrient_outlets)) return false;
     if (!run_opener(var, openfiles_slot::sewer_output)) return false;
     if (!run_opener(var, openfiles_slot::contam_map)) return false;
     return true;

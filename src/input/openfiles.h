@@ -22,7 +22,8 @@ enum class openfiles_slot {
     permafrost_output, // snow's permafrost temperature output, before the Green-Ampt maps
     interception_maps, // forcing's interception maps, after the grid-stream connectivity
     swe_hotstart,      // snow's initial snow water equivalent map, after the overland hot start
-    nutrient_outlets,  // the nutrient outlet files, after the link-node outputs (with NUTRIENTS)
+    nutrient_outlets,  // the nutrient outlet files, after the link-node outputs (its opener
+                       // opens them with NUTRIENTS)
     // forcing's weather and evapotranspiration inputs (long-term runs) and the rain-gage file,
     // after the Green-Ampt maps
     weather_and_rain,

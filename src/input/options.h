@@ -9,20 +9,15 @@
 #include "input/xy_input.h"
 #include "input/xy_output_options.h"
 
-struct nutr_options;
-struct KVLNutrientProperties;
-
 // Field names follow the cards: card X sets the int flag `x`, its file or series name
 // `x_file` (cards whose own name ends in FILE keep the card's name for the text and add
 // `_given` to the flag), and a number `x` with the presence flag `x_given`. Kept
-// exceptions: `vol_sed_susp`, `max_sed_flux` and `net_sed_volume` are
-// names; `gipl_timestep` is the number and `gipl_timestep_flag` the flag. Text fields hold names
-// of at most 2,055 characters, empty when the card was not given.
+// exceptions: `init_elev_head` is the flag and `init_elev_head_value` the number;
+// `gipl_timestep` is the number and `gipl_timestep_flag` the flag. Text fields hold names of at
+// most 2,055 characters, empty when the card was not given.
 class dunveloptions {
   public:
     dunveloptions() = default;
-    // Deletes the nutrient settings and the nutrient property record.
-    ~dunveloptions();
     dunveloptions(const dunveloptions&) = delete;
     dunveloptions& operator=(const dunveloptions&) = delete;
     char watershed_mask_file[2056] = {};
@@ -35,38 +30,7 @@ class dunveloptions {
     int strict_julian_date = 0;
     double max_courant_number = 0.04;
     double event_min_q = 0.0;
-    int soil_erosion_given = 0;
-    int adjust_channel_bed = 0;
-    char soil_erodability_file[2056] = {};
-    char crop_management_file[2056] = {};
-    char conservation_practice_file[2056] = {};
-    char sand_map_file[2056] = {};
-    char silt_map_file[2056] = {};
-    int in_sed_loc = 0;
-    int outlet_sed_tss = 0;
-    int out_tss_loc = 0;
-    char in_sed_loc_file[2056] = {};
-    char vol_sed_susp[2056] = {};
-    char max_sed_flux[2056] = {};
-    char net_sed_volume[2056] = {};
-    char outlet_sed_flux_file[2056] = {};
-    char outlet_sed_tss_file[2056] = {};
-    char out_tss_loc_file[2056] = {};
-    char out_sed_loc_file[2056] = {};
     int include_channel_depth = 0;
-    int net_sed_volume_given = 0;
-    int max_sed_flux_given = 0;
-    int vol_sed_susp_given = 0;
-    int adjust_elev = 0;
-    char adjust_elev_file[2056] = {};
-    double sand_size = 0.0;
-    double silt_size = 0.0;
-    double clay_size = 0.0;
-    double water_temp = 0.0;
-    double sed_porosity = 0.0;
-    int soil_erosion = 0;
-    int contam_map = 0;
-    char contam_map_file[2056] = {};
     int depth = 0;
     char depth_file[2056] = {};
     int inf_depth = 0;
@@ -118,38 +82,12 @@ class dunveloptions {
     char out_hyd_location_file[2056] = {};
     char out_gwflux_location_file[2056] = {};
     char out_celldepdis_location_file[2056] = {};
-    char out_dep_location_file[2056] = {};
     int in_hyd_location = 0;
     int in_gwflux_location = 0;
     int in_celldepdis_location = 0;
-    int out_dep_location = 0;
     int in_theta_location = 0;
     int superlink_junc_location = 0;
     int superlink_node_location = 0;
-    char out_con_location_file[2056] = {};
-    int out_con_location = 0;
-    int out_mass_location = 0;
-    char out_mass_location_file[2056] = {};
-    int chan_con_trans = 0;
-    double chan_decay_coef = 0.0;
-    double chan_disp_coef = 0.0;
-    double init_chan_conc = 0.0;
-    int ov_con_trans = 0;
-    int all_contam_output = 0;
-    int soil_con_trans = 0;
-    int soil_static_conc = 0;
-    int soil_noflux = 0;
-    int sediment_contam = 0;
-    char ov_point_source_file[2056] = {};
-    int ov_con_map = 0;
-    char ov_con_map_file[2056] = {};
-    int ov_point_source = 0;
-    double ov_decay_coef = 0.0;
-    double ov_disp_coef = 0.0;
-    double ov_mass_load = 0.0;
-    double ov_uptake_rate = 0.0;
-    double kinetics_timestep_factor = 0.0;
-    double soil_kinetics_timestep_factor = 0.0;
     char out_well_location_file[2056] = {};
     int overland_depths = 0;
     char overland_depth_location_file[2056] = {};
@@ -216,10 +154,6 @@ class dunveloptions {
     char talf_datasetgroup_file[2056] = {};
     int talf_compression = 0;
     int stream_info = 0;
-    int nutrients = 0;
-    // settings of the NUTRIENTS card and the nutrient cards after it; owned here, null when
-    // NUTRIENTS was not given
-    nutr_options* nutr = nullptr;
     int write_ov_hotstart = 0;
     char write_ov_hotstart_file[2056] = {};
     int write_sm_hotstart = 0;
@@ -239,24 +173,6 @@ class dunveloptions {
     int analyzers = 0;
     char analyzers_file[2056] = {};
     char project_folder[2056] = {};
-    double chan_ph = 0.0;
-    int total_ov_n = 0;
-    int total_ov_p = 0;
-    int total_chan_n = 0;
-    int total_chan_kn = 0;
-    int total_chan_p = 0;
-    char total_ov_n_file[2056] = {};
-    char total_ov_p_file[2056] = {};
-    char total_chan_n_file[2056] = {};
-    char total_chan_kn_file[2056] = {};
-    char total_chan_p_file[2056] = {};
-    int soils_kvl_p = 0;
-    int soils_kvl_n = 0;
-    int soils_kvl_c = 0;
-    // Km/Koc record made by the first nutrient property card; owned here
-    KVLNutrientProperties* kvl_nutrient_properties = nullptr;
-    char sourcefile_file[2056] = {};
-    int sourcefile = 0;
     int xy_output_given = 0;
     xy_output_options xy_out; // the XY boundary output options
     ::xy_input xy_input;      // the XY boundary input object

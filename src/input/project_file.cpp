@@ -19,8 +19,7 @@ bool is_header(const std::string& text) {
 }
 
 // Every reading starts from freshly constructed records, so nothing of an earlier run (and
-// nothing a constructor might preset) reaches this one. The nutrient records of the options
-// go with them.
+// nothing a constructor might preset) reaches this one.
 template <class T> void reconstruct(T& record) {
     std::destroy_at(&record);
     std::construct_at(&record);
@@ -40,12 +39,9 @@ void set_defaults(dunveloptions& o) {
     o.x_freq = -1;
     o.xwin_width = 1000;
     o.xwin_height = 660;
-    o.kinetics_timestep_factor = 1.0;
-    o.soil_erosion = 1;
     o.tpx_event_num = -1;
     o.calib_comp_data = 2;
     o.calib_obj_func = 2;
-    o.chan_ph = 7.2;
 }
 
 bool open_project(gFILE& file, const std::string& path) {

@@ -69,17 +69,6 @@ void copy_mapping_tables(main_var_struct* var) {
     }
 }
 
-// Group B: overland flow, structures and outputs.
-void copy_overland(main_var_struct* var) {
-    dunveloptions& o = *var->options;
-    var->input->ov_con_trans = o.ov_con_trans;
-    if (var->input->ov_con_trans == 1) {
-        var->input->ov_contaminants = 1;
-        var->input->con_trans = 1;
-    }
-    var->input->kinetics_timestep_factor = o.kinetics_timestep_factor;
-}
-
 // Group D: long-term settings; event runs keep the constructor values (the weather and
 // evapotranspiration switches are forcing's).
 void copy_long_term(main_var_struct* var) {
@@ -87,20 +76,17 @@ void copy_long_term(main_var_struct* var) {
     var->input->event_min_q = o.event_min_q;
 }
 
-// Group E: calendar, event-end threshold, calibration and sediment switches.
+// Group E: calendar, event-end threshold and calibration.
 void copy_general(main_var_struct* var) {
     dunveloptions& o = *var->options;
     if (var->input->event_min_q < 1e-5) var->input->event_min_q = 0.05;
     var->optimize = o.optimize;
     if (var->optimize) copy_name(var->input->optimize_file, o.optimize_file);
-    var->input->sed_flags.soil_erosion = o.soil_erosion_given;
-    var->input->sed_flags.adjust_channel_bed = o.adjust_channel_bed;
 }
 
-// Group F: the routing switches input reads itself and the constituent settings of explicit
-// routing (the channel derives its own switches from its cards).
+// Group F: the routing switches input reads itself (the channel derives its own switches from
+// its cards).
 void copy_channels(main_var_struct* var) {
-    dunveloptions& o = *var->options;
     var->input->chan_implicit = 0;
     var->input->chan_explic = 0;
     switch (var->job->chan_method) {
@@ -116,14 +102,6 @@ void copy_channels(main_var_struct* var) {
     default: // none, CHAN_PREISS, CHAN_MESH
         break;
     }
-    if (var->input->chan_explic != 1) return;
-    var->input->chan_decay_coef_per_day = o.chan_decay_coef;
-    var->input->chan_disp_coef = o.chan_disp_coef;
-    var->input->init_chan_conc = o.init_chan_conc;
-    var->input->out_con_location = o.out_con_location;
-    var->input->out_mass_location = o.out_mass_location;
-    var->input->chan_con_trans = o.chan_con_trans;
-    if (var->input->chan_con_trans == 1) var->input->con_trans = 1;
 }
 
 // Group G: infiltration method flags, exclusive by construction.
@@ -254,7 +232,6 @@ void main_copy_options(main_var_struct* var) {
         return;
     }
     copy_mapping_tables(var);
-    copy_overland(var);
     var->long_term = var->options->long_term;
     if (var->long_term) copy_long_term(var);
     // Each process folder derives its own switches from its option group.
@@ -310,11 +287,6 @@ void main_readprj(char* project_file, main_var_struct* var) {
     dq_records rec = project_records(var);
     dqReadDUNVELProject(project_file, rec, var->toolbox_mode);
     main_copy_options(var);
-}
-
-void input_carry_nutrients_as_constituents(main_var_struct* var) {
-    var->input->ov_con_trans = 1;
-    var->input->con_trans = 1;
 }
 
 void input_set_richards_node_count(main_var_struct* var, int count) {

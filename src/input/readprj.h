@@ -21,9 +21,6 @@ void set_calendar_from_start_cards(main_var_struct* var);
 
 // What the processes' set-ups change in the working fields derived from the cards, at their
 // place in the start-up:
-// - overland and channel-network constituents switched on, the nutrient species being carried
-//   as constituents (the run's nutrient start-up).
-void input_carry_nutrients_as_constituents(main_var_struct* var);
 
 // What the soil's set-up derives into the input's state: the node dimension of the Richards columns (their largest node count plus two).
 void input_set_richards_node_count(main_var_struct* var, int count);

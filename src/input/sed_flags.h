@@ -1,15 +1,15 @@
 // The sediment option record (`sed_flags`): the project reader sets it from the sediment cards;
-// the sediment start-up completes it and opens its files; erosion, channel sediment and the
-// sediment-bound constituents read it.
+// the sediment start-up completes it; erosion, channel sediment and the sediment-bound
+// constituents read it.
 #pragma once
 
 #include "framework/gfile.h"
 
-// Sediment options, class count and the six sediment output files.
+// Sediment options, class count and the three sediment map datasets.
 class ov_sed_flags {
   public:
     ov_sed_flags() = default;
-    ~ov_sed_flags() = default; // the six wrappers close their files
+    ~ov_sed_flags() = default; // the three wrappers close their files
     ov_sed_flags(const ov_sed_flags&) = delete;
     ov_sed_flags& operator=(const ov_sed_flags&) = delete;
 
@@ -23,16 +23,8 @@ class ov_sed_flags {
     int net_sed_volume = 0;     // net sediment volume map written
     int vol_sed_susp = 0;       // suspended sediment map written
     int max_sed_flux = 0;       // maximum sediment flux map written
-    char vol_sed_susp_file[2056] = {};
-    char max_sed_flux_file[2056] = {};
-    char net_sed_volume_file[2056] = {};
-    char outlet_sed_flux_file[2056] = {};
-    char outlet_sed_tss_file[2056] = {};
-    char out_tss_loc_file[2056] = {};
+    // the sediment map datasets, which output's map writers open, fill and close
     gFILE vol_sed_susp_fp;
     gFILE max_sed_flux_fp;
     gFILE net_sed_volume_fp;
-    gFILE outlet_sed_flux_fp;
-    gFILE outlet_sed_tss_fp;
-    gFILE out_tss_loc_fp;
 };

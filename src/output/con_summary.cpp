@@ -13,6 +13,7 @@
 #include "overland/overland_view.h"
 #include "quality/con_masses.h"
 #include "quality/nutrients.h"
+#include "quality/quality_options.h"
 #include "quality/quality_view.h"
 #include "quality/sed_constituents.h"
 #include "soil/soil_view.h"
@@ -47,12 +48,13 @@ struct con_view {
 
     explicit con_view(main_var_struct* v)
         : var(v), q(*quality_view(v)), ch(*chan_view(v)), o(*v->output),
-          fp(input_view(v)->summary_fp.get_fp()), soil(v->options->soil_con_trans != 0),
-          ov(input_view(v)->ov_con_trans != 0), chan(input_view(v)->chan_con_trans != 0),
+          fp(input_view(v)->summary_fp.get_fp()), soil(v->quality_opts->soil_con_trans != 0),
+          ov(quality_view(v)->ov_con_trans != 0), chan(quality_view(v)->chan_con_trans != 0),
           wt(v->subsurface_opts->water_table != 0), table(quality_view(v)->contam_table != 0),
-          nutrients(v->options->nutrients != 0), sed(v->options->sediment_contam != 0),
-          static_conc(v->options->soil_static_conc != 0), lakes(chan_view(v)->lakes_present != 0),
-          explic(input_view(v)->chan_explic != 0), loss(chan_view(v)->stream_loss != 0) {}
+          nutrients(v->quality_opts->nutrients != 0), sed(v->quality_opts->sediment_contam != 0),
+          static_conc(v->quality_opts->soil_static_conc != 0),
+          lakes(chan_view(v)->lakes_present != 0), explic(input_view(v)->chan_explic != 0),
+          loss(chan_view(v)->stream_loss != 0) {}
 
     con_type kind(int c) const { return q.constituent_type[c]; }
     bool contaminant(int c) const { return kind(c) == CON_CONTAMINANT; }
@@ -669,7 +671,7 @@ void report_constituent_summaries(main_var_struct* var) {
 }
 
 void finish_constituent_prepare(main_var_struct* var) {
-    if (!input_view(var)->con_trans) return;
+    if (!quality_view(var)->con_trans) return;
     con_run_final_start(var);
 }
 
@@ -680,6 +682,6 @@ void finish_constituent_summaries(main_var_struct* var) {
     if (v.soil) run_soil(v);
     if (v.ov) run_overland(v, first);
     if (v.chan) run_channel(v, first);
-    if (input_view(var)->con_trans) run_global(v, first);
+    if (quality_view(var)->con_trans) run_global(v, first);
     if (v.nutrients) ntr_print_kinetics_summary(var, v.fp);
 }

@@ -7,7 +7,7 @@
 #include "framework/run_state.h"
 #include "input/input_view.h"
 #include "input/nutrient_options.h"
-#include "input/options.h"
+#include "quality/quality_options.h"
 #include "output/grid_dataset.h"
 #include "output/linknode_dataset.h"
 #include "output/output_messages.h"
@@ -39,7 +39,7 @@ void open_map(output_2dg_dataset& d, const double* values, const std::string& fo
 void Mapwrite_OpenTheNutrientFiles(const nutr_options* nutr, main_var_struct* var) {
     nutr_main* model = var->quality->nutr.get();
     if (model == nullptr || nutr == nullptr) return;
-    const dunveloptions& o = *var->options;
+    const quality_options& o = *var->quality_opts;
     output_state& out = *var->output;
     const channel_state& ch = *chan_view(var);
     if (o.total_ov_n)
@@ -59,11 +59,11 @@ void Mapwrite_OpenTheNutrientFiles(const nutr_options* nutr, main_var_struct* va
         double** (nutr_st::*rows)();
     };
     const total totals[] = {{o.total_chan_n, out.total_chan_n_dataset, LN_TOTAL_NITROGEN,
-                             o.total_chan_n_file, &nutr_st::compute_total_n},
+                             o.total_chan_n_file.c_str(), &nutr_st::compute_total_n},
                             {o.total_chan_kn, out.total_chan_kn_dataset, LN_TOTAL_KJELDAHL_NITROGEN,
-                             o.total_chan_kn_file, &nutr_st::compute_total_kn},
+                             o.total_chan_kn_file.c_str(), &nutr_st::compute_total_kn},
                             {o.total_chan_p, out.total_chan_p_dataset, LN_TOTAL_PHOSPHORUS,
-                             o.total_chan_p_file, &nutr_st::compute_total_p}};
+                             o.total_chan_p_file.c_str(), &nutr_st::compute_total_p}};
     for (const total& t : totals) {
         if (!t.on || !network) continue;
         t.d.init_2D_data(t.type, (model->st.*t.rows)(), ch.nx1, ch.og_nx1, ch.ltype,
@@ -96,9 +96,9 @@ void Mapwrite_OpenTheNutrientFiles(const nutr_options* nutr, main_var_struct* va
 
 void ntr_WriteNutrients(main_var_struct* var) {
     nutr_main* model = var->quality->nutr.get();
-    const nutr_options* nutr = var->options->nutr;
+    const nutr_options* nutr = var->quality_opts->nutr.get();
     if (model == nullptr || nutr == nullptr) return;
-    const dunveloptions& o = *var->options;
+    const quality_options& o = *var->quality_opts;
     output_state& out = *var->output;
     const double t = var->elapsed_min;
     const bool lakes = chan_view(var)->lakes_present && model->lk.num_lakes > 0;
@@ -179,7 +179,7 @@ void OpenStContamOutput(main_var_struct* var) {
     output_state& out = *var->output;
     const channel_state& ch = *chan_view(var);
     const int N = out.num_contam_datasets;
-    if (N <= 0 || !input_view(var)->chan_con_trans || ch.chan_node_mass == nullptr) return;
+    if (N <= 0 || !quality_view(var)->chan_con_trans || ch.chan_node_mass == nullptr) return;
     out.st_contam_datasets.add_arrays(N, 2);
     // The records follow the hydrograph step: their header gives its interval.
     const ln_header_times times = ln_header_times_for(var, var->hyd_interval);
@@ -196,7 +196,7 @@ void OpenStContamOutput(main_var_struct* var) {
 }
 
 void finish_nutrient_datasets(main_var_struct* var) {
-    const nutr_options* nutr = var->options->nutr;
+    const nutr_options* nutr = var->quality_opts->nutr.get();
     output_state& out = *var->output;
     if (nutr == nullptr || out.nutr_grid_datasets.row_count == 0) return;
     for (int k = 0; k < kNumKvlSpecies; ++k) {
@@ -229,7 +229,8 @@ void finish_contaminant_datasets(main_var_struct* var) {
 
 void Write_Headers(main_var_struct* var) {
     const input_state& in = *input_view(var);
-    if (!in.chan_explic || !var->options->out_mass_location || !var->output->out_mass_location_fp)
+    if (!in.chan_explic || !var->quality_opts->out_mass_location ||
+        !var->output->out_mass_location_fp)
         return;
     FILE* fp = var->output->out_mass_location_fp;
     std::fputs(output_msg::kMassLocationHead, fp);
@@ -238,14 +239,14 @@ void Write_Headers(main_var_struct* var) {
         for (int c = 1; c <= quality_view(var)->num_constituents; ++c) {
             std::fprintf(fp, output_msg::kMassLocationCon, c);
             std::fputs(output_msg::kMassLocationDiss, fp);
-            if (var->options->sediment_contam) std::fputs(output_msg::kMassLocationSorbed, fp);
+            if (var->quality_opts->sediment_contam) std::fputs(output_msg::kMassLocationSorbed, fp);
         }
     }
     std::fputs("\n", fp);
 }
 
 void main_write_open_constituentdatasets(main_var_struct* var) {
-    if (!var->options->all_contam_output) return;
-    if (input_view(var)->ov_con_trans) OpenOvContamOutput(var);
-    if (input_view(var)->chan_con_trans) OpenStContamOutput(var);
+    if (!var->quality_opts->all_contam_output) return;
+    if (quality_view(var)->ov_con_trans) OpenOvContamOutput(var);
+    if (quality_view(var)->chan_con_trans) OpenStContamOutput(var);
 }

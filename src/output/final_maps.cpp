@@ -21,6 +21,7 @@
 #include "output/output_state.h"
 #include "output/qrz_hydrograph.h"
 #include "overland/overland_view.h"
+#include "quality/quality_options.h"
 #include "quality/quality_view.h"
 #include "snow/snow_options.h"
 #include "soil/soil_files.h"
@@ -109,7 +110,7 @@ void dataset_end_records(main_var_struct* var) {
          var->input->sed_flags.max_sed_flux_fp},
         {erosion && input_view(var)->sed_flags.vol_sed_susp != 0,
          var->input->sed_flags.vol_sed_susp_fp},
-        {input_view(var)->ov_con_trans != 0 && var->options->ov_con_map != 0,
+        {quality_view(var)->ov_con_trans != 0 && var->quality_opts->ov_con_map != 0,
          var->output->ov_con_map_fp},
     };
     for (const dataset& d : order)
@@ -240,7 +241,7 @@ void main_final_maps(main_var_struct* var) {
     flood_grid(var);
     flood_stream(var);
     dataset_end_records(var);
-    if (var->options->nutrients) finish_nutrient_datasets(var);
+    if (var->quality_opts->nutrients) finish_nutrient_datasets(var);
     finish_contaminant_datasets(var);
     channel_hotstart(var);
     if (subsurface_view(var)->gw_simulation &&
@@ -249,8 +250,8 @@ void main_final_maps(main_var_struct* var) {
         return;
     }
     if (quality_view(var)->adjust_elev == 1 &&
-        !float_map(var, var->options->adjust_elev_file, var->elev)) {
-        stop_for(output_msg::kAdjustElevFail, var->options->adjust_elev_file);
+        !float_map(var, var->quality_opts->adjust_elev_file, var->elev)) {
+        stop_for(output_msg::kAdjustElevFail, var->quality_opts->adjust_elev_file);
         return;
     }
     if (!saturated_source(var)) return;

@@ -464,7 +464,7 @@ void finish_global_block(main_var_struct* var, double simple_soil_error) {
 void main_finish_output(main_var_struct* var) {
     const double A = var->gridsize * var->gridsize;
     perennial_lake_volume(var);
-    if (input_view(var)->chan_con_trans) con_final_lake_masses(var, true);
+    if (quality_view(var)->chan_con_trans) con_final_lake_masses(var, true);
     long_term_direct_evaporation(var, A);
     pending_soil_drainage(var, A);
     // The channels' exchange since the last groundwater step is the aquifer's before it counts.
@@ -474,7 +474,7 @@ void main_finish_output(main_var_struct* var) {
     if (subsurface_view(var)->gw_simulation) finish_groundwater_summary(var);
     surface_and_soil(var, A);
     channel_volume(var);
-    if (input_view(var)->chan_con_trans && input_view(var)->chan_explic) {
+    if (quality_view(var)->chan_con_trans && input_view(var)->chan_explic) {
         if (!chan_view(var)->lakes_present) con_run_final_global_start(var);
         con_final_chan_masses(var, true);
     }

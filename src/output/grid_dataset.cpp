@@ -17,6 +17,7 @@
 #include "output/grid_writers.h"
 #include "output/output_messages.h"
 #include "output/output_state.h"
+#include "quality/quality_options.h"
 #include "quality/quality_view.h"
 #include "snow/snow_options.h"
 #include "snow/snow_view.h"
@@ -80,25 +81,33 @@ const standard_map kStandardMaps[kNumStandardMaps] = {
     {[](const main_var_struct* var) {
          return erosion(var) && input_view(var)->sed_flags.max_sed_flux != 0;
      },
-     [](const main_var_struct* var) -> const char* { return var->options->max_sed_flux; },
+     [](const main_var_struct* var) -> const char* {
+         return var->quality_opts->max_sed_flux.c_str();
+     },
      [](main_var_struct* var) -> gFILE& { return var->input->sed_flags.max_sed_flux_fp; }, 1017,
      "sediment_flux"},
     {[](const main_var_struct* var) {
          return erosion(var) && input_view(var)->sed_flags.net_sed_volume != 0;
      },
-     [](const main_var_struct* var) -> const char* { return var->options->net_sed_volume; },
+     [](const main_var_struct* var) -> const char* {
+         return var->quality_opts->net_sed_volume.c_str();
+     },
      [](main_var_struct* var) -> gFILE& { return var->input->sed_flags.net_sed_volume_fp; }, 1018,
      "sediment_volume"},
     {[](const main_var_struct* var) {
          return erosion(var) && input_view(var)->sed_flags.vol_sed_susp != 0;
      },
-     [](const main_var_struct* var) -> const char* { return var->options->vol_sed_susp; },
+     [](const main_var_struct* var) -> const char* {
+         return var->quality_opts->vol_sed_susp.c_str();
+     },
      [](main_var_struct* var) -> gFILE& { return var->input->sed_flags.vol_sed_susp_fp; }, 1019,
      "suspended_sediment_conc"},
     {[](const main_var_struct* var) {
-         return input_view(var)->ov_con_trans != 0 && var->options->ov_con_map != 0;
+         return quality_view(var)->ov_con_trans != 0 && var->quality_opts->ov_con_map != 0;
      },
-     [](const main_var_struct* var) -> const char* { return var->options->ov_con_map_file; },
+     [](const main_var_struct* var) -> const char* {
+         return var->quality_opts->ov_con_map_file.c_str();
+     },
      [](main_var_struct* var) -> gFILE& { return var->output->ov_con_map_fp; }, 1020,
      "contaminant_conc"},
     {[](const main_var_struct* var) { return input_view(var)->flood_grid != 0; },
@@ -256,7 +265,7 @@ bool dataset_files_distinct(main_var_struct* var) {
 
 void main_mapwrite_startfiles(main_var_struct* var) {
     // The concentration map shows constituent 1: a run without one would write nothing.
-    if (input_view(var)->ov_con_trans != 0 && var->options->ov_con_map != 0 &&
+    if (quality_view(var)->ov_con_trans != 0 && var->quality_opts->ov_con_map != 0 &&
         quality_view(var)->num_constituents < 1) {
         raise_error(ERR_STOP, "%s", output_msg::kConMapWithoutConstituent);
         return;
@@ -277,7 +286,8 @@ void main_mapwrite_startfiles(main_var_struct* var) {
         var->output->snow_temp_dataset.init_file(get_filetype(var), var->snow_opts->snow_temp_file,
                                                  "", "", kSnowTempObjid, kSnowTempName, var);
     }
-    if (var->options->nutrients != 0) Mapwrite_OpenTheNutrientFiles(var->options->nutr, var);
+    if (var->quality_opts->nutrients != 0)
+        Mapwrite_OpenTheNutrientFiles(var->quality_opts->nutr.get(), var);
     if (input_view(var)->sed_flags.net_sed_volume != 0) Mapwrite_OpenTheSedimentFiles(var);
 }
 

@@ -16,6 +16,7 @@
 #include "output/q8.h"
 #include "output/xy_output.h"
 #include "overland/overland_view.h"
+#include "quality/quality_options.h"
 #include "quality/quality_view.h"
 #include "quality/sediment.h"
 #include "snow/permafrost_diag.h"
@@ -60,7 +61,7 @@ void write_basin_rates(main_var_struct* var) {
 // Outlet sediment: the overland outflow rate without channel sediment routing, else the
 // outlet discharge of every wash-load and sand class (and the outlet concentration).
 void write_outlet_sediment(main_var_struct* var, double time, double cfs) {
-    FILE* fp = input_view(var)->sed_flags.outlet_sed_flux_fp.get_fp();
+    FILE* fp = quality_view(var)->outlet_sed_flux_fp.get_fp();
     if (input_view(var)->chan_sed_routing == 0) {
         if (fp == nullptr) return;
         const ov_sed_var_struct* sp = quality_view(var)->ov_sed.get();
@@ -89,10 +90,10 @@ void write_outlet_sediment(main_var_struct* var, double time, double cfs) {
             std::fprintf(fp, " %16.10lf", quality_view(var)->qs_out_chan_sand[k] * cfs);
         std::fputs("\n", fp);
     }
-    FILE* tss = input_view(var)->sed_flags.outlet_sed_tss_fp.get_fp();
-    if (var->options->outlet_sed_tss != 0 && tss != nullptr && input_view(var)->chan_explic != 0 &&
-        quality_view(var)->chan_sed_conc != nullptr && chan_view(var)->nx != nullptr &&
-        chan_view(var)->links > 0) {
+    FILE* tss = quality_view(var)->outlet_sed_tss_fp.get_fp();
+    if (var->quality_opts->outlet_sed_tss != 0 && tss != nullptr &&
+        input_view(var)->chan_explic != 0 && quality_view(var)->chan_sed_conc != nullptr &&
+        chan_view(var)->nx != nullptr && chan_view(var)->links > 0) {
         const int outlet = chan_view(var)->node_dim * chan_view(var)->links +
                            chan_view(var)->nx[chan_view(var)->links];
         std::fprintf(tss, "%16.4lf %16.4lf \n", time, quality_view(var)->chan_sed_conc[outlet][0]);
@@ -198,7 +199,7 @@ void write_link_node_records(main_var_struct* var) {
 }
 
 void write_constituent_datasets(main_var_struct* var) {
-    if (var->output->num_contam_datasets <= 0 || input_view(var)->chan_con_trans == 0) return;
+    if (var->output->num_contam_datasets <= 0 || quality_view(var)->chan_con_trans == 0) return;
     for (int c = 1; c <= var->output->num_contam_datasets; ++c) {
         output_ln_dataset* row = var->output->st_contam_datasets[c];
         if (row == nullptr) return;
@@ -216,7 +217,7 @@ double decimal_year(int year, int day_of_year, int hour, int minute) {
 
 void ntr_write_outlet_nutrient_graphs(main_var_struct* var) {
     const nutr_main* model = quality_view(var)->nutr.get();
-    const nutr_options* nutr = var->options->nutr;
+    const nutr_options* nutr = var->quality_opts->nutr.get();
     if (model == nullptr || nutr == nullptr) return;
     const double t = var->long_term ? var->output->lt_output_time : var->elapsed_min;
     // The outlet is the last node of the last link, or the outlet cell without a network.
@@ -271,7 +272,7 @@ void mainloop_hydrograph_output(main_var_struct* var) {
     write_link_node_records(var);
 
     write_gipl_temperature_series(var);
-    if (var->options->nutrients != 0) ntr_write_outlet_nutrient_graphs(var);
+    if (var->quality_opts->nutrients != 0) ntr_write_outlet_nutrient_graphs(var);
     write_constituent_datasets(var);
     Do_XY_Output(var);
 }

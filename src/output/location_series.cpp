@@ -15,6 +15,7 @@
 #include "output/output_messages.h"
 #include "output/output_state.h"
 #include "overland/overland_view.h"
+#include "quality/quality_options.h"
 #include "quality/quality_view.h"
 #include "snow/snow_options.h"
 #include "snow/snow_view.h"
@@ -175,7 +176,7 @@ void write_drain_outlets(main_var_struct* var, double cfs) {
 
 void write_channel_depth_locations(main_var_struct* var) {
     FILE* fp = var->output->out_dep_location_fp.get_fp();
-    if (var->options->out_dep_location != 1 || fp == nullptr) return;
+    if (var->quality_opts->out_dep_location != 1 || fp == nullptr) return;
     put_series_time(fp, var, " ");
     for (int i = 1;
          chan_view(var)->chan_depth != nullptr && i <= input_view(var)->num_hyd_locations; ++i)
@@ -187,7 +188,7 @@ void write_channel_depth_locations(main_var_struct* var) {
 
 void write_concentration_locations(main_var_struct* var) {
     FILE* fp = var->output->out_con_location_fp.get_fp();
-    if (input_view(var)->out_con_location != 1 || fp == nullptr) return;
+    if (quality_view(var)->out_con_location != 1 || fp == nullptr) return;
     put_series_time(fp, var, " ");
     for (int i = 1; i <= input_view(var)->num_hyd_locations; ++i) {
         const int x = flat(var, input_view(var)->hlink[i], input_view(var)->hnode[i]);
@@ -201,10 +202,10 @@ void write_concentration_locations(main_var_struct* var) {
 
 void write_mass_locations(main_var_struct* var) {
     FILE* fp = var->output->out_mass_location_fp.get_fp();
-    if (input_view(var)->out_mass_location != 1 || fp == nullptr) return;
+    if (quality_view(var)->out_mass_location != 1 || fp == nullptr) return;
     put_series_time(fp, var, " ");
     const bool attached =
-        var->options->sediment_contam != 0 && quality_view(var)->attached_chan_flux != nullptr;
+        var->quality_opts->sediment_contam != 0 && quality_view(var)->attached_chan_flux != nullptr;
     for (int i = 1; quality_view(var)->dissolved_chan_flux != nullptr &&
                     i <= input_view(var)->num_hyd_locations;
          ++i) {
@@ -320,8 +321,9 @@ void write_sediment_locations(main_var_struct* var, double cfs) {
 }
 
 void write_suspended_sediment_locations(main_var_struct* var) {
-    FILE* fp = input_view(var)->sed_flags.out_tss_loc_fp.get_fp();
-    if (input_view(var)->chan_sed_routing == 0 || var->options->out_tss_loc == 0 || fp == nullptr)
+    FILE* fp = quality_view(var)->out_tss_loc_fp.get_fp();
+    if (input_view(var)->chan_sed_routing == 0 || var->quality_opts->out_tss_loc == 0 ||
+        fp == nullptr)
         return;
     put_series_time(fp, var, " ");
     for (int i = 1;

@@ -18,6 +18,7 @@
 #include "output/output_state.h"
 #include "overland/overland_view.h"
 #include "quality/erosion.h"
+#include "quality/quality_options.h"
 #include "quality/quality_view.h"
 #include "quality/sediment.h"
 #include "snow/snow_options.h"
@@ -147,8 +148,8 @@ const map_row kMaps[kNumMaps] = {
     // MAP_SED_FLUX
     {[](const V* var) { return erosion(var) && input_view(var)->sed_flags.max_sed_flux != 0; },
      false, sed_flux_map, nullptr,
-     [](const V* var) -> const char* { return var->options->max_sed_flux; }, "max_sed_flux.",
-     nullptr, output_msg::kMapSedFlux,
+     [](const V* var) -> const char* { return var->quality_opts->max_sed_flux.c_str(); },
+     "max_sed_flux.", nullptr, output_msg::kMapSedFlux,
      [](V* var) -> gFILE& { return var->input->sed_flags.max_sed_flux_fp; }},
     // MAP_GW_HEAD
     {[](const V* var) { return subsurface_view(var)->gw_output != 0; }, false,
@@ -171,21 +172,23 @@ const map_row kMaps[kNumMaps] = {
     // MAP_NET_SED
     {[](const V* var) { return erosion(var) && input_view(var)->sed_flags.net_sed_volume != 0; },
      false, sed_net_map, nullptr,
-     [](const V* var) -> const char* { return var->options->net_sed_volume; }, "net_sed_volume.",
-     nullptr, nullptr, [](V* var) -> gFILE& { return var->input->sed_flags.net_sed_volume_fp; }},
+     [](const V* var) -> const char* { return var->quality_opts->net_sed_volume.c_str(); },
+     "net_sed_volume.", nullptr, nullptr,
+     [](V* var) -> gFILE& { return var->input->sed_flags.net_sed_volume_fp; }},
     // MAP_SUSP_SED
     {[](const V* var) { return erosion(var) && input_view(var)->sed_flags.vol_sed_susp != 0; },
      false, sed_suspended_map, nullptr,
-     [](const V* var) -> const char* { return var->options->vol_sed_susp; }, "vol_sed_susp.",
-     nullptr, output_msg::kMapSuspSed,
+     [](const V* var) -> const char* { return var->quality_opts->vol_sed_susp.c_str(); },
+     "vol_sed_susp.", nullptr, output_msg::kMapSuspSed,
      [](V* var) -> gFILE& { return var->input->sed_flags.vol_sed_susp_fp; }},
     // MAP_CON
     {[](const V* var) {
-         return input_view(var)->ov_con_trans != 0 && var->options->ov_con_map != 0;
+         return quality_view(var)->ov_con_trans != 0 && var->quality_opts->ov_con_map != 0;
      },
      false, first_constituent_conc, nullptr,
-     [](const V* var) -> const char* { return var->options->ov_con_map_file; }, "contaminant_conc.",
-     nullptr, output_msg::kMapConc, [](V* var) -> gFILE& { return var->output->ov_con_map_fp; }},
+     [](const V* var) -> const char* { return var->quality_opts->ov_con_map_file.c_str(); },
+     "contaminant_conc.", nullptr, output_msg::kMapConc,
+     [](V* var) -> gFILE& { return var->output->ov_con_map_fp; }},
 };
 
 constexpr map_id kGridFileOrder[] = {MAP_DEPTH,    MAP_SWE,       MAP_SNOW_DEPTH, MAP_DISCHARGE,
@@ -286,7 +289,7 @@ void mainloop_write_maps(main_var_struct* var) {
         write_dataset_steps(var);
     }
 
-    if (var->options->nutrients != 0) ntr_WriteNutrients(var);
+    if (var->quality_opts->nutrients != 0) ntr_WriteNutrients(var);
     for (int c = 1; c <= var->output->num_ov_contam_datasets && errptr.stop == 0; ++c) {
         output_2dg_dataset* row = var->output->ov_contam_datasets[c];
         if (row == nullptr) break;

@@ -382,7 +382,7 @@ void mainloop_EoEv_Mass_Balance(main_var_struct* var) {
     channel_and_sacramento(var);
     water_balance(var);
     if (input_view(var)->sed_flags.soil_erosion) event_sediment_sums(var);
-    if (input_view(var)->ov_con_trans || input_view(var)->chan_con_trans)
+    if (quality_view(var)->ov_con_trans || quality_view(var)->chan_con_trans)
         event_constituent_masses(var);
     final_soil_moisture(var);
     run_report(var);

@@ -6,10 +6,10 @@
 #include "framework/errors.h"
 #include "framework/run_state.h"
 #include "input/nutrient_options.h"
-#include "input/options.h"
 #include "output/output_messages.h"
 #include "output/output_state.h"
 #include "quality/nutrients.h"
+#include "quality/quality_options.h"
 
 namespace {
 
@@ -25,7 +25,8 @@ bool open_out(gFILE& fp, const std::string& name, const char* role) {
 } // namespace
 
 void ntr_OpenNutrientHydOut(main_var_struct* var) {
-    const dunveloptions& o = *var->options;
+    const quality_options& o = *var->quality_opts;
+    if (!o.nutrients) return;
     output_state& out = *var->output;
     struct total_file {
         int on;
@@ -33,12 +34,12 @@ void ntr_OpenNutrientHydOut(main_var_struct* var) {
         gFILE& fp;
         const char* role;
     };
-    const total_file totals[] = {
-        {o.total_chan_n, o.total_chan_n_file, out.total_chan_n_fp, "output total channel nitrogen"},
-        {o.total_chan_kn, o.total_chan_kn_file, out.total_chan_kn_fp,
-         "output total channel Kjeldahl nitrogen"},
-        {o.total_chan_p, o.total_chan_p_file, out.total_chan_p_fp,
-         "output total channel phosphorus"}};
+    const total_file totals[] = {{o.total_chan_n, o.total_chan_n_file.c_str(), out.total_chan_n_fp,
+                                  "output total channel nitrogen"},
+                                 {o.total_chan_kn, o.total_chan_kn_file.c_str(),
+                                  out.total_chan_kn_fp, "output total channel Kjeldahl nitrogen"},
+                                 {o.total_chan_p, o.total_chan_p_file.c_str(), out.total_chan_p_fp,
+                                  "output total channel phosphorus"}};
     for (const total_file& t : totals)
         if (t.on && !open_out(t.fp, t.file, t.role)) return;
     if (o.nutr == nullptr) return;

@@ -10,6 +10,8 @@
 #include "input/input_view.h"
 #include "input/openfiles.h"
 #include "input/options.h"
+#include "quality/quality_options.h"
+#include "quality/quality_view.h"
 #include "output/output_state.h"
 #include "subsurface/subsurface_options.h"
 
@@ -17,7 +19,8 @@ namespace {
 
 // Opens an output whose failure has a code of its own: the message prints `err_name` and
 // `err_file`, taken before the name loses its quotes. False when the run must stop.
-bool open_coded(gFILE& f, char* name, int code, const std::string& err_name,
+template <class Name>
+bool open_coded(gFILE& f, Name& name, int code, const std::string& err_name,
                 const std::string& err_file) {
     if (f.open(name, "w")) return true;
     errptr.name = err_name;
@@ -100,7 +103,6 @@ void output_open_junction_series(main_var_struct* var) {
 void output_open_node_and_location_series(main_var_struct* var) {
     dunveloptions& o = *var->options;
     output_state& out = *var->output;
-    const input_state& in = *input_view(var);
     subsurface_options& so = *var->subsurface_opts;
     if (so.superlink_node_flow == 1 &&
         !open_coded(out.superlink_node_flow_fp, so.superlink_node_flow_file, ERR_HYD_LOCATION_OUT,
@@ -111,17 +113,18 @@ void output_open_node_and_location_series(main_var_struct* var) {
     if (var->channel_opts->lake_output == 1 &&
         !open_option_file(out.lake_output_fp, lake_output, "w", "lake output"))
         return;
-    if (o.out_dep_location == 1 &&
-        !open_coded(out.out_dep_location_fp, o.out_dep_location_file, ERR_DEP_LOCATION_OUT,
-                    o.out_dep_location_file, o.in_hyd_location_file))
+    quality_options& qo = *var->quality_opts;
+    if (qo.out_dep_location == 1 &&
+        !open_coded(out.out_dep_location_fp, qo.out_dep_location_file, ERR_DEP_LOCATION_OUT,
+                    qo.out_dep_location_file, o.in_hyd_location_file))
         return;
-    if (in.out_con_location == 1 &&
-        !open_coded(out.out_con_location_fp, o.out_con_location_file, ERR_CON_LOCATION_OUT,
-                    o.out_con_location_file, o.in_hyd_location_file))
+    if (quality_view(var)->out_con_location == 1 &&
+        !open_coded(out.out_con_location_fp, qo.out_con_location_file, ERR_CON_LOCATION_OUT,
+                    qo.out_con_location_file, o.in_hyd_location_file))
         return;
-    if (in.out_mass_location == 1)
-        open_coded(out.out_mass_location_fp, o.out_mass_location_file, ERR_CON_LOCATION_OUT,
-                   o.out_mass_location_file, o.in_hyd_location_file);
+    if (quality_view(var)->out_mass_location == 1)
+        open_coded(out.out_mass_location_fp, qo.out_mass_location_file, ERR_CON_LOCATION_OUT,
+                   qo.out_mass_location_file, o.in_hyd_location_file);
 }
 
 void output_open_theta_location_series(main_var_struct* var) {

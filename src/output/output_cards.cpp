@@ -8,6 +8,8 @@
 #include "input/input_view.h"
 #include "input/options.h"
 #include "output/output_messages.h"
+#include "quality/quality_options.h"
+#include "quality/quality_view.h"
 #include "snow/snow_options.h"
 #include "subsurface/subsurface_options.h"
 #include "subsurface/subsurface_view.h"
@@ -35,20 +37,20 @@ bool channel_routing(const main_var_struct* var) {
 // and channel constituent or sediment transport.
 bool groundwater_head(const main_var_struct* var) {
     return input_view(var)->inf_richards != 0 || var->subsurface_opts->water_table != 0 ||
-           chan_view(var)->stream_loss != 0 || input_view(var)->chan_con_trans != 0 ||
+           chan_view(var)->stream_loss != 0 || quality_view(var)->chan_con_trans != 0 ||
            input_view(var)->chan_sed_routing != 0;
 }
 
 // Channel constituents exist only in a routed channel network.
 bool channel_constituents(const main_var_struct* var) {
-    return input_view(var)->chan_con_trans != 0 && input_view(var)->chan_explic != 0;
+    return quality_view(var)->chan_con_trans != 0 && input_view(var)->chan_explic != 0;
 }
 
 // Overland constituents: the card, or the sediment scheme that carries its classes as
 // constituents (its reader switches the transport on later in the start-up).
 bool overland_constituents(const main_var_struct* var) {
-    return input_view(var)->ov_con_trans != 0 ||
-           (var->options->soil_erosion_given != 0 && var->options->soil_erosion >= 10);
+    return quality_view(var)->ov_con_trans != 0 ||
+           (var->quality_opts->soil_erosion_given != 0 && var->quality_opts->soil_erosion >= 10);
 }
 
 // An output card, its switch, and the process that allocates what it reads.
@@ -95,13 +97,13 @@ const output_card_need kNeeds[] = {
     {"XYBDYOUTPUT_STFLOW",
      [](const main_var_struct* var) { return var->options->xy_out.st_output_file[0] != '\0'; },
      channel_routing, output_msg::kNeedsChannel},
-    {"OV_CON_MAP", [](const main_var_struct* var) { return var->options->ov_con_map != 0; },
+    {"OV_CON_MAP", [](const main_var_struct* var) { return var->quality_opts->ov_con_map != 0; },
      overland_constituents, output_msg::kNeedsOvConTrans},
     {"OUT_CON_LOCATION",
-     [](const main_var_struct* var) { return input_view(var)->out_con_location != 0; },
+     [](const main_var_struct* var) { return quality_view(var)->out_con_location != 0; },
      channel_constituents, output_msg::kNeedsChanConTrans},
     {"OUT_MASS_LOCATION",
-     [](const main_var_struct* var) { return input_view(var)->out_mass_location != 0; },
+     [](const main_var_struct* var) { return quality_view(var)->out_mass_location != 0; },
      channel_constituents, output_msg::kNeedsChanConTrans},
 };
 

@@ -244,7 +244,7 @@ void Read_BMPs(main_var_struct* var) {
         b.GNUM_num[c] = k;
     }
     b.num_bmps = k;
-    alloc_bmp_arrays(b, ncon, sediment, input_view(var)->ov_con_trans != 0);
+    alloc_bmp_arrays(b, ncon, sediment, quality_view(var)->ov_con_trans != 0);
 
     const double cell_area = var->gridsize * var->gridsize;
     for (k = 1; k <= b.num_bmps; ++k) {

@@ -25,6 +25,7 @@
 #include "overland/overland_state.h"
 #include "overland/surface.h"
 #include "quality/erosion.h"
+#include "quality/quality_options.h"
 #include "quality/quality_view.h"
 #include "snow/snow_options.h"
 #include "snow/snow_view.h"
@@ -177,7 +178,7 @@ void erode(main_var_struct* var, double dt) {
         if (quality_view(var)->adjust_elev == 1) var->elev[i] += (dep[i][0] - ero[i][0]) / area;
         // Only the sediment-bound constituent step consumes them; left in place otherwise they
         // would be booked again by every later step.
-        if (var->options->sediment_contam == 0)
+        if (var->quality_opts->sediment_contam == 0)
             for (int k = 0; k <= classes; ++k)
                 dep[i][k] = ero[i][k] = 0.0;
     }
@@ -219,7 +220,7 @@ void mainloop_overland_routing(main_var_struct* var) {
         if (input_view(var)->chan_explic == 0) {
             var->ov->discharge_vol_sum += outvol;
             var->ov->tot_discharge_vol += outvol;
-            if (input_view(var)->ov_con_trans) var->ov->ov_exit_vol += outvol;
+            if (quality_view(var)->ov_con_trans) var->ov->ov_exit_vol += outvol;
             var->ov->q_outlet = outvol / dt;
         } else {
             var->ov->q_outlet = outvol;

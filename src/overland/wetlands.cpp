@@ -18,6 +18,7 @@
 #include "overland/overland_messages.h"
 #include "overland/overland_options.h"
 #include "overland/overland_state.h"
+#include "quality/quality_options.h"
 #include "subsurface/subsurface_view.h"
 
 namespace {
@@ -211,7 +212,7 @@ void Read_Wetlands(main_var_struct* var) {
 
 void wetland_event_start(main_var_struct* var) {
     if (input_view(var)->inf_richards || subsurface_view(var)->gw_simulation ||
-        var->options->ov_point_source || input_view(var)->inf_redist)
+        var->quality_opts->ov_point_source || input_view(var)->inf_redist)
         return;
     const bool depth_given =
         var->overland_opts->ov_init_depth || var->overland_opts->init_elev_head;

@@ -11,7 +11,9 @@
 #include "input/input_view.h"
 #include "input/options.h"
 #include "quality/quality_messages.h"
+#include "quality/quality_options.h"
 #include "quality/quality_state.h"
+#include "quality/quality_view.h"
 
 namespace {
 
@@ -150,7 +152,7 @@ void make_sed_arrays(main_var_struct* var) {
 void initial_values(main_var_struct* var) {
     const channel_state& ch = *chan_view(var);
     quality_state& q = *var->quality;
-    const input_state& in = *input_view(var);
+    const quality_state& in = q;
     const double k = in.chan_decay_coef_per_day / kDaySeconds;
     for (int l = 1; l <= ch.links; ++l) {
         if (is_structure(ch.ltype[l])) continue;
@@ -183,7 +185,7 @@ void initial_values(main_var_struct* var) {
 } // namespace
 
 void Setup_Channel_Contaminants(main_var_struct* var) {
-    if (!input_view(var)->chan_con_trans) return;
+    if (!quality_view(var)->chan_con_trans) return;
     quality_state& q = *var->quality;
     make_arrays(var);
     if (!q.con_output_fp && !q.con_output_fp.open(q.chan_con_output_file, "w")) {
@@ -192,13 +194,13 @@ void Setup_Channel_Contaminants(main_var_struct* var) {
         return;
     }
     if (chan_view(var)->lakes_present) make_lake_arrays(var);
-    if (var->options->sediment_contam) make_sed_arrays(var);
+    if (var->quality_opts->sediment_contam) make_sed_arrays(var);
     initial_values(var);
 }
 
 void chan_con_init_masses(main_var_struct* var) {
     const channel_state& ch = *chan_view(var);
-    if (!input_view(var)->chan_con_trans || ch.chan_node_mass == nullptr) return;
+    if (!quality_view(var)->chan_con_trans || ch.chan_node_mass == nullptr) return;
     quality_state& q = *var->quality;
     for (int c = 1; c <= q.num_constituents; ++c)
         for (int l = 1; l <= ch.links; ++l) {

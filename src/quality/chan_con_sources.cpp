@@ -16,7 +16,9 @@
 #include "overland/overland_view.h"
 #include "quality/ov_con_sources.h"
 #include "quality/quality_messages.h"
+#include "quality/quality_options.h"
 #include "quality/quality_state.h"
+#include "quality/quality_view.h"
 #include "soil/soil_view.h"
 #include "subsurface/subsurface_options.h"
 #include "subsurface/subsurface_view.h"
@@ -284,19 +286,19 @@ double lake_source_dmdt(main_var_struct* var, int i, int lake, double dt) {
 }
 
 void mainloop_chan_source_term(main_var_struct* var) {
-    if (!input_view(var)->chan_con_trans || var->quality->chan_mass == nullptr) return;
+    if (!quality_view(var)->chan_con_trans || var->quality->chan_mass == nullptr) return;
     const channel_state& ch = *chan_view(var);
     quality_state& q = *var->quality;
     const double now = var->now, tol = var->time_tol;
     const int nc = q.num_constituents;
-    const double factor = input_view(var)->kinetics_timestep_factor;
+    const double factor = quality_view(var)->kinetics_timestep_factor;
     if (q.contam_table && q.chan_decay_clock.due(now, tol)) {
         const double dt = (now - q.chan_decay_clock.last) * kDaySeconds;
         for (int i = 1; i <= nc; ++i)
             if (q.constituent_type[i] == CON_CONTAMINANT) chan_first_order_decay_source(var, i, dt);
         q.chan_decay_dt = fire(q.chan_decay_clock, now, now + factor * ch.clock.dt_days);
     }
-    if (var->options->nutrients && q.chan_kinetics_clock.due(now, tol)) {
+    if (var->quality_opts->nutrients && q.chan_kinetics_clock.due(now, tol)) {
         const double days = now - q.chan_kinetics_clock.last;
         if (q.nutr) {
             q.nutr->update_hmet(var, days);
@@ -309,7 +311,7 @@ void mainloop_chan_source_term(main_var_struct* var) {
     // channel in the same transport step as its water (a step later, the channel ran short of
     // mass while the inflow rose and over while it fell). The cells' concentrations are those
     // of the water the routing took.
-    if (input_view(var)->ov_con_trans && q.chan_con_clock.due(now, tol)) {
+    if (quality_view(var)->ov_con_trans && q.chan_con_clock.due(now, tol)) {
         for (int i = 1; i <= nc; ++i)
             ov_chan_lat_source(var, i);
         chan_lateral_volumes_taken(var);

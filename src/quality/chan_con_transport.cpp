@@ -14,6 +14,7 @@
 #include "quality/chan_con_sources.h"
 #include "quality/quality_messages.h"
 #include "quality/quality_state.h"
+#include "quality/quality_view.h"
 #include "quality/sed_constituents.h"
 
 namespace {
@@ -412,7 +413,7 @@ void book_step(main_var_struct* var, int i) {
 } // namespace
 
 void mainloop_chan_transport(main_var_struct* var) {
-    if (!input_view(var)->chan_con_trans || var->quality->conc_chan_node == nullptr) return;
+    if (!quality_view(var)->chan_con_trans || var->quality->conc_chan_node == nullptr) return;
     const channel_state& ch = *chan_view(var);
     quality_state& q = *var->quality;
     if (!q.chan_con_clock.due(var->now, var->time_tol)) return;

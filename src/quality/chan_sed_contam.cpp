@@ -9,7 +9,9 @@
 #include "input/input_view.h"
 #include "input/options.h"
 #include "quality/quality_messages.h"
+#include "quality/quality_options.h"
 #include "quality/quality_state.h"
+#include "quality/quality_view.h"
 #include "quality/sediment.h"
 
 namespace {
@@ -222,7 +224,7 @@ void update_lake_sed_contam_conc(main_var_struct* var, int i) {
 
 void mainloop_chan_sediment_contam(main_var_struct* var) {
     quality_state& q = *var->quality;
-    if (!input_view(var)->chan_con_trans || !var->options->sediment_contam ||
+    if (!quality_view(var)->chan_con_trans || !var->quality_opts->sediment_contam ||
         q.chan_tot_node_mass == nullptr || !q.chan_con_clock.due(var->now, var->time_tol))
         return;
     const channel_state& ch = *chan_view(var);

@@ -15,6 +15,7 @@
 #include "quality/chan_sand.h"
 #include "quality/chan_wash.h"
 #include "quality/quality_messages.h"
+#include "quality/quality_options.h"
 #include "quality/quality_state.h"
 #include "quality/sediment.h"
 #include "soil/layered.h"
@@ -98,7 +99,7 @@ bool deliver_sediment(main_var_struct* var, int s, int k, const mixing_layer& mi
             main_err(&errptr);
             return false;
         }
-        if (wash && var->options->sediment_contam) {
+        if (wash && var->quality_opts->sediment_contam) {
             const int idx = j + l * chan_view(var)->node_dim;
             const double divisor = mix.soil_vol * mix.fine;
             for (int cc = 1; cc <= var->quality->num_constituents; ++cc) {
@@ -223,7 +224,7 @@ bool chan_sediment_exchange(main_var_struct* var, double step) {
             const int l = chan_view(var)->gst_link[s][k], j = chan_view(var)->gst_node[s][k],
                       c = chan_view(var)->gst_gnum[s][k];
             mixing_layer mix;
-            if (var->options->sediment_contam) mix = mixing_layer_of(var, c);
+            if (var->quality_opts->sediment_contam) mix = mixing_layer_of(var, c);
             if (is_lake_or_flooded(chan_view(var)->ltype[l]) ||
                 is_structure(chan_view(var)->ltype[l]))
                 continue;

@@ -6,16 +6,18 @@
 #include "input/options.h"
 #include "overland/overland_view.h"
 #include "quality/follow_clocks.h"
+#include "quality/quality_options.h"
 #include "quality/quality_state.h"
+#include "quality/quality_view.h"
 #include "soil/soil_view.h"
 
 void con_clocks_start(main_var_struct* var, double T) {
-    if (!input_view(var)->ov_con_trans) return;
+    if (!quality_view(var)->ov_con_trans) return;
     ov_constituent_clocks_follow(var, overland_view(var)->clock);
-    if (var->options->nutrients) {
+    if (var->quality_opts->nutrients) {
         var->quality->kinetics_clock.next = overland_view(var)->clock.next;
         var->quality->kinetics_clock.last = overland_view(var)->clock.last;
-        if (var->options->soil_con_trans) {
+        if (var->quality_opts->soil_con_trans) {
             var->quality->soil_interact_clock.next = overland_view(var)->clock.next;
             var->quality->soil_interact_clock.last = overland_view(var)->clock.last;
         }
@@ -24,7 +26,7 @@ void con_clocks_start(main_var_struct* var, double T) {
     // (the scheduler moves them after this call); the clocks below take that last step.
     double ov_last = overland_view(var)->clock.last;
     double inf_last = soil_view(var)->inf_clock.last;
-    if (var->options->ov_point_source) {
+    if (var->quality_opts->ov_point_source) {
         var->quality->ov_con_clock.next = T + overland_view(var)->clock.dt_days;
         var->quality->ov_con_clock.last = T;
         ov_last = inf_last = T;
@@ -38,7 +40,7 @@ void con_clocks_start(main_var_struct* var, double T) {
     }
     // Without soil-moisture accounting (Green-Ampt) the soil step follows infiltration, whose
     // water is all it moves; the soil-moisture clock never runs then.
-    if (!var->options->soil_con_trans || !input_view(var)->sm_accounting) {
+    if (!var->quality_opts->soil_con_trans || !input_view(var)->sm_accounting) {
         var->quality->soil_con_clock.next = soil_view(var)->inf_clock.next;
         var->quality->soil_con_clock.last = inf_last;
     } else {
@@ -48,7 +50,7 @@ void con_clocks_start(main_var_struct* var, double T) {
 }
 
 void con_clocks_wait_for_event(main_var_struct* var, double T) {
-    if (!input_view(var)->ov_con_trans) return;
+    if (!quality_view(var)->ov_con_trans) return;
     var->quality->ov_con_clock.next = T;
     var->quality->ov_con_clock.last = overland_view(var)->clock.last;
     var->quality->inf_src_clock.next = soil_view(var)->inf_clock.next;
@@ -64,7 +66,7 @@ void con_clocks_wait_for_event(main_var_struct* var, double T) {
 }
 
 void con_clocks_jump(main_var_struct* var) {
-    if (!input_view(var)->ov_con_trans) return;
+    if (!quality_view(var)->ov_con_trans) return;
     ov_constituent_clocks_follow(var, overland_view(var)->clock);
     if (input_view(var)->chan_explic) {
         var->quality->ov_chan_src_clock.next = overland_view(var)->clock.next;
@@ -78,13 +80,13 @@ void con_clocks_jump(main_var_struct* var) {
 }
 
 void con_clocks_event_start(main_var_struct* var) {
-    if (!input_view(var)->ov_con_trans) return;
+    if (!quality_view(var)->ov_con_trans) return;
     ov_constituent_clocks_follow(var, overland_view(var)->clock);
-    if (var->options->soil_con_trans && !input_view(var)->sm_accounting)
+    if (var->quality_opts->soil_con_trans && !input_view(var)->sm_accounting)
         var->quality->soil_con_clock.next = soil_view(var)->inf_clock.next;
     var->quality->ov_exit_clock.next = overland_view(var)->clock.next;
     var->quality->ov_exit_clock.last = overland_view(var)->clock.last;
-    if (var->options->nutrients) {
+    if (var->quality_opts->nutrients) {
         var->quality->kinetics_clock.next = var->quality->soil_interact_clock.next =
             overland_view(var)->clock.next;
         var->quality->kinetics_clock.last = var->quality->soil_interact_clock.last =

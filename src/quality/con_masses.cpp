@@ -6,7 +6,9 @@
 #include "framework/run_state.h"
 #include "input/input_view.h"
 #include "input/options.h"
+#include "quality/quality_options.h"
 #include "quality/quality_state.h"
+#include "quality/quality_view.h"
 #include "quality/sediment.h"
 #include "quality/soil_con.h"
 #include "soil/soil_view.h"
@@ -17,7 +19,7 @@ void con_final_lake_masses(main_var_struct* var, bool global) {
     quality_state& q = *var->quality;
     if (!ch.lakes_present || q.lake_mass == nullptr || q.LAKE_MASS_FINAL == nullptr) return;
     // What the last re-partitioning left attached in a lake stays in the watershed too.
-    const bool attached = var->options->sediment_contam && q.lake_tot_mass != nullptr;
+    const bool attached = var->quality_opts->sediment_contam && q.lake_tot_mass != nullptr;
     for (int c = 1; c <= q.num_constituents; ++c) {
         q.LAKE_MASS_FINAL[c] = 0.0;
         if (global) q.GLOBAL_MASS_FINAL[c] = 0.0;
@@ -33,7 +35,7 @@ void con_final_chan_masses(main_var_struct* var, bool global) {
     const channel_state& ch = *chan_view(var);
     quality_state& q = *var->quality;
     if (ch.chan_node_mass == nullptr || q.CHAN_MASS_FINAL == nullptr) return;
-    const bool attached = var->options->sediment_contam && q.chan_tot_node_mass != nullptr;
+    const bool attached = var->quality_opts->sediment_contam && q.chan_tot_node_mass != nullptr;
     const int nw = q.num_wash_classes;
     for (int c = 1; c <= q.num_constituents; ++c) {
         q.CHAN_MASS_FINAL[c] = 0.0;
@@ -65,15 +67,16 @@ void event_constituent_masses(main_var_struct* var) {
     soil_con_book_pending(var);
     quality_state& q = *var->quality;
     const int nc = q.num_constituents;
-    const bool sediment = var->options->sediment_contam != 0;
-    if (input_view(var)->chan_con_trans && chan_view(var)->lakes_present && q.event_lake_mass_final)
+    const bool sediment = var->quality_opts->sediment_contam != 0;
+    if (quality_view(var)->chan_con_trans && chan_view(var)->lakes_present &&
+        q.event_lake_mass_final)
         for (int c = 1; c <= nc; ++c) {
             q.event_lake_mass_final[c] = 0.0;
             for (int L = 1; L <= chan_view(var)->num_lakes; ++L)
                 q.event_lake_mass_final[c] += var->quality->lake_mass[c][L] / 1000.0;
         }
-    if (input_view(var)->ov_con_trans) {
-        const bool soil = var->options->soil_con_trans != 0;
+    if (quality_view(var)->ov_con_trans) {
+        const bool soil = var->quality_opts->soil_con_trans != 0;
         for (int c = 1; c <= nc; ++c) {
             q.OV_MASS_FINAL[c] = q.OV_LAND_MASS_FINAL[c] = 0.0;
             if (soil) q.event_soil_mass_final[c] = 0.0;
@@ -86,7 +89,7 @@ void event_constituent_masses(main_var_struct* var) {
             }
         }
     }
-    if (input_view(var)->chan_con_trans) con_final_chan_masses(var, false);
+    if (quality_view(var)->chan_con_trans) con_final_chan_masses(var, false);
     if (!sediment || q.OV_SED_SUSP_MASS.get_num_cells() < nc) return;
     const int classes = input_view(var)->sed_flags.num_sed_classes;
     for (int c = 1; c <= nc; ++c) {
@@ -104,7 +107,7 @@ double con_pending_exchange_mass(main_var_struct* var, int c) {
     quality_state& q = *var->quality;
     const channel_state& ch = *chan_view(var);
     double pending = 0.0;
-    const double* sed = var->options->sediment_contam ? q.ov_sed_src[c] : nullptr;
+    const double* sed = var->quality_opts->sediment_contam ? q.ov_sed_src[c] : nullptr;
     for (int j = 1; j <= var->num_cells; ++j) {
         pending -= q.ov_qlat_src[c][j];
         if (sed != nullptr) pending += sed[j];
@@ -121,8 +124,8 @@ void con_run_final_start(main_var_struct* var) {
     quality_state& q = *var->quality;
     for (int c = 1; c <= q.num_constituents; ++c) {
         q.OV_MASS_FINAL[c] = q.OV_LAND_MASS_FINAL[c] = 0.0;
-        if (!input_view(var)->chan_con_trans) q.GLOBAL_MASS_FINAL[c] = 0.0;
-        if (var->options->soil_con_trans) q.event_soil_mass_final[c] = 0.0;
+        if (!quality_view(var)->chan_con_trans) q.GLOBAL_MASS_FINAL[c] = 0.0;
+        if (var->quality_opts->soil_con_trans) q.event_soil_mass_final[c] = 0.0;
     }
 }
 
@@ -143,8 +146,8 @@ void con_run_final_soil_mass(main_var_struct* var, int c) {
 
 void con_run_final_overland_mass(main_var_struct* var, int c) {
     quality_state& q = *var->quality;
-    const bool soil = var->options->soil_con_trans != 0;
-    const bool sed = var->options->sediment_contam != 0;
+    const bool soil = var->quality_opts->soil_con_trans != 0;
+    const bool sed = var->quality_opts->sediment_contam != 0;
     const bool explic = input_view(var)->chan_explic != 0;
     const bool wt = var->subsurface_opts->water_table != 0;
     const int classes = input_view(var)->sed_flags.num_sed_classes;
@@ -184,5 +187,5 @@ void con_run_final_global_out(main_var_struct* var, int c) {
         const double g = q.GLOBAL_GW_MASS[c];
         if (g <= 0.0) q.GLOBAL_MASS_OUT[c] -= g;
     }
-    if (!var->options->soil_con_trans) q.GLOBAL_MASS_OUT[c] += q.OV_INFIL_MASS[c];
+    if (!var->quality_opts->soil_con_trans) q.GLOBAL_MASS_OUT[c] += q.OV_INFIL_MASS[c];
 }

@@ -18,7 +18,9 @@
 #include "input/setup_books.h"
 #include "overland/overland_view.h"
 #include "quality/quality_messages.h"
+#include "quality/quality_options.h"
 #include "quality/quality_state.h"
+#include "quality/quality_view.h"
 #include "quality/sed_constituents.h"
 #include "soil/con_handover.h"
 #include "soil/soil_cards.h"
@@ -224,7 +226,7 @@ double con_top_layer_mass(double conc, double porosity, double thickness, double
 
 void malloc_basic_constituents(main_var_struct* var, int n, con_type kind) {
     quality_state& q = *var->quality;
-    dunveloptions& o = *var->options;
+    const quality_options& o = *var->quality_opts;
     const int cells = var->num_cells;
     const bool soil = o.soil_con_trans != 0;
     if (kind == CON_NUTRIENT) n = kNumKvlSpecies + (soil && o.nutrients ? kSoilSlots : 0);
@@ -362,9 +364,9 @@ void malloc_basic_constituents(main_var_struct* var, int n, con_type kind) {
 }
 
 void con_check_cards(main_var_struct* var) {
-    const dunveloptions& o = *var->options;
+    const quality_options& o = *var->quality_opts;
     const input_state& in = *input_view(var);
-    const bool overland = in.ov_con_trans || o.ov_con_trans || o.nutrients;
+    const bool overland = var->quality->ov_con_trans || o.ov_con_trans || o.nutrients;
     const char* refused = nullptr;
     if (o.soil_con_trans && !(in.green_ampt || in.inf_redist || in.inf_layered_soil))
         refused = quality_msg::kSoilConNeedsGreenAmpt;
@@ -381,7 +383,7 @@ void con_soil_setup(main_var_struct* var) {
     quality_state& q = *var->quality;
     const bool table =
         (var->options->mapping_table && in.mtable_flags.contaminants) || in.sed_flags.soil_erosion;
-    if (table || var->options->soil_con_trans) {
+    if (table || var->quality_opts->soil_con_trans) {
         const bool ga = in.inf_redist || in.green_ampt;
         if (ga) {
             soil_layer_depths_defaulted(var);
@@ -397,7 +399,7 @@ void con_soil_setup(main_var_struct* var) {
         }
         if (ga || in.inf_layered_soil) soil_layer_moisture_alloc(var, q.con_soil_layers);
     }
-    if (var->options->sediment_contam && !q.ov_sed_vol_susp) {
+    if (var->quality_opts->sediment_contam && !q.ov_sed_vol_susp) {
         const int classes = in.sed_flags.num_sed_classes;
         const int n = var->num_cells;
         q.ov_sed_vol_qsx.alloc(n, classes, "ov_sed_vol_qsx");
@@ -409,12 +411,14 @@ void con_soil_setup(main_var_struct* var) {
 }
 
 void Read_Overland_Contaminants(main_var_struct* var) {
-    if (!input_view(var)->ov_con_trans) return;
+    if (!quality_view(var)->ov_con_trans) return;
     dunveloptions& o = *var->options;
+    const quality_options& qo = *var->quality_opts;
     quality_state& q = *var->quality;
-    if (o.ov_point_source && !var->super_quiet) std::fputs(quality_msg::kNoPointSourceFile, stdout);
+    if (qo.ov_point_source && !var->super_quiet)
+        std::fputs(quality_msg::kNoPointSourceFile, stdout);
     // The exchange with the channels and the lake faces use the channel constituent arrays.
-    if (input_view(var)->chan_explic && !input_view(var)->chan_con_trans) {
+    if (input_view(var)->chan_explic && !quality_view(var)->chan_con_trans) {
         raise_error(ERR_STOP, "%s", quality_msg::kOvConNeedsChanCon);
         return;
     }
@@ -433,25 +437,26 @@ void Read_Overland_Contaminants(main_var_struct* var) {
         con_soil_setup(var);
         announce(var, quality_msg::kUniformContam);
         // No contaminant exists in this mode, so the uniform values reach nothing.
-        if (o.ov_disp_coef != 0.0 || o.ov_decay_coef != 0.0 || o.ov_uptake_rate != 0.0 ||
-            o.ov_mass_load != 0.0)
+        if (qo.ov_disp_coef != 0.0 || qo.ov_decay_coef != 0.0 || qo.ov_uptake_rate != 0.0 ||
+            qo.ov_mass_load != 0.0)
             std::fputs(quality_msg::kUniformCardsIgnored, stdout);
     }
     sed_con_add_classes(var);
     if (errptr.stop) return;
 
-    if (o.contam_map) {
+    if (qo.contam_map) {
         // The map replaces the first contaminant's load: without one it has nowhere to go.
         if (var->quality->num_contaminants < 1) {
             raise_error(ERR_STOP, "%s", quality_msg::kContamMapWithoutContaminant);
             return;
         }
-        if (!var->super_quiet) std::printf(quality_msg::kContamMapScreen, o.contam_map_file);
+        if (!var->super_quiet)
+            std::printf(quality_msg::kContamMapScreen, qo.contam_map_file.c_str());
         if (input_view(var)->summary_fp)
             std::fprintf(input_view(var)->summary_fp, quality_msg::kContamMapSummary,
-                         o.contam_map_file);
+                         qo.contam_map_file.c_str());
         double* values = var->quality->contam_map_values;
-        read_grass_map(var->quality->contam_map_fp, o.contam_map_file, MAPREAD_CELL_VALUES,
+        read_grass_map(var->quality->contam_map_fp, qo.contam_map_file, MAPREAD_CELL_VALUES,
                        &var->north, &var->south, &var->east, &var->west, &var->map_rows,
                        &var->map_cols, var->mask, values, nullptr, nullptr, var->rows, var->cols,
                        var->toolbox_mode);
@@ -463,11 +468,11 @@ void Read_Overland_Contaminants(main_var_struct* var) {
 }
 
 void init_ov_constituent_mb(main_var_struct* var) {
-    if (!input_view(var)->ov_con_trans) return;
+    if (!quality_view(var)->ov_con_trans) return;
     quality_state& q = *var->quality;
     const input_state& in = *input_view(var);
     const soil_state& s = *soil_view(var);
-    const bool soil = var->options->soil_con_trans != 0;
+    const bool soil = var->quality_opts->soil_con_trans != 0;
     double* th = q.con_layer_thickness;
     if (in.inf_redist) {
         th[1] = soil_view(var)->mixing_layer_depth / 100.0;
@@ -521,4 +526,13 @@ void init_ov_constituent_mb(main_var_struct* var) {
                 q.sed_bound_suspended_mass[i][j] = mass[j];
         }
     }
+}
+
+void quality_set_chan_con_trans(main_var_struct* var, int on) {
+    var->quality->chan_con_trans = on;
+}
+
+void quality_carry_nutrients_as_constituents(main_var_struct* var) {
+    var->quality->ov_con_trans = 1;
+    var->quality->con_trans = 1;
 }

@@ -38,3 +38,9 @@ void con_soil_setup(main_var_struct* var);
 void Read_Overland_Contaminants(main_var_struct* var);
 // Start-up: the initial constituent masses.
 void init_ov_constituent_mb(main_var_struct* var);
+// The channel's set-up switches the channel constituent transport (on for sediment routed as
+// constituents).
+void quality_set_chan_con_trans(main_var_struct* var, int on);
+// The nutrient start-up: the nutrient species are carried as constituents, so the overland and
+// channel-network constituent transport is on.
+void quality_carry_nutrients_as_constituents(main_var_struct* var);

@@ -13,6 +13,7 @@
 #include "overland/overland_options.h"
 #include "overland/overland_view.h"
 #include "quality/quality_messages.h"
+#include "quality/quality_options.h"
 #include "quality/quality_state.h"
 #include "quality/sed_contam.h"
 #include "quality/sed_transport.h"
@@ -352,7 +353,7 @@ bool gather_step(main_var_struct* var, double dt, erosion_step& s) {
     s.event_steps = var->event_steps;
     s.eroded = var->ov->ov_sed_vol_eroded;
     s.deposited = var->ov->ov_sed_vol_deposited;
-    if (var->options->sediment_contam && var->quality->ov_sed_vol_qsx &&
+    if (var->quality_opts->sediment_contam && var->quality->ov_sed_vol_qsx &&
         var->quality->ov_sed_vol_qsy) {
         s.qsx = var->quality->ov_sed_vol_qsx;
         s.qsy = var->quality->ov_sed_vol_qsy;

@@ -6,6 +6,7 @@
 #include "input/options.h"
 #include "overland/overland_view.h"
 #include "quality/nutrients.h"
+#include "quality/quality_options.h"
 #include "quality/quality_state.h"
 #include "soil/soil_view.h"
 
@@ -30,7 +31,7 @@ void chan_constituent_clocks_follow(main_var_struct* var, const process_clock& c
         var->quality->chan_decay_clock.next = chan.next;
         var->quality->chan_decay_clock.last = chan.last;
     }
-    if (var->options->nutrients) {
+    if (var->quality_opts->nutrients) {
         var->quality->chan_kinetics_clock.next = chan.next;
         var->quality->chan_kinetics_clock.last = chan.last;
     }

@@ -19,6 +19,7 @@
 #include "overland/overland_view.h"
 #include "quality/nutrients.h"
 #include "quality/quality_messages.h"
+#include "quality/quality_options.h"
 #include "quality/quality_state.h"
 
 namespace {
@@ -123,7 +124,7 @@ bool read_quantity(main_var_struct* var, const nutr_ov_input& in, int slot, bool
 } // namespace
 
 void ntr_ReadOVNtrInit(nutr_main* nutr, main_var_struct* var) {
-    const nutr_ov_input& in = var->options->nutr->ov_input;
+    const nutr_ov_input& in = var->quality_opts->nutr->ov_input;
     const master_table_flags& f = input_view(var)->mtable_flags;
     quality_state& q = *var->quality;
     nutr_ov& ov = nutr->ov;
@@ -221,7 +222,7 @@ void copy_soil_array(const double* src, double** dst, int col, int n) {
 
 void ntr_ReadKVLSoils(main_var_struct* var) {
     const master_table_flags& f = input_view(var)->mtable_flags;
-    const dunveloptions& o = *var->options;
+    const quality_options& o = *var->quality_opts;
     quality_state& q = *var->quality;
     nutr_soil& soil = q.nutr->soil;
     const int first = q.first_nutrient_index, n = var->num_cells;
@@ -322,7 +323,7 @@ void ntr_do_st_read_constituent(int kind, const char* name, int links, int maxno
 }
 
 void ntr_ReadSTNtrInit(nutr_main* nutr, main_var_struct* var) {
-    const nutr_st_input& in = var->options->nutr->st_input;
+    const nutr_st_input& in = var->quality_opts->nutr->st_input;
     const st_master_table_flags& f = input_view(var)->st_mtable_flags;
     const channel_state& ch = *chan_view(var);
     nutr_st& st = nutr->st;

@@ -11,13 +11,14 @@
 #include "quality/con_setup.h"
 #include "quality/nutrient_init.h"
 #include "quality/nutrients.h"
+#include "quality/quality_options.h"
 #include "quality/quality_state.h"
 
 #include <cstdio>
 
 void ntr_startup(main_var_struct* var) {
     quality_state& q = *var->quality;
-    const dunveloptions& o = *var->options;
+    const quality_options& o = *var->quality_opts;
     // A fresh object per run: nothing of an earlier run's nutrients carries over.
     q.nutr = std::make_unique<nutr_main>();
     nutr_main& nutr = *q.nutr;
@@ -27,7 +28,7 @@ void ntr_startup(main_var_struct* var) {
     ntraq_ReadAqEnv_ov(&nutr.aqenv, var);
     if (errptr.code != 0 || errptr.stop) return;
     nutr.ov.Malloc(var->num_cells, overland_view(var)->h.get(), var->gridsize, o.water_temp,
-                   o.kvl_nutrient_properties);
+                   o.kvl_nutrient_properties.get());
     malloc_basic_constituents(var, 0, CON_NUTRIENT);
     if (errptr.stop) return;
     ntr_ReadOVNtrInit(&nutr, var);
@@ -41,19 +42,20 @@ void ntr_chan_holders(main_var_struct* var) {
     quality_state& q = *var->quality;
     if (!q.nutr) return;
     const channel_state& ch = *chan_view(var);
-    const dunveloptions& o = *var->options;
+    const quality_options& o = *var->quality_opts;
     nutr_main& nutr = *q.nutr;
     nutr.st.Malloc(ch.links, ch.maxnodes, ch.area.get(), ch.chan_dx.get(), o.water_temp,
-                   ch.ltype.get(), ch.yp.get(), ch.bel.get(), o.kvl_nutrient_properties);
+                   ch.ltype.get(), ch.yp.get(), ch.bel.get(), o.kvl_nutrient_properties.get());
     if (ch.lakes_present)
-        nutr.lk.malloc(ch.num_lakes, ch.lake_volume.get(), o.water_temp, o.kvl_nutrient_properties);
+        nutr.lk.malloc(ch.num_lakes, ch.lake_volume.get(), o.water_temp,
+                       o.kvl_nutrient_properties.get());
 }
 
 void ntr_chan_startup(main_var_struct* var) {
     quality_state& q = *var->quality;
     if (!q.nutr) return;
     const channel_state& ch = *chan_view(var);
-    const dunveloptions& o = *var->options;
+    const quality_options& o = *var->quality_opts;
     nutr_main& nutr = *q.nutr;
     const int f = q.first_nutrient_index;
     nutr.st.Init(ch.link_dim, ch.node_dim, ch.nx.get(), ch.ltype.get(), f, o.chan_ph,

@@ -14,7 +14,9 @@
 #include "overland/con_handover.h"
 #include "overland/overland_view.h"
 #include "quality/ov_con_cells.h"
+#include "quality/quality_options.h"
 #include "quality/quality_state.h"
+#include "quality/quality_view.h"
 #include "quality/sed_constituents.h"
 #include "soil/con_handover.h"
 #include "soil/layered.h"
@@ -88,7 +90,7 @@ void precip_source(main_var_struct* var, int i, double dt) {
     double* mass = q.ov_mass[i];
     double* conc = var->quality->ov_conc[i];
     const double* h_old = overland_view(var)->h_old;
-    double* total = var->options->sediment_contam && !attached_only(var)
+    double* total = var->quality_opts->sediment_contam && !attached_only(var)
                         ? q.sed_bound_suspended_mass[i]
                         : nullptr;
     double gained = 0.0; // g
@@ -118,7 +120,7 @@ void inf_source(main_var_struct* var, int i) {
     double* soil_in = q.soil_infil_dmt[i];
     const double* h = overland_view(var)->h;
     const double* vol = soil_view(var)->ov_infil_vol;
-    double* total = var->options->sediment_contam && !attached_only(var)
+    double* total = var->quality_opts->sediment_contam && !attached_only(var)
                         ? q.sed_bound_suspended_mass[i]
                         : nullptr;
     for (int j = 1; j <= var->num_cells; ++j) {
@@ -163,7 +165,7 @@ void ov_first_order_uptake_source(main_var_struct* var, int i, double dt) {
     const double* Cs = q.soil_surface_conc[i];
     double* soil = q.soil_column_mass[i];
     double* src = q.ov_uptake_src[i];
-    const bool soil_transport = var->options->soil_con_trans != 0;
+    const bool soil_transport = var->quality_opts->soil_con_trans != 0;
     for (int j = 1; j <= var->num_cells; ++j) {
         if (con_cell_in_lake(var, j) || h[j] <= kUptakeMinDepth || soil[j] <= kTiny) continue;
         const double C = conc[j];
@@ -247,7 +249,7 @@ void nutrient_hooks(main_var_struct* var, double every) {
         q.kinetics_clock.last = now;
         q.kinetics_clock.next = now + every;
     }
-    if (var->options->soil_con_trans && q.soil_interact_clock.due(now, tol)) {
+    if (var->quality_opts->soil_con_trans && q.soil_interact_clock.due(now, tol)) {
         q.soil_interact_dt = now - q.soil_interact_clock.last;
         nutr.update_hmet(var, q.soil_interact_dt);
         const double* rain = var->forcing_opts->interception ? forcing_view(var)->ri_eff.get()
@@ -282,12 +284,12 @@ double ov_source_dmdt(main_var_struct* var, int i, int j, double dt) {
     double m = q.mass_ov_cell[j];
     const double m0 = m;
     const double now = var->now;
-    const bool soil = var->options->soil_con_trans != 0;
+    const bool soil = var->quality_opts->soil_con_trans != 0;
     const double& exfil = soil_view(var)->ov_exfil_con_mass[i][j];
     if (var->subsurface_opts->water_table && soil_view(var)->yes_exfil &&
         soil_view(var)->yes_exfil[j] && std::fabs(exfil) > kTiny) {
         const double last =
-            var->options->soil_con_trans ? q.soil_con_clock.last : q.ov_con_clock.last;
+            var->quality_opts->soil_con_trans ? q.soil_con_clock.last : q.ov_con_clock.last;
         const double X = time_check(dt, (now - last) * kDaySeconds, exfil);
         m += X;
         soil_exfil_con_mass_taken(var, i, j, X);
@@ -315,7 +317,7 @@ double ov_source_dmdt(main_var_struct* var, int i, int j, double dt) {
             q.ov_decay_dmt[i] -= release(m, q.ov_decay_src[i][j], dt, T, -1.0);
         }
     }
-    if (var->options->sediment_contam && q.ov_sed_src[i] != nullptr) {
+    if (var->quality_opts->sediment_contam && q.ov_sed_src[i] != nullptr) {
         // The re-partitioning's dissolved share; a cut keeps the rest pending.
         const double T = (now - q.ov_con_clock.last) * kDaySeconds;
         q.ov_sed_source_dmt[i] += release(m, q.ov_sed_src[i][j], dt, T, 1.0, on_cut::keep_rest);
@@ -335,7 +337,7 @@ double ov_source_dmdt(main_var_struct* var, int i, int j, double dt) {
 }
 
 void mainloop_ov_source_term(main_var_struct* var) {
-    if (!input_view(var)->ov_con_trans) return;
+    if (!quality_view(var)->ov_con_trans) return;
     quality_state& q = *var->quality;
     const double now = var->now;
     const double tol = var->time_tol;
@@ -361,12 +363,12 @@ void mainloop_ov_source_term(main_var_struct* var) {
         q.inf_src_dt = fire(q.inf_src_clock, now, soil_view(var)->inf_clock.next);
     }
     const double step = q.ov_con_clock.dt_days;
-    const double factor = input_view(var)->kinetics_timestep_factor;
+    const double factor = quality_view(var)->kinetics_timestep_factor;
     if (q.contam_table && q.uptake_clock.due(now, tol)) {
         const double dt = (now - q.uptake_clock.last) * kDaySeconds;
         for (int i = 1; i <= n; ++i)
             if (q.constituent_type[i] == CON_CONTAMINANT) ov_first_order_uptake_source(var, i, dt);
-        const double next = now + step * (var->options->soil_con_trans ? 1.0 : factor);
+        const double next = now + step * (var->quality_opts->soil_con_trans ? 1.0 : factor);
         q.uptake_dt = fire(q.uptake_clock, now, next);
     }
     if (q.contam_table && q.decay_clock.due(now, tol)) {
@@ -375,7 +377,7 @@ void mainloop_ov_source_term(main_var_struct* var) {
             if (q.constituent_type[i] == CON_CONTAMINANT) ov_first_order_decay_source(var, i, dt);
         q.decay_dt = fire(q.decay_clock, now, now + factor * step);
     }
-    if (var->options->nutrients && q.nutr) nutrient_hooks(var, factor * step);
+    if (var->quality_opts->nutrients && q.nutr) nutrient_hooks(var, factor * step);
     if (!input_view(var)->chan_explic) {
         if (q.ov_exit_clock.due(now, tol)) {
             const int out = var->outlet_cell;
@@ -389,7 +391,7 @@ void mainloop_ov_source_term(main_var_struct* var) {
 }
 
 void mainloop_ov_contam_pointsource(main_var_struct* var) {
-    if (!input_view(var)->ov_con_trans || !var->options->ov_point_source) return;
+    if (!quality_view(var)->ov_con_trans || !var->quality_opts->ov_point_source) return;
     const double now = var->now;
     if (var->quality->ov_con_clock.next - now >= var->time_tol) return;
     // No input fills the point discharges (q_cell_point stays 0), so no water is added here;

@@ -16,7 +16,9 @@
 #include "quality/ov_con_cells.h"
 #include "quality/ov_con_sources.h"
 #include "quality/quality_messages.h"
+#include "quality/quality_options.h"
 #include "quality/quality_state.h"
+#include "quality/quality_view.h"
 #include "quality/sed_constituents.h"
 #include "soil/soil_view.h"
 
@@ -176,7 +178,7 @@ void book_step(main_var_struct* var, int i) {
     book(q.ov_exfil_dmt, {&q.OV_EXFIL_MASS, &q.event_ov_exfil_mass});
     book(q.ov_kvl_dmt_out, {&q.event_ov_kvl_mass_out, &q.OV_KVL_MASS_OUT, &q.GLOBAL_KVL_MASS_OUT});
     book(q.ov_kvl_dmt_in, {&q.event_ov_kvl_mass_in, &q.OV_KVL_MASS_IN, &q.GLOBAL_KVL_MASS_IN});
-    if (var->options->sediment_contam && i <= q.ov_sed_source_dmt.get_num_cells()) {
+    if (var->quality_opts->sediment_contam && i <= q.ov_sed_source_dmt.get_num_cells()) {
         book(q.ov_sed_source_dmt, {&q.OV_SED_SOURCE_MASS, &q.event_ov_sed_source_mass});
         q.ov_sed_source_dmt[i] = 0.0;
     }
@@ -196,7 +198,7 @@ void hand_on_stranded(main_var_struct* var, int i, int j) {
     } else if (con_cell_in_lake(var, j)) {
         if (var->quality->lake_ov_inflow_mass)
             var->quality->lake_ov_inflow_mass[i][chan_view(var)->lake_mask[j]] += m;
-    } else if (!var->options->soil_con_trans) {
+    } else if (!var->quality_opts->soil_con_trans) {
         // Booked as uptake towards the soil, so that the overland balance sees it leave.
         q.soil_column_mass[i][j] += m;
         q.ov_uptake_dmt[i] -= m;
@@ -270,7 +272,7 @@ const double* start_depths(main_var_struct* var) {
 } // namespace
 
 void mainloop_overland_transport(main_var_struct* var) {
-    if (!input_view(var)->ov_con_trans) return;
+    if (!quality_view(var)->ov_con_trans) return;
     quality_state& q = *var->quality;
     if (!q.ov_con_clock.due(var->now, var->time_tol)) return;
     // The interval since the last step, reckoned as the routing reckons its own, so that the
@@ -344,7 +346,7 @@ void mainloop_overland_transport(main_var_struct* var) {
         }
         q.event_ov_neg_mass[i] += cut;
         q.OV_NEG_MASS[i] += cut;
-        if (var->options->sediment_contam && q.sed_bound_suspended_mass[i] != nullptr) {
+        if (var->quality_opts->sediment_contam && q.sed_bound_suspended_mass[i] != nullptr) {
             // The dissolved mass joins the attached mass the sediment step left.
             double* total = q.sed_bound_suspended_mass[i];
             for (int j = 1; j <= n; ++j) {

@@ -2,11 +2,11 @@
 
 #include "framework/run_state.h"
 #include "input/openfiles.h"
-#include "input/options.h"
+#include "quality/quality_options.h"
 #include "quality/quality_state.h"
 
 void quality_open_contam_map(main_var_struct* var) {
-    dunveloptions& o = *var->options;
+    quality_options& o = *var->quality_opts;
     if (o.contam_map == 1)
         open_option_file(var->quality->contam_map_fp, o.contam_map_file, "r", "contam");
 }
@@ -20,6 +20,9 @@ void quality_close_files(main_var_struct* var) {
         &s.total_chan_kn_fp,
         &s.contam_map_fp,
         &s.con_output_fp,
+        &s.outlet_sed_flux_fp,
+        &s.outlet_sed_tss_fp,
+        &s.out_tss_loc_fp,
     };
     for (gFILE* f : files)
         f->close();

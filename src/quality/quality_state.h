@@ -605,4 +605,33 @@ struct quality_state {
     fixed_array_2d<double> lake_mass;           // [constituent][lake] matrix
     fixed_array_2d<double> lake_conc;           // [constituent][lake] matrix
     fixed_array_2d<double> lake_ov_inflow_mass; // [constituent][lake] matrix
+
+    // ---- Switches the project reader derives from the cards (quality_derive_switches); the
+    // sediment and nutrient start-ups switch the transport on for what they carry ----
+    int ov_con_trans = 0; // overland constituent transport on (card OV_CON_TRANS)
+    // 1 when OV_CON_TRANS is 1 (set by the project reader); read by nothing yet
+    int ov_contaminants = 0;
+    int con_trans = 0; // 1 when overland or channel constituent transport is on
+    // multiplier of the constituent time step for kinetics updates (card KINETICS_TIMESTEP_FACTOR;
+    // default 1.0)
+    double kinetics_timestep_factor = 1.0;
+    // with explicit channel routing only:
+    int chan_con_trans = 0; // channel constituent transport on (card CHAN_CON_TRANS)
+    // uniform channel dispersion coefficient that seeds the per-node dispersion array (card
+    // CHAN_DISP_COEF)
+    double chan_disp_coef = 0.0;
+    // initial dissolved concentration given to every channel node and lake (card INIT_CHAN_CONC)
+    double init_chan_conc = 0.0;
+    // first-order channel/lake decay coefficient per day; divided by 86400 into the per-second
+    // decay arrays (card CHAN_DECAY_COEF)
+    double chan_decay_coef_per_day = 0.0;
+    // 1 when concentration series at locations are written (card OUT_CON_LOCATION)
+    int out_con_location = 0;
+    // 1 when mass series at locations are written (card OUT_MASS_LOCATION)
+    int out_mass_location = 0;
+
+    // ---- The sediment series files the sediment start-up opens and output writes ----
+    gFILE outlet_sed_flux_fp; // the outlet sedigraph (card OUTLET_SED_FLUX)
+    gFILE outlet_sed_tss_fp;  // the outlet suspended-sediment series (card OUTLET_SED_TSS)
+    gFILE out_tss_loc_fp;     // the suspended-sediment series at locations (card OUT_TSS_LOC)
 };

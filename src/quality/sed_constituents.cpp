@@ -16,6 +16,7 @@
 #include "quality/erosion.h"
 #include "quality/ov_con_cells.h"
 #include "quality/quality_messages.h"
+#include "quality/quality_options.h"
 #include "quality/quality_state.h"
 #include "quality/sediment.h"
 
@@ -66,12 +67,14 @@ void lake_contents(main_var_struct* var, const ov_sed_var_struct& sed) {
 } // namespace
 
 bool sed_con_switch_on(main_var_struct* var) {
-    if (var->options->sediment_contam) {
-        raise_error(ERR_STOP, quality_msg::kSedContamSchemeTwo, var->options->soil_erosion);
+    if (var->quality_opts->sediment_contam) {
+        raise_error(ERR_STOP, quality_msg::kSedContamSchemeTwo, var->quality_opts->soil_erosion);
         return false;
     }
     // The classes leave the surface into the channels as channel constituents.
-    input_sed_constituents_switched_on(var);
+    quality_state& q = *var->quality;
+    q.ov_con_trans = q.ov_contaminants = q.con_trans = 1;
+    if (input_view(var)->chan_explic) q.chan_con_trans = 1;
     return true;
 }
 

@@ -11,7 +11,9 @@
 #include "overland/con_handover.h"
 #include "overland/overland_view.h"
 #include "quality/quality_messages.h"
+#include "quality/quality_options.h"
 #include "quality/quality_state.h"
+#include "quality/quality_view.h"
 #include "quality/sediment.h"
 #include "soil/layered.h"
 #include "soil/soil_view.h"
@@ -256,7 +258,7 @@ void ov_sediment_contam(main_var_struct* var, int i) {
 }
 
 void mainloop_ov_sediment_contam(main_var_struct* var) {
-    if (!var->options->sediment_contam || !input_view(var)->ov_con_trans) return;
+    if (!var->quality_opts->sediment_contam || !quality_view(var)->ov_con_trans) return;
     quality_state& q = *var->quality;
     if (!q.ov_con_clock.due(var->now, var->time_tol) || !q.ov_sed || !q.ov_vol_sed_susp) return;
     const int n = var->num_cells;
@@ -309,7 +311,7 @@ void mainloop_ov_sediment_contam(main_var_struct* var) {
 }
 
 void sed_contam_event_start(main_var_struct* var) {
-    if (!var->options->sediment_contam || !input_view(var)->ov_con_trans) return;
+    if (!var->quality_opts->sediment_contam || !quality_view(var)->ov_con_trans) return;
     quality_state& q = *var->quality;
     if (!q.ov_sed_vol_susp) return;
     const int classes = input_view(var)->sed_flags.num_sed_classes;

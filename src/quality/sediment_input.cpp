@@ -20,6 +20,7 @@
 #include "input/options.h"
 #include "overland/con_handover.h"
 #include "quality/quality_messages.h"
+#include "quality/quality_options.h"
 #include "quality/quality_state.h"
 #include "quality/sediment.h"
 #include "quality/sed_constituents.h"
@@ -211,9 +212,10 @@ int ReadSedErosPropsMasterTable(main_var_struct* var, const std::string& file, i
 }
 
 void main_opensedfiles(main_var_struct* var) {
-    ov_sed_flags& f = var->input->sed_flags;
+    const ov_sed_flags& f = input_view(var)->sed_flags;
     if (f.soil_erosion == 0) return;
-    const dunveloptions& o = *var->options;
+    const quality_options& o = *var->quality_opts;
+    quality_state& q = *var->quality;
     const bool sedigraphs =
         input_view(var)->in_sed_loc == 1 && input_view(var)->chan_sed_routing == 1;
     // With MAP_TYPE 0 the suspended-sediment and flux cards name folders of grid files, which
@@ -221,37 +223,34 @@ void main_opensedfiles(main_var_struct* var) {
     // headers: here a file that cannot be written stops the run naming its role, and is closed
     // again for them.
     if (f.vol_sed_susp == 1 && var->job->map_type != 0) {
-        if (!open_sed_file(f.vol_sed_susp_fp, f.vol_sed_susp_file, "w",
-                           "output suspended sediment"))
-            return;
-        f.vol_sed_susp_fp.close();
+        gFILE test;
+        if (!open_sed_file(test, o.vol_sed_susp.c_str(), "w", "output suspended sediment")) return;
     }
     if (f.max_sed_flux == 1 && var->job->map_type != 0) {
-        if (!open_sed_file(f.max_sed_flux_fp, f.max_sed_flux_file, "w", "output sediment flux"))
-            return;
-        f.max_sed_flux_fp.close();
+        gFILE test;
+        if (!open_sed_file(test, o.max_sed_flux.c_str(), "w", "output sediment flux")) return;
     }
-    if (!open_sed_file(f.outlet_sed_flux_fp, f.outlet_sed_flux_file, "w",
+    if (!open_sed_file(q.outlet_sed_flux_fp, o.outlet_sed_flux_file.c_str(), "w",
                        "outlet sediment hydrograph"))
         return;
-    if (var->options->outlet_sed_tss == 1 &&
-        !open_sed_file(f.outlet_sed_tss_fp, f.outlet_sed_tss_file, "w", "outlet sediment tss file"))
+    if (o.outlet_sed_tss == 1 && !open_sed_file(q.outlet_sed_tss_fp, o.outlet_sed_tss_file.c_str(),
+                                                "w", "outlet sediment tss file"))
         return;
     if (!sedigraphs) return;
-    if (!open_sed_file(var->input->in_sed_hyd_location_fp, o.in_sed_loc_file, "r",
+    if (!open_sed_file(var->input->in_sed_hyd_location_fp, o.in_sed_loc_file.c_str(), "r",
                        "input sed. hydrograph locations") ||
-        !open_sed_file(var->input->out_sed_hyd_location_fp, o.out_sed_loc_file, "w",
+        !open_sed_file(var->input->out_sed_hyd_location_fp, o.out_sed_loc_file.c_str(), "w",
                        "output sed. hydrograph locations"))
         return;
-    if (var->options->out_tss_loc == 1)
-        open_sed_file(f.out_tss_loc_fp, f.out_tss_loc_file, "w",
+    if (o.out_tss_loc == 1)
+        open_sed_file(q.out_tss_loc_fp, o.out_tss_loc_file.c_str(), "w",
                       "output sediment tss hydrograph locations");
 }
 
 void Read_Sediments(main_var_struct* var) {
     const ov_sed_flags& f = input_view(var)->sed_flags;
     if (f.soil_erosion == 0) return;
-    const dunveloptions& o = *var->options;
+    const quality_options& o = *var->quality_opts;
     var->quality->ov_sed = std::make_unique<ov_sed_var_struct>();
     ov_sed_var_struct& sed = *var->quality->ov_sed;
 
@@ -259,7 +258,15 @@ void Read_Sediments(main_var_struct* var) {
     var->quality->adjust_elev = o.adjust_elev;
     var->quality->sand_size = o.sand_size;
     var->quality->sed_porosity = o.sed_porosity;
-    input_sed_options_taken(var, sed_kin_viscosity(std::max(o.water_temp, 0.0)));
+    input_sed_cards cards;
+    cards.soil_erosion = o.soil_erosion;
+    cards.in_sed_loc = o.in_sed_loc;
+    cards.in_sed_loc_file = o.in_sed_loc_file;
+    cards.net_sed_volume_given = o.net_sed_volume_given;
+    cards.max_sed_flux_given = o.max_sed_flux_given;
+    cards.vol_sed_susp_given = o.vol_sed_susp_given;
+    cards.water_temp = o.water_temp;
+    input_sed_options_taken(var, cards, sed_kin_viscosity(std::max(o.water_temp, 0.0)));
 
     main_opensedfiles(var);
     if (errptr.stop) return;

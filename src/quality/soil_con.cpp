@@ -10,7 +10,9 @@
 #include "overland/overland_options.h"
 #include "overland/overland_view.h"
 #include "quality/ov_con_cells.h"
+#include "quality/quality_options.h"
 #include "quality/quality_state.h"
+#include "quality/quality_view.h"
 #include "soil/con_handover.h"
 #include "soil/layered.h"
 #include "soil/multi_layer.h"
@@ -249,9 +251,9 @@ void sct::soil_contaminant_transport(main_var_struct* var, int i, int cells) {
     s.var = var;
     s.i = i;
     s.dx = var->gridsize;
-    s.static_conc = var->options->soil_static_conc != 0;
+    s.static_conc = var->quality_opts->soil_static_conc != 0;
     // Nutrient kinds move by a rule of their own: only infiltration and the surface exchange.
-    s.noflux = var->options->soil_noflux != 0 || q.constituent_type[i] != CON_CONTAMINANT;
+    s.noflux = var->quality_opts->soil_noflux != 0 || q.constituent_type[i] != CON_CONTAMINANT;
     s.water_table = var->subsurface_opts->water_table != 0;
     s.M = q.sct_mass;
     s.C = q.sct_conc;
@@ -273,7 +275,7 @@ void sct::soil_contaminant_transport(main_var_struct* var, int i, int cells) {
 }
 
 void mainloop_soil_contaminant(main_var_struct* var) {
-    if (!var->options->soil_con_trans || !input_view(var)->ov_con_trans) return;
+    if (!var->quality_opts->soil_con_trans || !quality_view(var)->ov_con_trans) return;
     quality_state& q = *var->quality;
     if (!q.soil_con_clock.due(var->now, var->time_tol)) return;
     const double dt = (var->now - q.soil_con_clock.last) * 86400.0;
@@ -299,11 +301,12 @@ void mainloop_soil_contaminant(main_var_struct* var) {
         q.kinetics_dt = var->now - q.soil_kinetics_clock.last;
         q.soil_kinetics_clock.last = var->now;
         q.soil_kinetics_clock.next =
-            input_view(var)->kinetics_timestep_factor * soil_view(var)->sm_clock.dt_days + var->now;
+            quality_view(var)->kinetics_timestep_factor * soil_view(var)->sm_clock.dt_days +
+            var->now;
     }
 
-    const bool static_conc = var->options->soil_static_conc != 0;
-    const bool sediment = var->options->sediment_contam != 0;
+    const bool static_conc = var->quality_opts->soil_static_conc != 0;
+    const bool sediment = var->quality_opts->sediment_contam != 0;
     for (int i = 1; i <= q.num_constituents; ++i) {
         const bool contaminant = q.constituent_type[i] == CON_CONTAMINANT;
         double decayed = 0.0;
@@ -390,10 +393,10 @@ void mainloop_soil_contaminant(main_var_struct* var) {
 }
 
 void soil_con_book_pending(main_var_struct* var) {
-    if (!var->options->soil_con_trans || !input_view(var)->ov_con_trans) return;
+    if (!var->quality_opts->soil_con_trans || !quality_view(var)->ov_con_trans) return;
     quality_state& q = *var->quality;
-    const bool static_conc = var->options->soil_static_conc != 0;
-    const bool sediment = var->options->sediment_contam != 0;
+    const bool static_conc = var->quality_opts->soil_static_conc != 0;
+    const bool sediment = var->quality_opts->sediment_contam != 0;
     for (int i = 1; i <= q.num_constituents; ++i) {
         double* settled = sediment ? q.sed_bound_settled_mass[i] : nullptr;
         for (int j = 1; j <= var->num_cells; ++j) {

@@ -66,6 +66,7 @@
 #include "quality/nutrient_checks.h"
 #include "quality/ov_con_sources.h"
 #include "quality/ov_con_transport.h"
+#include "quality/quality_cards.h"
 #include "quality/quality_files.h"
 #include "quality/sed_contam.h"
 #include "quality/soil_con.h"
@@ -276,6 +277,8 @@ void install_process_cards() {
     dq_install_section(forcing_card_section());
     // soil: the infiltration and soil cards
     dq_install_section(soil_card_section());
+    // quality: the sediment, contaminant and nutrient cards
+    dq_install_section(quality_card_section());
     main_openfiles_set_opener(openfiles_slot::interception_maps, forcing_open_interception_maps);
     main_openfiles_set_opener(openfiles_slot::permafrost_output, snow_open_gipl_output);
     main_openfiles_set_opener(openfiles_slot::swe_hotstart, snow_open_swe_hotstart);

@@ -16,6 +16,7 @@
 #include "output/output_state.h"
 #include "overland/overland_options.h"
 #include "overland/overland_state.h"
+#include "quality/quality_options.h"
 #include "run/run_messages.h"
 #include "run/scheduler.h"
 #include "run/time_step_setup.h"
@@ -54,7 +55,8 @@ bool idle_between_events(const main_var_struct* var) {
 // In the end test: the overland clock, the run's base clock, and the idle process clocks
 // move to the next event's start T.
 void jump_to_next_event(main_var_struct* var, bool after_flood) {
-    if (var->options->ov_point_source || !idle_between_events(var) || !next_event_exists(var)) return;
+    if (var->quality_opts->ov_point_source || !idle_between_events(var) || !next_event_exists(var))
+        return;
     const double T = var->input->event_start_julian[var->soil->event_num + 1];
     sched_wait_for_event(var, T, after_flood);
 }

@@ -38,6 +38,8 @@
 #include "overland/wetlands.h"
 #include "quality/con_setup.h"
 #include "quality/nutrient_startup.h"
+#include "quality/quality_options.h"
+#include "quality/quality_state.h"
 #include "quality/sediment_input.h"
 #include "run/cell_arrays.h"
 #include "run/run_context.h"
@@ -104,7 +106,7 @@ void nutrient_startup(main_var_struct* var) {
     con_soil_setup(var);
     ntr_startup(var);
     if (errptr.code != 0 || errptr.stop) return;
-    input_carry_nutrients_as_constituents(var);
+    quality_carry_nutrients_as_constituents(var);
 }
 
 // Row 41: the reservoir-model flux record and its set-up, after the channel network, whose
@@ -174,11 +176,11 @@ constexpr read_row kReadingOrder[] = {
      after_row::stop_test},
     {[](R var) { return var.overland_opts->ovr_flow_block != 0; }, Read_Ovr_Flow_Block,
      after_row::stop_test},
-    {[](R var) { return var.options->soil_con_trans || var.options->sediment_contam; },
+    {[](R var) { return var.quality_opts->soil_con_trans || var.quality_opts->sediment_contam; },
      con_check_cards, after_row::stop_test},
     {[](R var) { return var.input->sed_flags.soil_erosion != 0; }, Read_Sediments,
      after_row::stop_test},
-    {[](R var) { return var.input->ov_con_trans != 0; }, Read_Overland_Contaminants,
+    {[](R var) { return var.quality->ov_con_trans != 0; }, Read_Overland_Contaminants,
      after_row::stop_test},
     {[](R var) { return var.options->in_theta_location == 1; }, Read_Theta_Locations,
      after_row::stop_test},
@@ -191,7 +193,8 @@ constexpr read_row kReadingOrder[] = {
     {nullptr, ReadOVHotstart, after_row::stop_test},
     {[](R var) { return var.soil_opts->read_sm_hotstart != 0; }, ReadSMHotstart,
      after_row::stop_test},
-    {[](R var) { return var.options->nutrients != 0; }, nutrient_startup, after_row::code_test},
+    {[](R var) { return var.quality_opts->nutrients != 0; }, nutrient_startup,
+     after_row::code_test},
     {[](R var) { return var.input->chan_explic != 0; }, Read_New_Streams, after_row::stop_test},
     {[](R var) { return var.subsurface_opts->storm_sewer == 1; }, Read_Superlink,
      after_row::stop_test},
@@ -204,8 +207,8 @@ constexpr read_row kReadingOrder[] = {
          return var.subsurface_opts->storm_drain == 1 && var.subsurface_opts->drain_output != 0;
      },
      open_drain_output, after_row::stop_test},
-    {[](R var) { return var.options->nutrients && var.options->soil_con_trans; }, ntr_soil_startup,
-     after_row::go_on},
+    {[](R var) { return var.quality_opts->nutrients && var.quality_opts->soil_con_trans; },
+     ntr_soil_startup, after_row::go_on},
     {[](R var) { return var.input->q8_opts != nullptr && var.input->q8_opts->q8_fluxes != 0; },
      q8_flux_startup, after_row::stop_test},
 };

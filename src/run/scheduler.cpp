@@ -13,6 +13,8 @@
 #include "overland/overland_state.h"
 #include "quality/con_clocks.h"
 #include "quality/follow_clocks.h"
+#include "quality/quality_options.h"
+#include "quality/quality_state.h"
 #include "snow/snow_clocks.h"
 #include "soil/soil_clocks.h"
 #include "soil/soil_event.h"
@@ -50,7 +52,7 @@ void dry_period_jump(main_var_struct* var) {
         infil_clock_take_step(var, et.dt, et.dt_days);
         infil_clock_set_next(var, et.next);
         sm_clock_follow_infil(var);
-        if (var->options->soil_con_trans) soil_con_clock_set_next(var, inf.next);
+        if (var->quality_opts->soil_con_trans) soil_con_clock_set_next(var, inf.next);
     } else {
         infil_clock_jump(var, ov.last, ov.next);
     }
@@ -70,7 +72,7 @@ void dry_period_jump(main_var_struct* var) {
         }
     }
 
-    if (var->input->ov_con_trans) ov_con_clocks_jump(var, inf, ov);
+    if (var->quality->ov_con_trans) ov_con_clocks_jump(var, inf, ov);
     bmp_clock_follow(var);
 }
 
@@ -89,10 +91,10 @@ void start_wet_period(main_var_struct* var, bool bmp) {
     infil_clock_restart(var, now);
     ov_clock_restart(var, now);
     var->wet_start_time = now;
-    if (var->input->ov_con_trans == 1) ov_con_clocks_wet_start(var, ov, inf);
+    if (var->quality->ov_con_trans == 1) ov_con_clocks_wet_start(var, ov, inf);
     if (var->input->sm_accounting == 1) {
         sm_clock_follow_infil(var);
-        if (var->options->soil_con_trans == 1)
+        if (var->quality_opts->soil_con_trans == 1)
             soil_con_clock_set_next(var, var->soil->sm_clock.next);
         soil_wet_period_start(var);
     }
@@ -107,7 +109,7 @@ void pipes_wake_overland(main_var_struct* var, bool bmp) {
     soil_set_wet_period(var, 1);
     ov_clock_restart(var, var->now);
     if (var->input->inf_redist) soil_set_redist_active(var, 1);
-    if (var->input->ov_con_trans) ov_con_clocks_wake(var, var->ov->clock);
+    if (var->quality->ov_con_trans) ov_con_clocks_wake(var, var->ov->clock);
     if (bmp) bmp_clock_follow(var);
 }
 
@@ -121,13 +123,13 @@ void pipes_wake_channels(main_var_struct* var) {
 // constituent clocks follow.
 void aquifer_wakes_channels(main_var_struct* var, double step) {
     chan_clock_start_now(var, step);
-    if (var->input->chan_con_trans) chan_constituents_follow(var, var->chan->stream_loss != 0);
+    if (var->quality->chan_con_trans) chan_constituents_follow(var, var->chan->stream_loss != 0);
 }
 
 // Infiltration went to sleep between events: the overland constituents' transport and
 // infiltration source, uptake and decay sleep with it.
 void infiltration_sleeps(main_var_struct* var) {
-    if (var->input->ov_con_trans) ov_con_clocks_sleep_until(var, var->soil->inf_clock.next);
+    if (var->quality->ov_con_trans) ov_con_clocks_sleep_until(var, var->soil->inf_clock.next);
 }
 
 // Overland point sources due: the overland and infiltration clocks step no later than one
@@ -158,7 +160,7 @@ void sched_start_clocks(main_var_struct* var, double T, double first, double eve
     else
         ov_clock_restart(var, first); // one overland step after the event start
     if (var->options->tpx_event_num_given) ov_clock_next_at(var, T);
-    if (var->options->nutrients) nutr_clock_follow(var, var->ov->clock);
+    if (var->quality_opts->nutrients) nutr_clock_follow(var, var->ov->clock);
 
     weather_clocks_start(var, T);
     snow_clocks_start(var, T);
@@ -173,14 +175,14 @@ void sched_start_clocks(main_var_struct* var, double T, double first, double eve
 
 void sched_start_following_clocks(main_var_struct* var, double T, double first) {
     chan_clock_start(var, T, first);
-    if (var->input->chan_explic == 1 && var->input->chan_con_trans) {
+    if (var->input->chan_explic == 1 && var->quality->chan_con_trans) {
         chan_constituents_follow(var, var->subsurface->gw_simulation != 0);
         // The soil kinetics of the nutrient model start with the channel's constituent clocks.
-        if (var->options->nutrients) soil_kinetics_clock_follow(var, var->soil->sm_clock);
+        if (var->quality_opts->nutrients) soil_kinetics_clock_follow(var, var->soil->sm_clock);
     }
     pipe_clocks_start(var, T, first);
     con_clocks_start(var, T);
-    if (var->input->ov_con_trans && var->options->ov_point_source) {
+    if (var->quality->ov_con_trans && var->quality_opts->ov_point_source) {
         ov_clock_set_last(var, T);
         infil_clock_set_last(var, T);
     }
@@ -199,21 +201,21 @@ void sched_event_start_clocks(main_var_struct* var) {
 
 void sched_event_start_sm_clock(main_var_struct* var) {
     sm_clock_event_start(var);
-    if (var->input->sm_accounting && var->options->soil_con_trans)
+    if (var->input->sm_accounting && var->quality_opts->soil_con_trans)
         soil_con_clock_set_next(var, var->soil->sm_clock.next);
 }
 
 void sched_event_start_channel_clocks(main_var_struct* var) {
     if (var->input->chan_explic != 1) return;
     chan_clock_event_start(var);
-    if (var->input->ov_con_trans) ov_chan_src_clock_follow(var, var->ov->clock);
-    if (var->input->chan_con_trans) chan_constituents_follow(var, var->chan->stream_loss != 0);
+    if (var->quality->ov_con_trans) ov_chan_src_clock_follow(var, var->ov->clock);
+    if (var->quality->chan_con_trans) chan_constituents_follow(var, var->chan->stream_loss != 0);
 }
 
 void sched_wait_for_event(main_var_struct* var, double T, bool after_flood) {
     ov_clock_next_at(var, T);
     chan_clock_wait_for_event(var, T, after_flood);
-    if (var->input->chan_con_trans && (var->input->chan_explic || !after_flood))
+    if (var->quality->chan_con_trans && (var->input->chan_explic || !after_flood))
         chan_constituents_follow(var, var->chan->stream_loss != 0);
     con_clocks_wait_for_event(var, T);
     bmp_clock_follow(var);
@@ -223,7 +225,7 @@ void sched_jump_between_events(main_var_struct* var, double last, double next) {
     ov_clock_place(var, last, next);
     infil_clock_jump(var, last, next);
     chan_clock_jump(var, last, next);
-    if (var->input->chan_explic && var->input->chan_con_trans)
+    if (var->input->chan_explic && var->quality->chan_con_trans)
         chan_constituents_follow(var, var->chan->stream_loss != 0);
     con_clocks_jump(var);
     bmp_clock_follow(var);

@@ -18,6 +18,7 @@
 #include "overland/cell_water.h"
 #include "overland/overland_options.h"
 #include "overland/overland_view.h"
+#include "quality/quality_options.h"
 #include "quality/quality_view.h"
 #include "soil/green_ampt.h"
 #include "soil/infil_cells.h"
@@ -98,14 +99,14 @@ void exfiltrate(main_var_struct* var, coupling kind, double dt) {
 
         const bool surface_transport =
             kind == coupling::richards
-                ? input_view(var)->ov_con_trans != 0
-                : input_view(var)->ov_con_trans && !var->options->soil_con_trans;
-        if (kind == coupling::richards && !input_view(var)->ov_con_trans) continue;
-        if (var->options->soil_con_trans && var->soil->soil_exfil_vol != nullptr)
+                ? quality_view(var)->ov_con_trans != 0
+                : quality_view(var)->ov_con_trans && !var->quality_opts->soil_con_trans;
+        if (kind == coupling::richards && !quality_view(var)->ov_con_trans) continue;
+        if (var->quality_opts->soil_con_trans && var->soil->soil_exfil_vol != nullptr)
             var->soil->soil_exfil_vol[i] += volume;
         if (!surface_transport) continue;
         if (var->soil->ov_exfil_vol != nullptr) var->soil->ov_exfil_vol[i] += volume;
-        if (var->options->soil_con_trans) continue;
+        if (var->quality_opts->soil_con_trans) continue;
         for (int c = 1; c <= quality_view(var)->num_constituents; ++c) {
             double* mass = var->soil->ov_exfil_con_mass[c];
             // Water going down carries the surface concentration, water coming up the aquifer's.
@@ -126,7 +127,7 @@ void account(main_var_struct* var) {
     const double* blocked =
         var->overland_opts->ovr_flow_block ? overland_view(var)->ovr_flow_block_area_frac.get() : nullptr;
     double* sm_depth = input_view(var)->sm_accounting ? soil.sm_inf_depth.get() : nullptr;
-    double* con_vol = input_view(var)->ov_con_trans ? soil.ov_infil_vol.get() : nullptr;
+    double* con_vol = quality_view(var)->ov_con_trans ? soil.ov_infil_vol.get() : nullptr;
     const auto sums =
         blocked_sums<2>(n, n >= kParallelLight, [&](int lo, int hi, std::array<double, 2>& s) {
             for (int i = lo; i <= hi; ++i) {

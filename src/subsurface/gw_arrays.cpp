@@ -7,6 +7,8 @@
 #include "framework/run_state.h"
 #include "input/input_view.h"
 #include "input/options.h"
+#include "quality/quality_options.h"
+#include "quality/quality_view.h"
 #include "subsurface/subsurface_options.h"
 #include "subsurface/subsurface_state.h"
 
@@ -15,7 +17,7 @@ using cell_alloc::vec;
 void alloc_gw_arrays(main_var_struct* var) {
     const int n = var->num_cells;
     if (var->subsurface_opts->water_table || chan_view(var)->stream_loss ||
-        input_view(var)->chan_con_trans || input_view(var)->chan_sed_routing) {
+        quality_view(var)->chan_con_trans || input_view(var)->chan_sed_routing) {
         var->subsurface->gwbound.alloc_once(n, "gwbound");
         if (input_view(var)->chan_explic)
             var->subsurface->river_source.alloc_once(n, "river_source");
@@ -24,8 +26,8 @@ void alloc_gw_arrays(main_var_struct* var) {
             var->subsurface->gw_flux.alloc_once(n, "gw_flux");
         }
     }
-    if (var->subsurface->gw_simulation || input_view(var)->ov_con_trans ||
-        var->options->nutrients || input_view(var)->inf_richards) {
+    if (var->subsurface->gw_simulation || quality_view(var)->ov_con_trans ||
+        var->quality_opts->nutrients || input_view(var)->inf_richards) {
         var->subsurface->Adummy.alloc_once(n, "Adummy");
         var->subsurface->Bdummy.alloc_once(n, "Bdummy");
         var->subsurface->Ddummy.alloc_once(n, "Ddummy");

@@ -19,6 +19,7 @@
 #include "input/options.h"
 #include "overland/overland_options.h"
 #include "overland/overland_view.h"
+#include "quality/quality_view.h"
 #include "snow/permafrost_links.h"
 #include "snow/snow_clocks.h"
 #include "snow/snow_options.h"
@@ -469,7 +470,7 @@ bool idle_losses(main_var_struct* var, double dt) {
 // Step 8.4: a gaining stream starts the channels, on a step of at most an hour that is a whole
 // number of base steps, so that the channel clock stays on the loop's passes.
 void start_channels(main_var_struct* var) {
-    double step = input_view(var)->chan_con_trans ? var->dt : var->subsurface->gw_clock.dt;
+    double step = quality_view(var)->chan_con_trans ? var->dt : var->subsurface->gw_clock.dt;
     while (step > kMaxChanDt)
         step /= 2.0;
     if (var->dt > 0.0) {

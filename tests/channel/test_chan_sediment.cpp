@@ -11,6 +11,7 @@
 #include "input/options.h"
 #include "overland/overland_state.h"
 #include "quality/chan_sed_setup.h"
+#include "quality/quality_options.h"
 #include "quality/quality_state.h"
 #include "quality/sediment.h"
 #include "soil/soil_state.h"
@@ -158,7 +159,7 @@ TEST_F(ChanSediment, StepTotals) {
 // Sediment-bound constituents: the attached mass follows the delivered sediment, the run's
 // mixing-layer setting stays, and a layer without fines gives no attached mass.
 TEST_F(ChanSediment, AttachedConstituents) {
-    var->options->sediment_contam = 1;
+    var->quality_opts->sediment_contam = 1;
     var->quality->num_constituents = 1;
     var->soil->mixing_layer_depth = 0.0;
     var->input->inf_layered_soil = 1;

@@ -20,6 +20,7 @@
 #include "overland/overland_lakes.h"
 #include "overland/overland_options.h"
 #include "overland/overland_state.h"
+#include "quality/quality_state.h"
 #include "snow/snow_options.h"
 #include "snow/snow_state.h"
 #include "soil/soil_state.h"
@@ -161,7 +162,7 @@ TEST(RainToSurface, CellsTakeTheirShare) {
     add_lakes(var.get(), 1, 1);
     add_bmps(var.get(), 1);
     add_boundaries(var.get());
-    var->input->chan_con_trans = 1;
+    var->quality->chan_con_trans = 1;
     var->chan->lake_mask[1] = 1;
     var->ov->oland_lake_new[2] = 1;
     var->ov->boundary_type[3] = 2;

@@ -156,21 +156,22 @@ inline snapshot take_snapshot(records& r) {
         for (const dq_field& f : c.fields)
             if (f) s[f.name] = field_text(f, rec);
     const dunveloptions& o = *r.options;
-    if (o.nutr != nullptr) {
+    const quality_options& q = *r.quality;
+    if (q.nutr != nullptr) {
         s["nutr"] = "yes";
-        if (o.nutr->aqenv.file[0] != '\0') s["nutr.aqenv"] = o.nutr->aqenv.file;
-        add_inputs(s, "nutr.ov", o.nutr->ov_input, 12);
-        add_inputs(s, "nutr.st", o.nutr->st_input, 9);
-        add_outputs(s, "nutr.out_ov", o.nutr->ov_output);
-        add_outputs(s, "nutr.out_st", o.nutr->st_output);
-        add_outputs(s, "nutr.out_hyd", o.nutr->oh_output);
+        if (q.nutr->aqenv.file[0] != '\0') s["nutr.aqenv"] = q.nutr->aqenv.file;
+        add_inputs(s, "nutr.ov", q.nutr->ov_input, 12);
+        add_inputs(s, "nutr.st", q.nutr->st_input, 9);
+        add_outputs(s, "nutr.out_ov", q.nutr->ov_output);
+        add_outputs(s, "nutr.out_st", q.nutr->st_output);
+        add_outputs(s, "nutr.out_hyd", q.nutr->oh_output);
     }
-    if (o.kvl_nutrient_properties != nullptr) {
+    if (q.kvl_nutrient_properties != nullptr) {
         s["kvl"] = "yes";
         for (int i = 0; i < 12; ++i)
-            if (o.kvl_nutrient_properties->value[i] != 0.0)
+            if (q.kvl_nutrient_properties->value[i] != 0.0)
                 s["kvl[" + std::to_string(i) + "]"] =
-                    number_text(o.kvl_nutrient_properties->value[i]);
+                    number_text(q.kvl_nutrient_properties->value[i]);
     }
     s["xy_out.input_type"] = std::to_string(o.xy_out.input_type);
     if (o.xy_out.input_file[0] != '\0') s["xy_out.input_file"] = o.xy_out.input_file;

@@ -12,6 +12,7 @@
 #include "input/run_state_fixture.h"
 #include "overland/overland_options.h"
 #include "overland/overland_state.h"
+#include "quality/quality_options.h"
 #include "run/driver.h"
 #include "subsurface/subsurface_state.h"
 
@@ -408,7 +409,7 @@ TEST_F(Checks, EveryCheckRaisesItsCodeAndText) {
          ERR_STOP,
          "Error: MAX_COURANT_NUMBER must be greater than 0.\n"},
         {"nutrients pass their own checks",
-         [](main_var_struct& var) { var.options->nutrients = 1; },
+         [](main_var_struct& var) { var.quality_opts->nutrients = 1; },
          {},
          0},
     };

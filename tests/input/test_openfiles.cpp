@@ -20,6 +20,7 @@
 #include "input/run_state_fixture.h"
 #include "overland/overland_options.h"
 #include "overland/overland_state.h"
+#include "quality/quality_options.h"
 #include "run/driver.h"
 #include "quality/quality_state.h"
 #include "snow/snow_options.h"
@@ -487,22 +488,22 @@ TEST_F(OpenFiles, EachFailingRowStopsWithItsRoleAndName) {
          ERR_OPEN_FILE, "lake output", B},
         {"depth location output",
          [&](main_var_struct& var) {
-             var.options->out_dep_location = 1;
+             var.quality_opts->out_dep_location = 1;
              set(var.options->in_hyd_location_file, ok_in);
-             set(var.options->out_dep_location_file, B);
+             set(var.quality_opts->out_dep_location_file, B);
          },
          ERR_DEP_LOCATION_OUT, B, ok_in},
         {"concentration location output",
          [&](main_var_struct& var) {
-             var.input->out_con_location = 1;
-             set(var.options->out_con_location_file, B);
+             var.quality->out_con_location = 1;
+             set(var.quality_opts->out_con_location_file, B);
          },
          ERR_CON_LOCATION_OUT, B, ""},
         {"mass location output",
          [&](main_var_struct& var) {
-             var.input->out_mass_location = 1;
+             var.quality->out_mass_location = 1;
              set(var.options->in_hyd_location_file, ok_in);
-             set(var.options->out_mass_location_file, B);
+             set(var.quality_opts->out_mass_location_file, B);
          },
          ERR_CON_LOCATION_OUT, B, ok_in},
         {"theta locations",
@@ -574,8 +575,8 @@ TEST_F(OpenFiles, EachFailingRowStopsWithItsRoleAndName) {
          ERR_OPEN_FILE, "superlink flow", B},
         {"contaminant map",
          [&](main_var_struct& var) {
-             var.options->contam_map = 1;
-             set(var.options->contam_map_file, M);
+             var.quality_opts->contam_map = 1;
+             set(var.quality_opts->contam_map_file, M);
          },
          ERR_OPEN_FILE, "contam", M},
     };
@@ -617,8 +618,8 @@ TEST_F(OpenFiles, AFailureEndsTheStepAtOnce) {
     set(var->overland_opts->ov_init_depth_file, missing());
     var->soil_opts->read_sm_hotstart = 1;
     set(var->soil_opts->read_sm_hotstart_file, in("sm.asc"));
-    var->options->contam_map = 1;
-    set(var->options->contam_map_file, in("contam.asc"));
+    var->quality_opts->contam_map = 1;
+    set(var->quality_opts->contam_map_file, in("contam.asc"));
     run();
     EXPECT_EQ(errptr.name, "overland hotstart");
     EXPECT_FALSE(var->soil->read_sm_hotstart_fp);
@@ -752,24 +753,22 @@ void stopping_opener(main_var_struct* var) {
 }
 
 TEST_F(OpenFiles, NutrientOpenerStandsAmongTheNetworkOutputs) {
+    // The opener itself opens nothing without NUTRIENTS (output's nutrient outlet tests).
     struct opener_case {
-        int nutrients;
         main_openfiles_opener opener;
         int calls;
         bool stopped;
     };
     const std::vector<opener_case> cases = {
-        {1, stopping_opener, 1, true},
-        {0, stopping_opener, 0, false},
-        {1, nullptr, 0, false},
+        {stopping_opener, 1, true},
+        {nullptr, 0, false},
     };
     for (const opener_case& c : cases) {
-        SCOPED_TRACE(c.nutrients + 2 * (c.opener != nullptr));
+        SCOPED_TRACE(c.opener != nullptr);
         errptr = err_struct();
         var = std::make_unique<main_var_struct>();
         baseline();
         seen = opener_seen{};
-        var->options->nutrients = c.nutrients;
         var->options->chan_depth = 1;
         set(var->options->chan_depth_file, path("depth.out"));
         var->subsurface_opts->storm_sewer = var->subsurface_opts->pipe_head = 1;

@@ -34,7 +34,7 @@ void dirty(records& r) {
     r.overland->manning_n = 5.0;
     r.overland->roughness_file = "x";
     r.options->xy_out.input_type = -1;
-    r.options->kvl_nutrient_properties = new KVLNutrientProperties();
+    r.quality->kvl_nutrient_properties = std::make_unique<KVLNutrientProperties>();
     r.job->rows = 7;
     r.job->infil_method = 4;
     r.precip->mode = 1;
@@ -90,9 +90,9 @@ TEST(ProjectFile, HeaderOnlyGivesTheDefaults) {
             else
                 EXPECT_TRUE(is_zero(value)) << name << " = " << value;
         }
-        EXPECT_EQ(r.options->nutr, nullptr);
-        EXPECT_EQ(r.options->kvl_nutrient_properties, nullptr);
-        EXPECT_EQ(r.options->soil_erosion_given, 0);
+        EXPECT_EQ(r.quality->nutr, nullptr);
+        EXPECT_EQ(r.quality->kvl_nutrient_properties, nullptr);
+        EXPECT_EQ(r.quality->soil_erosion_given, 0);
         EXPECT_EQ(r.job->read_failed, 0);
     }
 }
@@ -298,7 +298,7 @@ TEST(ProjectFile, ErrorsEndTheReading) {
         EXPECT_EQ(errptr.name, c.name);
         EXPECT_EQ(r.job->rows, 4);
         EXPECT_EQ(r.job->cols, 0);
-        EXPECT_EQ(r.options->nutr, nullptr);
+        EXPECT_EQ(r.quality->nutr, nullptr);
     }
     records r;
     read_project(r, "CALIB_COMP_DATA HOURLY\n");
@@ -427,13 +427,38 @@ TEST(ProjectFile, OverlandFileNamesUpToTheWrapperLimit) {
     errptr = err_struct();
 }
 
+// The same limit on the names of the sediment and contaminant cards.
+TEST(ProjectFile, QualityFileNamesUpToTheWrapperLimit) {
+    struct c {
+        std::string card;
+        std::string quality_options::*field;
+    };
+    const std::vector<c> cases = {{"VOL_SED_SUSP", &quality_options::vol_sed_susp},
+                                  {"CONTAM_MAP", &quality_options::contam_map_file}};
+    for (const c& k : cases) {
+        SCOPED_TRACE(k.card);
+        records r;
+        read_project(r, k.card + " " + std::string(1023, 'f') + "\nCOLS 9\n");
+        EXPECT_EQ(errptr.stop, 0);
+        EXPECT_EQ((*r.quality).*k.field, std::string(1023, 'f'));
+        const output o = read_project(r, k.card + " " + std::string(1024, 'f') + "\nCOLS 9\n");
+        EXPECT_EQ(errptr.stop, 1);
+        EXPECT_NE(o.out.find(" is longer than the 1023 characters that card allows.\n"),
+                  std::string::npos)
+            << o.out;
+        EXPECT_EQ((*r.quality).*k.field, "");
+        EXPECT_EQ(r.job->cols, 0);
+    }
+    errptr = err_struct();
+}
+
 // The nutrient cards fill the record that NUTRIENTS made; a repeated NUTRIENTS starts again.
 TEST(ProjectFile, NutrientRecord) {
     records r;
     read_project(r, "NUTRIENTS\nOV_INIT_NO3 2.5\nOV_INIT_NH4 nh4.map\nOV_INIT_ON\n"
                     "OV_DISPERSION 0.1\nST_INIT_DO 8\nOUT_HYD_DO do.out\n");
-    ASSERT_NE(r.options->nutr, nullptr);
-    const nutr_options& n = *r.options->nutr;
+    ASSERT_NE(r.quality->nutr, nullptr);
+    const nutr_options& n = *r.quality->nutr;
     EXPECT_EQ(n.ov_input.kind[1], 3);
     EXPECT_EQ(n.ov_input.value[1], 2.5);
     EXPECT_EQ(n.ov_input.kind[2], 1);
@@ -447,14 +472,14 @@ TEST(ProjectFile, NutrientRecord) {
 
     records again;
     read_project(again, "NUTRIENTS\nOV_INIT_NO3 2.5\nNUTRIENTS\n");
-    ASSERT_NE(again.options->nutr, nullptr);
-    EXPECT_EQ(again.options->nutr->ov_input.kind[1], 0);
+    ASSERT_NE(again.quality->nutr, nullptr);
+    EXPECT_EQ(again.quality->nutr->ov_input.kind[1], 0);
 
     records kvl;
     read_project(kvl, "NO3_KOC 12.5\n");
-    ASSERT_NE(kvl.options->kvl_nutrient_properties, nullptr);
+    ASSERT_NE(kvl.quality->kvl_nutrient_properties, nullptr);
     for (int i = 0; i < 12; ++i)
-        EXPECT_EQ(kvl.options->kvl_nutrient_properties->value[i], i == 7 ? 12.5 : 0.0) << i;
+        EXPECT_EQ(kvl.quality->kvl_nutrient_properties->value[i], i == 7 ? 12.5 : 0.0) << i;
 }
 
 TEST(ProjectFile, ThreadCountCard) {

@@ -16,6 +16,7 @@
 #include "input/run_state_fixture.h"
 #include "overland/overland_options.h"
 #include "overland/overland_state.h"
+#include "quality/quality_state.h"
 #include "run/driver.h"
 #include "soil/soil_state.h"
 #include "subsurface/subsurface_options.h"
@@ -349,8 +350,8 @@ TEST_F(ReadPrj, DerivedValues) {
          [](const main_var_struct& var) { EXPECT_EQ(var.forcing_opts->radar_mm, 1); }},
         {"overland contaminants", "OV_CON_TRANS\n",
          [](const main_var_struct& var) {
-             EXPECT_EQ(var.input->ov_contaminants, 1);
-             EXPECT_EQ(var.input->con_trans, 1);
+             EXPECT_EQ(var.quality->ov_contaminants, 1);
+             EXPECT_EQ(var.quality->con_trans, 1);
          }},
         {"SNOW_DARCY absent", "",
          [](const main_var_struct& var) {

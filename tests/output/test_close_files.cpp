@@ -5,6 +5,7 @@
 #include "input/input_state.h"
 #include "output/close_files.h"
 #include "output/output_state.h"
+#include "quality/quality_state.h"
 #include "snow/snow_state.h"
 #include "output_fixtures.h"
 
@@ -32,7 +33,7 @@ TEST_F(CloseFiles, ClosesEverythingTheRunOpened) {
                                    &var.output->snow_sd_map_fp,
                                    &var.output->flood_grid_fp,
                                    &var.input->in_theta_location_fp,
-                                   &var.input->sed_flags.out_tss_loc_fp,
+                                   &var.quality->out_tss_loc_fp,
                                    &var.output->snow_temp_dataset.file};
     for (size_t k = 0; k < handles.size(); ++k)
         ASSERT_TRUE(handles[k]->open(path(std::string("f").append(std::to_string(k))), "w"));

@@ -19,6 +19,7 @@
 #include "quality/con_masses.h"
 #include "quality/con_setup.h"
 #include "quality/printed_balances.h"
+#include "quality/quality_options.h"
 #include "quality/quality_state.h"
 
 namespace {
@@ -39,8 +40,8 @@ class ConSummary : public NetTest {
         var->gridsize = 10.0;
         var->ov->h.alloc(2, "h");
         ch.lake_mask.alloc(2, "lake_mask");
-        var->options->soil_con_trans = var->options->sediment_contam = 1;
-        var->input->ov_con_trans = var->input->chan_con_trans = var->input->con_trans = 1;
+        var->quality_opts->soil_con_trans = var->quality_opts->sediment_contam = 1;
+        var->quality->ov_con_trans = var->quality->chan_con_trans = var->quality->con_trans = 1;
         var->input->chan_explic = 1;
         var->input->sed_flags.num_sed_classes = 1;
         q.con_soil_layers = 1;
@@ -558,8 +559,8 @@ TEST_F(ConSummary, LakesBookTheirAttachedPart) {
 TEST_F(ConSummary, ReactionsOfEachSpeciesAreInItsOwnBalances) {
     quality_state& q = *var->quality;
     channel_state& ch = *var->chan;
-    var->options->nutrients = 1;
-    var->options->sediment_contam = 0;
+    var->quality_opts->nutrients = 1;
+    var->quality_opts->sediment_contam = 0;
     ch.lakes_present = 1;
     q.constituent_type[1] = q.constituent_type[2] = CON_NUTRIENT;
     // event channel: in 1 + 2 + 0.5 (reactions), out 1.5 + 1.75 + 0.25 (reactions)

@@ -12,6 +12,7 @@
 #include "output/grid_dataset.h"
 #include "output/grid_writers.h"
 #include "output/output_state.h"
+#include "quality/quality_options.h"
 #include "quality/quality_state.h"
 #include "snow/snow_options.h"
 #include "snow/snow_state.h"
@@ -147,7 +148,7 @@ void all_cards_on(main_var_struct* var, const std::string& dir) {
     var->input->sed_flags.soil_erosion = 1;
     var->input->sed_flags.max_sed_flux = var->input->sed_flags.net_sed_volume =
         var->input->sed_flags.vol_sed_susp = 1;
-    var->input->ov_con_trans = var->options->ov_con_map = 1;
+    var->quality->ov_con_trans = var->quality_opts->ov_con_map = 1;
     var->quality->num_constituents = 1; // the concentration map shows constituent 1
     var->snow_opts->snow_swe_file_given = 1;
     set(var->options->depth_file, "DEPTH");
@@ -157,10 +158,10 @@ void all_cards_on(main_var_struct* var, const std::string& dir) {
     set(var->options->rate_of_infil_file, "RATE_OF_INFIL");
     set(var->options->surf_moist_file, "SURF_MOIST");
     var->subsurface->gw_output_file = dir + "/GW_OUTPUT";
-    set(var->options->max_sed_flux, "MAX_SED_FLUX");
-    set(var->options->net_sed_volume, "NET_SED_VOLUME");
-    set(var->options->vol_sed_susp, "VOL_SED_SUSP");
-    set(var->options->ov_con_map_file, "OV_CON_MAP");
+    var->quality_opts->max_sed_flux = dir + "/MAX_SED_FLUX";
+    var->quality_opts->net_sed_volume = dir + "/NET_SED_VOLUME";
+    var->quality_opts->vol_sed_susp = dir + "/VOL_SED_SUSP";
+    var->quality_opts->ov_con_map_file = dir + "/OV_CON_MAP";
     set(var->input->flood_grid_file, "FLOOD_GRID");
     set(var->options->gw_recharge_cum_file, "GW_RECHARGE_CUM");
     set(var->options->gw_recharge_inc_file, "GW_RECHARGE_INC");
@@ -227,7 +228,7 @@ TEST_F(GridDataset, StartupConditions) {
     // Sediment maps need soil erosion; the contaminant map needs overland transport.
     all_cards_on(var, dir.path());
     var->input->sed_flags.soil_erosion = 0;
-    var->input->ov_con_trans = 0;
+    var->quality->ov_con_trans = 0;
     main_mapwrite_startfiles(var);
     restart();
     for (const char* card : {"MAX_SED_FLUX", "NET_SED_VOLUME", "VOL_SED_SUSP", "OV_CON_MAP"})

@@ -11,6 +11,7 @@
 #include "input/options.h"
 #include "output/hydrograph_output.h"
 #include "output/output_state.h"
+#include "quality/quality_options.h"
 #include "subsurface/subsurface_options.h"
 #include "subsurface/subsurface_state.h"
 #include "overland/overland_state.h"
@@ -142,11 +143,11 @@ TEST_F(HydrographOutput, OutletSedimentWithoutChannelRouting) {
     var->quality->ov_sed = std::make_unique<ov_sed_var_struct>();
     var->quality->ov_sed->outlet_sed_vol = 0.3;
     var->ov->clock.dt = 10.0;
-    open_out(var->input->sed_flags.outlet_sed_flux_fp, "sed.txt");
+    open_out(var->quality->outlet_sed_flux_fp, "sed.txt");
     run_at(1);
     var->output->qout_cfs = 1;
     run_at(2);
-    EXPECT_EQ(written(var->input->sed_flags.outlet_sed_flux_fp, "sed.txt"),
+    EXPECT_EQ(written(var->quality->outlet_sed_flux_fp, "sed.txt"),
               "     90.00000000     0.0300000000\n"
               "     90.00000000     1.0594400100\n");
 }
@@ -165,9 +166,9 @@ TEST_F(HydrographOutput, OutletSedimentWithChannelRoutingHasOneMoreSandColumn) {
     fill_ivec(var->chan->nx, {2});
     fill_mat(var->quality->chan_sed_conc, 6, 1);
     var->quality->chan_sed_conc[5][0] = 123.45678;
-    var->options->outlet_sed_tss = 1;
-    open_out(var->input->sed_flags.outlet_sed_flux_fp, "sed.txt");
-    open_out(var->input->sed_flags.outlet_sed_tss_fp, "tss.txt");
+    var->quality_opts->outlet_sed_tss = 1;
+    open_out(var->quality->outlet_sed_flux_fp, "sed.txt");
+    open_out(var->quality->outlet_sed_tss_fp, "tss.txt");
     struct sed_case {
         int cfs, strict;
         const char* line;
@@ -187,8 +188,8 @@ TEST_F(HydrographOutput, OutletSedimentWithChannelRoutingHasOneMoreSandColumn) {
         expected_tss += c.strict ? "    2451545.2500         123.4568 \n"
                                  : "         90.0000         123.4568 \n";
     }
-    EXPECT_EQ(written(var->input->sed_flags.outlet_sed_flux_fp, "sed.txt"), expected);
-    EXPECT_EQ(written(var->input->sed_flags.outlet_sed_tss_fp, "tss.txt"), expected_tss);
+    EXPECT_EQ(written(var->quality->outlet_sed_flux_fp, "sed.txt"), expected);
+    EXPECT_EQ(written(var->quality->outlet_sed_tss_fp, "tss.txt"), expected_tss);
 }
 
 // A one-link stream network of two computational nodes.

@@ -13,6 +13,7 @@
 #include "output/location_series.h"
 #include "output/output_state.h"
 #include "overland/overland_state.h"
+#include "quality/quality_options.h"
 #include "quality/quality_state.h"
 #include "snow/snow_options.h"
 #include "snow/snow_state.h"
@@ -74,7 +75,7 @@ TEST_F(LocationSeries, HydrographLocationsInCmsAndCfs) {
 }
 
 TEST_F(LocationSeries, RunWithoutChannelsWritesTheTimeAlone) {
-    var->options->in_hyd_location = var->options->out_dep_location = 1;
+    var->options->in_hyd_location = var->quality_opts->out_dep_location = 1;
     open_out(var->output->out_hyd_location_fp, "hyd.txt");
     open_out(var->output->out_dep_location_fp, "dep.txt");
     write_channel_location_series(var);
@@ -176,8 +177,8 @@ TEST_F(LocationSeries, StormSewerAndDrainFlows) {
 
 TEST_F(LocationSeries, ChannelDepthConcentrationAndMass) {
     add_channel();
-    var->options->out_dep_location = var->input->out_con_location = var->input->out_mass_location =
-        1;
+    var->quality_opts->out_dep_location = var->quality->out_con_location =
+        var->quality->out_mass_location = 1;
     var->quality->num_constituents = 2;
     var->chan->chan_conc.add_arrays(2, 0.0, 8);
     fill_mat(var->quality->dissolved_chan_flux, 2, 8);
@@ -188,7 +189,7 @@ TEST_F(LocationSeries, ChannelDepthConcentrationAndMass) {
         var->quality->dissolved_chan_flux[c][5] = c;
         var->quality->attached_chan_flux[c][5] = 0.5 * c;
     }
-    var->options->sediment_contam = 1;
+    var->quality_opts->sediment_contam = 1;
     open_out(var->output->out_dep_location_fp, "dep.txt");
     open_out(var->output->out_con_location_fp, "con.txt");
     open_out(var->output->out_mass_location_fp, "mass.txt");
@@ -280,7 +281,7 @@ TEST_F(LocationSeries, LakesInEventAndLongTermRuns) {
 }
 
 TEST_F(LocationSeries, ChannelSedimentAtTheSedimentLocations) {
-    var->input->chan_sed_routing = var->input->in_sed_loc = var->options->out_tss_loc = 1;
+    var->input->chan_sed_routing = var->input->in_sed_loc = var->quality_opts->out_tss_loc = 1;
     var->chan->node_dim = 4;
     var->input->num_sed_locations = 1;
     fill_ivec(var->input->slink, {1});
@@ -294,14 +295,14 @@ TEST_F(LocationSeries, ChannelSedimentAtTheSedimentLocations) {
     fill_mat(var->quality->chan_sed_conc, 8, 1);
     var->quality->chan_sed_conc[6][0] = 42.0;
     open_out(var->input->out_sed_hyd_location_fp, "sed.txt");
-    open_out(var->input->sed_flags.out_tss_loc_fp, "tss.txt");
+    open_out(var->quality->out_tss_loc_fp, "tss.txt");
     write_cell_location_series(var); // grid-stream tables not built: the time alone
     var->chan->gst_active = 1;
     write_cell_location_series(var);
     EXPECT_EQ(written(var->input->out_sed_hyd_location_fp, "sed.txt"),
               "   15.00000000 \n"
               "   15.00000000     0.5000000000     0.2500000000     0.1250000000 \n");
-    EXPECT_EQ(written(var->input->sed_flags.out_tss_loc_fp, "tss.txt"),
+    EXPECT_EQ(written(var->quality->out_tss_loc_fp, "tss.txt"),
               "   15.00000000          42.0000\n   15.00000000          42.0000\n");
 }
 

@@ -20,6 +20,7 @@
 #include "overland/overland_state.h"
 #include "quality/con_setup.h"
 #include "quality/nutrients.h"
+#include "quality/quality_options.h"
 #include "quality/quality_state.h"
 #include "test_util.h"
 
@@ -57,8 +58,8 @@ class NutrientOutput : public RunStateTest {
         ch.chan_dx[1] = 10.0;
         for (int j = 1; j <= 3; ++j)
             ch.area[j][1] = 2.0;
-        v.options->nutrients = 1;
-        v.options->nutr = new nutr_options();
+        v.quality_opts->nutrients = 1;
+        v.quality_opts->nutr = std::make_unique<nutr_options>();
         v.quality->nutr = std::make_unique<nutr_main>();
         capture();
         nutr().ov.Malloc(3, v.ov->h.get(), 10.0, 20.0, nullptr);
@@ -69,7 +70,7 @@ class NutrientOutput : public RunStateTest {
         captured();
     }
     nutr_main& nutr() { return *var->quality->nutr; }
-    nutr_options& cards() { return *var->options->nutr; }
+    nutr_options& cards() { return *var->quality_opts->nutr; }
     void close_all() {
         output_state& out = *var->output;
         for (int k = 1; k <= out.nutr_ln_datasets.row_count; ++k)
@@ -82,14 +83,14 @@ class NutrientOutput : public RunStateTest {
 TEST_F(NutrientOutput, StreamSpeciesAndChannelTotalsAtMapTimes) {
     std::snprintf(cards().st_output.file[KVL_NH4], 2056, "%s", path("nh4").c_str());
     cards().st_output.flag[KVL_NH4] = 1;
-    var->options->total_chan_n = 1;
-    std::snprintf(var->options->total_chan_n_file, 2056, "%s", path("tn").c_str());
+    var->quality_opts->total_chan_n = 1;
+    var->quality_opts->total_chan_n_file = path("tn");
     nutr_st& st = nutr().st;
     st.species[KVL_NH4].mass[1 + 4] = 2500.0; // node 1
     st.species[KVL_NH4].conc[1 + 4] = 3.0;
     st.species[KVL_NO3].mass[2 + 4] = 0.5; // node 2
     capture();
-    Mapwrite_OpenTheNutrientFiles(var->options->nutr, var.get());
+    Mapwrite_OpenTheNutrientFiles(var->quality_opts->nutr.get(), var.get());
     ntr_WriteNutrients(var.get());
     ntr_WriteNutrients(var.get());
     finish_nutrient_datasets(var.get());
@@ -140,6 +141,25 @@ TEST_F(NutrientOutput, OutletFileThatFailsStopsTheLaterSpecies) {
     }
 }
 
+// The file opening runs this opener in every run: without NUTRIENTS it opens nothing.
+TEST_F(NutrientOutput, OutletFilesOnlyWithNutrients) {
+    var->quality_opts->nutrients = 0;
+    var->quality_opts->total_chan_n = 1;
+    var->quality_opts->total_chan_n_file = path("tn");
+    cards().oh_output.flag[KVL_NO2] = 1;
+    std::snprintf(cards().oh_output.file[KVL_NO2], 2056, "%s", path("no2").c_str());
+    ntr_OpenNutrientHydOut(var.get());
+    EXPECT_EQ(errptr.stop, 0);
+    EXPECT_FALSE(var->output->total_chan_n_fp);
+    EXPECT_FALSE(std::filesystem::exists(path("tn")));
+    EXPECT_FALSE(std::filesystem::exists(path("no2") + ".conc"));
+    var->quality_opts->nutrients = 1;
+    ntr_OpenNutrientHydOut(var.get());
+    EXPECT_TRUE(var->output->total_chan_n_fp);
+    EXPECT_TRUE(std::filesystem::exists(path("no2") + ".conc"));
+    var->output->total_chan_n_fp.close();
+}
+
 TEST_F(NutrientOutput, LongOutletNamesOpenWhole) {
     const std::string deep = path(std::string(200, 'd') + "/" + std::string(200, 'e'));
     std::filesystem::create_directories(deep);
@@ -155,7 +175,7 @@ TEST_F(NutrientOutput, LongOutletNamesOpenWhole) {
 
 TEST_F(NutrientOutput, ContaminantMapsCountTheSpeciesInTheirIds) {
     quality_state& q = *var->quality;
-    var->input->ov_con_trans = 1;
+    var->quality->ov_con_trans = 1;
     var->input->map_type = 0; // one dataset file per constituent, with its OBJID in the head
     var->quality->num_contaminants = 2;
     q.contamoutputfilenames.alloc(2, 300, "contamoutputfilenames");
@@ -186,8 +206,8 @@ TEST_F(NutrientOutput, ContaminantMapsCountTheSpeciesInTheirIds) {
 
 TEST_F(NutrientOutput, MassLocationHeaderLine) {
     var->input->chan_explic = 1;
-    var->options->out_mass_location = 1;
-    var->options->sediment_contam = 1;
+    var->quality_opts->out_mass_location = 1;
+    var->quality_opts->sediment_contam = 1;
     var->input->num_hyd_locations = 2;
     var->quality->num_constituents = 1;
     ASSERT_TRUE(var->output->out_mass_location_fp.open(path("mass.loc"), "w"));

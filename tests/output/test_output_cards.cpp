@@ -7,6 +7,7 @@
 #include "input/options.h"
 #include "output/output_cards.h"
 #include "output_fixtures.h"
+#include "quality/quality_state.h"
 #include "snow/snow_options.h"
 #include "subsurface/subsurface_options.h"
 #include "subsurface/subsurface_state.h"
@@ -66,14 +67,14 @@ TEST_F(OutputCards, RefusedWithoutTheirProcess) {
          "channel routing (DIFFUSIVE_WAVE or CHAN_EXPLIC)"},
         {"OUT_CON_LOCATION",
          [](main_var_struct& var) {
-             var.input->out_con_location = 1;
+             var.quality->out_con_location = 1;
              var.input->chan_explic = 1; // channel routing alone is not enough
          },
-         [](main_var_struct& var) { var.input->chan_con_trans = 1; }, kChanCon},
+         [](main_var_struct& var) { var.quality->chan_con_trans = 1; }, kChanCon},
         {"OUT_MASS_LOCATION",
          [](main_var_struct& var) {
-             var.input->out_mass_location = 1;
-             var.input->chan_con_trans = 1; // nor constituents without a network
+             var.quality->out_mass_location = 1;
+             var.quality->chan_con_trans = 1; // nor constituents without a network
          },
          [](main_var_struct& var) { var.input->chan_explic = 1; }, kChanCon},
     };

@@ -10,8 +10,8 @@
 //  2. a text parameter of a function that, itself or through such functions, hands that
 //     parameter to such an open (the map writers, float_map, the exchange-map writer ...);
 //  3. a row of an output table in src/output/: the name column of the map and dataset tables
-//     (a lambda that returns the name) or an initializer row that pairs the name with a
-//     stream (a member ending in "_fp").
+//     (a lambda that returns the name, or its text) or an initializer row that pairs the name with
+//     a stream (a member ending in "_fp").
 // A name travels through assignments: into another member whose name ends in "_file" (the
 // run-state copies, such as the channel hot-start names built from the card's base name),
 // or into a local, within the block that declares it.
@@ -377,6 +377,10 @@ bool output_table_row(const source& f, int j) {
     const int n = static_cast<int>(f.t.size());
     if (k >= 1 && f.t[k - 1].kind == tk::ident && f.t[k - 1].s == "return" && j + 1 < n &&
         is_punct(f.t[j + 1], ";"))
+        return true;
+    // A name held as a string is returned as its text: `return ...name.c_str();`.
+    if (k >= 1 && f.t[k - 1].kind == tk::ident && f.t[k - 1].s == "return" && j + 3 < n &&
+        is_punct(f.t[j + 1], ".") && f.t[j + 2].s == "c_str" && is_punct(f.t[j + 3], "("))
         return true;
     const int b = f.brace[j];
     if (b < 0 || f.match[b] < 0) return false;

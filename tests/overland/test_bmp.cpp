@@ -330,7 +330,7 @@ TEST(OverlandBmpReader, ReadsTheBmpCellsAndTheirProperties) {
     auto var = make_state(2, 2);
     p.attach(var.get());
     var->quality->num_contaminants = 1;
-    var->input->ov_con_trans = 1;
+    var->quality->ov_con_trans = 1;
     var->input->sed_flags.soil_erosion = 1;
     const std::string summary = p.f.path("summary.out");
     ASSERT_TRUE(var->input->summary_fp.open(summary.c_str(), "w"));

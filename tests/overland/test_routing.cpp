@@ -19,6 +19,7 @@
 #include "overland/ov_grid.h"
 #include "overland/overland_options.h"
 #include "overland/overland_state.h"
+#include "quality/quality_options.h"
 #include "quality/quality_state.h"
 #include "snow/snow_options.h"
 #include "snow/snow_state.h"
@@ -70,7 +71,7 @@ TEST(OverlandStep, OutletBookingAndStepAverages) {
         clear_errors();
         run_state_ptr var(make_grid(grid_spec{}));
         var->input->chan_explic = chan;
-        var->input->ov_con_trans = 1;
+        var->quality->ov_con_trans = 1;
         var->input->flood_grid = 1;
         for (int i = 1; i <= var->num_cells; ++i)
             var->ov->h[i] = 0.01 * i;
@@ -285,8 +286,8 @@ TEST(OverlandStep, DryPeriodJumpMovesTheFollowingClocks) {
     var->ov->retent_dep[4] = 0.01; // water held in retention: present, not flowing
     var->ov->h[4] = 0.005;
     var->input->inf_richards = 1;
-    var->options->soil_con_trans = 1;
-    var->input->ov_con_trans = 1;
+    var->quality_opts->soil_con_trans = 1;
+    var->quality->ov_con_trans = 1;
     var->forcing->et_clock.next = 100.5;
     var->forcing->et_clock.dt = 3600.0;
     var->forcing->et_clock.dt_days = 3600.0 / 86400.0;

@@ -55,7 +55,7 @@ class ChanConTest : public NetTest {
             ch.lake_cells.alloc(lakes, "lake_cells");
         }
         var->num_cells = cells;
-        var->input->chan_con_trans = var->input->con_trans = 1;
+        var->quality->chan_con_trans = var->quality->con_trans = 1;
         quality_state& q = *var->quality;
         q.num_constituents = ncon + soil_slots;
         q.constituent_type.add_cells(ncon, CON_CONTAMINANT);

@@ -24,7 +24,7 @@ inline void build(main_var_struct& v, int rows, int cols, int ncon, double cell 
     grid_test::build_cells(v, rows, cols, cell);
     v.ov->h_old.alloc(n, "h_old");
     v.forcing->ri_eff.alloc(n, "ri_eff");
-    v.input->ov_con_trans = 1;
+    v.quality->ov_con_trans = 1;
     v.quality->contam_table = 1;
     v.quality->num_contaminants = ncon;
     con_add_contaminant_rows(&v, ncon);

@@ -17,6 +17,7 @@
 #include "quality/chan_con_transport.h"
 #include "quality/nutrient_startup.h"
 #include "quality/nutrients.h"
+#include "quality/quality_state.h"
 #include "test_util.h"
 
 namespace {
@@ -78,9 +79,9 @@ TEST_F(ChanCon, SetUpGivesTheStartingState) {
           1, 1, 0, 4, false);
     channel_state& ch = *var->chan;
     quality_state& q = *var->quality;
-    var->input->init_chan_conc = 2.5;
-    var->input->chan_decay_coef_per_day = 8.64;
-    var->input->chan_disp_coef = 0.3;
+    var->quality->init_chan_conc = 2.5;
+    var->quality->chan_decay_coef_per_day = 8.64;
+    var->quality->chan_disp_coef = 0.3;
     ch.lake_volume[1] = 400.0;
     for (int l : {1, 2, 4})
         for (int n = 1; n <= ch.nx[l]; ++n)
@@ -347,9 +348,9 @@ TEST_F(ChanCon, LedgersCloseThroughALakeInBothFlowDirections) {
         build(*r.net, 1, 1, 0, 4, false);
         channel_state& ch = *var->chan;
         quality_state& q = *var->quality;
-        var->input->init_chan_conc = 2.0;
-        var->input->chan_decay_coef_per_day = 0.864;
-        var->input->chan_disp_coef = 0.5;
+        var->quality->init_chan_conc = 2.0;
+        var->quality->chan_decay_coef_per_day = 0.864;
+        var->quality->chan_disp_coef = 0.5;
         ch.lake_volume[1] = 800.0;
         ch.lake_elev[1] = 100.6;
         Setup_Channel_Contaminants(var.get());

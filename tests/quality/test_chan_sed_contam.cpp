@@ -10,6 +10,8 @@
 #include "framework/alloc.h"
 #include "input/options.h"
 #include "quality/chan_sed_contam.h"
+#include "quality/quality_options.h"
+#include "quality/quality_state.h"
 #include "quality/sediment.h"
 
 namespace {
@@ -29,9 +31,9 @@ class ChanSedCon : public ChanConTest {
         build(links, lakes, 1, 0, 4, false);
         channel_state& ch = *var->chan;
         quality_state& q = *var->quality;
-        var->options->sediment_contam = 1;
+        var->quality_opts->sediment_contam = 1;
         var->input->sed_flags.num_sed_classes = wash;
-        var->input->init_chan_conc = 2.0;
+        var->quality->init_chan_conc = 2.0;
         q.num_wash_classes = wash;
         q.ov_sed = std::make_unique<ov_sed_var_struct>();
         l_alloc(&q.ov_sed->sed_class, wash, "sed_class");
@@ -186,7 +188,7 @@ TEST_F(ChanSedCon, NothingHappensOffTheConstituentClockOrWithoutAttachedConstitu
     mainloop_chan_sediment_contam(var.get());
     EXPECT_EQ(q.chan_tot_node_mass[1][x(1, 1)], before);
     var->now -= 0.5 * var->chan->clock.dt_days;
-    var->options->sediment_contam = 0;
+    var->quality_opts->sediment_contam = 0;
     mainloop_chan_sediment_contam(var.get());
     EXPECT_EQ(q.chan_tot_node_mass[1][x(1, 1)], before);
     EXPECT_EQ(q.chan_node_sed_source_mass[1][x(1, 1)], 0.0);

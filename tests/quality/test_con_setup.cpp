@@ -11,6 +11,7 @@
 #include "input/mapping_table.h"
 #include "input/run_state_fixture.h"
 #include "quality/con_setup.h"
+#include "quality/quality_options.h"
 #include "sed_fixture.h"
 
 namespace {
@@ -178,8 +179,8 @@ TEST_F(ConStartup, BrokenTablesFailWithTheirCodes) {
 TEST_F(ConStartup, LoadMapReplacesTheFirstContaminantOnly) {
     table(kTwo);
     write("load.asc", "north: 10\nsouth: 0\neast: 30\nwest: 0\nrows: 1\ncols: 3\n4 5 6\n");
-    var->options->contam_map = 1;
-    std::snprintf(var->options->contam_map_file, 2056, "%s", path("load.asc").c_str());
+    var->quality_opts->contam_map = 1;
+    var->quality_opts->contam_map_file = path("load.asc");
     ASSERT_TRUE(var->quality->contam_map_fp.open(path("load.asc").c_str(), "r"));
     const std::string out = run();
     ASSERT_EQ(errptr.stop, 0) << out;
@@ -192,8 +193,8 @@ TEST_F(ConStartup, LoadMapReplacesTheFirstContaminantOnly) {
 TEST_F(ConStartup, RefusalsAndWarningsOfTheRulings) {
     // uniform mode: no contaminant, one warning; the load map has nowhere to go
     var->input->mtable_flags.contaminants = 0;
-    var->options->ov_decay_coef = 0.5;
-    var->options->contam_map = 1;
+    var->quality_opts->ov_decay_coef = 0.5;
+    var->quality_opts->contam_map = 1;
     std::string out = run();
     EXPECT_NE(out.find("using uniform contaminant transport values\n"), std::string::npos);
     EXPECT_NE(out.find("act only through the CONTAMINANT_TRANSPORT table"), std::string::npos);
@@ -202,9 +203,9 @@ TEST_F(ConStartup, RefusalsAndWarningsOfTheRulings) {
     EXPECT_EQ(var->quality->num_constituents, 0);
     errptr = err_struct();
     // channel routing without channel constituents
-    var->options->contam_map = 0;
+    var->quality_opts->contam_map = 0;
     var->input->chan_explic = 1;
-    var->options->ov_point_source = 1;
+    var->quality_opts->ov_point_source = 1;
     out = run();
     EXPECT_NE(out.find("Warning: OV_POINT_SOURCE keeps"), std::string::npos);
     EXPECT_NE(out.find("needs channel constituent transport (CHAN_CON_TRANS)"), std::string::npos);
@@ -216,7 +217,7 @@ TEST_F(ConStartup, RefusalsAndWarningsOfTheRulings) {
 TEST(ConInit, TopLayerMassUnderSoilTransport) {
     EXPECT_NEAR(con_top_layer_mass(5.0, 0.4, 0.1, 900.0), 715.5, 1e-9);
     auto var = std::make_unique<main_var_struct>();
-    var->options->soil_con_trans = 1;
+    var->quality_opts->soil_con_trans = 1;
     var->quality->con_soil_layers = 1;
     con_test::build(*var, 1, 1, 1, 30.0);
     var->input->green_ampt = 1;

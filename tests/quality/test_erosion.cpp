@@ -12,6 +12,7 @@
 
 #include "overland/routing.h"
 #include "quality/erosion.h"
+#include "quality/quality_options.h"
 #include "sed_fixture.h"
 
 namespace {
@@ -233,7 +234,7 @@ TEST_F(Erosion, OverlandStepBooksNetDeposition) {
         }
     }
     make(5, 5, {0.5, 0.02}, 2);
-    var->options->soil_con_trans = 1;
+    var->quality_opts->soil_con_trans = 1;
     var->quality->adjust_elev = 1;
     std::vector<double> elev0(26, 0.0);
     for (int i = 1; i <= 25; ++i)

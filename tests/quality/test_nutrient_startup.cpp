@@ -18,6 +18,7 @@
 #include "quality/nutrient_init.h"
 #include "quality/nutrient_startup.h"
 #include "quality/nutrients.h"
+#include "quality/quality_options.h"
 #include "quality/quality_state.h"
 #include "soil/soil_state.h"
 
@@ -40,18 +41,19 @@ class NutrientStartup : public RunStateTest {
     void SetUp() override {
         RunStateTest::SetUp();
         grid_test::build_cells(*var, 1, 3, 10.0);
-        var->options->nutrients = 1;
-        var->options->nutr = new nutr_options();
-        var->options->water_temp = 20.0;
-        var->options->chan_ph = 7.2;
+        var->quality_opts->nutrients = 1;
+        var->quality_opts->nutr = std::make_unique<nutr_options>();
+        var->quality_opts->water_temp = 20.0;
+        var->quality_opts->chan_ph = 7.2;
         write("ov.asc", std::string(kMapHead) + "1 2 1\n");
         aq("AQUATIC_ENV_KVL10\nOV_MAP \"" + path("ov.asc") + "\"\nNUM_IDS 2\nID values\n1\n" +
            value_lines(1.0) + "2\nDEFAULT\n");
     }
     void aq(const std::string& text) {
-        std::snprintf(var->options->nutr->aqenv.file, 2056, "%s", write("aq.txt", text).c_str());
+        std::snprintf(var->quality_opts->nutr->aqenv.file, 2056, "%s",
+                      write("aq.txt", text).c_str());
     }
-    nutr_ov_input& ov_in() { return var->options->nutr->ov_input; }
+    nutr_ov_input& ov_in() { return var->quality_opts->nutr->ov_input; }
     nutr_main& nutr() { return *var->quality->nutr; }
     // Runs the overland start-up with output captured.
     std::string start() {
@@ -127,7 +129,7 @@ TEST_F(NutrientStartup, AquaticEnvironmentFiles) {
 }
 
 TEST_F(NutrientStartup, NoAquaticEnvironmentCardStopsWithAnEmptyName) {
-    var->options->nutr->aqenv.file[0] = '\0';
+    var->quality_opts->nutr->aqenv.file[0] = '\0';
     const std::string out = start();
     EXPECT_EQ(errptr.stop, 1);
     EXPECT_NE(out.find("Error: unable to open the aquatic environment file .\n"), std::string::npos)
@@ -205,7 +207,7 @@ TEST_F(NutrientStartup, MapGivesConcentrations) {
 }
 
 TEST_F(NutrientStartup, SpeciesRowsAreTheHoldersArrays) {
-    var->options->soil_con_trans = 1;
+    var->quality_opts->soil_con_trans = 1;
     var->quality->con_soil_layers = 1;
     start();
     ASSERT_EQ(errptr.stop, 0);
@@ -254,8 +256,8 @@ TEST_F(NutrientStartup, TablesGiveRainConcentrationsAndSoilPools) {
     var->options->mapping_table = 1;
     var->input->mtable_flags.kvl_other = 1;
     var->input->mtable_flags.kvl_soil_nitrogen = 1;
-    var->options->soils_kvl_n = 2;
-    var->options->soil_con_trans = 1;
+    var->quality_opts->soils_kvl_n = 2;
+    var->quality_opts->soil_con_trans = 1;
     var->quality->con_soil_layers = 2;
     ov_in().kind[KVL_ALG] = 2;
     var->ov->h[3] = 1.0;
@@ -313,7 +315,7 @@ class NutrientStreams : public NutrientStartup {
                          nullptr, nullptr);
         captured();
     }
-    nutr_st_input& st_in() { return var->options->nutr->st_input; }
+    nutr_st_input& st_in() { return var->quality_opts->nutr->st_input; }
     std::string read() {
         capture();
         ntr_ReadSTNtrInit(&nutr(), var.get());
@@ -374,7 +376,7 @@ TEST_F(NutrientStreams, InvalidMapStopsTheRun) {
 }
 
 TEST_F(NutrientStartup, WithoutNutrientsNothingIsMade) {
-    var->options->nutrients = 0;
+    var->quality_opts->nutrients = 0;
     EXPECT_EQ(var->quality->nutr, nullptr);
 }
 

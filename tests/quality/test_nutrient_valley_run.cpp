@@ -23,6 +23,7 @@
 #include "input/options.h"
 #include "output/output_state.h"
 #include "quality/nutrients.h"
+#include "quality/quality_options.h"
 #include "quality/quality_state.h"
 #include "sed_fixture.h"
 #include "soil_run_fixture.h"
@@ -85,7 +86,7 @@ void probe(main_var_struct* var, const char* step) {
     if (!q.nutr) return;
     const int f = q.first_nutrient_index;
     const int n = std::min(kAll, q.num_constituents - f + 1); // no soil-only slots without soil
-    const bool soil = var->options->soil_con_trans != 0;
+    const bool soil = var->quality_opts->soil_con_trans != 0;
     const std::string name(step);
     if (name == "mainloop_chan_transport") {
         const channel_state& ch = *var->chan;

@@ -12,6 +12,7 @@
 #include "framework/errors.h"
 #include "quality/ov_con_sources.h"
 #include "quality/ov_con_transport.h"
+#include "quality/quality_options.h"
 
 namespace {
 
@@ -140,7 +141,7 @@ TEST_F(OvCon, SourcesActWithinTheirCaps) {
 TEST_F(OvCon, RainAndWholeCellInfiltrationReachTheSedimentTotalOutsideAConstituentStep) {
     build(*var, 1, 2, 1);
     quality_state& q = *var->quality;
-    var->options->sediment_contam = 1;
+    var->quality_opts->sediment_contam = 1;
     q.sed_bound_suspended_mass.add_arrays(1, 0.0, 2);
     double* total = q.sed_bound_suspended_mass[1];
     total[1] = total[2] = 1.0;
@@ -193,7 +194,7 @@ TEST_F(OvCon, LakeCellsGainAndReleaseNothing) {
 // the base step and re-arms a resting redistribution profile; off its clock it does nothing.
 TEST_F(OvCon, PointSourcesKeepTheOverlandAndInfiltrationStepsAtTheBaseStep) {
     build(*var, 1, 2, 1);
-    var->options->ov_point_source = 1;
+    var->quality_opts->ov_point_source = 1;
     var->input->inf_redist = 1;
     soil_state& s = *var->soil;
     for (fixed_array_1d<double>* a : {&s.thi, &s.surf, &s.infdep, &s.infdep2, &s.teta_n, &s.vinf_n})
@@ -291,8 +292,8 @@ TEST_F(OvCon, ChannelExchangeBooksBothSidesAndKeepsACutRest) {
 // Contaminants first, then the nine nutrient species and, with soil transport, four
 // soil-only slots that the transport never moves.
 TEST_F(OvCon, SoilOnlySlotsAreNeverTransported) {
-    var->options->soil_con_trans = 1;
-    var->options->nutrients = 1;
+    var->quality_opts->soil_con_trans = 1;
+    var->quality_opts->nutrients = 1;
     build(*var, 1, 3, 1, 10.0, 10.0);
     malloc_basic_constituents(var.get(), 0, CON_NUTRIENT);
     quality_state& q = *var->quality;

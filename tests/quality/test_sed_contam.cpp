@@ -10,6 +10,7 @@
 #include "quality/con_setup.h"
 #include "quality/erosion.h"
 #include "quality/ov_con_transport.h"
+#include "quality/quality_options.h"
 #include "quality/sed_contam.h"
 #include "sed_fixture.h"
 
@@ -24,8 +25,8 @@ std::unique_ptr<main_var_struct> make_strip(double Kd, double h = 0.01) {
     auto var = std::make_unique<main_var_struct>();
     main_var_struct& v = *var;
     sed_test::build_grid(v, 1, 3, {0.3, 0.02}, 0.1);
-    v.options->soil_con_trans = 1;
-    v.options->sediment_contam = 1;
+    v.quality_opts->soil_con_trans = 1;
+    v.quality_opts->sediment_contam = 1;
     v.input->green_ampt = 1;
     v.soil->mixing_layer_depth = 10.0;
     con_soil_setup(&v);

@@ -10,6 +10,7 @@
 
 #include "input/mapping_table.h"
 #include "input/run_state_fixture.h"
+#include "quality/quality_options.h"
 #include "quality/sediment_input.h"
 #include "sed_fixture.h"
 
@@ -31,12 +32,12 @@ class SedimentStartup : public RunStateTest {
         reset_gsTimeSeriesRead();
         sed_test::build_grid(*var, 1, 3, {0.1});
         var->quality->ov_sed.reset();
-        var->options->soil_erosion_given = 1;
+        var->quality_opts->soil_erosion_given = 1;
         var->input->sed_flags.soil_erosion = 1;
-        var->options->soil_erosion = 3;
-        var->options->sand_size = 0.1;
-        var->options->water_temp = 20.0;
-        std::snprintf(var->options->outlet_sed_flux_file, 2056, "%s", path("sed.out").c_str());
+        var->quality_opts->soil_erosion = 3;
+        var->quality_opts->sand_size = 0.1;
+        var->quality_opts->water_temp = 20.0;
+        var->quality_opts->outlet_sed_flux_file = path("sed.out");
         write("landuse.asc", "north: 10\nsouth: 0\neast: 30\nwest: 0\nrows: 1\ncols: 3\n1 2 1\n");
     }
     void TearDown() override {
@@ -62,9 +63,9 @@ class SedimentStartup : public RunStateTest {
 
 TEST_F(SedimentStartup, ReadsBothTablesIntoTheRecords) {
     table(kSediments + kProps);
-    var->options->vol_sed_susp_given = 1;
+    var->quality_opts->vol_sed_susp_given = 1;
     var->job->map_type = 1;
-    std::snprintf(var->options->vol_sed_susp, 2056, "%s", path("susp.dat").c_str());
+    var->quality_opts->vol_sed_susp = path("susp.dat");
     const std::string out = run();
     ASSERT_EQ(errptr.stop, 0) << out;
     // The start-up texts end their lines, so nothing printed after them is glued on.
@@ -95,10 +96,9 @@ TEST_F(SedimentStartup, ReadsBothTablesIntoTheRecords) {
     EXPECT_EQ(var->quality->num_wash_classes, 1);
     EXPECT_EQ(var->quality->num_sand_classes, 1);
     EXPECT_NEAR(var->quality->sed_density[1], 2.65 * 998200.0, 1e-6);
-    EXPECT_TRUE(var->input->sed_flags.outlet_sed_flux_fp.get_fp() != nullptr);
+    EXPECT_TRUE(var->quality->outlet_sed_flux_fp.get_fp() != nullptr);
     // the dataset file was found writable and is left closed for the map writers
-    EXPECT_TRUE(std::filesystem::exists(var->input->sed_flags.vol_sed_susp_file));
-    EXPECT_TRUE(var->input->sed_flags.vol_sed_susp_fp.get_fp() == nullptr);
+    EXPECT_TRUE(std::filesystem::exists(var->quality_opts->vol_sed_susp));
     EXPECT_NE(s.ov_qsconc, nullptr);
     EXPECT_EQ(s.ov_qsmax, nullptr);
 }
@@ -169,24 +169,24 @@ TEST_F(SedimentStartup, OpeningTableNamesTheRole) {
     const std::vector<opening> cases = {
         {"output suspended sediment",
          [](main_var_struct& v, const std::string& f) {
-             v.options->vol_sed_susp_given = 1;
+             v.quality_opts->vol_sed_susp_given = 1;
              v.job->map_type = 1; // with MAP_TYPE 0 the card names a folder of grid files
-             std::snprintf(v.options->vol_sed_susp, 2056, "%s", f.c_str());
+             v.quality_opts->vol_sed_susp = f;
          }},
         {"output sediment flux",
          [](main_var_struct& v, const std::string& f) {
-             v.options->max_sed_flux_given = 1;
+             v.quality_opts->max_sed_flux_given = 1;
              v.job->map_type = 1;
-             std::snprintf(v.options->max_sed_flux, 2056, "%s", f.c_str());
+             v.quality_opts->max_sed_flux = f;
          }},
         {"outlet sediment hydrograph",
          [](main_var_struct& v, const std::string& f) {
-             std::snprintf(v.options->outlet_sed_flux_file, 2056, "%s", f.c_str());
+             v.quality_opts->outlet_sed_flux_file = f;
          }},
         {"outlet sediment tss file",
          [](main_var_struct& v, const std::string& f) {
-             v.options->outlet_sed_tss = 1;
-             std::snprintf(v.options->outlet_sed_tss_file, 2056, "%s", f.c_str());
+             v.quality_opts->outlet_sed_tss = 1;
+             v.quality_opts->outlet_sed_tss_file = f;
          }},
     };
     for (const opening& c : cases) {
@@ -209,9 +209,9 @@ TEST_F(SedimentStartup, OpeningTableNamesTheRole) {
     var = std::make_unique<main_var_struct>();
     SetUp();
     table(kSediments + kProps);
-    var->options->max_sed_flux_given = var->options->vol_sed_susp_given = 1;
-    std::snprintf(var->options->max_sed_flux, 2056, "%s", bad.c_str());
-    std::snprintf(var->options->vol_sed_susp, 2056, "%s", bad.c_str());
+    var->quality_opts->max_sed_flux_given = var->quality_opts->vol_sed_susp_given = 1;
+    var->quality_opts->max_sed_flux = bad;
+    var->quality_opts->vol_sed_susp = bad;
     const std::string out = run();
     EXPECT_EQ(errptr.stop, 0) << out;
     EXPECT_EQ(var->input->sed_flags.max_sed_flux_fp.get_fp(), nullptr);
@@ -226,7 +226,7 @@ TEST_F(SedimentStartup, SandFromSandSizeOn) {
         errptr = err_struct();
         var = std::make_unique<main_var_struct>();
         SetUp();
-        var->options->sand_size = size;
+        var->quality_opts->sand_size = size;
         table(kSediments + kProps);
         run();
         ASSERT_EQ(errptr.stop, 0);

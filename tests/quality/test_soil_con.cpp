@@ -11,6 +11,8 @@
 #include "con_fixture.h"
 #include "framework/errors.h"
 #include "quality/con_setup.h"
+#include "quality/quality_options.h"
+#include "quality/quality_state.h"
 #include "quality/soil_con.h"
 #include "subsurface/subsurface_options.h"
 #include "subsurface/subsurface_state.h"
@@ -30,7 +32,7 @@ struct soil_setup {
 std::unique_ptr<main_var_struct> make_soil(const soil_setup& s) {
     auto var = std::make_unique<main_var_struct>();
     main_var_struct& v = *var;
-    v.options->soil_con_trans = 1;
+    v.quality_opts->soil_con_trans = 1;
     input_state& in = *v.input;
     in.green_ampt = s.method == 1;
     in.inf_redist = s.method == 2;
@@ -159,8 +161,8 @@ TEST(SoilCon, StepCases) {
         main_var_struct& v = *var;
         quality_state& q = *v.quality;
         ASSERT_EQ(q.con_soil_layers, c.layers);
-        v.options->soil_noflux = c.noflux;
-        v.options->soil_static_conc = c.stat;
+        v.quality_opts->soil_noflux = c.noflux;
+        v.quality_opts->soil_static_conc = c.stat;
         fill_soil(v, 1, 100.0);
         q.cell_partition_coef[1][1] = q.cell_partition_coef[1][2] = 0.5;
         q.soil_decay_coef[1][1] = q.soil_decay_coef[1][2] = 1e-4;
@@ -200,7 +202,7 @@ TEST(SoilCon, TrimmedLayerKeepsTheLedger) {
     auto var = make_soil({2, 10, 20, 40});
     main_var_struct& v = *var;
     quality_state& q = *v.quality;
-    v.options->sediment_contam = 1;
+    v.quality_opts->sediment_contam = 1;
     q.sed_bound_settled_mass.add_arrays(1, 0.0, v.num_cells);
     q.SOIL_SED_MASS.add_cells(1, 0.0);
     q.event_soil_sed_mass.add_cells(1, 0.0);
@@ -283,7 +285,7 @@ TEST(SoilCon, LakeCellsAndKinds) {
     EXPECT_GT(q.SOIL_MASS_OUT[2], 0.0); // the contaminant moves with the water
     EXPECT_EQ(q.SOIL_MASS_OUT[1], 0.0); // the nutrient only takes in what infiltrated
     EXPECT_EQ(q.soil_fd[1][3][1], 1.0);
-    EXPECT_EQ(v.options->soil_noflux, 0);
+    EXPECT_EQ(v.quality_opts->soil_noflux, 0);
 }
 
 // Start-up: the layering and THETA exist in uniform mode and with nutrients alone; the
@@ -293,17 +295,17 @@ TEST(SoilCon, StartUp) {
         SCOPED_TRACE(mode);
         main_var_struct v;
         v.num_cells = 4;
-        v.options->soil_con_trans = 1;
+        v.quality_opts->soil_con_trans = 1;
         v.input->inf_redist = 1;
         v.soil->mixing_layer_depth = 10.0;
         v.soil->top_layer_depth = 20.0;
         v.soil->soil_moist_depth = 40.0;
         v.super_quiet = 1;
         if (mode == 0) {
-            v.input->ov_con_trans = 1;
+            v.quality->ov_con_trans = 1;
             Read_Overland_Contaminants(&v);
         } else {
-            v.options->nutrients = 1;
+            v.quality_opts->nutrients = 1;
             con_soil_setup(&v);
         }
         EXPECT_EQ(v.quality->con_soil_layers, 3);
@@ -324,10 +326,10 @@ TEST(SoilCon, StartUp) {
         errptr = err_struct();
         v.input->green_ampt = r.method == 1;
         v.input->inf_richards = r.method == 4;
-        v.options->soil_con_trans = r.soil;
-        v.options->sediment_contam = r.sed;
+        v.quality_opts->soil_con_trans = r.soil;
+        v.quality_opts->sediment_contam = r.sed;
         v.input->sed_flags.soil_erosion = r.erosion;
-        v.options->ov_con_trans = v.input->ov_con_trans = r.ov;
+        v.quality_opts->ov_con_trans = v.quality->ov_con_trans = r.ov;
         testing::internal::CaptureStdout();
         con_check_cards(&v);
         const std::string out = testing::internal::GetCapturedStdout();

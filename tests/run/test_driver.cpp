@@ -19,6 +19,7 @@
 #include "input/readprj.h"
 #include "input/timeseries.h"
 #include "run/driver.h"
+#include "quality/quality_options.h"
 #include "run/run_modes.h"
 #include "snow/snow_options.h"
 #include "test_util.h"
@@ -378,12 +379,11 @@ TEST(Driver, NutrientRecordIsReleasedOnEveryPath) {
     korve_test::write_file(prj, "KORVEPROJECT\nNUTRIENTS\n" + refused);
     main_var_struct var;
     dq_records rec = project_records(&var);
-    const std::unique_ptr<dunveloptions>& options = var.options;
     clear_errors();
     testing::internal::CaptureStdout();
     dqReadDUNVELProject(prj, rec, 0);
     testing::internal::GetCapturedStdout();
-    EXPECT_NE(options->nutr, nullptr);
+    EXPECT_NE(var.quality_opts->nutr, nullptr);
     EXPECT_EQ(errptr.stop, 1);
     clear_errors();
 }

@@ -28,6 +28,7 @@
 #include "overland/overland_state.h"
 #include "overland/wetlands.h"
 #include "quality/nutrients.h"
+#include "quality/quality_options.h"
 #include "quality/quality_state.h"
 #include "run/driver.h"
 #include "snow/snow_state.h"
@@ -70,7 +71,7 @@ TEST(RunState, ConstructionDefaults) {
         {"top_layer_depth", v->soil->top_layer_depth, 40.0},
         {"mixing_layer_depth", v->soil->mixing_layer_depth, 40.0},
         {"snow_darcy", v->ov->sw.snow_darcy, -1.0},
-        {"kinetics_timestep_factor", v->input->kinetics_timestep_factor, 1.0},
+        {"kinetics_timestep_factor", v->quality->kinetics_timestep_factor, 1.0},
         {"overbank_max_dv", v->chan->overbank_max_dv, 0.01},
         {"rain_period", double(v->forcing->rain_period), 1},
         {"snap_param_defaults[0]", v->snow->snap_param_defaults[0], 0.0},
@@ -133,7 +134,7 @@ TEST(RunState, ConstructionDefaults) {
     EXPECT_EQ(v->forcing->event_dates.size(), 100000u);
     EXPECT_EQ(v->soil->soil_layers.size(), 100000u);
     EXPECT_EQ(v->options->xy_out.input_type, -1);
-    EXPECT_EQ(v->options->kvl_nutrient_properties, nullptr);
+    EXPECT_EQ(v->quality_opts->kvl_nutrient_properties, nullptr);
     EXPECT_EQ(v->input->q8_opts, nullptr);
     delete v;
 }
@@ -249,7 +250,7 @@ TEST(RunState, ReleasesOneArrayOfEveryKind) {
     d_alloc(&v->calib->calib_results->qp_loc, 2, "qp_loc");
     v->calib->analyzer_list = std::make_unique<stanalyzer_2dst>();
     v->calib->analyzer_list->next = std::make_unique<stanalyzer_2dst>();
-    v->options->kvl_nutrient_properties = new KVLNutrientProperties;
+    v->quality_opts->kvl_nutrient_properties = std::make_unique<KVLNutrientProperties>();
     v->input->q8_opts = &v->options->q8; // borrowed: must not be freed
     v->output->daily_output.line_buffer = new char[16];
     // record arrays

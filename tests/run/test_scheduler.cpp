@@ -11,6 +11,7 @@
 #include "input/options.h"
 #include "overland/overland_options.h"
 #include "overland/overland_state.h"
+#include "quality/quality_options.h"
 #include "quality/quality_state.h"
 #include "run/scheduler.h"
 #include "soil/soil_state.h"
@@ -31,7 +32,7 @@ std::unique_ptr<main_var_struct> clocks() {
     var->soil->inf_clock.set_step(10.0);
     var->soil->inf_clock.last = kNow - 0.3;
     var->soil->inf_clock.next = kNow + 0.6;
-    var->input->ov_con_trans = 1;
+    var->quality->ov_con_trans = 1;
     return var;
 }
 
@@ -44,7 +45,7 @@ TEST(Scheduler, PointSourcesStartTheConstituentsAtTheStart) {
     for (int point : {0, 1}) {
         SCOPED_TRACE(point);
         auto var = clocks();
-        var->options->ov_point_source = point;
+        var->quality_opts->ov_point_source = point;
         const double T = kNow;
         sched_start_following_clocks(var.get(), T, T);
         const quality_state& q = *var->quality;

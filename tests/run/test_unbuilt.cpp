@@ -22,6 +22,7 @@
 #include "input/timeseries.h"
 #include "overland/overland_options.h"
 #include "overland/overland_state.h"
+#include "quality/quality_options.h"
 #include "run/driver.h"
 #include "run/unbuilt.h"
 #include "snow/snow_options.h"
@@ -33,7 +34,7 @@ TEST(Unbuilt, EachCardStopsTheRunWithItsName) {
     const std::vector<std::pair<std::string, std::function<void(main_var_struct&)>>> cases = {
         {"", [](main_var_struct&) {}},
         // The nutrient model is built.
-        {"", [](main_var_struct& var) { var.options->nutrients = 1; }},
+        {"", [](main_var_struct& var) { var.quality_opts->nutrients = 1; }},
         // The reservoir-model files and the XY output for a nested model are built.
         {"", [](main_var_struct& var) { var.options->q8.q8_input = 1; }},
         {"", [](main_var_struct& var) { var.options->q8.q8_fluxes = 1; }},
@@ -41,18 +42,18 @@ TEST(Unbuilt, EachCardStopsTheRunWithItsName) {
         // Erosion is built, with or without a channel network, in both schemes.
         {"",
          [](main_var_struct& var) {
-             var.options->soil_erosion_given = 1;
+             var.quality_opts->soil_erosion_given = 1;
              var.job->chan_method = 3;
          }},
         {"",
          [](main_var_struct& var) {
-             var.options->soil_erosion_given = 1;
-             var.options->soil_erosion = 9;
+             var.quality_opts->soil_erosion_given = 1;
+             var.quality_opts->soil_erosion = 9;
          }},
         {"",
          [](main_var_struct& var) {
-             var.options->soil_erosion_given = 1;
-             var.options->soil_erosion = 12;
+             var.quality_opts->soil_erosion_given = 1;
+             var.quality_opts->soil_erosion = 12;
          }},
         {"",
          [](main_var_struct& var) {
