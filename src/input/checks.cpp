@@ -150,7 +150,6 @@ int main_consistency_checks(main_var_struct* var) {
     }
     if (var->input->chan_explic == 1 && var->input->sed_flags.soil_erosion == 1)
         var->input->chan_sed_routing = 1;
-    if (var->input->chan_discharge && !var->input->chan_explic) var->input->chan_discharge = 0;
 
     if (var->input->gw_simulation == 1 && !check_groundwater(var)) return 0;
     if (var->options->tpx && !check_tpx(var)) return 0;

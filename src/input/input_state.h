@@ -204,10 +204,6 @@ struct input_state {
     int hmet_elev_gage = 0;  // 1 when card HMET_ELEV_GAGE is given
     int hmet_lapse_rate = 0; // 1 when card HMET_LAPSE_RATE is given
 
-    int rate_of_infil = 0; // 1 when infiltration rate maps are written (card RATE_OF_INFIL)
-    // 1 when channel discharge output is written (card CHAN_DISCHARGE); cleared by the consistency
-    // checks when channels are not routed
-    int chan_discharge = 0;
     // 1 when concentration series at locations are written (card OUT_CON_LOCATION)
     int out_con_location = 0;
     // 1 when mass series at locations are written (card OUT_MASS_LOCATION)

@@ -334,14 +334,6 @@ void copy_map_format(main_var_struct* var) {
     }
 }
 
-// Group O: output switches and location-list flags.
-void copy_output_switches(main_var_struct* var) {
-    dunveloptions& o = *var->options;
-    var->input->chan_discharge = o.chan_discharge;
-    // Infiltration rates exist only with an infiltration method.
-    var->input->rate_of_infil = (var->job->infil_method != 0) ? o.rate_of_infil : 0;
-}
-
 // Group P: file names, given or not.
 void copy_file_names(main_var_struct* var) {
     dunveloptions& o = *var->options;
@@ -394,7 +386,6 @@ void main_copy_options(main_var_struct* var) {
     copy_precipitation(var);
     copy_coupling(var);
     copy_map_format(var);
-    copy_output_switches(var);
     copy_file_names(var);
     copy_plot_window(var);
 

@@ -4,12 +4,69 @@
 
 #include "framework/errors.h"
 #include "framework/run_state.h"
+#include "input/cards.h"
 #include "input/input_view.h"
 #include "input/options.h"
 #include "output/output_messages.h"
+#include "output/output_options.h"
+#include "output/output_state.h"
 #include "snow/snow_options.h"
 
+template <> inline output_options& dq_record_of<output_options>(dq_records& r) {
+    return *static_cast<output_options*>(r.group[dq_group_output]);
+}
+
 namespace {
+
+using namespace dq_build;
+
+#define OUT(m) dq_member<&output_options::m>(#m)
+// A file card whose name field is x_file and whose flag is x.
+#define FILE_FLAG(w, x) file(w, OUT(x##_file), OUT(x))
+
+constexpr dq_card CARDS[] = {
+    // summary, hydrographs and location series (the location lists, SUMMARY, RAINFALL_MMPH,
+    // FLOOD_GRID, FLOOD_STREAM and OUT_WELL_LOCATION are input's cards)
+    FILE_FLAG("sig_outlet_hydro", sig_outlet_hydro),
+    FILE_FLAG("qrz_hydro", qrz_hydro),
+    FILE_FLAG("runoff_mmph", runoff_mmph),
+    FILE_FLAG("overland_depths", overland_depths),
+    FILE_FLAG("overland_wse", overland_wse),
+    FILE_FLAG("fyssi", fyssi),
+    FILE_FLAG("daily_output", daily_output),
+    FILE_FLAG("write_ov_hotstart", write_ov_hotstart),
+    FILE_FLAG("write_sm_hotstart", write_sm_hotstart),
+    file("outlet_hydro", OUT(outlet_hydro_file)),
+    file("cell_hydro", OUT(cell_hydro_file)),
+    file("out_hyd_location", OUT(out_hyd_location_file)),
+    file("out_gwflux_location", OUT(out_gwflux_location_file)),
+    file("out_celldepdis_location", OUT(out_celldepdis_location_file)),
+    file("out_theta_location", OUT(out_theta_location_file)),
+    file("overland_depth_location", OUT(overland_depth_location_file)),
+    file("overland_wse_location", OUT(overland_wse_location_file)),
+
+    // map and link output (MAP_TYPE, MAP_FREQ and HYD_FREQ are the job record's, input's cards)
+    FILE_FLAG("depth", depth),
+    FILE_FLAG("inf_depth", inf_depth),
+    FILE_FLAG("surf_moist", surf_moist),
+    FILE_FLAG("rate_of_infil", rate_of_infil),
+    FILE_FLAG("dis_rain", dis_rain),
+    FILE_FLAG("gw_recharge_cum", gw_recharge_cum),
+    FILE_FLAG("gw_recharge_inc", gw_recharge_inc),
+    FILE_FLAG("discharge", discharge),
+    FILE_FLAG("chan_depth", chan_depth),
+    FILE_FLAG("chan_discharge", chan_discharge),
+    FILE_FLAG("chan_stage", chan_stage),
+    FILE_FLAG("chan_velocity", chan_velocity),
+    FILE_FLAG("chan_sed_flux", chan_sed_flux),
+    flag("include_channel_depth", OUT(include_channel_depth)),
+};
+
+#undef OUT
+#undef FILE_FLAG
+
+constexpr dq_card_section SECTION{dq_group_output, CARDS, dq_reset_group<output_options>,
+                                  output_derive_switches};
 
 // Processes whose per-cell arrays outputs read.
 bool infiltration(const main_var_struct* var) {
@@ -57,24 +114,24 @@ struct output_card_need {
 };
 
 const output_card_need kNeeds[] = {
-    {"INF_DEPTH", [](const main_var_struct* var) { return var->options->inf_depth != 0; },
+    {"INF_DEPTH", [](const main_var_struct* var) { return var->output_opts->inf_depth != 0; },
      infiltration, output_msg::kNeedsInfiltration},
     {"RATE_OF_INFIL",
-     [](const main_var_struct* var) { return input_view(var)->rate_of_infil != 0; }, infiltration,
+     [](const main_var_struct* var) { return var->output->rate_of_infil != 0; }, infiltration,
      output_msg::kNeedsInfiltration},
-    {"SURF_MOIST", [](const main_var_struct* var) { return var->options->surf_moist != 0; },
+    {"SURF_MOIST", [](const main_var_struct* var) { return var->output_opts->surf_moist != 0; },
      infiltration, output_msg::kNeedsInfiltration},
     {"GW_RECHARGE_CUM",
-     [](const main_var_struct* var) { return var->options->gw_recharge_cum != 0; }, infiltration,
+     [](const main_var_struct* var) { return var->output_opts->gw_recharge_cum != 0; }, infiltration,
      output_msg::kNeedsInfiltration},
     {"GW_RECHARGE_INC",
-     [](const main_var_struct* var) { return var->options->gw_recharge_inc != 0; }, infiltration,
+     [](const main_var_struct* var) { return var->output_opts->gw_recharge_inc != 0; }, infiltration,
      output_msg::kNeedsInfiltration},
     {"IN_THETA_LOCATION",
      [](const main_var_struct* var) { return var->options->in_theta_location != 0; }, infiltration,
      output_msg::kNeedsInfiltration},
     {"WRITE_SM_HOTSTART",
-     [](const main_var_struct* var) { return var->options->write_sm_hotstart != 0; }, infiltration,
+     [](const main_var_struct* var) { return var->output_opts->write_sm_hotstart != 0; }, infiltration,
      output_msg::kNeedsInfiltration},
     {"GW_OUTPUT", [](const main_var_struct* var) { return input_view(var)->gw_output != 0; },
      groundwater_head, output_msg::kNeedsWaterTable},
@@ -103,6 +160,19 @@ const output_card_need kNeeds[] = {
 };
 
 } // namespace
+
+const dq_card_section& output_card_section() {
+    return SECTION;
+}
+
+void output_derive_switches(main_var_struct* var) {
+    const output_options& o = *var->output_opts;
+    output_state& out = *var->output;
+    // Infiltration rates exist only with an infiltration method.
+    out.rate_of_infil = (var->job->infil_method != 0) ? o.rate_of_infil : 0;
+    // Channel discharges are routed only by the explicit scheme (CHAN_EXPLIC, DIFFUSIVE_WAVE).
+    out.chan_discharge = (var->job->chan_method == 3) ? o.chan_discharge : 0;
+}
 
 int main_check_output_cards(main_var_struct* var) {
     int refused = 0;

@@ -30,6 +30,10 @@ struct output_state {
     // default 1
     int qrz_project = 1;
     int qout_cfs = 0; // print the outlet discharge in cfs instead of cms (card QOUT_CFS)
+    // maps of the infiltration rate (card RATE_OF_INFIL, kept only with an infiltration method)
+    // and of the channel discharge (card CHAN_DISCHARGE, kept only with explicit channel routing)
+    int rate_of_infil = 0;
+    int chan_discharge = 0;
 
     double gmt = 0.0; // time-zone offset from GMT in hours (card GMT
 

@@ -6,6 +6,7 @@
 #include "framework/run_state.h"
 #include "input/input_view.h"
 #include "input/options.h"
+#include "output/output_options.h"
 #include "output/output_state.h"
 #include "output/xwin.h"
 #include "overland/overland_lakes.h"
@@ -121,7 +122,7 @@ void refresh_lake_map(plot_window* w, const main_var_struct* var) {
 // network without grid-stream tables the channel depth on the channel cells.
 const double* panel_depths(main_var_struct* var) {
     const double* h = overland_view(var)->h;
-    if (!(var->options->include_channel_depth && input_view(var)->chan_explic &&
+    if (!(var->output_opts->include_channel_depth && input_view(var)->chan_explic &&
           !input_view(var)->gst_active && var->output->h_dep != nullptr))
         return h;
     double* out = var->output->h_dep;

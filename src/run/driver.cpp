@@ -307,6 +307,8 @@ void install_process_cards() {
     main_openfiles_set_opener(openfiles_slot::chan_hotstart_output, output_open_chan_hotstart);
     main_openfiles_set_opener(openfiles_slot::channel_output, output_open_channel_series);
     main_openfiles_set_opener(openfiles_slot::sewer_output, output_open_sewer_series);
+    // output: the summary, hydrograph, location-series, map and link-output cards
+    dq_install_section(output_card_section());
 }
 
 void main_startup(main_var_struct* var) {

@@ -324,15 +324,6 @@ TEST_F(Checks, EveryCheckRaisesItsCodeAndText) {
          0,
          {},
          [](const main_var_struct& var) { EXPECT_EQ(var.input->chan_sed_routing, 0); }},
-        {"channel discharge maps without channel routing",
-         [](main_var_struct& var) { var.input->chan_discharge = var.options->chan_discharge = 1; },
-         {},
-         0,
-         {},
-         [](const main_var_struct& var) {
-             EXPECT_EQ(var.input->chan_discharge, 0);
-             EXPECT_EQ(var.options->chan_discharge, 1);
-         }},
         {"groundwater porosity map and value",
          [](main_var_struct& var) {
              groundwater(var);

@@ -363,17 +363,19 @@ TEST(ProjectFile, OverlongArgumentsAndLines) {
 TEST(ProjectFile, FileNamesUpToTheWrapperLimit) {
     struct c {
         std::string card;
-        std::string snow_options::*field;
+        std::string& (*field)(records&);
     };
-    const std::vector<c> cases = {{"SNOW_SWE_FILE", &snow_options::snow_swe_file},
-                                  {"INIT_SWE_DEPTH", &snow_options::init_swe_depth_file},
-                                  {"PERMAFROST_GIPL", &snow_options::gipl_file}};
+    const std::vector<c> cases = {
+        {"SNOW_SWE_FILE", [](records& r) -> std::string& { return r.snow->snow_swe_file; }},
+        {"INIT_SWE_DEPTH", [](records& r) -> std::string& { return r.snow->init_swe_depth_file; }},
+        {"PERMAFROST_GIPL", [](records& r) -> std::string& { return r.snow->gipl_file; }},
+        {"OUTLET_HYDRO", [](records& r) -> std::string& { return r.output->outlet_hydro_file; }}};
     for (const c& k : cases) {
         SCOPED_TRACE(k.card);
         records r;
         read_project(r, k.card + " " + std::string(1023, 'f') + "\nCOLS 9\n");
         EXPECT_EQ(errptr.stop, 0);
-        EXPECT_EQ((*r.snow).*k.field, std::string(1023, 'f'));
+        EXPECT_EQ(k.field(r), std::string(1023, 'f'));
         EXPECT_EQ(r.job->cols, 9);
 
         korve_test::TempDir dir;
@@ -385,7 +387,7 @@ TEST(ProjectFile, FileNamesUpToTheWrapperLimit) {
         EXPECT_EQ(errptr.stop, 1);
         EXPECT_EQ(o.out, "Error: the name on line 2 of the project file " + path +
                              " is longer than the 1023 characters that card allows.\n");
-        EXPECT_EQ((*longer.snow).*k.field, "");
+        EXPECT_EQ(k.field(longer), "");
         EXPECT_EQ(longer.job->cols, 0);
     }
     errptr = err_struct();

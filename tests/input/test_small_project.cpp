@@ -51,6 +51,7 @@ class SmallProject : public RunStateTest {
 
 TEST_F(SmallProject, ReadsChecksOpensAndBuildsItsGrid) {
     std::string prj = std::string(KORVE_TEST_DATA) + "/small_project/small.prj";
+    install_process_cards(); // output's cards and openers, as a run has them
     capture();
     main_readprj(prj.data(), var.get());
     ASSERT_EQ(errptr.stop, 0);
@@ -58,7 +59,6 @@ TEST_F(SmallProject, ReadsChecksOpensAndBuildsItsGrid) {
     ASSERT_EQ(errptr.stop, 0);
     main_consistency_checks(var.get());
     ASSERT_EQ(errptr.code, 0);
-    install_process_cards(); // output's openers, as a run has them
     main_openfiles(var.get());
     ASSERT_EQ(errptr.code, 0);
     grid_and_arrays();

@@ -9,6 +9,7 @@
 #include "input/input_state.h"
 #include "input/options.h"
 #include "output/linknode_dataset.h"
+#include "output/output_options.h"
 #include "output/output_state.h"
 #include "subsurface/subsurface_state.h"
 #include "output_fixtures.h"
@@ -99,7 +100,7 @@ TEST_F(LinkNode, StartupHeaders) {
     var->chan->links = 3;
     var->subsurface->sewer.links = 2;
     var->input->chan_explic = 1;
-    var->options->chan_discharge = var->options->chan_velocity = 1;
+    var->output_opts->chan_discharge = var->output_opts->chan_velocity = 1;
     var->input->flood_stream = 1;
     var->options->storm_sewer = 1;
     var->options->pipe_flow = var->options->pipe_head = var->options->pipe_tile = 1;
