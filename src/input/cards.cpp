@@ -546,19 +546,6 @@ constexpr dq_card CATALOGUE[] = {
     number("map_freq", JOB(map_freq)),
     number("hyd_freq", JOB(hyd_freq)),
 
-    // X11 plot window
-    flag("xwindows", OPT(xwindows)),
-    flag("xrain", OPT(xrain)),
-    flag("xgwrecharge", OPT(xgwrecharge)),
-    flag("xdepth", OPT(xdepth)),
-    flag("xinfdep", OPT(xinfdep)),
-    flag("xsurf", OPT(xsurf)),
-    flag("xchan", OPT(xchan)),
-    flag("xbig", OPT(xbig)),
-    number("x_freq", OPT(x_freq)),
-    number("xwin_width", OPT(xwin_width)),
-    number("xwin_height", OPT(xwin_height)),
-
     // rainfall
     code("precip_unif", 0, PRECIP(mode)),
     number("rain_intensity", PRECIP(rain_intensity)),

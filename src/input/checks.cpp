@@ -33,29 +33,8 @@ void clear_ga_maps(main_var_struct* var) {
     var->input->residual_sat = 0;
 }
 
-// Plot-window settings, tested only when the window is asked for.
-int check_plot_window(main_var_struct* var) {
-    if (!var->options->xrain && !var->options->xdepth && !var->input->xinfdep)
-        return refuse(ERR_XWIN_NOTHING_TO_PLOT);
-    if (var->input->xchan && !var->input->chan_explic) {
-        var->input->xchan = 0;
-        warn(ERR_WARN_XWIN_CHAN_DEPTH);
-    }
-    // The plot step divides the step index by it; a lone X_FREQ reads 0.
-    if (var->input->x_freq < 1) return refuse(ERR_XWIN_FREQ);
-    if (var->input->xinfdep && !var->input->green_ampt && !var->input->inf_redist) {
-        var->input->xinfdep = 0;
-        warn(ERR_WARN_XWIN_INFDEP);
-    }
-    if (var->input->xsurf && !var->input->green_ampt && !var->input->inf_redist &&
-        !var->input->inf_richards) {
-        var->input->xsurf = 0;
-        warn(ERR_WARN_XWIN_SURF);
-    }
-    if (var->input->xsurf && var->input->xinfdep) return refuse(ERR_XWIN_INFDEP_AND_SURF);
-    if (var->input->xwin_width < 750 || var->input->xwin_height < 500) return refuse(ERR_XWIN_SIZE);
-    return 1;
-}
+// The plot window's check, as installed from above; none at program start.
+main_consistency_check plot_window_check = nullptr;
 
 // Long-term runs need soil-moisture accounting and the evapotranspiration parameters.
 int check_long_term(main_var_struct* var) {
@@ -113,6 +92,10 @@ int check_tpx(main_var_struct* var) {
 
 } // namespace
 
+void main_consistency_set_plot_window_check(main_consistency_check check) {
+    plot_window_check = check;
+}
+
 int main_consistency_checks(main_var_struct* var) {
     if (var->options->manning_n_given && var->input->roughness) return refuse(ERR_ROUGHNESS_BOTH);
     if (var->long_term && var->input->et_calc_penman && var->input->et_calc_deardorff)
@@ -129,7 +112,7 @@ int main_consistency_checks(main_var_struct* var) {
         if (var->long_term) std::fputs(input_msg::kLongTermNeedsRainFile, stdout);
         return refuse(ERR_PRECIP_MISSING);
     }
-    if (var->options->xwindows == 1 && !check_plot_window(var)) return 0;
+    if (plot_window_check != nullptr && !plot_window_check(var)) return 0;
     if (var->long_term && !check_long_term(var)) return 0;
 
     if (var->input->inf_layered_soil == 1) clear_ga_maps(var);

@@ -340,12 +340,6 @@ struct input_state {
     // TOPO_INDEX_CGS)
     int topo_index_cgs = 0;
     char conceptual_gw_file[2056] = {}; // file name of card CONCEPTUAL_GW
-    int x_freq = -1;                    // plot update frequency, default -1 (card X_FREQ)
-    int xinfdep = 0;                    // 1 when infiltration depth is plotted (card XINFDEP)
-    int xchan = 0;                      // 1 when channels are plotted (card XCHAN)
-    int xsurf = 0;                      // 1 when surface moisture is plotted (card XSURF)
-    int xwin_width = 1000;      // plot window width in pixels, default 1000 (card XWIN_WIDTH)
-    int xwin_height = 660;      // plot window height in pixels, default 660 (card XWIN_HEIGHT)
     int flush_buffer_given = 0; // 1 when card FLUSH_BUFFER is given
     int flush_buffer = 5000;    // output lines between flushes, default 5000 (card FLUSH_BUFFER)
     // TALF file handle passed with talf_input_file to the TALF map and table readers; only the

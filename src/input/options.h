@@ -317,17 +317,6 @@ class dunveloptions {
     char et_demand_from_bruk_file[2056] = {};
     int flush_buffer_given = 0;
     int flush_buffer = 0;
-    int xwindows = 0;
-    int xrain = 0;
-    int xgwrecharge = 0;
-    int xdepth = 0;
-    int xinfdep = 0;
-    int xsurf = 0;
-    int x_freq = 0;
-    int xchan = 0;
-    int xwin_width = 0;
-    int xwin_height = 0;
-    int xbig = 0;
     int pause = 0;
     int m_lake_option = 0;
     double m_lake = 0.0;

@@ -47,9 +47,6 @@ void set_defaults(dunveloptions& o) {
     o.richards_upper_option = 1;
     o.aquifer_delta_z = -999.9;
     o.max_courant_number = 0.04;
-    o.x_freq = -1;
-    o.xwin_width = 1000;
-    o.xwin_height = 660;
     o.gw_timestep = 1.0;
     o.gw_lsor_con = 1e-5;
     o.gw_relax_coeff = 1.0;

@@ -346,17 +346,6 @@ void copy_file_names(main_var_struct* var) {
     copy_name(var->input->soil_type_map_file, o.soil_type_map_file);
 }
 
-// Group Q: plot window and the daily-output switch.
-void copy_plot_window(main_var_struct* var) {
-    dunveloptions& o = *var->options;
-    var->input->xinfdep = o.xinfdep;
-    var->input->xsurf = o.xsurf;
-    var->input->x_freq = o.x_freq;
-    var->input->xchan = o.xchan;
-    var->input->xwin_width = o.xwin_width;
-    var->input->xwin_height = o.xwin_height;
-}
-
 } // namespace
 
 void main_copy_options(main_var_struct* var) {
@@ -387,7 +376,6 @@ void main_copy_options(main_var_struct* var) {
     copy_coupling(var);
     copy_map_format(var);
     copy_file_names(var);
-    copy_plot_window(var);
 
     var->input->uniform_moisture = 0.15;
     var->input->retention = var->options->retention_given ? var->options->retention : 0.0;

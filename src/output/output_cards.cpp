@@ -60,6 +60,19 @@ constexpr dq_card CARDS[] = {
     FILE_FLAG("chan_velocity", chan_velocity),
     FILE_FLAG("chan_sed_flux", chan_sed_flux),
     flag("include_channel_depth", OUT(include_channel_depth)),
+
+    // X11 plot window
+    flag("xwindows", OUT(xwindows)),
+    flag("xrain", OUT(xrain)),
+    flag("xgwrecharge", OUT(xgwrecharge)),
+    flag("xdepth", OUT(xdepth)),
+    flag("xinfdep", OUT(xinfdep)),
+    flag("xsurf", OUT(xsurf)),
+    flag("xchan", OUT(xchan)),
+    flag("xbig", OUT(xbig)),
+    number("x_freq", OUT(x_freq)),
+    number("xwin_width", OUT(xwin_width)),
+    number("xwin_height", OUT(xwin_height)),
 };
 
 #undef OUT
@@ -172,6 +185,53 @@ void output_derive_switches(main_var_struct* var) {
     out.rate_of_infil = (var->job->infil_method != 0) ? o.rate_of_infil : 0;
     // Channel discharges are routed only by the explicit scheme (CHAN_EXPLIC, DIFFUSIVE_WAVE).
     out.chan_discharge = (var->job->chan_method == 3) ? o.chan_discharge : 0;
+    out.x_freq = o.x_freq;
+    out.xinfdep = o.xinfdep;
+    out.xchan = o.xchan;
+    out.xsurf = o.xsurf;
+    out.xwin_width = o.xwin_width;
+    out.xwin_height = o.xwin_height;
+}
+
+namespace {
+
+// Leaves a code that ends the run in the error record; the driver reports it.
+int refuse(int code) {
+    raise_error(code);
+    return 0;
+}
+
+// Reports a warning at once; the run goes on.
+void warn(int code) {
+    raise_error(code);
+    main_err(&errptr);
+}
+
+} // namespace
+
+int output_check_plot_window(main_var_struct* var) {
+    const output_options& o = *var->output_opts;
+    if (o.xwindows != 1) return 1;
+    output_state& out = *var->output;
+    const input_state& in = *input_view(var);
+    if (!o.xrain && !o.xdepth && !out.xinfdep) return refuse(ERR_XWIN_NOTHING_TO_PLOT);
+    if (out.xchan && !in.chan_explic) {
+        out.xchan = 0;
+        warn(ERR_WARN_XWIN_CHAN_DEPTH);
+    }
+    // The plot step divides the step index by it; a lone X_FREQ reads 0.
+    if (out.x_freq < 1) return refuse(ERR_XWIN_FREQ);
+    if (out.xinfdep && !in.green_ampt && !in.inf_redist) {
+        out.xinfdep = 0;
+        warn(ERR_WARN_XWIN_INFDEP);
+    }
+    if (out.xsurf && !in.green_ampt && !in.inf_redist && !in.inf_richards) {
+        out.xsurf = 0;
+        warn(ERR_WARN_XWIN_SURF);
+    }
+    if (out.xsurf && out.xinfdep) return refuse(ERR_XWIN_INFDEP_AND_SURF);
+    if (out.xwin_width < 750 || out.xwin_height < 500) return refuse(ERR_XWIN_SIZE);
+    return 1;
 }
 
 int main_check_output_cards(main_var_struct* var) {

@@ -16,6 +16,11 @@ const dq_card_section& output_card_section();
 // infiltration-rate maps need an infiltration method, the channel-discharge maps explicit
 // channel routing.
 void output_derive_switches(main_var_struct* var);
+// Tests the plot window's settings when the window is asked for (XWINDOWS), at their place in
+// the consistency checks (input/checks), which call it: a setting that makes the run impossible
+// leaves its code in the error record and returns 0; a panel whose process does not run is
+// warned of and switched off. Returns 1 when the run may go on.
+int output_check_plot_window(main_var_struct* var);
 
 // Prints one message for every output card that is on while the process it reads is off,
 // and stops the run (code 4000) when there was any. Returns the number of cards refused.

@@ -1,8 +1,8 @@
 // The output folder's option group: the settings of its cards as the card table stores them (the
 // entries of those cards are output's card section, output/output_cards). The run-state record
 // holds it as `var->output_opts`; every reading of the project starts it afresh. What a run
-// derives from these cards (the infiltration-rate and channel-discharge map switches) is in the
-// output state.
+// derives from these cards (the infiltration-rate and channel-discharge map switches, the plot
+// window's settings that its start-up check may switch off) is in the output state.
 #pragma once
 
 #include <string>
@@ -72,4 +72,17 @@ struct output_options {
     int chan_sed_flux = 0;
     std::string chan_sed_flux_file;
     int include_channel_depth = 0;
+
+    // X11 plot window
+    int xwindows = 0;
+    int xrain = 0;
+    int xgwrecharge = 0;
+    int xdepth = 0;
+    int xinfdep = 0;
+    int xsurf = 0;
+    int xchan = 0;
+    int xbig = 0;
+    int x_freq = -1;
+    int xwin_width = 1000;
+    int xwin_height = 660;
 };

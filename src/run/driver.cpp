@@ -309,6 +309,7 @@ void install_process_cards() {
     main_openfiles_set_opener(openfiles_slot::sewer_output, output_open_sewer_series);
     // output: the summary, hydrograph, location-series, map and link-output cards
     dq_install_section(output_card_section());
+    main_consistency_set_plot_window_check(output_check_plot_window);
 }
 
 void main_startup(main_var_struct* var) {
