@@ -17,6 +17,7 @@
 #include "input/input_state.h"
 #include "input/options.h"
 #include "output/close_files.h"
+#include "output/output_options.h"
 #include "output/output_state.h"
 #include "output/xwin_step.h"
 #include "overland/overland_state.h"
@@ -40,13 +41,13 @@ std::unique_ptr<main_var_struct> make_run(bool mixed) {
         for (int c = 1; c <= kSide; ++c)
             var->mask[r][c] = ++n;
     var->num_cells = n;
-    var->options->xwindows = 1;
-    var->options->xrain = 1;
-    var->options->xdepth = 1;
-    var->input->xinfdep = 1;
-    var->input->xchan = 1;
+    var->output_opts->xwindows = 1;
+    var->output_opts->xrain = 1;
+    var->output_opts->xdepth = 1;
+    var->output->xinfdep = 1;
+    var->output->xchan = 1;
     var->input->chan_explic = 1;
-    var->input->x_freq = 1;
+    var->output->x_freq = 1;
     var->soil->event_running = 1;
     var->soil->ri.alloc(n, "ri");
     var->ov->h.alloc(n, "h");

@@ -25,36 +25,6 @@ int refuse(int code) {
     return 0;
 }
 
-// Reports a warning at once; the run goes on.
-void warn(int code) {
-    raise_error(code);
-    main_err(&errptr);
-}
-
-// Plot-window settings, tested only when the window is asked for.
-int check_plot_window(main_var_struct* var) {
-    if (!var->options->xrain && !var->options->xdepth && !var->input->xinfdep)
-        return refuse(ERR_XWIN_NOTHING_TO_PLOT);
-    if (var->input->xchan && !var->input->chan_explic) {
-        var->input->xchan = 0;
-        warn(ERR_WARN_XWIN_CHAN_DEPTH);
-    }
-    // The plot step divides the step index by it; a lone X_FREQ reads 0.
-    if (var->input->x_freq < 1) return refuse(ERR_XWIN_FREQ);
-    if (var->input->xinfdep && !var->input->green_ampt && !var->input->inf_redist) {
-        var->input->xinfdep = 0;
-        warn(ERR_WARN_XWIN_INFDEP);
-    }
-    if (var->input->xsurf && !var->input->green_ampt && !var->input->inf_redist &&
-        !var->input->inf_richards) {
-        var->input->xsurf = 0;
-        warn(ERR_WARN_XWIN_SURF);
-    }
-    if (var->input->xsurf && var->input->xinfdep) return refuse(ERR_XWIN_INFDEP_AND_SURF);
-    if (var->input->xwin_width < 750 || var->input->xwin_height < 500) return refuse(ERR_XWIN_SIZE);
-    return 1;
-}
-
 // Long-term runs need soil-moisture accounting and the evapotranspiration parameters.
 int check_long_term(main_var_struct* var) {
     if (!var->input->inf_redist && !var->input->inf_richards && !var->input->inf_layered_soil)
@@ -85,7 +55,7 @@ int main_consistency_checks(main_var_struct* var) {
         if (var->long_term) std::fputs(input_msg::kLongTermNeedsRainFile, stdout);
         return refuse(ERR_PRECIP_MISSING);
     }
-    if (var->options->xwindows == 1 && !check_plot_window(var)) return 0;
+    if (!run_check(var, checks_slot::plot_window)) return 0;
     if (var->long_term && !check_long_term(var)) return 0;
 
     if (var->input->inf_richards == 1) {
@@ -100,7 +70,6 @@ int main_consistency_checks(main_var_struct* var) {
     }
     if (var->input->chan_explic == 1 && var->input->sed_flags.soil_erosion == 1)
         var->input->chan_sed_routing = 1;
-    if (var->input->chan_discharge && !var->input->chan_explic) var->input->chan_discharge = 0;
 
     if (!run_check(var, checks_slot::groundwater)) return 0;
     if (var->options->tpx && !check_tpx(var)) return 0;

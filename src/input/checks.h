@@ -29,8 +29,10 @@ enum class checks_slot {
     richards_aquifer,
     groundwater,     // subsurface: the aquifer's cards, after the channel checks
     tpx_groundwater, // subsurface: no simulated groundwater with the land-management coupling
+    plot_window,     // output: the plot window's settings, after the rain checks
     count
 };
 using main_check = bool (*)(main_var_struct* var);
 // Installs the check of `slot` for every run from now on (null: none).
 void main_checks_set_check(checks_slot slot, main_check check);
+

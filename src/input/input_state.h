@@ -112,10 +112,6 @@ struct input_state {
     int in_sed_loc = 0; // 1 when sedigraph output locations are read (card IN_SED_LOC)
 
 
-    int rate_of_infil = 0; // 1 when infiltration rate maps are written (card RATE_OF_INFIL)
-    // 1 when channel discharge output is written (card CHAN_DISCHARGE); cleared by the consistency
-    // checks when channels are not routed
-    int chan_discharge = 0;
     // 1 when maps are written into QRZ dataset files (MAP_TYPE non-zero); 0 for GRASS ASCII maps
     // per output time (MAP_TYPE 0)
     int qrz_maps = 0;
@@ -173,12 +169,6 @@ struct input_state {
     st_master_table_flags st_mtable_flags;
     // watershed area in m2: num_cells x cell width x cell width, set by read_watershed_mask
     double watershed_area = 0.0;
-    int x_freq = -1;                    // plot update frequency, default -1 (card X_FREQ)
-    int xinfdep = 0;                    // 1 when infiltration depth is plotted (card XINFDEP)
-    int xchan = 0;                      // 1 when channels are plotted (card XCHAN)
-    int xsurf = 0;                      // 1 when surface moisture is plotted (card XSURF)
-    int xwin_width = 1000;      // plot window width in pixels, default 1000 (card XWIN_WIDTH)
-    int xwin_height = 660;      // plot window height in pixels, default 660 (card XWIN_HEIGHT)
     int flush_buffer_given = 0; // 1 when card FLUSH_BUFFER is given
     int flush_buffer = 5000;    // output lines between flushes, default 5000 (card FLUSH_BUFFER)
     // TALF file handle passed with talf_input_file to the TALF map and table readers; only the

@@ -200,25 +200,6 @@ void copy_map_format(main_var_struct* var) {
     }
 }
 
-// Group O: output switches and location-list flags.
-void copy_output_switches(main_var_struct* var) {
-    dunveloptions& o = *var->options;
-    var->input->chan_discharge = o.chan_discharge;
-    // Infiltration rates exist only with an infiltration method.
-    var->input->rate_of_infil = (var->job->infil_method != 0) ? o.rate_of_infil : 0;
-}
-
-// Group Q: plot window and the daily-output switch.
-void copy_plot_window(main_var_struct* var) {
-    dunveloptions& o = *var->options;
-    var->input->xinfdep = o.xinfdep;
-    var->input->xsurf = o.xsurf;
-    var->input->x_freq = o.x_freq;
-    var->input->xchan = o.xchan;
-    var->input->xwin_width = o.xwin_width;
-    var->input->xwin_height = o.xwin_height;
-}
-
 } // namespace
 
 void main_copy_options(main_var_struct* var) {
@@ -245,8 +226,6 @@ void main_copy_options(main_var_struct* var) {
     copy_precipitation(var);
     copy_coupling(var);
     copy_map_format(var);
-    copy_output_switches(var);
-    copy_plot_window(var);
 
     var->input->baseflow = 0.0;
     var->super_quiet = var->options->super_quiet;

@@ -18,6 +18,7 @@
 #include "output/linknode_dataset.h"
 #include "output/constituent_output.h"
 #include "output/output_messages.h"
+#include "output/output_options.h"
 #include "output/output_state.h"
 #include "output/qrz_hydrograph.h"
 #include "overland/overland_view.h"
@@ -95,15 +96,15 @@ void dataset_end_records(main_var_struct* var) {
     };
     const bool erosion = input_view(var)->sed_flags.soil_erosion != 0;
     const dataset order[] = {
-        {var->options->depth != 0, var->output->depth_map_fp},
-        {var->options->discharge != 0, var->output->discharge_map_fp},
+        {var->output_opts->depth != 0, var->output->depth_map_fp},
+        {var->output_opts->discharge != 0, var->output->discharge_map_fp},
         {subsurface_view(var)->gw_output != 0, var->output->gw_output_map_fp},
-        {var->options->dis_rain != 0, var->output->dis_rain_map_fp},
-        {var->options->gw_recharge_cum != 0, var->output->gw_recharge_cum_map_fp},
-        {var->options->gw_recharge_inc != 0, var->output->gw_recharge_inc_map_fp},
-        {var->options->inf_depth != 0, var->output->inf_depth_map_fp},
-        {input_view(var)->rate_of_infil != 0, var->output->rate_of_infil_map_fp},
-        {var->options->surf_moist != 0, var->output->surf_moist_map_fp},
+        {var->output_opts->dis_rain != 0, var->output->dis_rain_map_fp},
+        {var->output_opts->gw_recharge_cum != 0, var->output->gw_recharge_cum_map_fp},
+        {var->output_opts->gw_recharge_inc != 0, var->output->gw_recharge_inc_map_fp},
+        {var->output_opts->inf_depth != 0, var->output->inf_depth_map_fp},
+        {var->output->rate_of_infil != 0, var->output->rate_of_infil_map_fp},
+        {var->output_opts->surf_moist != 0, var->output->surf_moist_map_fp},
         {erosion && input_view(var)->sed_flags.net_sed_volume != 0,
          var->input->sed_flags.net_sed_volume_fp},
         {erosion && input_view(var)->sed_flags.max_sed_flux != 0,
@@ -184,21 +185,21 @@ bool reopen_for_reading(gFILE& written, gFILE& reading) {
 
 // Step 9: the written series must be complete on disk before they are read back.
 void qrz_hydrograph(main_var_struct* var) {
-    if (!var->options->qrz_hydro) return;
+    if (!var->output_opts->qrz_hydro) return;
     gFILE outlet;
     const bool outlet_ok = reopen_for_reading(var->output->outlet_hydro_fp, outlet);
     bool locations_ok = true;
     if (var->options->in_hyd_location)
         locations_ok = reopen_for_reading(var->output->out_hyd_location_fp,
                                           var->output->out_hyd_location_final_fp);
-    const bool qrz_open = var->output->qrz_hydro_fp.open(var->options->qrz_hydro_file, "w");
+    const bool qrz_open = var->output->qrz_hydro_fp.open(var->output_opts->qrz_hydro_file, "w");
     if (!outlet_ok || !locations_ok) {
         std::puts(output_msg::kQrzAbort);
         return;
     }
     if (!qrz_open) return;
     WriteQrzHydrograph(outlet, var->output->qrz_hydro_fp, var->output->out_hyd_location_final_fp,
-                       var->options->qrz_hydro_file, var->start_yyyymmdd, var->start_hhmm,
+                       var->output_opts->qrz_hydro_file.c_str(), var->start_yyyymmdd, var->start_hhmm,
                        var->hyd_interval, var->output->hyd_output_count,
                        input_view(var)->num_hyd_locations, input_view(var)->hlink,
                        input_view(var)->hnode);
@@ -207,13 +208,13 @@ void qrz_hydrograph(main_var_struct* var) {
 // Step 15.
 void lateral_sediment_table(main_var_struct* var) {
     if (!(input_view(var)->sed_flags.soil_erosion && input_view(var)->chan_sed_routing &&
-          var->options->fyssi))
+          var->output_opts->fyssi))
         return;
     if (quality_view(var)->qlat_tot_sed == nullptr) return;
     gFILE file;
-    if (!file.open(var->options->fyssi_file, "a")) {
+    if (!file.open(var->output_opts->fyssi_file, "a")) {
         // The table is what the card asks of the run: a run that cannot write it has failed.
-        stop_for(output_msg::kLateralSedimentFail, var->options->fyssi_file);
+        stop_for(output_msg::kLateralSedimentFail, var->output_opts->fyssi_file.c_str());
         return;
     }
     for (int k = 1; k <= input_view(var)->sed_flags.num_sed_classes; ++k) {
@@ -258,9 +259,9 @@ void main_final_maps(main_var_struct* var) {
     qrz_hydrograph(var);
     if (input_view(var)->q8_opts != nullptr && input_view(var)->q8_opts->q8_input)
         q8FinalizeWrite(var->output->q8_inflow_fp);
-    const dunveloptions& o = *var->options;
+    const output_options& o = *var->output_opts;
     if (o.write_ov_hotstart && !float_map(var, o.write_ov_hotstart_file, overland_view(var)->h))
-        std::printf(output_msg::kOvHotstartFail, o.write_ov_hotstart_file);
+        std::printf(output_msg::kOvHotstartFail, o.write_ov_hotstart_file.c_str());
     soil_close_sm_hotstart(var);
     if (o.write_sm_hotstart && soil_view(var)->theta_all != nullptr)
         float_map(var, o.write_sm_hotstart_file, soil_view(var)->theta_all);

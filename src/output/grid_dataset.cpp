@@ -16,6 +16,7 @@
 #include "output/constituent_output.h"
 #include "output/grid_writers.h"
 #include "output/output_messages.h"
+#include "output/output_options.h"
 #include "output/output_state.h"
 #include "quality/quality_options.h"
 #include "quality/quality_view.h"
@@ -50,26 +51,26 @@ bool erosion(const main_var_struct* var) {
 
 // The fifteen standard datasets by index.
 const standard_map kStandardMaps[kNumStandardMaps] = {
-    {[](const main_var_struct* var) { return var->options->depth != 0; },
-     [](const main_var_struct* var) -> const char* { return var->options->depth_file; },
+    {[](const main_var_struct* var) { return var->output_opts->depth != 0; },
+     [](const main_var_struct* var) -> const char* { return var->output_opts->depth_file.c_str(); },
      [](main_var_struct* var) -> gFILE& { return var->output->depth_map_fp; }, 1010, "depth"},
-    {[](const main_var_struct* var) { return var->options->discharge != 0; },
-     [](const main_var_struct* var) -> const char* { return var->options->discharge_file; },
+    {[](const main_var_struct* var) { return var->output_opts->discharge != 0; },
+     [](const main_var_struct* var) -> const char* { return var->output_opts->discharge_file.c_str(); },
      [](main_var_struct* var) -> gFILE& { return var->output->discharge_map_fp; }, 1011,
      "discharge"},
-    {[](const main_var_struct* var) { return var->options->dis_rain != 0; },
-     [](const main_var_struct* var) -> const char* { return var->options->dis_rain_file; },
+    {[](const main_var_struct* var) { return var->output_opts->dis_rain != 0; },
+     [](const main_var_struct* var) -> const char* { return var->output_opts->dis_rain_file.c_str(); },
      [](main_var_struct* var) -> gFILE& { return var->output->dis_rain_map_fp; }, 1012, "rain"},
-    {[](const main_var_struct* var) { return var->options->inf_depth != 0; },
-     [](const main_var_struct* var) -> const char* { return var->options->inf_depth_file; },
+    {[](const main_var_struct* var) { return var->output_opts->inf_depth != 0; },
+     [](const main_var_struct* var) -> const char* { return var->output_opts->inf_depth_file.c_str(); },
      [](main_var_struct* var) -> gFILE& { return var->output->inf_depth_map_fp; }, 1013,
      "infiltrated_depth"},
-    {[](const main_var_struct* var) { return input_view(var)->rate_of_infil != 0; },
-     [](const main_var_struct* var) -> const char* { return var->options->rate_of_infil_file; },
+    {[](const main_var_struct* var) { return var->output->rate_of_infil != 0; },
+     [](const main_var_struct* var) -> const char* { return var->output_opts->rate_of_infil_file.c_str(); },
      [](main_var_struct* var) -> gFILE& { return var->output->rate_of_infil_map_fp; }, 1014,
      "infiltration_rate"},
-    {[](const main_var_struct* var) { return var->options->surf_moist != 0; },
-     [](const main_var_struct* var) -> const char* { return var->options->surf_moist_file; },
+    {[](const main_var_struct* var) { return var->output_opts->surf_moist != 0; },
+     [](const main_var_struct* var) -> const char* { return var->output_opts->surf_moist_file.c_str(); },
      [](main_var_struct* var) -> gFILE& { return var->output->surf_moist_map_fp; }, 1015,
      "surface_moisture"},
     {[](const main_var_struct* var) { return subsurface_view(var)->gw_output != 0; },
@@ -113,12 +114,12 @@ const standard_map kStandardMaps[kNumStandardMaps] = {
     {[](const main_var_struct* var) { return input_view(var)->flood_grid != 0; },
      [](const main_var_struct* var) -> const char* { return input_view(var)->flood_grid_file; },
      [](main_var_struct* var) -> gFILE& { return var->output->flood_grid_fp; }, 1021, "flood_grid"},
-    {[](const main_var_struct* var) { return var->options->gw_recharge_cum != 0; },
-     [](const main_var_struct* var) -> const char* { return var->options->gw_recharge_cum_file; },
+    {[](const main_var_struct* var) { return var->output_opts->gw_recharge_cum != 0; },
+     [](const main_var_struct* var) -> const char* { return var->output_opts->gw_recharge_cum_file.c_str(); },
      [](main_var_struct* var) -> gFILE& { return var->output->gw_recharge_cum_map_fp; }, 1022,
      "gw_recharge_cum"},
-    {[](const main_var_struct* var) { return var->options->gw_recharge_inc != 0; },
-     [](const main_var_struct* var) -> const char* { return var->options->gw_recharge_inc_file; },
+    {[](const main_var_struct* var) { return var->output_opts->gw_recharge_inc != 0; },
+     [](const main_var_struct* var) -> const char* { return var->output_opts->gw_recharge_inc_file.c_str(); },
      [](main_var_struct* var) -> gFILE& { return var->output->gw_recharge_inc_map_fp; }, 1023,
      "gw_recharge_inc"},
     {[](const main_var_struct* var) { return var->snow_opts->snow_swe_file_given != 0; },

@@ -12,6 +12,7 @@
 #include "output/location_series.h"
 #include "output/output_messages.h"
 #include "input/nutrient_options.h"
+#include "output/output_options.h"
 #include "output/output_state.h"
 #include "output/q8.h"
 #include "output/xy_output.h"
@@ -47,7 +48,7 @@ void write_basin_rates(main_var_struct* var) {
     const char* form = var->options->strict_julian_date != 0 ? "%16.6lf %16.8lf\n" : "%8.2lf %16.8lf\n";
     const double time = var->options->strict_julian_date != 0 ? var->now : var->elapsed_min;
     FILE* fp = var->output->runoff_mmph_fp.get_fp();
-    if (var->options->runoff_mmph != 0 && fp != nullptr) {
+    if (var->output_opts->runoff_mmph != 0 && fp != nullptr) {
         const double area = var->num_cells * var->gridsize * var->gridsize;
         const double rate =
             area > 0.0 ? overland_view(var)->q_outlet * 3600.0 / area * 1000.0 : 0.0;
@@ -118,7 +119,7 @@ void write_outlet(main_var_struct* var) {
         ++var->output->hyd_output_count;
     }
     if (FILE* sig = var->output->sig_outlet_hydro_fp.get_fp();
-        var->options->sig_outlet_hydro != 0 && sig != nullptr)
+        var->output_opts->sig_outlet_hydro != 0 && sig != nullptr)
         std::fprintf(sig, "%8.2lf %16.8lf\n", time, q);
     if (input_view(var)->sed_flags.soil_erosion != 0) write_outlet_sediment(var, time, cfs);
 }
@@ -169,18 +170,18 @@ void write_superlink_record(main_var_struct* var, gFILE& file, int& counter,
 }
 
 void write_link_node_records(main_var_struct* var) {
-    if (var->options->chan_depth != 0 && input_view(var)->chan_explic != 0)
+    if (var->output_opts->chan_depth != 0 && input_view(var)->chan_explic != 0)
         write_channel_record(var, var->output->chan_depth_fp, var->output->chan_depth_ts,
                              chan_view(var)->yp, chan_view(var)->bel, kDifference);
-    if (input_view(var)->chan_sed_routing != 0 && var->options->chan_sed_flux != 0)
+    if (input_view(var)->chan_sed_routing != 0 && var->output_opts->chan_sed_flux != 0)
         write_sediment_flux_record(var);
-    if (var->options->chan_discharge != 0 && input_view(var)->chan_explic != 0)
+    if (var->output_opts->chan_discharge != 0 && input_view(var)->chan_explic != 0)
         write_channel_record(var, var->output->chan_discharge_fp, var->output->chan_discharge_ts,
                              chan_view(var)->qp, nullptr, kValues);
-    if (var->options->chan_velocity != 0 && input_view(var)->chan_explic != 0)
+    if (var->output_opts->chan_velocity != 0 && input_view(var)->chan_explic != 0)
         write_channel_record(var, var->output->chan_velocity_fp, var->output->chan_velocity_ts,
                              chan_view(var)->qp, chan_view(var)->area, kRatio);
-    if (var->options->chan_stage != 0 && input_view(var)->chan_explic != 0)
+    if (var->output_opts->chan_stage != 0 && input_view(var)->chan_explic != 0)
         write_channel_record(var, var->output->chan_stage_fp, var->output->chan_stage_ts,
                              chan_view(var)->yp, chan_view(var)->bel, kValues);
     if (var->subsurface_opts->storm_sewer == 0) return;
@@ -266,7 +267,7 @@ void mainloop_hydrograph_output(main_var_struct* var) {
     // Both outlet files are complete on disk after every output time.
     if (FILE* fp = var->output->outlet_hydro_fp.get_fp()) std::fflush(fp);
     if (FILE* fp = var->output->sig_outlet_hydro_fp.get_fp();
-        var->options->sig_outlet_hydro != 0 && fp != nullptr)
+        var->output_opts->sig_outlet_hydro != 0 && fp != nullptr)
         std::fflush(fp);
 
     write_link_node_records(var);

@@ -8,6 +8,7 @@
 #include "input/input_view.h"
 #include "input/options.h"
 #include "output/output_messages.h"
+#include "output/output_options.h"
 #include "output/output_state.h"
 #include "subsurface/subsurface_options.h"
 #include "subsurface/subsurface_view.h"
@@ -181,15 +182,15 @@ void WriteLNFooter(gFILE& file, int n) {
 
 void main_write_openlinknodedatasets(main_var_struct* var) {
     const ln_header_times t = ln_header_times_for(var, var->hyd_interval);
-    if (var->options->chan_depth != 0 && input_view(var)->chan_explic != 0)
+    if (var->output_opts->chan_depth != 0 && input_view(var)->chan_explic != 0)
         write_header(var->output->chan_depth_fp, LN_STREAM_DEPTH, chan_view(var)->links, t);
-    if (input_view(var)->chan_explic != 0 && var->options->chan_sed_flux != 0)
+    if (input_view(var)->chan_explic != 0 && var->output_opts->chan_sed_flux != 0)
         write_header(var->output->chan_sed_flux_fp, LN_STREAM_SED_FLUX, chan_view(var)->links, t);
-    if (var->options->chan_discharge != 0 && input_view(var)->chan_explic != 0)
+    if (var->output_opts->chan_discharge != 0 && input_view(var)->chan_explic != 0)
         write_header(var->output->chan_discharge_fp, LN_STREAM_FLOW, chan_view(var)->links, t);
-    if (var->options->chan_stage != 0 && input_view(var)->chan_explic != 0)
+    if (var->output_opts->chan_stage != 0 && input_view(var)->chan_explic != 0)
         write_header(var->output->chan_stage_fp, LN_STREAM_STAGE, chan_view(var)->links, t);
-    if (var->options->chan_velocity != 0 && input_view(var)->chan_explic != 0)
+    if (var->output_opts->chan_velocity != 0 && input_view(var)->chan_explic != 0)
         write_header(var->output->chan_velocity_fp, LN_STREAM_VELOCITY, chan_view(var)->links, t);
     if (input_view(var)->flood_stream != 0)
         write_header(var->output->flood_stream_fp, LN_FLOOD_STREAM_DEPTH, chan_view(var)->links, t);

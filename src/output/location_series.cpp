@@ -13,6 +13,7 @@
 #include "input/options.h"
 #include "output/map_output.h"
 #include "output/output_messages.h"
+#include "output/output_options.h"
 #include "output/output_state.h"
 #include "overland/overland_view.h"
 #include "quality/quality_options.h"
@@ -254,7 +255,7 @@ void write_well_levels(main_var_struct* var) {
 
 void write_overland_depths(main_var_struct* var) {
     FILE* fp = var->output->overland_depths_fp.get_fp();
-    if (var->options->overland_depths == 0 || fp == nullptr) return;
+    if (var->output_opts->overland_depths == 0 || fp == nullptr) return;
     put_series_time(fp, var, " ");
     for (int i = 1; overland_view(var)->h != nullptr && i <= var->output->num_overland_depth_locs;
          ++i)
@@ -266,7 +267,7 @@ void write_overland_depths(main_var_struct* var) {
 
 void write_overland_levels(main_var_struct* var) {
     FILE* fp = var->output->overland_wse_fp.get_fp();
-    if (var->options->overland_wse == 0 || fp == nullptr) return;
+    if (var->output_opts->overland_wse == 0 || fp == nullptr) return;
     put_series_time(fp, var, " ");
     const bool have = overland_view(var)->h != nullptr && var->elev != nullptr;
     for (int i = 1; have && i <= var->output->num_overland_wse_locs; ++i) {

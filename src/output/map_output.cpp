@@ -15,6 +15,7 @@
 #include "output/grid_dataset.h"
 #include "output/grid_writers.h"
 #include "output/output_messages.h"
+#include "output/output_options.h"
 #include "output/output_state.h"
 #include "overland/overland_view.h"
 #include "quality/erosion.h"
@@ -105,8 +106,8 @@ using V = main_var_struct;
 
 const map_row kMaps[kNumMaps] = {
     // MAP_DEPTH
-    {[](const V* var) { return var->options->depth != 0; }, false, depth_vector, nullptr,
-     [](const V* var) -> const char* { return var->options->depth_file; }, "depth.", nullptr,
+    {[](const V* var) { return var->output_opts->depth != 0; }, false, depth_vector, nullptr,
+     [](const V* var) -> const char* { return var->output_opts->depth_file.c_str(); }, "depth.", nullptr,
      output_msg::kMapDepth, [](V* var) -> gFILE& { return var->output->depth_map_fp; }},
     // MAP_SWE
     {[](const V* var) { return var->snow_opts->snow_swe_file_given != 0; }, true,
@@ -120,30 +121,30 @@ const map_row kMaps[kNumMaps] = {
      nullptr, output_msg::kMapSnowDepth,
      [](V* var) -> gFILE& { return var->output->snow_sd_map_fp; }},
     // MAP_DISCHARGE
-    {[](const V* var) { return var->options->discharge != 0; }, false, discharge_vector, nullptr,
-     [](const V* var) -> const char* { return var->options->discharge_file; }, "discharge.",
+    {[](const V* var) { return var->output_opts->discharge != 0; }, false, discharge_vector, nullptr,
+     [](const V* var) -> const char* { return var->output_opts->discharge_file.c_str(); }, "discharge.",
      nullptr, output_msg::kMapDischarge,
      [](V* var) -> gFILE& { return var->output->discharge_map_fp; }},
     // MAP_RAIN
-    {[](const V* var) { return var->options->dis_rain != 0; }, false,
+    {[](const V* var) { return var->output_opts->dis_rain != 0; }, false,
      [](V* var) -> const double* { return soil_view(var)->ri.get(); }, nullptr,
-     [](const V* var) -> const char* { return var->options->dis_rain_file; }, "rain.", nullptr,
+     [](const V* var) -> const char* { return var->output_opts->dis_rain_file.c_str(); }, "rain.", nullptr,
      output_msg::kMapRain, [](V* var) -> gFILE& { return var->output->dis_rain_map_fp; }},
     // MAP_INF_DEPTH
-    {[](const V* var) { return var->options->inf_depth != 0; }, false,
+    {[](const V* var) { return var->output_opts->inf_depth != 0; }, false,
      [](V* var) -> const double* { return soil_view(var)->infdep_all.get(); }, nullptr,
-     [](const V* var) -> const char* { return var->options->inf_depth_file; }, "infdep.", nullptr,
+     [](const V* var) -> const char* { return var->output_opts->inf_depth_file.c_str(); }, "infdep.", nullptr,
      output_msg::kMapInfDepth, [](V* var) -> gFILE& { return var->output->inf_depth_map_fp; }},
     // MAP_INF_RATE
-    {[](const V* var) { return input_view(var)->rate_of_infil != 0; }, false,
+    {[](const V* var) { return var->output->rate_of_infil != 0; }, false,
      [](V* var) -> const double* { return soil_view(var)->fav.get(); }, nullptr,
-     [](const V* var) -> const char* { return var->options->rate_of_infil_file; }, "infrate.",
+     [](const V* var) -> const char* { return var->output_opts->rate_of_infil_file.c_str(); }, "infrate.",
      nullptr, output_msg::kMapInfRate,
      [](V* var) -> gFILE& { return var->output->rate_of_infil_map_fp; }},
     // MAP_SURF_MOIST
-    {[](const V* var) { return var->options->surf_moist != 0; }, false,
+    {[](const V* var) { return var->output_opts->surf_moist != 0; }, false,
      [](V* var) -> const double* { return soil_view(var)->theta_all.get(); }, nullptr,
-     [](const V* var) -> const char* { return var->options->surf_moist_file; }, "smoist.", "surf.",
+     [](const V* var) -> const char* { return var->output_opts->surf_moist_file.c_str(); }, "smoist.", "surf.",
      output_msg::kMapSurfMoist, [](V* var) -> gFILE& { return var->output->surf_moist_map_fp; }},
     // MAP_SED_FLUX
     {[](const V* var) { return erosion(var) && input_view(var)->sed_flags.max_sed_flux != 0; },
@@ -158,15 +159,15 @@ const map_row kMaps[kNumMaps] = {
      "gw_head.", nullptr, output_msg::kMapGwHead,
      [](V* var) -> gFILE& { return var->output->gw_output_map_fp; }},
     // MAP_GW_CUM
-    {[](const V* var) { return var->options->gw_recharge_cum != 0; }, false,
+    {[](const V* var) { return var->output_opts->gw_recharge_cum != 0; }, false,
      [](V* var) -> const double* { return soil_view(var)->gwrechage.get(); }, nullptr,
-     [](const V* var) -> const char* { return var->options->gw_recharge_cum_file; },
+     [](const V* var) -> const char* { return var->output_opts->gw_recharge_cum_file.c_str(); },
      "gwrechargecum.", nullptr, output_msg::kMapGwCum,
      [](V* var) -> gFILE& { return var->output->gw_recharge_cum_map_fp; }},
     // MAP_GW_INC
-    {[](const V* var) { return var->options->gw_recharge_inc != 0; }, false,
+    {[](const V* var) { return var->output_opts->gw_recharge_inc != 0; }, false,
      soil_recharge_since_map, soil_recharge_map_done,
-     [](const V* var) -> const char* { return var->options->gw_recharge_inc_file; },
+     [](const V* var) -> const char* { return var->output_opts->gw_recharge_inc_file.c_str(); },
      "gwrechargeinc.", nullptr, output_msg::kMapGwInc,
      [](V* var) -> gFILE& { return var->output->gw_recharge_inc_map_fp; }},
     // MAP_NET_SED
@@ -267,7 +268,7 @@ double map_cell_depth(const main_var_struct* var, int c) {
 void alloc_map_arrays(main_var_struct* var) {
     const int n = var->num_cells;
     var->output->h_dep.alloc_once(n, "h_dep");
-    if (var->options->discharge || input_view(var)->chan_discharge)
+    if (var->output_opts->discharge || var->output->chan_discharge)
         var->output->qmap.alloc_once(n, "qmap");
 }
 

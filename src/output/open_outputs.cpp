@@ -10,6 +10,7 @@
 #include "input/input_view.h"
 #include "input/openfiles.h"
 #include "input/options.h"
+#include "output/output_options.h"
 #include "quality/quality_options.h"
 #include "quality/quality_view.h"
 #include "output/output_state.h"
@@ -41,7 +42,7 @@ bool open_coded(gFILE& f, std::string& name, int code, const std::string err_nam
 } // namespace
 
 void output_open_hydrographs(main_var_struct* var) {
-    dunveloptions& o = *var->options;
+    output_options& o = *var->output_opts;
     output_state& out = *var->output;
     if (!open_option_file(out.outlet_hydro_fp, o.outlet_hydro_file, "w", "output hydrograph"))
         return;
@@ -59,35 +60,40 @@ void output_open_hydrographs(main_var_struct* var) {
 }
 
 void output_open_hyd_location_series(main_var_struct* var) {
-    dunveloptions& o = *var->options;
+    const dunveloptions& o = *var->options;
+    output_options& out = *var->output_opts;
+    // The message's name is taken before the opening takes the quotes off it.
     if (o.in_hyd_location == 1)
-        open_coded(var->output->out_hyd_location_fp, o.out_hyd_location_file, ERR_HYD_LOCATION_OUT,
-                   o.out_hyd_location_file, o.in_hyd_location_file);
+        open_coded(var->output->out_hyd_location_fp, out.out_hyd_location_file, ERR_HYD_LOCATION_OUT,
+                   std::string(out.out_hyd_location_file), o.in_hyd_location_file);
 }
 
 void output_open_gwflux_location_series(main_var_struct* var) {
-    dunveloptions& o = *var->options;
+    const dunveloptions& o = *var->options;
+    output_options& out = *var->output_opts;
     if (o.in_gwflux_location == 1)
-        open_coded(var->output->out_gwflux_location_fp, o.out_gwflux_location_file,
-                   ERR_HYD_LOCATION_OUT, o.out_gwflux_location_file, o.in_gwflux_location_file);
+        open_coded(var->output->out_gwflux_location_fp, out.out_gwflux_location_file,
+                   ERR_HYD_LOCATION_OUT, std::string(out.out_gwflux_location_file),
+                   o.in_gwflux_location_file);
 }
 
 void output_open_cell_and_basin_series(main_var_struct* var) {
     dunveloptions& o = *var->options;
+    output_options& oo = *var->output_opts;
     output_state& out = *var->output;
     if (o.in_celldepdis_location == 1 &&
-        !open_coded(out.out_celldepdis_location_fp, o.out_celldepdis_location_file,
-                    ERR_HYD_LOCATION_OUT, o.out_celldepdis_location_file,
+        !open_coded(out.out_celldepdis_location_fp, oo.out_celldepdis_location_file,
+                    ERR_HYD_LOCATION_OUT, std::string(oo.out_celldepdis_location_file),
                     o.in_celldepdis_location_file))
         return;
-    if (o.runoff_mmph == 1 && !open_option_file(out.runoff_mmph_fp, o.runoff_mmph_file, "w",
-                                                "optional runoff hydrograph in mm per hour"))
+    if (oo.runoff_mmph == 1 && !open_option_file(out.runoff_mmph_fp, oo.runoff_mmph_file, "w",
+                                                 "optional runoff hydrograph in mm per hour"))
         return;
     if (o.rainfall_mmph == 1 && !open_option_file(out.rainfall_mmph_fp, o.rainfall_mmph_file, "w",
                                                   "optional basin-average rainfall in mm per hour"))
         return;
-    if (o.sig_outlet_hydro == 1)
-        open_option_file(out.sig_outlet_hydro_fp, o.sig_outlet_hydro_file, "w",
+    if (oo.sig_outlet_hydro == 1)
+        open_option_file(out.sig_outlet_hydro_fp, oo.sig_outlet_hydro_file, "w",
                          "optional 6 digit hydrograph");
 }
 
@@ -129,12 +135,13 @@ void output_open_node_and_location_series(main_var_struct* var) {
 
 void output_open_theta_location_series(main_var_struct* var) {
     dunveloptions& o = *var->options;
+    output_options& oo = *var->output_opts;
     if (o.in_theta_location != 1 ||
-        var->output->out_theta_location_fp.open(o.out_theta_location_file, "w"))
+        var->output->out_theta_location_fp.open(oo.out_theta_location_file, "w"))
         return;
     // The message names the file as the name reads once its quotes are gone.
     errptr.name = o.in_theta_location_file;
-    errptr.file = std::string(o.out_theta_location_file) + " (out_theta_location_file)";
+    errptr.file = oo.out_theta_location_file + " (out_theta_location_file)";
     raise_error(ERR_THETA_LOCATION_OUT);
 }
 
@@ -150,7 +157,7 @@ void output_open_chan_hotstart(main_var_struct* var) {
 }
 
 void output_open_channel_series(main_var_struct* var) {
-    dunveloptions& o = *var->options;
+    output_options& o = *var->output_opts;
     output_state& out = *var->output;
     if (o.chan_depth &&
         !open_option_file(out.chan_depth_fp, o.chan_depth_file, "w", "output channel depth"))

@@ -5,16 +5,86 @@
 #include "channel/channel_view.h"
 #include "framework/errors.h"
 #include "framework/run_state.h"
+#include "input/cards.h"
 #include "input/input_view.h"
 #include "input/options.h"
 #include "output/output_messages.h"
+#include "output/output_options.h"
+#include "output/output_state.h"
 #include "quality/quality_options.h"
 #include "quality/quality_view.h"
 #include "snow/snow_options.h"
 #include "subsurface/subsurface_options.h"
 #include "subsurface/subsurface_view.h"
 
+template <> inline output_options& dq_record_of<output_options>(dq_records& r) {
+    return *static_cast<output_options*>(r.group[dq_group_output]);
+}
+
 namespace {
+
+using namespace dq_build;
+
+#define OUT(m) dq_member<&output_options::m>(#m)
+// A file card whose name field is x_file and whose flag is x.
+#define FILE_FLAG(w, x) file(w, OUT(x##_file), OUT(x))
+
+constexpr dq_card CARDS[] = {
+    // summary, hydrographs and location series (the location lists, SUMMARY, RAINFALL_MMPH,
+    // FLOOD_GRID, FLOOD_STREAM and OUT_WELL_LOCATION are input's cards)
+    FILE_FLAG("sig_outlet_hydro", sig_outlet_hydro),
+    FILE_FLAG("qrz_hydro", qrz_hydro),
+    FILE_FLAG("runoff_mmph", runoff_mmph),
+    FILE_FLAG("overland_depths", overland_depths),
+    FILE_FLAG("overland_wse", overland_wse),
+    FILE_FLAG("fyssi", fyssi),
+    FILE_FLAG("daily_output", daily_output),
+    FILE_FLAG("write_ov_hotstart", write_ov_hotstart),
+    FILE_FLAG("write_sm_hotstart", write_sm_hotstart),
+    file("outlet_hydro", OUT(outlet_hydro_file)),
+    file("cell_hydro", OUT(cell_hydro_file)),
+    file("out_hyd_location", OUT(out_hyd_location_file)),
+    file("out_gwflux_location", OUT(out_gwflux_location_file)),
+    file("out_celldepdis_location", OUT(out_celldepdis_location_file)),
+    file("out_theta_location", OUT(out_theta_location_file)),
+    file("overland_depth_location", OUT(overland_depth_location_file)),
+    file("overland_wse_location", OUT(overland_wse_location_file)),
+
+    // map and link output (MAP_TYPE, MAP_FREQ and HYD_FREQ are the job record's, input's cards)
+    FILE_FLAG("depth", depth),
+    FILE_FLAG("inf_depth", inf_depth),
+    FILE_FLAG("surf_moist", surf_moist),
+    FILE_FLAG("rate_of_infil", rate_of_infil),
+    FILE_FLAG("dis_rain", dis_rain),
+    FILE_FLAG("gw_recharge_cum", gw_recharge_cum),
+    FILE_FLAG("gw_recharge_inc", gw_recharge_inc),
+    FILE_FLAG("discharge", discharge),
+    FILE_FLAG("chan_depth", chan_depth),
+    FILE_FLAG("chan_discharge", chan_discharge),
+    FILE_FLAG("chan_stage", chan_stage),
+    FILE_FLAG("chan_velocity", chan_velocity),
+    FILE_FLAG("chan_sed_flux", chan_sed_flux),
+    flag("include_channel_depth", OUT(include_channel_depth)),
+
+    // X11 plot window
+    flag("xwindows", OUT(xwindows)),
+    flag("xrain", OUT(xrain)),
+    flag("xgwrecharge", OUT(xgwrecharge)),
+    flag("xdepth", OUT(xdepth)),
+    flag("xinfdep", OUT(xinfdep)),
+    flag("xsurf", OUT(xsurf)),
+    flag("xchan", OUT(xchan)),
+    flag("xbig", OUT(xbig)),
+    number("x_freq", OUT(x_freq)),
+    number("xwin_width", OUT(xwin_width)),
+    number("xwin_height", OUT(xwin_height)),
+};
+
+#undef OUT
+#undef FILE_FLAG
+
+constexpr dq_card_section SECTION{dq_group_output, CARDS, dq_reset_group<output_options>,
+                                  output_derive_switches};
 
 // Processes whose per-cell arrays outputs read.
 bool infiltration(const main_var_struct* var) {
@@ -62,24 +132,24 @@ struct output_card_need {
 };
 
 const output_card_need kNeeds[] = {
-    {"INF_DEPTH", [](const main_var_struct* var) { return var->options->inf_depth != 0; },
+    {"INF_DEPTH", [](const main_var_struct* var) { return var->output_opts->inf_depth != 0; },
      infiltration, output_msg::kNeedsInfiltration},
     {"RATE_OF_INFIL",
-     [](const main_var_struct* var) { return input_view(var)->rate_of_infil != 0; }, infiltration,
+     [](const main_var_struct* var) { return var->output->rate_of_infil != 0; }, infiltration,
      output_msg::kNeedsInfiltration},
-    {"SURF_MOIST", [](const main_var_struct* var) { return var->options->surf_moist != 0; },
+    {"SURF_MOIST", [](const main_var_struct* var) { return var->output_opts->surf_moist != 0; },
      infiltration, output_msg::kNeedsInfiltration},
     {"GW_RECHARGE_CUM",
-     [](const main_var_struct* var) { return var->options->gw_recharge_cum != 0; }, infiltration,
+     [](const main_var_struct* var) { return var->output_opts->gw_recharge_cum != 0; }, infiltration,
      output_msg::kNeedsInfiltration},
     {"GW_RECHARGE_INC",
-     [](const main_var_struct* var) { return var->options->gw_recharge_inc != 0; }, infiltration,
+     [](const main_var_struct* var) { return var->output_opts->gw_recharge_inc != 0; }, infiltration,
      output_msg::kNeedsInfiltration},
     {"IN_THETA_LOCATION",
      [](const main_var_struct* var) { return var->options->in_theta_location != 0; }, infiltration,
      output_msg::kNeedsInfiltration},
     {"WRITE_SM_HOTSTART",
-     [](const main_var_struct* var) { return var->options->write_sm_hotstart != 0; }, infiltration,
+     [](const main_var_struct* var) { return var->output_opts->write_sm_hotstart != 0; }, infiltration,
      output_msg::kNeedsInfiltration},
     {"GW_OUTPUT", [](const main_var_struct* var) { return subsurface_view(var)->gw_output != 0; },
      groundwater_head, output_msg::kNeedsWaterTable},
@@ -108,6 +178,66 @@ const output_card_need kNeeds[] = {
 };
 
 } // namespace
+
+const dq_card_section& output_card_section() {
+    return SECTION;
+}
+
+void output_derive_switches(main_var_struct* var) {
+    const output_options& o = *var->output_opts;
+    output_state& out = *var->output;
+    // Infiltration rates exist only with an infiltration method.
+    out.rate_of_infil = (var->job->infil_method != 0) ? o.rate_of_infil : 0;
+    // Channel discharges are routed only by the explicit scheme (CHAN_EXPLIC, DIFFUSIVE_WAVE).
+    out.chan_discharge = (var->job->chan_method == 3) ? o.chan_discharge : 0;
+    out.x_freq = o.x_freq;
+    out.xinfdep = o.xinfdep;
+    out.xchan = o.xchan;
+    out.xsurf = o.xsurf;
+    out.xwin_width = o.xwin_width;
+    out.xwin_height = o.xwin_height;
+}
+
+namespace {
+
+// Leaves a code that ends the run in the error record; the driver reports it.
+int refuse(int code) {
+    raise_error(code);
+    return 0;
+}
+
+// Reports a warning at once; the run goes on.
+void warn(int code) {
+    raise_error(code);
+    main_err(&errptr);
+}
+
+} // namespace
+
+bool output_check_plot_window(main_var_struct* var) {
+    const output_options& o = *var->output_opts;
+    if (o.xwindows != 1) return 1;
+    output_state& out = *var->output;
+    const input_state& in = *input_view(var);
+    if (!o.xrain && !o.xdepth && !out.xinfdep) return refuse(ERR_XWIN_NOTHING_TO_PLOT);
+    if (out.xchan && !in.chan_explic) {
+        out.xchan = 0;
+        warn(ERR_WARN_XWIN_CHAN_DEPTH);
+    }
+    // The plot step divides the step index by it; a lone X_FREQ reads 0.
+    if (out.x_freq < 1) return refuse(ERR_XWIN_FREQ);
+    if (out.xinfdep && !in.green_ampt && !in.inf_redist) {
+        out.xinfdep = 0;
+        warn(ERR_WARN_XWIN_INFDEP);
+    }
+    if (out.xsurf && !in.green_ampt && !in.inf_redist && !in.inf_richards) {
+        out.xsurf = 0;
+        warn(ERR_WARN_XWIN_SURF);
+    }
+    if (out.xsurf && out.xinfdep) return refuse(ERR_XWIN_INFDEP_AND_SURF);
+    if (out.xwin_width < 750 || out.xwin_height < 500) return refuse(ERR_XWIN_SIZE);
+    return 1;
+}
 
 int main_check_output_cards(main_var_struct* var) {
     int refused = 0;

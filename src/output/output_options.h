@@ -1,5 +1,8 @@
-// The output folder's option group: the settings of its cards as the card table stores them. The
-// run-state record holds it as `var->output_opts`; every reading of the project starts it afresh.
+// The output folder's option group: the settings of its cards as the card table stores them (the
+// entries of those cards are output's card section, output/output_cards). The run-state record
+// holds it as `var->output_opts`; every reading of the project starts it afresh. What a run
+// derives from these cards (the infiltration-rate and channel-discharge map switches, the plot
+// window's settings that its start-up check may switch off) is in the output state.
 #pragma once
 
 #include <string>
@@ -8,4 +11,78 @@
 // name `x_file` and a number `x` with the presence flag `x_given`. File names are empty when the
 // card was not given.
 struct output_options {
+    // hydrographs and their companion series
+    std::string outlet_hydro_file;
+    int sig_outlet_hydro = 0;
+    std::string sig_outlet_hydro_file;
+    int runoff_mmph = 0;
+    std::string runoff_mmph_file;
+    int qrz_hydro = 0;
+    std::string qrz_hydro_file;
+    std::string cell_hydro_file;
+
+    // location series: the lists are input's cards (its location reader reads them), the
+    // series written for them are output's
+    std::string out_hyd_location_file;
+    std::string out_gwflux_location_file;
+    std::string out_celldepdis_location_file;
+    std::string out_theta_location_file;
+    int overland_depths = 0;
+    std::string overland_depths_file;
+    std::string overland_depth_location_file;
+    int overland_wse = 0;
+    std::string overland_wse_file;
+    std::string overland_wse_location_file;
+
+    // end-of-run files
+    int fyssi = 0;
+    std::string fyssi_file;
+    int daily_output = 0;
+    std::string daily_output_file;
+    int write_ov_hotstart = 0;
+    std::string write_ov_hotstart_file;
+    int write_sm_hotstart = 0;
+    std::string write_sm_hotstart_file;
+
+    // maps and link series
+    int depth = 0;
+    std::string depth_file;
+    int inf_depth = 0;
+    std::string inf_depth_file;
+    int surf_moist = 0;
+    std::string surf_moist_file;
+    int rate_of_infil = 0;
+    std::string rate_of_infil_file;
+    int dis_rain = 0;
+    std::string dis_rain_file;
+    int gw_recharge_cum = 0;
+    std::string gw_recharge_cum_file;
+    int gw_recharge_inc = 0;
+    std::string gw_recharge_inc_file;
+    int discharge = 0;
+    std::string discharge_file;
+    int chan_depth = 0;
+    std::string chan_depth_file;
+    int chan_discharge = 0;
+    std::string chan_discharge_file;
+    int chan_stage = 0;
+    std::string chan_stage_file;
+    int chan_velocity = 0;
+    std::string chan_velocity_file;
+    int chan_sed_flux = 0;
+    std::string chan_sed_flux_file;
+    int include_channel_depth = 0;
+
+    // X11 plot window
+    int xwindows = 0;
+    int xrain = 0;
+    int xgwrecharge = 0;
+    int xdepth = 0;
+    int xinfdep = 0;
+    int xsurf = 0;
+    int xchan = 0;
+    int xbig = 0;
+    int x_freq = -1;
+    int xwin_width = 1000;
+    int xwin_height = 660;
 };

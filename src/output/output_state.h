@@ -30,6 +30,18 @@ struct output_state {
     // default 1
     int qrz_project = 1;
     int qout_cfs = 0; // print the outlet discharge in cfs instead of cms (card QOUT_CFS)
+    // maps of the infiltration rate (card RATE_OF_INFIL, kept only with an infiltration method)
+    // and of the channel discharge (card CHAN_DISCHARGE, kept only with explicit channel routing)
+    int rate_of_infil = 0;
+    int chan_discharge = 0;
+    // the plot window's settings (cards X_FREQ, XINFDEP, XCHAN, XSURF, XWIN_WIDTH, XWIN_HEIGHT), as
+    // its start-up check leaves them: it switches off a panel whose process does not run
+    int x_freq = -1;
+    int xinfdep = 0;
+    int xchan = 0;
+    int xsurf = 0;
+    int xwin_width = 1000;
+    int xwin_height = 660;
 
     double gmt = 0.0; // time-zone offset from GMT in hours (card GMT
 

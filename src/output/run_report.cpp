@@ -15,6 +15,7 @@
 #include "input/options.h"
 #include "output/con_summary.h"
 #include "output/output_messages.h"
+#include "output/output_options.h"
 #include "output/output_state.h"
 #include "output/sed_summary.h"
 #include "overland/bmp.h"
@@ -386,22 +387,22 @@ void inputs_and_outputs(const main_var_struct* var, const report_out& out) {
         {input_view(var)->inf_redist != 0, "Infiltration rate maps were output.\n"},
         {input_view(var)->qrz_maps != 0, "ASCII QRZ maps of:\n"},
         {input_view(var)->qrz_binary_maps != 0, "BINARY QRZ maps of:\n"},
-        {var->options->depth != 0, "     overland flow depth.\n"},
-        {var->options->discharge != 0, "     discharge.\n"},
-        {input_view(var)->chan_discharge != 0, "     discharge in channels.\n"},
-        {var->options->dis_rain != 0, "     distributed rainfall rate.\n"},
-        {var->options->inf_depth != 0, "     distributed infiltration depth.\n"},
-        {input_view(var)->rate_of_infil != 0, "     distributed infiltration rate.\n"},
-        {var->options->surf_moist != 0, "     distributed surface moisture.\n"},
-        {var->options->gw_recharge_cum != 0, "     groundwater recharge cumulative.\n"},
-        {var->options->gw_recharge_inc != 0, "     groundwater recharge incremental.\n"},
-        {var->options->chan_depth != 0, "     channel depth.\n"},
-        {input_view(var)->chan_discharge != 0, "     channel discharge.\n"},
+        {var->output_opts->depth != 0, "     overland flow depth.\n"},
+        {var->output_opts->discharge != 0, "     discharge.\n"},
+        {var->output->chan_discharge != 0, "     discharge in channels.\n"},
+        {var->output_opts->dis_rain != 0, "     distributed rainfall rate.\n"},
+        {var->output_opts->inf_depth != 0, "     distributed infiltration depth.\n"},
+        {var->output->rate_of_infil != 0, "     distributed infiltration rate.\n"},
+        {var->output_opts->surf_moist != 0, "     distributed surface moisture.\n"},
+        {var->output_opts->gw_recharge_cum != 0, "     groundwater recharge cumulative.\n"},
+        {var->output_opts->gw_recharge_inc != 0, "     groundwater recharge incremental.\n"},
+        {var->output_opts->chan_depth != 0, "     channel depth.\n"},
+        {var->output->chan_discharge != 0, "     channel discharge.\n"},
         {input_view(var)->sed_flags.net_sed_volume != 0,
          "     net volume of erosion/deposition.\n"},
         {input_view(var)->sed_flags.vol_sed_susp != 0, "     suspended sediment volume.\n"},
         {input_view(var)->sed_flags.max_sed_flux != 0, "     sediment flux.\n"},
-        {var->options->chan_sed_flux != 0, "      channel sediment flux.\n"},
+        {var->output_opts->chan_sed_flux != 0, "      channel sediment flux.\n"},
     };
     for (const flagged_line& l : maps)
         if (l.on) out("%s", l.text);

@@ -6,6 +6,7 @@
 #include "framework/run_state.h"
 #include "input/input_view.h"
 #include "input/options.h"
+#include "output/output_options.h"
 #include "output/output_state.h"
 #include "output/xwin.h"
 #include "overland/overland_lakes.h"
@@ -122,7 +123,7 @@ void refresh_lake_map(plot_window* w, const main_var_struct* var) {
 // network without grid-stream tables the channel depth on the channel cells.
 const double* panel_depths(main_var_struct* var) {
     const double* h = overland_view(var)->h;
-    if (!(var->options->include_channel_depth && input_view(var)->chan_explic &&
+    if (!(var->output_opts->include_channel_depth && input_view(var)->chan_explic &&
           !chan_view(var)->gst_active && var->output->h_dep != nullptr))
         return h;
     double* out = var->output->h_dep;
@@ -166,7 +167,7 @@ int xwin_add_discharge(double* disch, int N, int* count, double q) {
 }
 
 void main_init_Graphics(main_var_struct* var) {
-    if (!var->options->xwindows) return;
+    if (!var->output_opts->xwindows) return;
     output_state& out = *var->output;
     const int N = out.xwin_ordinates;
     out.disch.alloc(kPlotPoints - 1, "disch");
@@ -177,21 +178,21 @@ void main_init_Graphics(main_var_struct* var) {
     out.xplot_full = 0;
     out.xwin.reset(new plot_window);
     plot_window* w = out.xwin.get();
-    if (input_view(var)->xsurf) w->rel_sat.alloc(var->num_cells, "rel_sat");
+    if (var->output->xsurf) w->rel_sat.alloc(var->num_cells, "rel_sat");
     if (chan_view(var)->lakes_present && chan_view(var)->lake_mask != nullptr)
         w->lake_map.alloc(var->num_cells, "lake_map");
     if (errptr.stop) return;
-    X_initialize(w, var->grid_rows, var->grid_cols, input_view(var)->xwin_width,
-                 input_view(var)->xwin_height, N, var->dt, input_view(var)->x_freq,
-                 var->options->xdepth, var->options->xrain, input_view(var)->xinfdep,
-                 input_view(var)->xchan, input_view(var)->xsurf, var->options->xbig);
+    X_initialize(w, var->grid_rows, var->grid_cols, var->output->xwin_width,
+                 var->output->xwin_height, N, var->dt, var->output->x_freq,
+                 var->output_opts->xdepth, var->output_opts->xrain, var->output->xinfdep,
+                 var->output->xchan, var->output->xsurf, var->output_opts->xbig);
 }
 
 void mainloop_do_xwin_graphics(main_var_struct* var) {
     output_state& out = *var->output;
     plot_window* w = out.xwin.get();
-    if (!var->options->xwindows || w == nullptr || w->theDisplay == nullptr) return;
-    if (input_view(var)->x_freq < 1 || var->step % input_view(var)->x_freq != 0) return;
+    if (!var->output_opts->xwindows || w == nullptr || w->theDisplay == nullptr) return;
+    if (var->output->x_freq < 1 || var->step % var->output->x_freq != 0) return;
     if (!soil_view(var)->event_running && !input_view(var)->precip_unif) return;
     out.xplot_date.year = var->year;
     out.xplot_date.month = var->month;

@@ -13,6 +13,7 @@
 #include "input/input_state.h"
 #include "input/options.h"
 #include "output/map_output.h"
+#include "output/output_options.h"
 #include "output/output_state.h"
 #include "overland/ov_arrays.h"
 #include "run/run_messages.h"
@@ -77,13 +78,13 @@ void Alloc_memory(main_var_struct* var) {
     alloc_lake_arrays(var);          // channel lakes
     alloc_overland_lake_arrays(var); // overland lakes
 
-    if (var->options->overland_depths &&
+    if (var->output_opts->overland_depths &&
         !read_locations(var, var->output->overland_depth_location_fp, "overland depth location",
                         var->output->num_overland_depth_locs, var->output->overland_depth_row,
                         var->output->overland_depth_col, "overland_depth_row",
                         "overland_depth_col"))
         return;
-    if (var->options->overland_wse)
+    if (var->output_opts->overland_wse)
         read_locations(var, var->output->overland_wse_location_fp,
                        "overland water surface location", var->output->num_overland_wse_locs,
                        var->output->overland_wse_row, var->output->overland_wse_col,

@@ -331,6 +331,9 @@ void install_process_cards() {
     main_checks_set_check(checks_slot::richards_aquifer, subsurface_check_richards_aquifer);
     main_checks_set_check(checks_slot::groundwater, subsurface_check_groundwater);
     main_checks_set_check(checks_slot::tpx_groundwater, subsurface_check_tpx);
+    // output: the summary, hydrograph, location-series, map and link-output cards
+    dq_install_section(output_card_section());
+    main_checks_set_check(checks_slot::plot_window, output_check_plot_window);
 }
 
 void main_startup(main_var_struct* var) {

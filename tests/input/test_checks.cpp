@@ -10,6 +10,9 @@
 #include "input/input_state.h"
 #include "input/options.h"
 #include "input/run_state_fixture.h"
+#include "output/output_cards.h"
+#include "output/output_options.h"
+#include "output/output_state.h"
 #include "overland/overland_options.h"
 #include "overland/overland_state.h"
 #include "quality/quality_options.h"
@@ -29,9 +32,9 @@ void valid(main_var_struct& var) {
 }
 
 void plot_window(main_var_struct& var) {
-    var.options->xwindows = 1;
-    var.options->xrain = 1;
-    var.input->x_freq = 10;
+    var.output_opts->xwindows = 1;
+    var.output_opts->xrain = 1;
+    var.output->x_freq = 10;
 }
 
 void long_term_pm(main_var_struct& var) {
@@ -123,23 +126,23 @@ TEST_F(Checks, EveryCheckRaisesItsCodeAndText) {
         {"window with nothing to plot",
          [](main_var_struct& var) {
              plot_window(var);
-             var.options->xrain = 0;
+             var.output_opts->xrain = 0;
          },
          {},
          ERR_XWIN_NOTHING_TO_PLOT},
         {"window plots channels without channel routing",
          [](main_var_struct& var) {
              plot_window(var);
-             var.input->xchan = 1;
+             var.output->xchan = 1;
          },
          {ERR_WARN_XWIN_CHAN_DEPTH},
          0,
          {},
-         [](const main_var_struct& var) { EXPECT_EQ(var.input->xchan, 0); }},
+         [](const main_var_struct& var) { EXPECT_EQ(var.output->xchan, 0); }},
         {"window without X_FREQ",
          [](main_var_struct& var) {
              plot_window(var);
-             var.input->x_freq = -1;
+             var.output->x_freq = -1;
          },
          {},
          ERR_XWIN_FREQ},
@@ -147,54 +150,54 @@ TEST_F(Checks, EveryCheckRaisesItsCodeAndText) {
         {"window with X_FREQ 0",
          [](main_var_struct& var) {
              plot_window(var);
-             var.input->x_freq = 0;
+             var.output->x_freq = 0;
          },
          {},
          ERR_XWIN_FREQ},
         {"window plots infiltrated depth without Green-Ampt",
          [](main_var_struct& var) {
              plot_window(var);
-             var.input->xinfdep = 1;
+             var.output->xinfdep = 1;
          },
          {ERR_WARN_XWIN_INFDEP},
          0,
          {},
-         [](const main_var_struct& var) { EXPECT_EQ(var.input->xinfdep, 0); }},
+         [](const main_var_struct& var) { EXPECT_EQ(var.output->xinfdep, 0); }},
         {"window plots surface moisture without a method",
          [](main_var_struct& var) {
              plot_window(var);
-             var.input->xsurf = 1;
+             var.output->xsurf = 1;
          },
          {ERR_WARN_XWIN_SURF},
          0,
          {},
-         [](const main_var_struct& var) { EXPECT_EQ(var.input->xsurf, 0); }},
+         [](const main_var_struct& var) { EXPECT_EQ(var.output->xsurf, 0); }},
         {"window plots surface moisture and infiltrated depth",
          [](main_var_struct& var) {
              plot_window(var);
-             var.input->green_ampt = var.input->xsurf = var.input->xinfdep = 1;
+             var.input->green_ampt = var.output->xsurf = var.output->xinfdep = 1;
          },
          {},
          ERR_XWIN_INFDEP_AND_SURF},
         {"window 749 wide",
          [](main_var_struct& var) {
              plot_window(var);
-             var.input->xwin_width = 749;
+             var.output->xwin_width = 749;
          },
          {},
          ERR_XWIN_SIZE},
         {"window 499 high",
          [](main_var_struct& var) {
              plot_window(var);
-             var.input->xwin_height = 499;
+             var.output->xwin_height = 499;
          },
          {},
          ERR_XWIN_SIZE},
         {"window 750 by 500",
          [](main_var_struct& var) {
              plot_window(var);
-             var.input->xwin_width = 750;
-             var.input->xwin_height = 500;
+             var.output->xwin_width = 750;
+             var.output->xwin_height = 500;
          },
          {},
          0},
@@ -306,15 +309,6 @@ TEST_F(Checks, EveryCheckRaisesItsCodeAndText) {
          0,
          {},
          [](const main_var_struct& var) { EXPECT_EQ(var.input->chan_sed_routing, 0); }},
-        {"channel discharge maps without channel routing",
-         [](main_var_struct& var) { var.input->chan_discharge = var.options->chan_discharge = 1; },
-         {},
-         0,
-         {},
-         [](const main_var_struct& var) {
-             EXPECT_EQ(var.input->chan_discharge, 0);
-             EXPECT_EQ(var.options->chan_discharge, 1);
-         }},
         {"groundwater porosity map and value",
          [](main_var_struct& var) {
              groundwater(var);

@@ -14,6 +14,7 @@
 #include "forcing/forcing_state.h"
 #include "golden_messages.h"
 #include "input/input_state.h"
+#include "output/output_options.h"
 #include "output/output_state.h"
 #include "input/openfiles.h"
 #include "input/options.h"
@@ -51,7 +52,7 @@ class OpenFiles : public RunStateTest {
         set(var->options->watershed_mask_file, in("mask.asc"));
         set(var->options->elevation_file, in("elev.asc"));
         set(var->options->summary_file, path("summary.out"));
-        set(var->options->outlet_hydro_file, path("outlet.out"));
+        set(var->output_opts->outlet_hydro_file, path("outlet.out"));
     }
     // An input file that exists.
     std::string in(const std::string& name) { return write(name, "x\n"); }
@@ -102,32 +103,32 @@ TEST_F(OpenFiles, EachFailingRowStopsWithItsRoleAndName) {
          ERR_OPEN_FILE, "elevation data", M},
         {"no SUMMARY card", [&](main_var_struct& var) { set(var.options->summary_file, ""); },
          ERR_OPEN_FILE, "output summary", ""},
-        {"outlet hydrograph", [&](main_var_struct& var) { set(var.options->outlet_hydro_file, B); },
+        {"outlet hydrograph", [&](main_var_struct& var) { set(var.output_opts->outlet_hydro_file, B); },
          ERR_OPEN_FILE, "output hydrograph", B},
         {"overland depth locations",
          [&](main_var_struct& var) {
-             var.options->overland_depths = 1;
-             set(var.options->overland_depth_location_file, M);
+             var.output_opts->overland_depths = 1;
+             set(var.output_opts->overland_depth_location_file, M);
          },
          ERR_OPEN_FILE, "overland depth locations", M},
         {"overland depth output",
          [&](main_var_struct& var) {
-             var.options->overland_depths = 1;
-             set(var.options->overland_depth_location_file, ok_in);
-             set(var.options->overland_depths_file, B);
+             var.output_opts->overland_depths = 1;
+             set(var.output_opts->overland_depth_location_file, ok_in);
+             set(var.output_opts->overland_depths_file, B);
          },
          ERR_OPEN_FILE, "overland depth output", B},
         {"overland wse locations",
          [&](main_var_struct& var) {
-             var.options->overland_wse = 1;
-             set(var.options->overland_wse_location_file, M);
+             var.output_opts->overland_wse = 1;
+             set(var.output_opts->overland_wse_location_file, M);
          },
          ERR_OPEN_FILE, "overland wse locations", M},
         {"overland wse output",
          [&](main_var_struct& var) {
-             var.options->overland_wse = 1;
-             set(var.options->overland_wse_location_file, ok_in);
-             set(var.options->overland_wse_file, B);
+             var.output_opts->overland_wse = 1;
+             set(var.output_opts->overland_wse_location_file, ok_in);
+             set(var.output_opts->overland_wse_file, B);
          },
          ERR_OPEN_FILE, "overland wse output", B},
         {"groundwater boundary",
@@ -407,7 +408,7 @@ TEST_F(OpenFiles, EachFailingRowStopsWithItsRoleAndName) {
          [&](main_var_struct& var) {
              var.options->in_hyd_location = 1;
              set(var.options->in_hyd_location_file, ok_in);
-             set(var.options->out_hyd_location_file, B);
+             set(var.output_opts->out_hyd_location_file, B);
          },
          ERR_HYD_LOCATION_OUT, B, ok_in},
         {"groundwater flux locations",
@@ -420,7 +421,7 @@ TEST_F(OpenFiles, EachFailingRowStopsWithItsRoleAndName) {
          [&](main_var_struct& var) {
              var.options->in_gwflux_location = 1;
              set(var.options->in_gwflux_location_file, ok_in);
-             set(var.options->out_gwflux_location_file, B);
+             set(var.output_opts->out_gwflux_location_file, B);
          },
          ERR_HYD_LOCATION_OUT, B, ok_in},
         {"depth and discharge cell locations",
@@ -433,13 +434,13 @@ TEST_F(OpenFiles, EachFailingRowStopsWithItsRoleAndName) {
          [&](main_var_struct& var) {
              var.options->in_celldepdis_location = 1;
              set(var.options->in_celldepdis_location_file, ok_in);
-             set(var.options->out_celldepdis_location_file, B);
+             set(var.output_opts->out_celldepdis_location_file, B);
          },
          ERR_HYD_LOCATION_OUT, B, ok_in},
         {"runoff in mm/h",
          [&](main_var_struct& var) {
-             var.options->runoff_mmph = 1;
-             set(var.options->runoff_mmph_file, B);
+             var.output_opts->runoff_mmph = 1;
+             set(var.output_opts->runoff_mmph_file, B);
          },
          ERR_OPEN_FILE, "optional runoff hydrograph in mm per hour", B},
         {"rainfall in mm/h",
@@ -450,8 +451,8 @@ TEST_F(OpenFiles, EachFailingRowStopsWithItsRoleAndName) {
          ERR_OPEN_FILE, "optional basin-average rainfall in mm per hour", B},
         {"six-digit hydrograph",
          [&](main_var_struct& var) {
-             var.options->sig_outlet_hydro = 1;
-             set(var.options->sig_outlet_hydro_file, B);
+             var.output_opts->sig_outlet_hydro = 1;
+             set(var.output_opts->sig_outlet_hydro_file, B);
          },
          ERR_OPEN_FILE, "optional 6 digit hydrograph", B},
         {"superjunction locations",
@@ -516,31 +517,31 @@ TEST_F(OpenFiles, EachFailingRowStopsWithItsRoleAndName) {
          [&](main_var_struct& var) {
              var.options->in_theta_location = 1;
              set(var.options->in_theta_location_file, ok_in);
-             set(var.options->out_theta_location_file, B);
+             set(var.output_opts->out_theta_location_file, B);
          },
          ERR_THETA_LOCATION_OUT, ok_in, B + " (out_theta_location_file)"},
         {"channel depth output",
          [&](main_var_struct& var) {
-             var.options->chan_depth = 1;
-             set(var.options->chan_depth_file, B);
+             var.output_opts->chan_depth = 1;
+             set(var.output_opts->chan_depth_file, B);
          },
          ERR_OPEN_FILE, "output channel depth", B},
         {"channel discharge output",
          [&](main_var_struct& var) {
-             var.options->chan_discharge = 1;
-             set(var.options->chan_discharge_file, B);
+             var.output_opts->chan_discharge = 1;
+             set(var.output_opts->chan_discharge_file, B);
          },
          ERR_OPEN_FILE, "output channel discharge", B},
         {"channel stage output",
          [&](main_var_struct& var) {
-             var.options->chan_stage = 1;
-             set(var.options->chan_stage_file, B);
+             var.output_opts->chan_stage = 1;
+             set(var.output_opts->chan_stage_file, B);
          },
          ERR_OPEN_FILE, "output channel stage", B},
         {"channel velocity output",
          [&](main_var_struct& var) {
-             var.options->chan_velocity = 1;
-             set(var.options->chan_velocity_file, B);
+             var.output_opts->chan_velocity = 1;
+             set(var.output_opts->chan_velocity_file, B);
          },
          ERR_OPEN_FILE, "output channel velocity", B},
         {"flood stream output",
@@ -551,8 +552,8 @@ TEST_F(OpenFiles, EachFailingRowStopsWithItsRoleAndName) {
          ERR_OPEN_FILE, "output flood stream stage", B},
         {"channel sediment flux output",
          [&](main_var_struct& var) {
-             var.options->chan_sed_flux = 1;
-             set(var.options->chan_sed_flux_file, B);
+             var.output_opts->chan_sed_flux = 1;
+             set(var.output_opts->chan_sed_flux_file, B);
          },
          ERR_OPEN_FILE, "output stream_sed_flux", B},
         {"pipe head output",
@@ -769,8 +770,8 @@ TEST_F(OpenFiles, NutrientOpenerStandsAmongTheNetworkOutputs) {
         var = std::make_unique<main_var_struct>();
         baseline();
         seen = opener_seen{};
-        var->options->chan_depth = 1;
-        set(var->options->chan_depth_file, path("depth.out"));
+        var->output_opts->chan_depth = 1;
+        set(var->output_opts->chan_depth_file, path("depth.out"));
         var->subsurface_opts->storm_sewer = var->subsurface_opts->pipe_head = 1;
         set(var->subsurface_opts->pipe_head_file, path("head.out"));
         install_process_cards(); // output's network openers stand around the nutrient one

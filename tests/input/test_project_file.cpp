@@ -373,7 +373,8 @@ TEST(ProjectFile, FileNamesUpToTheWrapperLimit) {
         {"CHANNEL_INPUT", [](records& r) -> std::string& { return r.channel->channel_input; }},
         {"READ_CHAN_HOTSTART",
          [](records& r) -> std::string& { return r.channel->chan_hotstart_in_file; }},
-        {"STORM_SEWER", [](records& r) -> std::string& { return r.subsurface->storm_sewer_file; }}};
+        {"STORM_SEWER", [](records& r) -> std::string& { return r.subsurface->storm_sewer_file; }},
+        {"OUTLET_HYDRO", [](records& r) -> std::string& { return r.output->outlet_hydro_file; }}};
     for (const c& k : cases) {
         SCOPED_TRACE(k.card);
         records r;

@@ -14,6 +14,8 @@
 #include "input/options.h"
 #include "input/readprj.h"
 #include "input/run_state_fixture.h"
+#include "output/output_options.h"
+#include "output/output_state.h"
 #include "overland/overland_options.h"
 #include "overland/overland_state.h"
 #include "quality/quality_state.h"
@@ -220,9 +222,16 @@ TEST_F(ReadPrj, DerivedValues) {
              EXPECT_EQ(var.input->green_ampt + var.input->inf_redist + var.input->inf_richards, 0);
          }},
         {"RATE_OF_INFIL without a method", "RATE_OF_INFIL r.asc\n",
-         [](const main_var_struct& var) { EXPECT_EQ(var.input->rate_of_infil, 0); }},
+         [](const main_var_struct& var) { EXPECT_EQ(var.output->rate_of_infil, 0); }},
         {"RATE_OF_INFIL with a method", "RATE_OF_INFIL r.asc\nGREEN_AMPT\n",
-         [](const main_var_struct& var) { EXPECT_EQ(var.input->rate_of_infil, 1); }},
+         [](const main_var_struct& var) { EXPECT_EQ(var.output->rate_of_infil, 1); }},
+        {"CHAN_DISCHARGE without channel routing", "CHAN_DISCHARGE q.dat\n",
+         [](const main_var_struct& var) {
+             EXPECT_EQ(var.output->chan_discharge, 0);
+             EXPECT_EQ(var.output_opts->chan_discharge, 1);
+         }},
+        {"CHAN_DISCHARGE with explicit routing", "CHAN_DISCHARGE q.dat\nCHAN_EXPLIC\n",
+         [](const main_var_struct& var) { EXPECT_EQ(var.output->chan_discharge, 1); }},
         {"CHAN_DRAIN", "CHAN_DRAIN\n",
          [](const main_var_struct& var) {
              EXPECT_EQ(var.input->chan_implicit, 1);
@@ -369,11 +378,11 @@ TEST_F(ReadPrj, DerivedValues) {
         {"no SOIL_EROSION", "",
          [](const main_var_struct& var) { EXPECT_EQ(var.input->sed_flags.soil_erosion, 0); }},
         {"daily output switch", "DAILY_OUTPUT d.txt\n",
-         [](const main_var_struct& var) { EXPECT_EQ(var.options->daily_output, 1); }},
+         [](const main_var_struct& var) { EXPECT_EQ(var.output_opts->daily_output, 1); }},
         {"file names", "SUMMARY s.out\nOUTLET_HYDRO q.otl\nWATERSHED_MASK m.asc\n",
          [](const main_var_struct& var) {
              EXPECT_STREQ(var.options->summary_file, "s.out");
-             EXPECT_STREQ(var.options->outlet_hydro_file, "q.otl");
+             EXPECT_EQ(var.output_opts->outlet_hydro_file, "q.otl");
              EXPECT_STREQ(var.options->watershed_mask_file, "m.asc");
          }},
     };

@@ -14,6 +14,7 @@
 #include "output/finish_output.h"
 #include "output/grid_dataset.h"
 #include "output/grid_writers.h"
+#include "output/output_options.h"
 #include "output/output_state.h"
 #include "overland/initial_state.h"
 #include "overland/overland_options.h"
@@ -194,7 +195,7 @@ TEST_F(FinishOutput, DatasetsReceiveTheirEndRecords) {
         var->input->map_type = 0;
         var->input->qrz_maps = 1;
         var->input->qrz_binary_maps = binary;
-        var->options->depth = 1;
+        var->output_opts->depth = 1;
         var->input->flood_grid = 1;
         fill_vec(var->ov->h_max_flood, {0.5, 0.25, 0.125, 1.0});
         open_out(var->output->depth_map_fp, "depth.dat");
@@ -224,9 +225,8 @@ TEST_F(FinishOutput, OverlandHotStartReadsBack) {
     const std::vector<double> depths = {0.012345, 0.5, 0.0, 1.25};
     for (int i = 1; i <= 4; ++i)
         var->ov->h[i] = depths[i - 1];
-    var->options->write_ov_hotstart = 1;
-    std::snprintf(var->options->write_ov_hotstart_file, sizeof var->options->write_ov_hotstart_file,
-                  "%s", path("ov_hot.map").c_str());
+    var->output_opts->write_ov_hotstart = 1;
+    var->output_opts->write_ov_hotstart_file = path("ov_hot.map");
     finish();
 
     main_var_struct next;
@@ -245,13 +245,13 @@ TEST_F(FinishOutput, OverlandHotStartReadsBack) {
 
 TEST_F(FinishOutput, QrzHydrographReadsTheFlushedOutletFile) {
     // The outlet file is still open for writing, its last lines in the stream's buffer.
-    var->options->qrz_hydro = 1;
+    var->output_opts->qrz_hydro = 1;
     ASSERT_TRUE(var->output->outlet_hydro_fp.open(path("outlet.otl"), "w"));
     std::fprintf(var->output->outlet_hydro_fp,
                  "    0.00       0.00000000\n    5.00       0.12500000\n");
     var->output->hyd_output_count = 2;
     var->hyd_interval = 30;
-    std::snprintf(var->options->qrz_hydro_file, sizeof var->options->qrz_hydro_file, "%s", path("q.qrz").c_str());
+    var->output_opts->qrz_hydro_file = path("q.qrz");
     const std::string screen = finish();
     var->output->qrz_hydro_fp.close();
     EXPECT_FALSE(has(screen, "Unable to open")) << screen;

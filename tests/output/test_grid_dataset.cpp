@@ -11,6 +11,7 @@
 #include "input/options.h"
 #include "output/grid_dataset.h"
 #include "output/grid_writers.h"
+#include "output/output_options.h"
 #include "output/output_state.h"
 #include "quality/quality_options.h"
 #include "quality/quality_state.h"
@@ -141,30 +142,30 @@ void all_cards_on(main_var_struct* var, const std::string& dir) {
     auto set = [&](char* field, const char* name) {
         std::strcpy(field, (dir + "/" + name).c_str());
     };
-    var->options->depth = var->options->discharge = var->options->dis_rain =
-        var->options->inf_depth = var->input->rate_of_infil = 1;
-    var->options->surf_moist = var->subsurface->gw_output = var->input->flood_grid =
-        var->options->gw_recharge_cum = var->options->gw_recharge_inc = 1;
+    var->output_opts->depth = var->output_opts->discharge = var->output_opts->dis_rain =
+        var->output_opts->inf_depth = var->output->rate_of_infil = 1;
+    var->output_opts->surf_moist = var->subsurface->gw_output = var->input->flood_grid =
+        var->output_opts->gw_recharge_cum = var->output_opts->gw_recharge_inc = 1;
     var->input->sed_flags.soil_erosion = 1;
     var->input->sed_flags.max_sed_flux = var->input->sed_flags.net_sed_volume =
         var->input->sed_flags.vol_sed_susp = 1;
     var->quality->ov_con_trans = var->quality_opts->ov_con_map = 1;
     var->quality->num_constituents = 1; // the concentration map shows constituent 1
     var->snow_opts->snow_swe_file_given = 1;
-    set(var->options->depth_file, "DEPTH");
-    set(var->options->discharge_file, "DISCHARGE");
-    set(var->options->dis_rain_file, "DIS_RAIN");
-    set(var->options->inf_depth_file, "INF_DEPTH");
-    set(var->options->rate_of_infil_file, "RATE_OF_INFIL");
-    set(var->options->surf_moist_file, "SURF_MOIST");
+    var->output_opts->depth_file = dir + "/DEPTH";
+    var->output_opts->discharge_file = dir + "/DISCHARGE";
+    var->output_opts->dis_rain_file = dir + "/DIS_RAIN";
+    var->output_opts->inf_depth_file = dir + "/INF_DEPTH";
+    var->output_opts->rate_of_infil_file = dir + "/RATE_OF_INFIL";
+    var->output_opts->surf_moist_file = dir + "/SURF_MOIST";
     var->subsurface->gw_output_file = dir + "/GW_OUTPUT";
     var->quality_opts->max_sed_flux = dir + "/MAX_SED_FLUX";
     var->quality_opts->net_sed_volume = dir + "/NET_SED_VOLUME";
     var->quality_opts->vol_sed_susp = dir + "/VOL_SED_SUSP";
     var->quality_opts->ov_con_map_file = dir + "/OV_CON_MAP";
     set(var->input->flood_grid_file, "FLOOD_GRID");
-    set(var->options->gw_recharge_cum_file, "GW_RECHARGE_CUM");
-    set(var->options->gw_recharge_inc_file, "GW_RECHARGE_INC");
+    var->output_opts->gw_recharge_cum_file = dir + "/GW_RECHARGE_CUM";
+    var->output_opts->gw_recharge_inc_file = dir + "/GW_RECHARGE_INC";
     var->snow_opts->snow_swe_file = dir + "/SNOW_SWE_FILE";
 }
 
@@ -239,8 +240,8 @@ TEST_F(GridDataset, StartupConditions) {
 TEST_F(GridDataset, StartupOrderDecidesTheReportedFailure) {
     // INF_DEPTH is opened after GW_RECHARGE_CUM, so its name is the one reported.
     all_cards_on(var, dir.path());
-    std::strcpy(var->options->gw_recharge_cum_file, path("none/cum").c_str());
-    std::strcpy(var->options->inf_depth_file, path("none/inf").c_str());
+    var->output_opts->gw_recharge_cum_file = path("none/cum");
+    var->output_opts->inf_depth_file = path("none/inf");
     captured([&] { main_mapwrite_startfiles(var); });
     EXPECT_EQ(errptr.code, ERR_OUTPUT_OPEN);
     EXPECT_EQ(errptr.file, path("none/inf"));

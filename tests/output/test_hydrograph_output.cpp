@@ -10,6 +10,7 @@
 #include "input/input_state.h"
 #include "input/options.h"
 #include "output/hydrograph_output.h"
+#include "output/output_options.h"
 #include "output/output_state.h"
 #include "quality/quality_options.h"
 #include "subsurface/subsurface_options.h"
@@ -80,7 +81,7 @@ TEST_F(HydrographOutput, OutletLinesInEveryUnitAndTimeForm) {
         const std::string sig = "sig" + std::to_string(n) + ".txt";
         open_out(var->output->outlet_hydro_fp, outlet);
         open_out(var->output->sig_outlet_hydro_fp, sig);
-        var->options->sig_outlet_hydro = 1;
+        var->output_opts->sig_outlet_hydro = 1;
         var->output->qout_cfs = c.cfs;
         var->options->strict_julian_date = c.strict;
         var->long_term = c.long_term;
@@ -121,7 +122,7 @@ TEST_F(HydrographOutput, DecimalYearStartsAtTheYearItself) {
 }
 
 TEST_F(HydrographOutput, BasinRunoffAndRainfallKeepTheEventTime) {
-    var->options->runoff_mmph = var->options->rainfall_mmph = 1;
+    var->output_opts->runoff_mmph = var->options->rainfall_mmph = 1;
     var->forcing->mean_rainfall = 12.5;
     var->ov->q_outlet = 0.2; // over 4 cells of 100 m2: 1800 mm/h
     var->long_term = 1;
@@ -219,9 +220,9 @@ class HydrographNetwork : public HydrographOutput {
 // The sediment flux record shares the depth record's counter: with both written each file
 // holds every second index.
 TEST_F(HydrographNetwork, DepthAndSedimentFluxShareOneCounter) {
-    var->options->chan_depth = 1;
+    var->output_opts->chan_depth = 1;
     var->input->chan_sed_routing = 1;
-    var->options->chan_sed_flux = 1;
+    var->output_opts->chan_sed_flux = 1;
     var->input->sed_flags.num_sed_classes = 2;
     fill_mat(var->quality->qsmax, 6, 3); // the classes and the bed material
     fill_mat(var->output->qsmax_total, 3, 1);
@@ -247,7 +248,7 @@ TEST_F(HydrographNetwork, DepthAndSedimentFluxShareOneCounter) {
 }
 
 TEST_F(HydrographNetwork, DischargeVelocityAndStageRecords) {
-    var->options->chan_discharge = var->options->chan_velocity = var->options->chan_stage = 1;
+    var->output_opts->chan_discharge = var->output_opts->chan_velocity = var->output_opts->chan_stage = 1;
     open_out(var->output->chan_discharge_fp, "q.txt");
     open_out(var->output->chan_velocity_fp, "v.txt");
     open_out(var->output->chan_stage_fp, "s.txt");
@@ -305,7 +306,7 @@ TEST_F(HydrographOutput, StormSewerRecords) {
 
 TEST_F(HydrographOutput, NothingIsWrittenBetweenOutputTimes) {
     var->hyd_interval = 4;
-    var->options->runoff_mmph = 1;
+    var->output_opts->runoff_mmph = 1;
     open_out(var->output->runoff_mmph_fp, "runoff.txt");
     for (int step = 1; step <= 3; ++step)
         run_at(step);

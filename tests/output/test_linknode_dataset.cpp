@@ -9,6 +9,7 @@
 #include "input/input_state.h"
 #include "input/options.h"
 #include "output/linknode_dataset.h"
+#include "output/output_options.h"
 #include "output/output_state.h"
 #include "subsurface/subsurface_options.h"
 #include "subsurface/subsurface_state.h"
@@ -100,7 +101,7 @@ TEST_F(LinkNode, StartupHeaders) {
     var->chan->links = 3;
     var->subsurface->sewer.links = 2;
     var->input->chan_explic = 1;
-    var->options->chan_discharge = var->options->chan_velocity = 1;
+    var->output_opts->chan_discharge = var->output_opts->chan_velocity = 1;
     var->input->flood_stream = 1;
     var->subsurface_opts->storm_sewer = 1;
     var->subsurface_opts->pipe_flow = var->subsurface_opts->pipe_head =

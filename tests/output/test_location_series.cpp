@@ -11,6 +11,7 @@
 #include "input/options.h"
 #include "output/hydrograph_output.h"
 #include "output/location_series.h"
+#include "output/output_options.h"
 #include "output/output_state.h"
 #include "overland/overland_state.h"
 #include "quality/quality_options.h"
@@ -243,7 +244,7 @@ TEST_F(LocationSeries, SoilMoistureForms) {
 }
 
 TEST_F(LocationSeries, WellsOverlandDepthsAndLevels) {
-    var->subsurface->gw_well_level = var->options->overland_depths = var->options->overland_wse = 1;
+    var->subsurface->gw_well_level = var->output_opts->overland_depths = var->output_opts->overland_wse = 1;
     fill_vec(var->subsurface->elevgw, {5, 6, 7, 8});
     var->subsurface->num_wells = 2;
     fill_ivec(var->subsurface->well_row, {2, 9}); // the second lies outside the grid

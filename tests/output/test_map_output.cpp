@@ -11,6 +11,7 @@
 #include "input/input_state.h"
 #include "input/options.h"
 #include "output/map_output.h"
+#include "output/output_options.h"
 #include "output/output_state.h"
 #include "overland/overland_state.h"
 #include "quality/quality_state.h"
@@ -83,8 +84,8 @@ class MapOutput : public OutputTest {
 
 TEST_F(MapOutput, MapsAtStepsOneElevenTwentyOneForAnIntervalOfTen) {
     var->map_interval = 10;
-    var->options->depth = 1;
-    set_folder(var->options->depth_file, dir.path());
+    var->output_opts->depth = 1;
+    set_folder(var->output_opts->depth_file, dir.path());
     std::vector<int> written;
     for (int step = 0; step <= 25; ++step)
         if (!run_at(step).empty()) written.push_back(step);
@@ -97,27 +98,27 @@ TEST_F(MapOutput, MapsAtStepsOneElevenTwentyOneForAnIntervalOfTen) {
 TEST_F(MapOutput, GridFileNamesWithAndWithoutTrailingSlash) {
     struct name_case {
         int& (*flag)(main_var_struct*);
-        char (dunveloptions::*folder)[2056];
+        std::string output_options::*folder;
         bool slash;
         const char* expected;
     };
     const std::vector<name_case> cases = {
-        {[](main_var_struct* v) -> int& { return v->options->depth; }, &dunveloptions::depth_file,
+        {[](main_var_struct* v) -> int& { return v->output_opts->depth; }, &output_options::depth_file,
          false, "depth.0003.asc"},
-        {[](main_var_struct* v) -> int& { return v->options->depth; }, &dunveloptions::depth_file,
+        {[](main_var_struct* v) -> int& { return v->output_opts->depth; }, &output_options::depth_file,
          true, "depth.0003.asc"},
-        {[](main_var_struct* v) -> int& { return v->options->surf_moist; },
-         &dunveloptions::surf_moist_file, false, "smoist.0003.asc"},
-        {[](main_var_struct* v) -> int& { return v->options->surf_moist; },
-         &dunveloptions::surf_moist_file, true, "surf.0003.asc"},
-        {[](main_var_struct* v) -> int& { return v->input->rate_of_infil; },
-         &dunveloptions::rate_of_infil_file, false, "infrate.0003.asc"},
-        {[](main_var_struct* v) -> int& { return v->input->rate_of_infil; },
-         &dunveloptions::rate_of_infil_file, true, "infrate.0003.asc"},
-        {[](main_var_struct* v) -> int& { return v->options->dis_rain; },
-         &dunveloptions::dis_rain_file, true, "rain.0003.asc"},
-        {[](main_var_struct* v) -> int& { return v->options->inf_depth; },
-         &dunveloptions::inf_depth_file, true, "infdep.0003.asc"},
+        {[](main_var_struct* v) -> int& { return v->output_opts->surf_moist; },
+         &output_options::surf_moist_file, false, "smoist.0003.asc"},
+        {[](main_var_struct* v) -> int& { return v->output_opts->surf_moist; },
+         &output_options::surf_moist_file, true, "surf.0003.asc"},
+        {[](main_var_struct* v) -> int& { return v->output->rate_of_infil; },
+         &output_options::rate_of_infil_file, false, "infrate.0003.asc"},
+        {[](main_var_struct* v) -> int& { return v->output->rate_of_infil; },
+         &output_options::rate_of_infil_file, true, "infrate.0003.asc"},
+        {[](main_var_struct* v) -> int& { return v->output_opts->dis_rain; },
+         &output_options::dis_rain_file, true, "rain.0003.asc"},
+        {[](main_var_struct* v) -> int& { return v->output_opts->inf_depth; },
+         &output_options::inf_depth_file, true, "infdep.0003.asc"},
     };
     int n = 0;
     for (const auto& c : cases) {
@@ -136,7 +137,7 @@ TEST_F(MapOutput, GridFileNamesWithAndWithoutTrailingSlash) {
         var->map_interval = 1;
         var->output->map_file_count = 2;
         c.flag(var) = 1;
-        set_folder((*var->options).*c.folder, folder + (c.slash ? "/" : ""));
+        set_folder((*var->output_opts).*c.folder, folder + (c.slash ? "/" : ""));
         const std::string printed = run_at(1);
         const std::string expected = folder + "/" + c.expected;
         EXPECT_EQ(printed, "opening file " + expected + "\n") << c.expected;
@@ -155,9 +156,9 @@ TEST_F(MapOutput, MapNumberAdvancesWithoutAnyMapCard) {
 }
 
 TEST_F(MapOutput, DepthAndDischargeVectors) {
-    var->options->depth = var->options->discharge = 1;
-    set_folder(var->options->depth_file, dir.path());
-    set_folder(var->options->discharge_file, dir.path());
+    var->output_opts->depth = var->output_opts->discharge = 1;
+    set_folder(var->output_opts->depth_file, dir.path());
+    set_folder(var->output_opts->discharge_file, dir.path());
     // Cell 2 lies in channel lake 1, whose surface stands at 11.5 m.
     var->chan->lakes_present = 1;
     var->chan->num_lakes = 1;
@@ -186,12 +187,12 @@ TEST_F(MapOutput, IncrementalRechargeInBothForms) {
         var = new main_var_struct;
         set_grid(var, {"1"});
         var->map_interval = 1;
-        var->options->gw_recharge_inc = 1;
+        var->output_opts->gw_recharge_inc = 1;
         fill_vec(var->soil->gwrechage, {0});
         fill_vec(var->soil->gwrechargecalc, {0});
         const std::string folder = dir.file("form" + std::to_string(form));
         std::filesystem::create_directory(folder);
-        set_folder(var->options->gw_recharge_inc_file, folder);
+        set_folder(var->output_opts->gw_recharge_inc_file, folder);
         if (form == 0) {
             var->input->map_type = 1;
         } else {
@@ -240,13 +241,13 @@ TEST_F(MapOutput, UnwritableFolderStopsWithTheRowMessage) {
             var->snow_opts->snow_swe_file_given = 1;
             set_folder(var->snow_opts->snow_swe_file, bad);
         } else {
-            var->options->depth = 1;
-            set_folder(var->options->depth_file, bad);
+            var->output_opts->depth = 1;
+            set_folder(var->output_opts->depth_file, bad);
         }
         // A later map of the same output time is not written.
-        var->options->dis_rain = 1;
+        var->output_opts->dis_rain = 1;
         fill_vec(var->soil->ri, {0, 0, 0, 0});
-        set_folder(var->options->dis_rain_file, dir.path());
+        set_folder(var->output_opts->dis_rain_file, dir.path());
         const std::string printed = run_at(1);
         const std::string stem = c.snow ? "/swe.0001.asc" : "/depth.0001.asc";
         EXPECT_EQ(printed.rfind("opening file " + bad + stem + "\n", 0), 0u) << printed;
@@ -267,7 +268,7 @@ TEST_F(MapOutput, DatasetFormsWriteSnowOnlyInLongTermRuns) {
     var->snow_opts->snow_sd_file_given = 1;
     fill_vec(var->snow->snowdepth, {1, 2, 3, 4});
     fill_vec(var->snow->snowdepth_m, {5, 6, 7, 8});
-    var->options->depth = 1;
+    var->output_opts->depth = 1;
     ASSERT_TRUE(var->output->depth_map_fp.open(path("depth.dat"), "w"));
     ASSERT_TRUE(var->output->snow_swe_map_fp.open(path("swe.dat"), "w"));
     // The snow-depth dataset is never opened: the step must leave it alone.
@@ -289,7 +290,7 @@ TEST_F(MapOutput, DatasetFormsWriteSnowOnlyInLongTermRuns) {
 TEST_F(MapOutput, MapTypeThreeWritesNoStandardMap) {
     var->input->map_type = 0;
     var->input->qrz_maps = 0;
-    var->options->depth = 1;
+    var->output_opts->depth = 1;
     ASSERT_TRUE(var->output->depth_map_fp.open(path("depth.dat"), "w"));
     EXPECT_EQ(run_at(1), "");
     var->output->depth_map_fp.close();

@@ -6,6 +6,8 @@
 #include "input/input_state.h"
 #include "input/options.h"
 #include "output/output_cards.h"
+#include "output/output_options.h"
+#include "output/output_state.h"
 #include "output_fixtures.h"
 #include "quality/quality_state.h"
 #include "snow/snow_options.h"
@@ -28,19 +30,19 @@ TEST_F(OutputCards, RefusedWithoutTheirProcess) {
     const char* kInf = "an infiltration method";
     const char* kChanCon = "channel constituent transport (CHAN_CON_TRANS) with channel routing";
     const std::vector<card_case> cases = {
-        {"INF_DEPTH", [](main_var_struct& var) { var.options->inf_depth = 1; },
+        {"INF_DEPTH", [](main_var_struct& var) { var.output_opts->inf_depth = 1; },
          [](main_var_struct& var) { var.input->green_ampt = 1; }, kInf},
-        {"RATE_OF_INFIL", [](main_var_struct& var) { var.input->rate_of_infil = 1; },
+        {"RATE_OF_INFIL", [](main_var_struct& var) { var.output->rate_of_infil = 1; },
          [](main_var_struct& var) { var.input->inf_redist = 1; }, kInf},
-        {"SURF_MOIST", [](main_var_struct& var) { var.options->surf_moist = 1; },
+        {"SURF_MOIST", [](main_var_struct& var) { var.output_opts->surf_moist = 1; },
          [](main_var_struct& var) { var.input->inf_layered_soil = 1; }, kInf},
-        {"GW_RECHARGE_CUM", [](main_var_struct& var) { var.options->gw_recharge_cum = 1; },
+        {"GW_RECHARGE_CUM", [](main_var_struct& var) { var.output_opts->gw_recharge_cum = 1; },
          [](main_var_struct& var) { var.input->inf_richards = 1; }, kInf},
-        {"GW_RECHARGE_INC", [](main_var_struct& var) { var.options->gw_recharge_inc = 1; },
+        {"GW_RECHARGE_INC", [](main_var_struct& var) { var.output_opts->gw_recharge_inc = 1; },
          [](main_var_struct& var) { var.input->green_ampt = 1; }, kInf},
         {"IN_THETA_LOCATION", [](main_var_struct& var) { var.options->in_theta_location = 1; },
          [](main_var_struct& var) { var.input->green_ampt = 1; }, kInf},
-        {"WRITE_SM_HOTSTART", [](main_var_struct& var) { var.options->write_sm_hotstart = 1; },
+        {"WRITE_SM_HOTSTART", [](main_var_struct& var) { var.output_opts->write_sm_hotstart = 1; },
          [](main_var_struct& var) { var.input->inf_redist = 1; }, kInf},
         {"GW_OUTPUT", [](main_var_struct& var) { var.subsurface->gw_output = 1; },
          [](main_var_struct& var) { var.subsurface_opts->water_table = 1; },
@@ -101,9 +103,9 @@ TEST_F(OutputCards, RefusedWithoutTheirProcess) {
 
 TEST_F(OutputCards, EveryRefusalIsListed) {
     main_var_struct var;
-    var.options->inf_depth = var.options->surf_moist = 1;
+    var.output_opts->inf_depth = var.output_opts->surf_moist = 1;
     var.snow_opts->snow_temp = 1;
-    var.options->depth = var.options->discharge = 1; // always available
+    var.output_opts->depth = var.output_opts->discharge = 1; // always available
     int refused = 0;
     const std::string out = captured([&] { refused = main_check_output_cards(&var); });
     EXPECT_EQ(refused, 3);

@@ -375,8 +375,13 @@ bool output_table_row(const source& f, int j) {
     while (f.member(k) && k >= 2)
         k -= 2;
     const int n = static_cast<int>(f.t.size());
-    if (k >= 1 && f.t[k - 1].kind == tk::ident && f.t[k - 1].s == "return" && j + 1 < n &&
-        is_punct(f.t[j + 1], ";"))
+    // An option group's name (a std::string) is returned as its `.c_str()`.
+    int end = j + 1;
+    if (end + 3 < n && is_punct(f.t[end], ".") && f.t[end + 1].kind == tk::ident &&
+        f.t[end + 1].s == "c_str" && is_punct(f.t[end + 2], "(") && is_punct(f.t[end + 3], ")"))
+        end += 4;
+    if (k >= 1 && f.t[k - 1].kind == tk::ident && f.t[k - 1].s == "return" && end < n &&
+        is_punct(f.t[end], ";"))
         return true;
     // A name held as a string is returned as its text: `return ...name.c_str();`.
     if (k >= 1 && f.t[k - 1].kind == tk::ident && f.t[k - 1].s == "return" && j + 3 < n &&

@@ -20,6 +20,7 @@
 #include "input/options.h"
 #include "output/close_files.h"
 #include "output/output_fixtures.h"
+#include "output/output_options.h"
 #include "output/output_state.h"
 #include "output/xwin.h"
 #include "output/xwin_step.h"
@@ -162,10 +163,10 @@ struct plot_run {
         errptr = err_struct();
         set_grid(&var, {"111", "111"});
         const int n = var.num_cells;
-        var.options->xwindows = 1;
-        var.options->xrain = 1;
-        var.options->xdepth = 1;
-        var.input->x_freq = 10;
+        var.output_opts->xwindows = 1;
+        var.output_opts->xrain = 1;
+        var.output_opts->xdepth = 1;
+        var.output->x_freq = 10;
         var.soil->event_running = 1;
         var.soil->ri.alloc(n, "ri");
         var.ov->h.alloc(n, "h");
@@ -209,8 +210,8 @@ TEST(PlotWindowX, PanelsTakeTheColourOfTheirBand) {
         SCOPED_TRACE(panel);
         plot_run run;
         const bool surf = std::string(panel) == "XSURF";
-        (surf ? run.var.input->xsurf : run.var.input->xinfdep) = 1;
-        run.var.input->xchan = 1;
+        (surf ? run.var.output->xsurf : run.var.output->xinfdep) = 1;
+        run.var.output->xchan = 1;
         std::vector<double> theta(run.var.soil->theta_all.get(),
                                   run.var.soil->theta_all.get() + run.var.num_cells + 1);
         main_init_Graphics(&run.var);

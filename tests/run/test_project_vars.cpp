@@ -7,6 +7,7 @@
 #include "forcing/forcing_state.h"
 #include "input/input_state.h"
 #include "input/options.h"
+#include "output/output_options.h"
 #include "output/output_state.h"
 #include "overland/overland_options.h"
 #include "overland/overland_state.h"
@@ -329,7 +330,7 @@ TEST(CellArrays, LocationFiles) {
         auto var = make_state(3);
         var->grid_rows = 2;
         var->grid_cols = 3;
-        var->options->overland_depths = 1;
+        var->output_opts->overland_depths = 1;
         ASSERT_TRUE(var->output->overland_depth_location_fp.open(dir.file("loc").c_str(), "r"));
         const std::string out = screen_of([&] { Alloc_memory(var.get()); });
         EXPECT_EQ(errptr.stop, c.stop) << c.name;

@@ -100,10 +100,10 @@ TEST(RunState, ConstructionDefaults) {
         {"sed_flags.num_flux_dirs", double(v->input->sed_flags.num_flux_dirs), 4},
         {"qrz_project", double(v->output->qrz_project), 1},
         {"cfs_per_cms", v->output->cfs_per_cms, 35.314667},
-        {"xwin_width", double(v->input->xwin_width), 1000},
-        {"xwin_height", double(v->input->xwin_height), 660},
+        {"xwin_width", double(v->output->xwin_width), 1000},
+        {"xwin_height", double(v->output->xwin_height), 660},
         {"xwin_ordinates", double(v->output->xwin_ordinates), 600},
-        {"x_freq", double(v->input->x_freq), -1},
+        {"x_freq", double(v->output->x_freq), -1},
         {"flush_buffer", double(v->input->flush_buffer), 5000},
         {"terrain_shading", double(v->subsurface->terrain_shading), 1},
         // a few of the fields that must start empty
