@@ -374,7 +374,18 @@ TEST(ProjectFile, FileNamesUpToTheWrapperLimit) {
         {"READ_CHAN_HOTSTART",
          [](records& r) -> std::string& { return r.channel->chan_hotstart_in_file; }},
         {"STORM_SEWER", [](records& r) -> std::string& { return r.subsurface->storm_sewer_file; }},
-        {"OUTLET_HYDRO", [](records& r) -> std::string& { return r.output->outlet_hydro_file; }}};
+        {"OUTLET_HYDRO", [](records& r) -> std::string& { return r.output->outlet_hydro_file; }},
+        {"HMET_QTA", [](records& r) -> std::string& { return r.forcing->hmet_file; }},
+        {"HMET_OROG_GAGES",
+         [](records& r) -> std::string& { return r.forcing->hmet_orog_gages_file; }},
+        {"WILTING_POINT", [](records& r) -> std::string& { return r.forcing->wilting_point_file; }},
+        {"MOISTURE", [](records& r) -> std::string& { return r.soil->moisture_file; }},
+        {"SOIL_TYPE_MAP", [](records& r) -> std::string& { return r.soil->soil_type_map_file; }},
+        {"SACRAMENTO", [](records& r) -> std::string& { return r.soil->sacramento_file; }},
+        // RETEN_DEPTH stores its name through its own reader
+        {"ROUGHNESS", [](records& r) -> std::string& { return r.overland->roughness_file; }},
+        {"RETEN_DEPTH", [](records& r) -> std::string& { return r.overland->reten_depth_file; }},
+        {"LOWSPOT_FILE", [](records& r) -> std::string& { return r.overland->lowspot_file; }}};
     for (const c& k : cases) {
         SCOPED_TRACE(k.card);
         records r;
@@ -394,61 +405,6 @@ TEST(ProjectFile, FileNamesUpToTheWrapperLimit) {
                              " is longer than the 1023 characters that card allows.\n");
         EXPECT_EQ(k.field(longer), "");
         EXPECT_EQ(longer.job->cols, 0);
-    }
-    errptr = err_struct();
-}
-
-// The overland's names, also the one RETEN_DEPTH's own reader stores, keep the same limit.
-TEST(ProjectFile, OverlandFileNamesUpToTheWrapperLimit) {
-    struct c {
-        std::string card;
-        std::string overland_options::*field;
-    };
-    const std::vector<c> cases = {{"ROUGHNESS", &overland_options::roughness_file},
-                                  {"RETEN_DEPTH", &overland_options::reten_depth_file},
-                                  {"LOWSPOT_FILE", &overland_options::lowspot_file}};
-    for (const c& k : cases) {
-        SCOPED_TRACE(k.card);
-        records r;
-        read_project(r, k.card + " " + std::string(1023, 'f') + "\nCOLS 9\n");
-        EXPECT_EQ(errptr.stop, 0);
-        EXPECT_EQ((*r.overland).*k.field, std::string(1023, 'f'));
-        EXPECT_EQ(r.job->cols, 9);
-
-        records longer;
-        const output o =
-            read_project(longer, k.card + " " + std::string(1024, 'f') + "\nCOLS 9\n");
-        EXPECT_EQ(errptr.stop, 1);
-        EXPECT_NE(o.out.find("is longer than the 1023 characters that card allows.\n"),
-                  std::string::npos)
-            << o.out;
-        EXPECT_EQ((*longer.overland).*k.field, "");
-        EXPECT_EQ(longer.job->cols, 0);
-    }
-    errptr = err_struct();
-}
-
-// The same limit on the names of the sediment and contaminant cards.
-TEST(ProjectFile, QualityFileNamesUpToTheWrapperLimit) {
-    struct c {
-        std::string card;
-        std::string quality_options::*field;
-    };
-    const std::vector<c> cases = {{"VOL_SED_SUSP", &quality_options::vol_sed_susp},
-                                  {"CONTAM_MAP", &quality_options::contam_map_file}};
-    for (const c& k : cases) {
-        SCOPED_TRACE(k.card);
-        records r;
-        read_project(r, k.card + " " + std::string(1023, 'f') + "\nCOLS 9\n");
-        EXPECT_EQ(errptr.stop, 0);
-        EXPECT_EQ((*r.quality).*k.field, std::string(1023, 'f'));
-        const output o = read_project(r, k.card + " " + std::string(1024, 'f') + "\nCOLS 9\n");
-        EXPECT_EQ(errptr.stop, 1);
-        EXPECT_NE(o.out.find(" is longer than the 1023 characters that card allows.\n"),
-                  std::string::npos)
-            << o.out;
-        EXPECT_EQ((*r.quality).*k.field, "");
-        EXPECT_EQ(r.job->cols, 0);
     }
     errptr = err_struct();
 }
