@@ -51,7 +51,8 @@ std::unique_ptr<main_var_struct> one_link(int ncon, double conc, bool attached =
     ch.nx[1] = ch.og_nx1[1] = kNodes;
     ch.nx1[1] = kNodes + 1;
     ch.chan_dx[1] = kDx;
-    std::snprintf(ch.chan_con_output_file, sizeof ch.chan_con_output_file, "/dev/null");
+    std::snprintf(v->quality->chan_con_output_file, sizeof v->quality->chan_con_output_file,
+                  "/dev/null");
     v->quality->chan_con_trans = v->quality->con_trans = 1;
     v->quality->chan_disp_coef = 0.5;
     quality_state& q = *v->quality;
@@ -66,19 +67,19 @@ std::unique_ptr<main_var_struct> one_link(int ncon, double conc, bool attached =
         ch.area[n][1] = ch.area_old[n][1] = kArea;
     Setup_Channel_Contaminants(v.get());
     if (attached) {
-        ch.num_wash_classes = kWash;
+        q.num_wash_classes = kWash;
         q.ov_sed = std::make_unique<ov_sed_var_struct>();
         l_alloc(&q.ov_sed->sed_class, kWash, "sed_class");
         q.sed_density.alloc(kWash, "sed_density");
         q.ch_wash_vol.alloc(ch.node_dim, ch.link_dim, kWash, "ch_wash_vol");
-        ch.qsmax.alloc(ch.node_link_dim, kWash + 1, "qsmax");
-        ch.chan_sed_conc.alloc(ch.node_link_dim, kWash, "chan_sed_conc");
+        q.qsmax.alloc(ch.node_link_dim, kWash + 1, "qsmax");
+        q.chan_sed_conc.alloc(ch.node_link_dim, kWash, "chan_sed_conc");
         for (int p = 1; p <= kWash; ++p) {
             q.ov_sed->sed_class[p] = p;
             q.sed_density[p] = 2.65e6;
             for (int n = 1; n <= kNodes; ++n) {
                 q.ch_wash_vol[n][1][p] = 0.01 * p;
-                ch.qsmax[n + ch.node_dim][p] = 1e-4 * p;
+                q.qsmax[n + ch.node_dim][p] = 1e-4 * p;
             }
         }
     }

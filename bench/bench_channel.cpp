@@ -46,11 +46,11 @@ void add_sediment(main_var_struct* var) {
     var->input->sed_flags.num_sed_classes = 2;
     var->input->sed_flags.kin_viscosity = sed_kin_viscosity(20.0);
     var->quality->sand_size = 0.5;
-    var->chan->sed_porosity = 0.4;
-    var->chan->sed_scheme = 1;
-    var->chan->num_wash_classes = var->chan->num_sand_classes = 1;
-    var->chan->sand.alloc(2, "bench");
-    var->chan->sand[2] = 1;
+    var->quality->sed_porosity = 0.4;
+    var->quality->sed_scheme = 1;
+    var->quality->num_wash_classes = var->quality->num_sand_classes = 1;
+    var->quality->sand.alloc(2, "bench");
+    var->quality->sand[2] = 1;
     var->quality->ov_sed = std::make_unique<ov_sed_var_struct>();
     var->quality->ov_sed->spec_grav.alloc(2, "bench");
     l_alloc(&var->quality->ov_sed->sed_class, 2, "bench");
@@ -140,7 +140,7 @@ void BM_ChannelRouting(benchmark::State& state) {
             if (!sediment) continue;
             for (int l = 1; l <= kLinks; ++l)
                 for (int n = 1; n <= kNodes; ++n)
-                    var->chan->qlat_sed[n][l][1] = var->chan->qlat_sed[n][l][2] = 1e-4;
+                    var->quality->qlat_sed[n][l][1] = var->quality->qlat_sed[n][l][2] = 1e-4;
             chan_sedxport(var, step);
             chan_wash_transport(var, step);
             for (int l = 1; l <= kLinks; ++l)

@@ -43,8 +43,8 @@ std::unique_ptr<main_var_struct> plane(int side) {
     ov.ov_sed_vol_deposited.alloc(n, kClasses, "ov_sed_vol_deposited");
     v->soil->ri.alloc(n, "ri");
     v->chan->channel_cells.alloc(n, "channel_cells");
-    v->chan->sand.alloc(kClasses, "sand");
-    v->chan->sed_scheme = 1;
+    v->quality->sand.alloc(kClasses, "sand");
+    v->quality->sed_scheme = 1;
     v->input->sed_flags.soil_erosion = 1;
     v->input->sed_flags.num_sed_classes = kClasses;
     v->input->sed_flags.tc_method = 6;
@@ -59,7 +59,7 @@ std::unique_ptr<main_var_struct> plane(int side) {
         s.spec_grav[k] = 2.65;
         s.part_diam[k] = diam[k];
         v->quality->sed_fall[k] = fall[k];
-        v->chan->sand[k] = k == 1;
+        v->quality->sand[k] = k == 1;
     }
     for (auto* a : {&s.splash_K, &s.detach_coef, &s.detach_exp, &s.detach_crit, &s.sed_K})
         a->alloc(n, "erosion property");
@@ -69,8 +69,8 @@ std::unique_ptr<main_var_struct> plane(int side) {
     s.sed_class[1] = 2;
     s.sed_class[2] = 3;
     s.sed_class[3] = 1;
-    v->chan->num_wash_classes = 2;
-    v->chan->num_sand_classes = 1;
+    v->quality->num_wash_classes = 2;
+    v->quality->num_sand_classes = 1;
     for (int r = 1; r <= side; ++r)
         for (int c = 1; c <= side; ++c) {
             const int i = (r - 1) * side + c;
@@ -90,7 +90,7 @@ std::unique_ptr<main_var_struct> plane(int side) {
         }
     v->outlet_cell = n - side / 2;
     v->outslope = 0.01;
-    v->balance->q_outlet = 0.02;
+    v->ov->q_outlet = 0.02;
     v->event_steps = 2;
     return v;
 }

@@ -34,12 +34,12 @@ std::unique_ptr<main_var_struct> plane(int side, int ncon) {
         }
     v->quality->ov_con_trans = 1;
     v->quality->contam_table = 1;
-    v->ov->num_contaminants = ncon;
+    v->quality->num_contaminants = ncon;
     con_add_contaminant_rows(v.get(), ncon);
     malloc_basic_constituents(v.get(), ncon, CON_CONTAMINANT);
     for (int k = 1; k <= ncon; ++k)
         for (int i = 1; i <= n; ++i) {
-            v->chan->ov_conc[k][i] = 1.0 + k;
+            v->quality->ov_conc[k][i] = 1.0 + k;
             v->quality->ov_mass[k][i] = (1.0 + k) * 0.02 * 100.0;
             v->quality->ov_disp_coef_grid[k][i] = 0.1;
             v->quality->ov_decay_src[k][i] = 1e-3;

@@ -29,14 +29,14 @@ main_var_struct* make_columns() {
     top.k_th = 1.5;
     deep.bottom = 20.0;
     deep.theta = 0.2;
-    perma_test::describe(var->soil->perma_soil, perma_test::even(15.0, kNodes), {top, deep});
+    perma_test::describe(var->snow->perma_soil, perma_test::even(15.0, kNodes), {top, deep});
     std::vector<int> cells(kColumns);
     for (int i = 0; i < kColumns; ++i)
         cells[static_cast<size_t>(i)] = i + 1;
     perma_test::install(var, cells, -1.0);
     for (int i = 1; i <= kColumns; ++i)
         for (int j = 1; j <= kNodes; ++j)
-            var->soil->perma_tem[i][j] = -3.0 + 4.0 * j / kNodes + 0.001 * (i % 13);
+            var->snow->perma_tem[i][j] = -3.0 + 4.0 * j / kNodes + 0.001 * (i % 13);
     return var;
 }
 

@@ -9,9 +9,12 @@
 #include <memory>
 #include <string>
 
+#include "framework/run_state.h"
 #include "input/cards.h"
 #include "input/options.h"
 #include "input/project_file.h"
+#include "input/readprj.h"
+#include "run/driver.h"
 
 namespace {
 
@@ -35,14 +38,15 @@ std::string write_project(int& cards) {
 }
 
 void BM_ReadProject(benchmark::State& state) {
+    // The process folders' cards join the catalogue as they do before a run reads its project.
+    install_process_cards();
     int cards = 0;
     const std::string path = write_project(cards);
-    auto options = std::make_unique<dunveloptions>();
-    auto job = std::make_unique<dunveljobcontrolrecord>();
-    auto precip = std::make_unique<dunvelprecip>();
+    auto var = std::make_unique<main_var_struct>();
+    dq_records rec = project_records(var.get());
     for (auto _ : state) {
-        dqReadDUNVELProject(path, *options, *job, *precip, 0);
-        benchmark::DoNotOptimize(job->rows);
+        dqReadDUNVELProject(path, rec, 0);
+        benchmark::DoNotOptimize(var->job->rows);
     }
     state.SetItemsProcessed(state.iterations() * cards);
     state.counters["cards"] = cards;

@@ -19,7 +19,6 @@
 #include "soil/richards.h"
 #include "soil/soil_options.h"
 #include "soil/soil_state.h"
-#include "subsurface/subsurface_state.h"
 
 namespace {
 
@@ -106,8 +105,7 @@ void BM_RichardsSolver(benchmark::State& state) {
             std::copy(v.begin() + static_cast<long>(i - 1) * m,
                       v.begin() + static_cast<long>(i) * m, a[i]);
     };
-    double** arrays[] = {var->subsurface->PHEAD, var->soil->THETA, var->subsurface->KHEAD,
-                         var->subsurface->WATCAP};
+    double** arrays[] = {var->soil->PHEAD, var->soil->THETA, var->soil->KHEAD, var->soil->WATCAP};
     std::vector<std::vector<double>> start;
     for (double** a : arrays)
         start.push_back(copy(a));

@@ -12,7 +12,6 @@
 #include "framework/balance_state.h"
 #include "framework/calendar.h"
 #include "framework/run_state.h"
-#include "input/input_state.h"
 #include "overland/overland_state.h"
 #include "snow/snow_arrays.h"
 #include "snow/snow_params.h"
@@ -40,11 +39,11 @@ main_var_struct* make_snowy_basin(int model, bool canopy, bool snap) {
     f.inc_solar_rad.alloc(n, "inc_solar_rad");
     f.melt_occurred.alloc(n, "melt_occurred");
     f.albedo_w_snow.alloc(n, "albedo_w_snow");
-    input_state& in = *var->input;
-    in.nwsrfs_snow = model == 0;
-    in.hy_snow = model == 2;
-    in.snow_canopy_intercept = canopy;
-    in.snap_snow_depth = snap;
+    snow_switches& sw = var->snow->sw;
+    sw.nwsrfs_snow = model == 0;
+    sw.hy_snow = model == 2;
+    sw.snow_canopy_intercept = canopy;
+    sw.snap_snow_depth = snap;
     Read_NWSRFS_Model(var);
     Setup_NWSRFS_Ret(var);
     snow_state& s = *var->snow;

@@ -40,7 +40,7 @@ std::unique_ptr<main_var_struct> plane(int side, int ncon, bool sediment) {
     v->quality_opts->soil_con_trans = 1;
     v->quality_opts->sediment_contam = sediment;
     v->quality->contam_table = 1;
-    v->ov->num_contaminants = ncon;
+    v->quality->num_contaminants = ncon;
     con_soil_setup(v.get());
     con_add_contaminant_rows(v.get(), ncon);
     malloc_basic_constituents(v.get(), ncon, CON_CONTAMINANT);
@@ -48,9 +48,9 @@ std::unique_ptr<main_var_struct> plane(int side, int ncon, bool sediment) {
     for (fixed_array_1d<double>* a :
          {&s.phi_map, &s.theta_all, &s.Ws1_L1, &s.Ws1_L2, &s.L1L2_Flux, &s.bottom_flux})
         a->alloc(n, "soil");
-    s.con_layer_thickness[1] = 0.05;
-    s.con_layer_thickness[2] = 0.15;
-    s.con_layer_thickness[3] = 0.40;
+    v->quality->con_layer_thickness[1] = 0.05;
+    v->quality->con_layer_thickness[2] = 0.15;
+    v->quality->con_layer_thickness[3] = 0.40;
     quality_state& q = *v->quality;
     for (int i = 1; i <= n; ++i) {
         s.phi_map[i] = 0.45;
@@ -68,8 +68,8 @@ std::unique_ptr<main_var_struct> plane(int side, int ncon, bool sediment) {
             q.ov_mass[k][i] = 1.0;
         }
     if (sediment) {
-        v->chan->sand.alloc(kClasses, "sand");
-        v->chan->sand[1] = 1;
+        v->quality->sand.alloc(kClasses, "sand");
+        v->quality->sand[1] = 1;
         q.sed_density.alloc(kClasses, "density");
         q.ov_sed_conc.alloc(n, kClasses, "ov_sed_conc");
         q.ov_sed = std::make_unique<ov_sed_var_struct>();
