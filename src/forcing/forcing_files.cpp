@@ -93,3 +93,7 @@ void forcing_close_files(main_var_struct* var) {
     for (gFILE* f : files)
         f->close();
 }
+
+void forcing_close_optimize_file(main_var_struct* var) {
+    var->forcing->optimize_fp.close();
+}

@@ -4,6 +4,7 @@
 
 #include "channel/channel_view.h"
 #include "channel/linktype.h"
+#include "forcing/forcing_files.h"
 #include "forcing/forcing_view.h"
 #include "framework/balance_view.h"
 #include "framework/errors.h"
@@ -147,7 +148,7 @@ void calibration_result(main_var_struct* var) {
                      value);
         std::fflush(forcing_view(var)->optimize_fp);
     }
-    var->forcing->optimize_fp.close();
+    forcing_close_optimize_file(var);
 }
 
 } // namespace

@@ -385,7 +385,9 @@ TEST(ProjectFile, FileNamesUpToTheWrapperLimit) {
         // RETEN_DEPTH stores its name through its own reader
         {"ROUGHNESS", [](records& r) -> std::string& { return r.overland->roughness_file; }},
         {"RETEN_DEPTH", [](records& r) -> std::string& { return r.overland->reten_depth_file; }},
-        {"LOWSPOT_FILE", [](records& r) -> std::string& { return r.overland->lowspot_file; }}};
+        {"LOWSPOT_FILE", [](records& r) -> std::string& { return r.overland->lowspot_file; }},
+        {"VOL_SED_SUSP", [](records& r) -> std::string& { return r.quality->vol_sed_susp; }},
+        {"CONTAM_MAP", [](records& r) -> std::string& { return r.quality->contam_map_file; }}};
     for (const c& k : cases) {
         SCOPED_TRACE(k.card);
         records r;
