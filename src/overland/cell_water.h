@@ -14,11 +14,6 @@
 inline void ov_take_rain(overland_state& ov, const coupling_record& cpl, int c) {
     ov.h[c] += cpl.rain_to_cell[c];
 }
-// A Richards column solved: cell c's depth becomes the coupling record's `soil_pond[c]` (m),
-// what the column left ponded. Inline for the same reason.
-inline void ov_take_soil_pond(overland_state& ov, const coupling_record& cpl, int c) {
-    ov.h[c] = cpl.soil_pond[c];
-}
 // A process takes all of cell c's water (a channel lake taking the cell in or letting it go,
 // the bank exchange draining it, exfiltration taken back, snow calibration): its depth becomes
 // zero, whatever it held. Inline for the same reason.

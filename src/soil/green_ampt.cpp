@@ -3,7 +3,7 @@
 #include <climits>
 #include <cmath>
 
-int inf_gna(int n, double dt, double* h, const double* thi, double* infdep, double* fav,
+int inf_gna(int n, double dt, ov_soil_cells pond, const double* thi, double* infdep, double* fav,
             const double* ks_map, const double* hc_map, const double* phi_map, int area_reduction,
             const double* area_redux, const infil_cells& cells, double* bound_in_total, double* SFM,
             double* booked) {
@@ -14,13 +14,15 @@ int inf_gna(int n, double dt, double* h, const double* thi, double* infdep, doub
 
     int bad = INT_MAX;
     // A wet cell finds its root, a dry one does not: the threads take chunks of cells as they
-    // come free. Each cell's result is its own, whoever computes it.
-#pragma omp parallel for schedule(dynamic, 2048) reduction(min : bad) if (n >= INFIL_PARALLEL_MIN)
+    // come free. Each cell's result is its own, whoever computes it. Each thread holds its own
+    // copy of the pond handle, which it need not fetch again after every logarithm.
+#pragma omp parallel for schedule(dynamic, 2048) reduction(min : bad) firstprivate(pond)           \
+    if (n >= INFIL_PARALLEL_MIN)
     for (int i = 1; i <= n; ++i) {
         booked[i] = 0.0;
-        if (h[i] < 1e-16) {
+        if (pond[i] < 1e-16) {
             fav[i] = 0.0;
-            h[i] = 0.0;
+            ov_empty_cell(pond, i);
             continue;
         }
         if (cells.in_channel_lake(i)) {
@@ -48,16 +50,16 @@ int inf_gna(int n, double dt, double* h, const double* thi, double* infdep, doub
         }
         if (area_reduction) f *= area_redux[i];
         const bool boundary = cells.head_boundary(i);
-        if (h[i] <= dt * f) {
-            f = h[i] / dt;
+        if (pond[i] <= dt * f) {
+            f = pond[i] / dt;
             if (boundary)
-                booked[i] = h[i] * area;
+                booked[i] = pond[i] * area;
             else
-                h[i] = 0.0;
+                ov_empty_cell(pond, i);
         } else if (boundary) {
             booked[i] = dt * f * area;
         } else {
-            h[i] -= dt * f;
+            ov_take_infiltration(pond, i, dt * f);
         }
         infdep[i] += dt * f;
         fav[i] = f * 360000.0;

@@ -18,6 +18,7 @@
 #include "overland/cell_water.h"
 #include "overland/overland_options.h"
 #include "overland/overland_view.h"
+#include "overland/soil_cells.h"
 #include "quality/quality_options.h"
 #include "quality/quality_view.h"
 #include "soil/green_ampt.h"
@@ -167,26 +168,25 @@ void mainloop_infiltrate(main_var_struct* var) {
             var->soil->iter_i_less_k, var->soil->no_wat_prof, var->soil->fav};
         const redist_soil soil{var->soil->ks_map,  var->soil->hc_map,  var->soil->phi_map,
                                var->soil->lam_map, var->soil->thr_map, var->soil->thi};
-        INF_REDIST(n, dt, var->soil->event_inf_steps, st, soil, var->ov->h, var->soil->yes_exfil,
-                   var->overland_opts->area_reduction, var->soil->area_redux, cells,
-                   &hb_in, var->soil->inf_bound_vol);
+        INF_REDIST(n, dt, var->soil->event_inf_steps, st, soil, ov_soil_cells(var),
+                   var->soil->yes_exfil, var->overland_opts->area_reduction, var->soil->area_redux,
+                   cells, &hb_in, var->soil->inf_bound_vol);
         if (cells.ov_boundary) book_head_boundary_in(var, hb_in);
         var->soil->event_inf_steps += 1;
         if (subsurface_view(var)->gw_exfiltration == 1) exfiltrate(var, coupling::redist, dt);
     } else if (input_view(var)->green_ampt == 1) {
         method = "Green-Ampt";
-        bad = inf_gna(n, dt, var->ov->h, var->soil->thi, var->soil->infdep, var->soil->fav,
+        bad = inf_gna(n, dt, ov_soil_cells(var), var->soil->thi, var->soil->infdep, var->soil->fav,
                       var->soil->ks_map, var->soil->hc_map, var->soil->phi_map,
-                      var->overland_opts->area_reduction, var->soil->area_redux, cells,
-                      &hb_in, var->soil->SFM, var->soil->inf_bound_vol);
+                      var->overland_opts->area_reduction, var->soil->area_redux, cells, &hb_in,
+                      var->soil->SFM, var->soil->inf_bound_vol);
         if (cells.ov_boundary) book_head_boundary_in(var, hb_in);
     } else if (input_view(var)->inf_layered_soil == 1) {
         method = "multi-layer Green-Ampt";
-        bad =
-            inf_gna_multi(n, dt, var->soil->soiltype, var->soil->infdep, var->soil->fav, var->ov->h,
-                          var->soil->wetdep, var->soil->soil_layers, var->overland_opts->area_reduction,
-                          var->soil->area_redux, var->soil->THETA_ML, cells,
-                          &hb_in, var->soil->inf_bound_vol);
+        bad = inf_gna_multi(n, dt, var->soil->soiltype, var->soil->infdep, var->soil->fav,
+                            ov_soil_cells(var), var->soil->wetdep, var->soil->soil_layers,
+                            var->overland_opts->area_reduction, var->soil->area_redux,
+                            var->soil->THETA_ML, cells, &hb_in, var->soil->inf_bound_vol);
         if (cells.ov_boundary) book_head_boundary_in(var, hb_in);
         if (subsurface_view(var)->gw_exfiltration == 1) exfiltrate(var, coupling::layered, dt);
     } else if (input_view(var)->inf_richards == 1) {

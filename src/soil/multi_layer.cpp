@@ -15,18 +15,18 @@
 #include "subsurface/subsurface_options.h"
 #include "subsurface/subsurface_view.h"
 
-int inf_gna_multi(int n, double dt, const int* soiltype, double* infdep, double* fav, double* h,
-                  double* wetdep, const layered* soil_layers, int area_reduction,
-                  const double* area_redux, double** THETA_ML, const infil_cells& cells,
-                  double* bound_in_total, double* booked) {
+int inf_gna_multi(int n, double dt, const int* soiltype, double* infdep, double* fav,
+                  ov_soil_cells pond, double* wetdep, const layered* soil_layers,
+                  int area_reduction, const double* area_redux, double** THETA_ML,
+                  const infil_cells& cells, double* bound_in_total, double* booked) {
     const double dt_h = dt / 3600.0;
     const double area = cells.gridsize * cells.gridsize;
     int bad = INT_MAX, not_real = INT_MAX;
-#pragma omp parallel for schedule(static) reduction(min                                            \
-                                                    : bad, not_real) if (n >= INFIL_PARALLEL_MIN)
+#pragma omp parallel for schedule(static) reduction(min : bad, not_real) firstprivate(pond)        \
+    if (n >= INFIL_PARALLEL_MIN)
     for (int i = 1; i <= n; ++i) {
         booked[i] = 0.0;
-        if (h[i] < 1e-16 || cells.in_channel_lake(i) || cells.shut(i)) {
+        if (pond[i] < 1e-16 || cells.in_channel_lake(i) || cells.shut(i)) {
             fav[i] = 0.0;
             continue;
         }
@@ -48,7 +48,7 @@ int inf_gna_multi(int n, double dt, const int* soiltype, double* infdep, double*
         }
 
         // Centimetres and hours from here on.
-        const double H = 100.0 * h[i];
+        const double H = 100.0 * pond[i];
         const double F = 100.0 * infdep[i];
         const double Z = wetdep[i];
         const double L1 = ly(s, LY_THICKNESS, 1), L2 = ly(s, LY_THICKNESS, 2);
@@ -93,7 +93,7 @@ int inf_gna_multi(int n, double dt, const int* soiltype, double* infdep, double*
             if (boundary)
                 booked[i] = H / 100.0 * area;
             else
-                h[i] = 0.0;
+                ov_empty_cell(pond, i);
             infdep[i] += dt_h * fav[i] / 100.0;
             wetdep[i] += dt_h * fav[i] / Dfront;
         } else {
@@ -101,8 +101,8 @@ int inf_gna_multi(int n, double dt, const int* soiltype, double* infdep, double*
             if (boundary)
                 booked[i] = dt_h * f / 100.0 * area;
             else
-                h[i] -= dt_h * f / 100.0;
-            if (std::isnan(h[i])) not_real = i < not_real ? i : not_real;
+                ov_take_infiltration(pond, i, dt_h * f / 100.0);
+            if (std::isnan(pond[i])) not_real = i < not_real ? i : not_real;
             infdep[i] += dt_h * fav[i] / 100.0;
             wetdep[i] = z;
         }

@@ -34,10 +34,11 @@ double redistribute(double teta_n, double theta_i, double phi, double thr, doubl
 } // namespace
 
 void INF_REDIST(int n, double dt, int step, const redist_state& st, const redist_soil& soil,
-                double* h, const int* yes_exfil, int area_reduction, const double* area_redux,
-                const infil_cells& cells, double* bound_in_total, double* booked) {
+                ov_soil_cells pond, const int* yes_exfil, int area_reduction,
+                const double* area_redux, const infil_cells& cells, double* bound_in_total,
+                double* booked) {
     const double area = cells.gridsize * cells.gridsize;
-#pragma omp parallel for schedule(static) if (n >= INFIL_PARALLEL_MIN)
+#pragma omp parallel for schedule(static) firstprivate(pond) if (n >= INFIL_PARALLEL_MIN)
     for (int i = 1; i <= n; ++i) {
         booked[i] = 0.0;
         if (cells.in_overland_lake(i)) continue;
@@ -62,20 +63,20 @@ void INF_REDIST(int n, double dt, int step, const redist_state& st, const redist
         }
         if (cells.gtfsm) K = K_frozen_soil(K, cells.SE[i]);
         const double Ke = area_reduction ? area_redux[i] * K : K;
-        const double r = h[i] / dt;
+        const double r = pond[i] / dt;
         const bool boundary = cells.head_boundary(i);
         // All ponded water goes into the soil: a head boundary keeps its depth and books it.
         auto take_all = [&]() {
             if (boundary)
-                booked[i] += h[i] * area;
+                booked[i] += pond[i] * area;
             else
-                h[i] = 0.0;
+                ov_empty_cell(pond, i);
         };
 
         if (st.iter_i_less_k[i] == step - 1 && r <= Ke) {
             // Still in the opening run of steps whose supply stays below the conductivity.
             st.fav[i] = r * 360000.0;
-            st.infdep[i] += h[i];
+            st.infdep[i] += pond[i];
             take_all();
             st.iter_i_less_k[i] = step;
             st.surf[i] = theta_i;
@@ -91,14 +92,14 @@ void INF_REDIST(int n, double dt, int step, const redist_state& st, const redist
                 st.no_wat_prof[i] = 0;
                 st.teta_n[i] = std::min(st.teta_n[i], phi);
             }
-            if (h[i] + F < 0.0) {
+            if (pond[i] + F < 0.0) {
                 st.infdep[i] = 0.0;
                 st.vinf_n[i] = 0.0;
                 take_all();
                 st.surf[i] = theta_i;
                 continue;
             }
-            st.infdep[i] += h[i];
+            st.infdep[i] += pond[i];
             st.vinf_n[i] = st.infdep[i];
             st.fav[i] = r * 360000.0;
             st.teta_n[i] = redistribute(st.teta_n[i], theta_i, phi, thr, lambda, K, psi, r,
@@ -146,7 +147,7 @@ void INF_REDIST(int n, double dt, int step, const redist_state& st, const redist
                 if (boundary)
                     booked[i] += dt * f * area;
                 else
-                    h[i] -= dt * f;
+                    ov_take_infiltration(pond, i, dt * f);
                 if (st.iter_pond_1[i] == 0) {
                     st.iter_pond_1[i] = step;
                     if (st.iter_n[i] == 0) st.teta_n[i] = phi;

@@ -23,8 +23,8 @@
 #include "input/mapping_table.h"
 #include "input/options.h"
 #include "input/readprj.h"
-#include "overland/cell_water.h"
 #include "overland/overland_view.h"
+#include "overland/soil_cells.h"
 #include "snow/permafrost_links.h"
 #include "snow/snow_clocks.h"
 #include "snow/snow_view.h"
@@ -514,7 +514,7 @@ double richards_solver(main_var_struct* var, double dt) {
     const double* h = overland_view(var)->h;
     var->coupling->soil_pond.alloc_once(n, "soil_pond");
     double* pond = var->coupling->soil_pond;
-    overland_state& ov = *var->ov;
+    const ov_soil_cells ov(var);
     const coupling_record& cpl = *var->coupling;
     const bool et = o.long_term && su.pot_et != nullptr && su.pot_aet != nullptr;
     const bool frost = gipl_on(var);

@@ -11,6 +11,7 @@
 #include "input/options.h"
 #include "overland/overland_options.h"
 #include "overland/overland_view.h"
+#include "overland/soil_cells.h"
 #include "snow/frozen_soil.h"
 #include "snow/snow_options.h"
 #include "snow/snow_view.h"
@@ -154,7 +155,8 @@ void settle(double& water, double in, double d, const water_bounds& b, double& o
     }
 }
 
-sm_result run_accounts(const sm_arrays& a, const infil_cells& cells, sm_mode mode, double dt) {
+sm_result run_accounts(const sm_arrays& a, ov_soil_cells pond, const infil_cells& cells,
+                       sm_mode mode, double dt) {
     sm_result res;
     for (int i = 1; i <= a.n; ++i) {
         if (cells.in_overland_lake(i) || cells.in_channel_lake(i)) continue;
@@ -167,19 +169,19 @@ sm_result run_accounts(const sm_arrays& a, const infil_cells& cells, sm_mode mod
                          (!a.snow_present || a.snowdepth[i] < 1e-16) && !cells.head_boundary(i);
         if (dry) {
             double A = a.pot_aet[i] * dt;
-            const double P = 100.0 * a.h[i];
+            const double P = 100.0 * pond[i];
             if (P > 1e-14) {
                 // Ponded water evaporates first; the soil gives the rest of the interval's demand.
                 const double E0 = a.pot_et[i] * dt;
                 double evaporated = 0.0;
                 if (E0 <= P) {
-                    a.h[i] -= E0 / 100.0;
-                    if (mode == sm_mode::layered && std::isnan(a.h[i]))
+                    ov_take_pond_evaporation(pond, i, E0 / 100.0);
+                    if (mode == sm_mode::layered && std::isnan(pond[i]))
                         std::printf(soil_msg::kSoilMoistureNotReal, i);
                     A = 0.0;
                     evaporated = E0;
                 } else {
-                    a.h[i] = 0.0;
+                    ov_empty_cell(pond, i);
                     A = (dt - (P / E0) * dt) * a.pot_aet[i];
                     evaporated = P;
                 }
@@ -252,12 +254,14 @@ sm_result run_accounts(const sm_arrays& a, const infil_cells& cells, sm_mode mod
 
 } // namespace
 
-sm_result soil_moisture(const sm_arrays& a, const infil_cells& cells, double dt) {
-    return run_accounts(a, cells, sm_mode::redist, dt);
+sm_result soil_moisture(const sm_arrays& a, ov_soil_cells pond, const infil_cells& cells,
+                        double dt) {
+    return run_accounts(a, pond, cells, sm_mode::redist, dt);
 }
 
-sm_result soil_moisture_gna_multi(const sm_arrays& a, const infil_cells& cells, double dt) {
-    return run_accounts(a, cells, sm_mode::layered, dt);
+sm_result soil_moisture_gna_multi(const sm_arrays& a, ov_soil_cells pond, const infil_cells& cells,
+                                  double dt) {
+    return run_accounts(a, pond, cells, sm_mode::layered, dt);
 }
 
 void mainloop_soil_moisture(main_var_struct* var) {
@@ -277,7 +281,6 @@ void mainloop_soil_moisture(main_var_struct* var) {
     a.bottomfav = var->soil->bottomfav;
     a.gwrechage = var->soil->gwrechage;
     a.DIRECT_EVAP = var->soil->DIRECT_EVAP;
-    a.h = var->ov->h;
     a.yes_exfil = var->soil->yes_exfil;
     a.pot_et = subsurface_view(var)->pot_et;
     a.pot_aet = subsurface_view(var)->pot_aet;
@@ -301,9 +304,9 @@ void mainloop_soil_moisture(main_var_struct* var) {
 
     sm_result r;
     if (input_view(var)->inf_redist)
-        r = soil_moisture(a, cells, dt);
+        r = soil_moisture(a, ov_soil_cells(var), cells, dt);
     else if (input_view(var)->inf_layered_soil)
-        r = soil_moisture_gna_multi(a, cells, dt);
+        r = soil_moisture_gna_multi(a, ov_soil_cells(var), cells, dt);
     const double area = var->gridsize * var->gridsize;
     var->soil->step_evap = r.evap;
     var->soil->tot_evap_vol += r.evap * area;

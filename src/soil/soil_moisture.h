@@ -5,6 +5,7 @@
 // loop step is called every pass of the time loop by the driver.
 #pragma once
 
+#include "overland/soil_cells.h"
 #include "soil/infil_cells.h"
 #include "soil/layered.h"
 
@@ -24,7 +25,6 @@ struct sm_arrays {
     double* bottomfav = nullptr;
     double* gwrechage = nullptr;
     double* DIRECT_EVAP = nullptr;
-    double* h = nullptr; // m
     int* yes_exfil = nullptr;
     const double* pot_et = nullptr;  // cm/s
     const double* pot_aet = nullptr; // cm/s
@@ -54,10 +54,13 @@ struct sm_result {
     double from_below = 0.0; // drawn from below the account
 };
 
-// One accounting step of dt seconds for every cell of a redistribution run.
-sm_result soil_moisture(const sm_arrays& a, const infil_cells& cells, double dt);
+// One accounting step of dt seconds for every cell of a redistribution run; it reads the ponds
+// (m) and takes what it evaporates of them through overland's handle `pond`.
+sm_result soil_moisture(const sm_arrays& a, ov_soil_cells pond, const infil_cells& cells,
+                        double dt);
 // The same for a three-layer run (soil records instead of the cell maps).
-sm_result soil_moisture_gna_multi(const sm_arrays& a, const infil_cells& cells, double dt);
+sm_result soil_moisture_gna_multi(const sm_arrays& a, ov_soil_cells pond, const infil_cells& cells,
+                                  double dt);
 // The loop step: acts with soil-moisture accounting when its clock is due (not in snow
 // calibration); books the evaporation totals and refreshes theta_all.
 void mainloop_soil_moisture(main_var_struct* var);

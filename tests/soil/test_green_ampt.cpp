@@ -48,11 +48,11 @@ class GreenAmpt : public soil_test::SoilTest {
         }
     }
     int step(double dt) {
-        return inf_gna(var->num_cells, dt, var->ov->h, var->soil->thi, var->soil->infdep,
-                       var->soil->fav, var->soil->ks_map, var->soil->hc_map, var->soil->phi_map,
-                       var->overland_opts->area_reduction, var->soil->area_redux,
-                       infil_cells_of(var.get()), &var->balance->tot_ov_head_bound_in_vol,
-                       var->soil->SFM, var->soil->inf_bound_vol);
+        return inf_gna(
+            var->num_cells, dt, ov_soil_cells(var.get()), var->soil->thi, var->soil->infdep,
+            var->soil->fav, var->soil->ks_map, var->soil->hc_map, var->soil->phi_map,
+            var->overland_opts->area_reduction, var->soil->area_redux, infil_cells_of(var.get()),
+            &var->balance->tot_ov_head_bound_in_vol, var->soil->SFM, var->soil->inf_bound_vol);
     }
 };
 

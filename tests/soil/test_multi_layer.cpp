@@ -44,9 +44,9 @@ class MultiLayer : public soil_test::SoilTest {
     }
     int step(double dt) {
         return inf_gna_multi(var->num_cells, dt, var->soil->soiltype, var->soil->infdep,
-                             var->soil->fav, var->ov->h, var->soil->wetdep, var->soil->soil_layers,
-                             var->overland_opts->area_reduction, var->soil->area_redux,
-                             var->soil->THETA_ML, infil_cells_of(var.get()),
+                             var->soil->fav, ov_soil_cells(var.get()), var->soil->wetdep,
+                             var->soil->soil_layers, var->overland_opts->area_reduction,
+                             var->soil->area_redux, var->soil->THETA_ML, infil_cells_of(var.get()),
                              &var->balance->tot_ov_head_bound_in_vol, var->soil->inf_bound_vol);
     }
 };
@@ -151,7 +151,8 @@ TEST_F(MultiLayer, IdenticalLayersMatchSingleLayerGreenAmpt) {
         var->ov->h[1] += rain * dt;
         h[1] += rain * dt;
         step(dt);
-        inf_gna(1, dt, h, thi, infdep, fav, ks, hc, phi, 0, nullptr, cells, &bound, sfm, booked);
+        inf_gna(1, dt, ov_soil_cells(h), thi, infdep, fav, ks, hc, phi, 0, nullptr, cells, &bound,
+                sfm, booked);
     }
     EXPECT_GT(var->soil->wetdep[1], 5.0); // the front went through the first two layers
     EXPECT_NEAR(var->soil->infdep[1], infdep[1], 1e-4 * infdep[1]);

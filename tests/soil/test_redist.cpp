@@ -44,9 +44,10 @@ class Redist : public soil_test::SoilTest {
             var->soil->iter_i_less_k, var->soil->no_wat_prof, var->soil->fav};
         const redist_soil soil{var->soil->ks_map,  var->soil->hc_map,  var->soil->phi_map,
                                var->soil->lam_map, var->soil->thr_map, var->soil->thi};
-        INF_REDIST(var->num_cells, dt, step, st, soil, var->ov->h, var->soil->yes_exfil,
-                   var->overland_opts->area_reduction, var->soil->area_redux, infil_cells_of(var.get()),
-                   &var->balance->tot_ov_head_bound_in_vol, var->soil->inf_bound_vol);
+        INF_REDIST(var->num_cells, dt, step, st, soil, ov_soil_cells(var.get()),
+                   var->soil->yes_exfil, var->overland_opts->area_reduction, var->soil->area_redux,
+                   infil_cells_of(var.get()), &var->balance->tot_ov_head_bound_in_vol,
+                   var->soil->inf_bound_vol);
     }
 };
 
