@@ -22,6 +22,7 @@
 #include "quality/quality_options.h"
 #include "quality/quality_state.h"
 #include "quality/sediment.h"
+#include "run/run_record.h"
 
 namespace {
 
@@ -30,8 +31,8 @@ constexpr double kDx = 10.0, kArea = 2.0, kStep = 10.0;
 
 constexpr int kWash = 3;
 
-std::unique_ptr<main_var_struct> one_link(int ncon, double conc, bool attached = false) {
-    auto v = std::make_unique<main_var_struct>();
+std::unique_ptr<run_record> one_link(int ncon, double conc, bool attached = false) {
+    auto v = std::make_unique<run_record>();
     channel_state& ch = *v->chan;
     v->quality_opts->sediment_contam = attached ? 1 : 0;
     v->input->sed_flags.num_sed_classes = kWash;

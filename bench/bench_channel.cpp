@@ -25,6 +25,7 @@
 #include "quality/quality_state.h"
 #include "quality/sediment.h"
 #include "quality/sediment_input.h"
+#include "run/run_record.h"
 
 namespace {
 
@@ -69,8 +70,8 @@ void add_sediment(main_var_struct* var) {
     Setup_Channel_Sediment(var);
 }
 
-main_var_struct* make_network() {
-    auto* var = new main_var_struct;
+run_record* make_network() {
+    auto* var = new run_record;
     var->chan->links = kLinks;
     var->chan->maxnodes = kNodes;
     var->chan->node_dim = kNodes + 1;
@@ -131,7 +132,7 @@ void BM_ChannelRouting(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         errptr = err_struct();
-        main_var_struct* var = make_network();
+        run_record* var = make_network();
         if (sediment) add_sediment(var);
         state.ResumeTiming();
         for (int k = 0; k < steps && !errptr.stop; ++k) {

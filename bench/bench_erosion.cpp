@@ -18,6 +18,7 @@
 #include "quality/quality_state.h"
 #include "quality/sediment.h"
 #include "soil/soil_state.h"
+#include "run/run_record.h"
 
 namespace {
 
@@ -25,8 +26,8 @@ constexpr int kClasses = 3;
 
 // A plane of side x side cells of 10 m falling south, water flowing south with a cross flow
 // that changes sign every few columns.
-std::unique_ptr<main_var_struct> plane(int side) {
-    auto v = std::make_unique<main_var_struct>();
+std::unique_ptr<run_record> plane(int side) {
+    auto v = std::make_unique<run_record>();
     const int n = side * side;
     v->num_cells = n;
     v->gridsize = 10.0;

@@ -18,10 +18,11 @@
 #include "quality/ov_con_transport.h"
 #include "quality/quality_state.h"
 #include "soil/soil_state.h"
+#include "run/run_record.h"
 
 namespace {
 
-std::unique_ptr<main_var_struct> plane(int side, int ncon) {
+std::unique_ptr<run_record> plane(int side, int ncon) {
     auto v = bench_plane(side);
     const int n = side * side;
     v->ov->qx.alloc(n, "qx");

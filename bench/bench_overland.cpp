@@ -21,7 +21,7 @@ namespace {
 
 // A generated terrain: the tilted plane of the test grid with bumps of up to 30 cm and one pit
 // of 30 cm in every 97 cells, so that the water takes many paths and fills many hollows.
-main_var_struct* make_terrain(int side, int overtype) {
+run_record* make_terrain(int side, int overtype) {
     ov_test::grid_spec g;
     g.rows = side;
     g.cols = side;
@@ -33,7 +33,7 @@ main_var_struct* make_terrain(int side, int overtype) {
     // ADE-PC has no stability control: on this terrain it needs a step of 1 s to last the hour.
     g.dt = overtype == 3 ? 1.0 : 10.0;
     g.overtype = overtype;
-    main_var_struct* var = ov_test::make_grid(g);
+    run_record* var = ov_test::make_grid(g);
     for (int i = 97; i <= var->num_cells; i += 97)
         var->elev[i] -= 0.3;
     ov_test::set_slopes(var);
@@ -56,7 +56,7 @@ void BM_Overland(benchmark::State& state) {
     double substeps = 0.0, cells = 0.0;
     for (auto _ : state) {
         state.PauseTiming();
-        main_var_struct* var = make_terrain(side, overtype);
+        run_record* var = make_terrain(side, overtype);
         state.ResumeTiming();
         const int steps = static_cast<int>(rain_seconds() / var->ov->clock.dt);
         for (int k = 0; k < steps && !errptr.stop; ++k)

@@ -14,14 +14,15 @@
 #include "snow/permafrost_diag.h"
 #include "snow/permafrost_heat.h"
 #include "snow/permafrost_links.h"
+#include "run/run_record.h"
 
 namespace {
 
 constexpr int kColumns = 100000;
 constexpr int kNodes = 50;
 
-main_var_struct* make_columns() {
-    auto* var = new main_var_struct;
+run_record* make_columns() {
+    auto* var = new run_record;
     var->num_cells = kColumns;
     perma_test::layer top, deep;
     top.bottom = 2.0;
@@ -46,7 +47,7 @@ void BM_GiplStep(benchmark::State& state) {
     const std::filesystem::path home = std::filesystem::current_path();
     std::filesystem::current_path(std::filesystem::temp_directory_path());
     omp_set_num_threads(8);
-    main_var_struct* var = make_columns(); // work slots for up to 8 threads
+    run_record* var = make_columns(); // work slots for up to 8 threads
     omp_set_num_threads(threads);
     int step = 0;
     for (auto _ : state) {

@@ -6,9 +6,10 @@
 
 #include "framework/run_state.h"
 #include "overland/overland_state.h"
+#include "run/run_record.h"
 
-inline std::unique_ptr<main_var_struct> bench_plane(int side) {
-    auto v = std::make_unique<main_var_struct>();
+inline std::unique_ptr<run_record> bench_plane(int side) {
+    auto v = std::make_unique<run_record>();
     const int n = side * side;
     v->rows = v->grid_rows = v->cols = v->grid_cols = side;
     v->num_cells = n;

@@ -15,6 +15,7 @@
 #include "input/project_file.h"
 #include "input/readprj.h"
 #include "run/driver.h"
+#include "run/run_record.h"
 
 namespace {
 
@@ -42,7 +43,7 @@ void BM_ReadProject(benchmark::State& state) {
     install_process_cards();
     int cards = 0;
     const std::string path = write_project(cards);
-    auto var = std::make_unique<main_var_struct>();
+    auto var = std::make_unique<run_record>();
     dq_records rec = project_records(var.get());
     for (auto _ : state) {
         dqReadDUNVELProject(path, rec, 0);

@@ -19,6 +19,7 @@
 #include "soil/richards.h"
 #include "soil/soil_options.h"
 #include "soil/soil_state.h"
+#include "run/run_record.h"
 
 namespace {
 
@@ -32,8 +33,8 @@ std::string write(const std::string& name, const std::string& text) {
     return p;
 }
 
-main_var_struct* make_columns() {
-    auto* var = new main_var_struct;
+run_record* make_columns() {
+    auto* var = new run_record;
     var->rows = var->grid_rows = var->map_rows = kSide;
     var->cols = var->grid_cols = var->map_cols = kSide;
     var->mask.alloc(kSide + 1, kSide + 1, "mask");
@@ -88,7 +89,7 @@ main_var_struct* make_columns() {
 }
 
 void BM_RichardsSolver(benchmark::State& state) {
-    main_var_struct* var = make_columns();
+    run_record* var = make_columns();
     if (errptr.stop) {
         state.SkipWithError("set-up failed");
         return;

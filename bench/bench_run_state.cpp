@@ -3,10 +3,11 @@
 #include <benchmark/benchmark.h>
 
 #include "framework/run_state.h"
+#include "run/run_record.h"
 
 static void BM_RunStateCreateDestroy(benchmark::State& state) {
     for (auto _ : state) {
-        auto* var = new main_var_struct;
+        auto* var = new run_record;
         benchmark::DoNotOptimize(var);
         delete var;
     }

@@ -18,13 +18,14 @@
 #include "snow/snow_state.h"
 #include "snow/snowmelt.h"
 #include "soil/soil_state.h"
+#include "run/run_record.h"
 
 namespace {
 
 constexpr int kCells = 1000000;
 
-main_var_struct* make_snowy_basin(int model, bool canopy, bool snap) {
-    auto* var = new main_var_struct;
+run_record* make_snowy_basin(int model, bool canopy, bool snap) {
+    auto* var = new run_record;
     const int n = kCells;
     var->num_cells = n;
     var->gridsize = 30.0;
@@ -83,7 +84,7 @@ void BM_SnowHour(benchmark::State& state) {
     const int model = static_cast<int>(state.range(0));
     const bool canopy = state.range(1) != 0;
     const bool snap = state.range(2) != 0;
-    main_var_struct* var = make_snowy_basin(model, canopy, snap);
+    run_record* var = make_snowy_basin(model, canopy, snap);
     forcing_state& f = *var->forcing;
     snow_state& s = *var->snow;
     const double t0 = greg_2_jul(2005, 3, 15, 0, 0, 0.0);

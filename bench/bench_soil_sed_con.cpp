@@ -21,12 +21,13 @@
 #include "quality/sediment.h"
 #include "quality/soil_con.h"
 #include "soil/soil_state.h"
+#include "run/run_record.h"
 
 namespace {
 
 constexpr int kClasses = 3;
 
-std::unique_ptr<main_var_struct> plane(int side, int ncon, bool sediment) {
+std::unique_ptr<run_record> plane(int side, int ncon, bool sediment) {
     auto v = bench_plane(side);
     const int n = side * side;
     input_state& in = *v->input;

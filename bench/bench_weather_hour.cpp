@@ -19,12 +19,13 @@
 #include "snow/snow_state.h"
 #include "soil/soil_state.h"
 #include "subsurface/subsurface_state.h"
+#include "run/run_record.h"
 
 namespace {
 
 // Hills of 30 m cells with 300 m of relief, all active, with vegetation and slopes.
-main_var_struct* make_basin(int side) {
-    auto* var = new main_var_struct;
+run_record* make_basin(int side) {
+    auto* var = new run_record;
     const int n = side * side;
     var->num_cells = n;
     var->gridsize = 30.0;
@@ -75,7 +76,7 @@ void BM_WeatherHour(benchmark::State& state) {
     const int side = static_cast<int>(state.range(0));
     const int threads = static_cast<int>(state.range(1));
     omp_set_num_threads(threads);
-    main_var_struct* var = make_basin(side);
+    run_record* var = make_basin(side);
     forcing_state& f = *var->forcing;
     et_hour w;
     w.pres = 985.0, w.temper = 14.0, w.vel = 2.5, w.rh = 70.0, w.cloud_cover = 3.0;

@@ -25,14 +25,15 @@
 
 // Xlib last (output/xwin_state.h).
 #include "output/xwin_state.h"
+#include "run/run_record.h"
 
 namespace {
 
 constexpr int kSide = 500;
 
 // A run state with a kSide x kSide grid, every cell active, and the window open.
-std::unique_ptr<main_var_struct> make_run(bool mixed) {
-    auto var = std::make_unique<main_var_struct>();
+std::unique_ptr<run_record> make_run(bool mixed) {
+    auto var = std::make_unique<run_record>();
     var->rows = var->grid_rows = var->map_rows = kSide;
     var->cols = var->grid_cols = var->map_cols = kSide;
     var->mask.alloc(kSide + 1, kSide + 1, "mask");

@@ -30,6 +30,7 @@
 #include "framework/run_state.h"
 #include "input/input_state.h"
 #include "run/run_context.h"
+#include "run/run_record.h"
 
 namespace {
 
@@ -71,7 +72,7 @@ void read_instructions() {
 }
 
 void read_weather() {
-    main_var_struct var;
+    run_record var;
     std::snprintf(var.forcing->hmet_file, sizeof var.forcing->hmet_file, "%s", "weather.txt");
     if (!var.forcing->hmet_fp.open("weather.txt", "r")) return;
     var.forcing->hmet_qta = 1;

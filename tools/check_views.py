@@ -3,7 +3,7 @@
 Standard library only.
 
 Each state the run-state record holds (src/framework/run_state.h, the members whose comment names
-the declaring header, a `*_state.h`: `std::unique_ptr<soil_state> soil; // soil/soil_state.h`;
+the declaring header, a `*_state.h`: `held_state<soil_state> soil{nullptr, nullptr}; // soil/soil_state.h`;
 the option groups and the run's coupling record, which every folder reads, are no states)
 belongs to the folder of that header. A file of another folder reads it through the owner's
 view header, the state header's `_view.h` beside it, which hands out the state read-only
@@ -42,7 +42,7 @@ from check_writes import (COUPLING_RECORD, RUN_STATE, read_exceptions, state_tab
 # The folder that makes and couples the states, and so may reach them all.
 MAKER = "run"
 EXCEPTION = re.compile(r"^(\S+)\s*->\s*(\S+)\s+(\d+)$")
-STATE_HEADER = re.compile(r"std::unique_ptr<\s*\w+\s*>\s*\w+\s*;\s*//\s*(\w+/[\w./]+)")
+STATE_HEADER = re.compile(r"(?:std::unique_ptr|held_state)<\s*\w+\s*>\s*\w+\s*(?:\{[^}]*\})?\s*;\s*//\s*(\w+/[\w./]+)")
 
 
 def view_name(member):
@@ -56,7 +56,7 @@ def state_headers(root):
     with open(os.path.join(root, RUN_STATE), encoding="utf-8", errors="replace") as f:
         for line in f:
             match = STATE_HEADER.search(line)
-            word = re.search(r">\s*(\w+)\s*;", line)
+            word = re.search(r">\s*(\w+)\s*(?:\{[^}]*\})?\s*;", line)
             if (match and word and match.group(1) != COUPLING_RECORD
                     and match.group(1).endswith("_state.h")):
                 members[match.group(1)] = word.group(1)

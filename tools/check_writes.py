@@ -2,7 +2,7 @@
 """Checks that each folder's state is written from its own folder only. Standard library only.
 
 The run-state record (src/framework/run_state.h) holds one state per folder through a member
-whose comment names the header that declares it, `std::unique_ptr<soil_state> soil; //
+whose comment names the header that declares it, `held_state<soil_state> soil{nullptr, nullptr}; //
 soil/soil_state.h`: that comment gives the member -> owning folder table and the state type ->
 owning folder table. A file under src/ may write the state of its own folder; the coupling code
 of the run (COUPLING below) may write any state. The run's coupling record, the member whose
@@ -57,8 +57,8 @@ COUPLING = "src/run/coupling"
 COUPLING_RECORD = "framework/coupling.h"
 
 RUN_STATE = "src/framework/run_state.h"
-# `std::unique_ptr<soil_state> soil; // soil/soil_state.h`
-STATE_MEMBER = re.compile(r"std::unique_ptr<\s*(\w+)\s*>\s*(\w+)\s*;\s*//\s*((\w+)/[\w./]+)")
+# `held_state<soil_state> soil{nullptr, nullptr}; // soil/soil_state.h` (or a plain `std::unique_ptr`)
+STATE_MEMBER = re.compile(r"(?:std::unique_ptr|held_state)<\s*(\w+)\s*>\s*(\w+)\s*(?:\{[^}]*\})?\s*;\s*//\s*((\w+)/[\w./]+)")
 # A term of the coupling record: `fixed_array_1d<double> name; // ...` or `int name = 0;`
 TERM = re.compile(r"^\s*[\w:]+(?:<[^;]*>)?[\s*&]+(\w+)\s*(?:=[^;,]*|\{[^;,]*\})?;\s*(?://(.*))?$")
 WRITER = re.compile(r"\bwriter:\s*(\w+)")
@@ -436,7 +436,7 @@ def main(argv=None):
     exceptions = args.exceptions or os.path.join(args.root, "tools", "write_exceptions.txt")
 
     if not state_tables(args.root)[0]:
-        print("%s: no state member of the form `std::unique_ptr<x_state> x; // folder/...`;"
+        print("%s: no state member of the form `held_state<x_state> x{nullptr, nullptr}; // folder/...`;"
               " the write check cannot tell who owns what" % RUN_STATE)
         return 1
     writers, term_problems = {}, []

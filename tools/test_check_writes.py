@@ -20,7 +20,7 @@ class main_var_struct {
   public:
     std::unique_ptr<dunveloptions> options;
     std::unique_ptr<channel_state> chan;          // channel/channel_state.h
-    std::unique_ptr<soil_state> soil;             // soil/soil_state.h
+    held_state<soil_state> soil{nullptr, nullptr}; // soil/soil_state.h
     std::unique_ptr<balance_state> balance;       // framework/balance_state.h
     std::unique_ptr<coupling_record> coupling;    // framework/coupling.h
     double now = 0.0;

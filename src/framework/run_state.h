@@ -40,16 +40,22 @@ struct quality_options;
 struct output_options;
 struct calibration_options;
 
+// A state or option record the run-state record holds, freed with it by the deleter its maker
+// gave it.
+template <class T> using held_state = std::unique_ptr<T, void (*)(T*)>;
+
 // Arrays are 1-based: [cell] means entries 1..num_cells, [constituent] 1..num_constituents,
 // [node][link] one entry per channel node of each link. Every field not given a value here
 // starts at zero, null or the empty string.
+//
+// The record is made and freed only as a `run_record` (run/run_record.h), where the type of every
+// state is known: it makes each state and hands it the deleter that frees it.
 class main_var_struct {
+  protected:
+    main_var_struct() = default;
+    ~main_var_struct() = default;
+
   public:
-    // Every field at its default.
-    main_var_struct();
-    // Frees the states with everything they hold and empties the process-wide lists of the run
-    // (time series, elevation series, pumps, wells, parameter replacement).
-    ~main_var_struct();
     main_var_struct(const main_var_struct&) = delete;
     main_var_struct& operator=(const main_var_struct&) = delete;
 
@@ -57,33 +63,33 @@ class main_var_struct {
     // the option records the card reader fills, read where the cards put them: almost every card;
     // the job record (units, grid, total time, time step, start date and time, outlet, location);
     // the precipitation record (mode, distribution, uniform intensity and duration, rain file)
-    std::unique_ptr<dunveloptions> options;
-    std::unique_ptr<dunveljobcontrolrecord> job;
-    std::unique_ptr<dunvelprecip> precip;
+    held_state<dunveloptions> options{nullptr, nullptr};
+    held_state<dunveljobcontrolrecord> job{nullptr, nullptr};
+    held_state<dunvelprecip> precip{nullptr, nullptr};
     // the option groups of the process folders, each declared in the header named beside it
-    std::unique_ptr<snow_options> snow_opts;               // snow/snow_options.h
-    std::unique_ptr<forcing_options> forcing_opts;         // forcing/forcing_options.h
-    std::unique_ptr<soil_options> soil_opts;               // soil/soil_options.h
-    std::unique_ptr<overland_options> overland_opts;       // overland/overland_options.h
-    std::unique_ptr<channel_options> channel_opts;         // channel/channel_options.h
-    std::unique_ptr<subsurface_options> subsurface_opts;   // subsurface/subsurface_options.h
-    std::unique_ptr<quality_options> quality_opts;         // quality/quality_options.h
-    std::unique_ptr<output_options> output_opts;           // output/output_options.h
-    std::unique_ptr<calibration_options> calibration_opts; // calibration/calibration_options.h
+    held_state<snow_options> snow_opts{nullptr, nullptr};               // snow/snow_options.h
+    held_state<forcing_options> forcing_opts{nullptr, nullptr};         // forcing/forcing_options.h
+    held_state<soil_options> soil_opts{nullptr, nullptr};               // soil/soil_options.h
+    held_state<overland_options> overland_opts{nullptr, nullptr};       // overland/overland_options.h
+    held_state<channel_options> channel_opts{nullptr, nullptr};         // channel/channel_options.h
+    held_state<subsurface_options> subsurface_opts{nullptr, nullptr};   // subsurface/subsurface_options.h
+    held_state<quality_options> quality_opts{nullptr, nullptr};         // quality/quality_options.h
+    held_state<output_options> output_opts{nullptr, nullptr};           // output/output_options.h
+    held_state<calibration_options> calibration_opts{nullptr, nullptr}; // calibration/calibration_options.h
     // one state per subsystem, each declared in the header named beside it
-    std::unique_ptr<channel_state> chan;          // channel/channel_state.h
-    std::unique_ptr<overland_state> ov;           // overland/overland_state.h
-    std::unique_ptr<input_state> input;           // input/input_state.h
-    std::unique_ptr<forcing_state> forcing;       // forcing/forcing_state.h
-    std::unique_ptr<soil_state> soil;             // soil/soil_state.h
-    std::unique_ptr<snow_state> snow;             // snow/snow_state.h
-    std::unique_ptr<subsurface_state> subsurface; // subsurface/subsurface_state.h
-    std::unique_ptr<quality_state> quality;       // quality/quality_state.h
-    std::unique_ptr<output_state> output;         // output/output_state.h
-    std::unique_ptr<calibration_state> calib;     // calibration/calibration_state.h
-    std::unique_ptr<balance_state> balance;       // framework/balance_state.h
+    held_state<channel_state> chan{nullptr, nullptr};          // channel/channel_state.h
+    held_state<overland_state> ov{nullptr, nullptr};           // overland/overland_state.h
+    held_state<input_state> input{nullptr, nullptr};           // input/input_state.h
+    held_state<forcing_state> forcing{nullptr, nullptr};       // forcing/forcing_state.h
+    held_state<soil_state> soil{nullptr, nullptr};             // soil/soil_state.h
+    held_state<snow_state> snow{nullptr, nullptr};             // snow/snow_state.h
+    held_state<subsurface_state> subsurface{nullptr, nullptr}; // subsurface/subsurface_state.h
+    held_state<quality_state> quality{nullptr, nullptr};       // quality/quality_state.h
+    held_state<output_state> output{nullptr, nullptr};         // output/output_state.h
+    held_state<calibration_state> calib{nullptr, nullptr};     // calibration/calibration_state.h
+    held_state<balance_state> balance{nullptr, nullptr};       // framework/balance_state.h
     // what crosses from one process to another, each term written by the folder it names
-    std::unique_ptr<coupling_record> coupling; // framework/coupling.h
+    held_state<coupling_record> coupling{nullptr, nullptr}; // framework/coupling.h
 
     // ---- Grid and cells ----
     // grid rows from card ROWS; loop bound over the grid and the expected row count passed to every

@@ -95,6 +95,7 @@
 #include "subsurface/subsurface_cards.h"
 #include "subsurface/subsurface_files.h"
 #include "subsurface/superlink_step.h"
+#include "run/run_record.h"
 
 namespace {
 
@@ -394,7 +395,7 @@ void main_set_step_probe(main_step_probe probe_fn) {
 int main_korve(const char* project_file, run_results* results, const char* flag_string) {
     const double start = get_time();
     const run_threads threads;
-    auto* var = new main_var_struct;
+    auto* var = new run_record;
     errptr.code = ERR_NONE;
     errptr.stop = 0;
     errptr.fatal = 0;

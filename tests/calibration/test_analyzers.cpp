@@ -16,6 +16,7 @@
 #include "quality/quality_state.h"
 #include "run/driver.h"
 #include "test_util.h"
+#include "run/run_record.h"
 
 namespace {
 
@@ -24,7 +25,7 @@ namespace {
 // channel node k = c x 100 + k.
 struct network {
     korve_test::TempDir dir{"korve_an"};
-    std::unique_ptr<main_var_struct> var = std::make_unique<main_var_struct>();
+    std::unique_ptr<run_record> var = std::make_unique<run_record>();
     network() {
         errptr = err_struct();
         ResetNamingSettings();

@@ -14,14 +14,15 @@
 #include "input/options.h"
 #include "run/unbuilt.h"
 #include "whole_run.h"
+#include "run/run_record.h"
 
 using namespace whole_run;
 
 namespace {
 
 // A run state whose start-up found `locations` hydrograph locations and `events` events.
-std::unique_ptr<main_var_struct> sized_run(int locations, int events) {
-    auto var = std::make_unique<main_var_struct>();
+std::unique_ptr<run_record> sized_run(int locations, int events) {
+    auto var = std::make_unique<run_record>();
     var->optimize = 1;
     var->input->num_hyd_locations = locations;
     var->forcing->num_precip_events = events;
@@ -60,11 +61,11 @@ TEST(RunResults, SlotsOfEventsAndLocations) {
     EXPECT_EQ(r->peaks[7], 6.5);
 
     // Not a calibration run: no record.
-    auto plain = std::make_unique<main_var_struct>();
+    auto plain = std::make_unique<run_record>();
     main_calib_init(plain.get());
     EXPECT_EQ(plain->calib->calib_results, nullptr);
     // A caller's record is sized, not replaced.
-    auto given = std::make_unique<main_var_struct>();
+    auto given = std::make_unique<run_record>();
     given->optimize = 1;
     given->forcing->num_precip_events = 2;
     auto* mine = new run_results;

@@ -16,6 +16,7 @@
 #include "overland/overland_state.h"
 #include "route_fixture.h"
 #include "run/scheduler.h"
+#include "run/run_record.h"
 
 namespace {
 
@@ -39,7 +40,7 @@ TEST_F(ChanEvent, ResetAndInitialVolume) {
     };
     const reset_case cases[] = {{"carried over", 0, 0}, {"reset", 1, 0}, {"reset, head", 1, 1}};
     for (const reset_case& c : cases) {
-        var = std::make_unique<main_var_struct>();
+        var = std::make_unique<run_record>();
         network({link(3, 100.0), link(2, 50.0)});
         var->chan->dslink[1] = 2;
         var->chan->ndep[2] = 1;
@@ -114,7 +115,7 @@ TEST_F(ChanEvent, EventInitClockAndCarryOver) {
                                 {"soil runs, first pass", 1, 1, 0, true},
                                 {"hot start", 0, 1, 1, false}};
     for (const carry_case& c : cases) {
-        var = std::make_unique<main_var_struct>();
+        var = std::make_unique<run_record>();
         network({link(3, 100.0)});
         fill(0.4);
         for (int n = 1; n <= 3; ++n)

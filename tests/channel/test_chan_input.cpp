@@ -22,6 +22,7 @@
 #include "input/timeseries.h"
 #include "overland/pumps.h"
 #include "subsurface/subsurface_state.h"
+#include "run/run_record.h"
 
 namespace {
 
@@ -303,7 +304,7 @@ TEST_F(ChanTest, LinkFamilies) {
     };
     for (const family& c : cases) {
         SCOPED_TRACE(c.name);
-        var = std::make_unique<main_var_struct>();
+        var = std::make_unique<run_record>();
         grid({"1111", "1111", "1110"}, 100.0);
         errptr = err_struct();
         // Series the structure elements name (the run state's end emptied the lists).
@@ -542,7 +543,7 @@ TEST_F(ChanTest, MalformedFiles) {
     };
     for (const bad_case& c : cases) {
         SCOPED_TRACE(c.name);
-        var = std::make_unique<main_var_struct>();
+        var = std::make_unique<run_record>();
         grid({"1111", "1111", "1110"}, 100.0);
         errptr = err_struct();
         elCreateEmptyElevSeries()->name = "known_elev";
@@ -582,7 +583,7 @@ TEST_F(ChanTest, MessagesReportedAsTheyHappen) {
     };
     for (const reported& c : cases) {
         SCOPED_TRACE(c.name);
-        var = std::make_unique<main_var_struct>();
+        var = std::make_unique<run_record>();
         grid({"1111", "1111", "1110"}, 100.0);
         errptr = err_struct();
         read(c.chan);
@@ -640,7 +641,7 @@ TEST_F(ChanTest, SubsurfaceLinksWithoutBedCards) {
     EXPECT_NE(out.find(mismatch), std::string::npos) << out;
     EXPECT_EQ(errptr.stop, 0);
     // With stream-aquifer exchange the link would exchange nothing: the run stops.
-    var = std::make_unique<main_var_struct>();
+    var = std::make_unique<run_record>();
     grid({"11"}, 100.0);
     var->chan->stream_loss = 1;
     read(file);
@@ -649,7 +650,7 @@ TEST_F(ChanTest, SubsurfaceLinksWithoutBedCards) {
     EXPECT_EQ(errptr.stop, 1);
     EXPECT_EQ(errptr.code, ERR_STOP);
     // Quiet: no summary, but the message still comes before the stop.
-    var = std::make_unique<main_var_struct>();
+    var = std::make_unique<run_record>();
     grid({"11"}, 100.0);
     errptr = err_struct();
     var->subsurface->gw_simulation = 1;
@@ -666,7 +667,7 @@ TEST_F(ChanTest, NotAChannelFileIsRefused) {
     EXPECT_EQ(errptr.code, ERR_STOP);
     EXPECT_EQ(var->chan->links, 0);
     // Any letter case of the header word is accepted.
-    var = std::make_unique<main_var_struct>();
+    var = std::make_unique<run_record>();
     grid({"11"}, 100.0);
     errptr = err_struct();
     read("Korve_Chan_v2\n" + chan_file(1, 3, "CONNECT 1 0 0\n", trapezoid_link(1)).substr(11));
@@ -753,7 +754,7 @@ TEST_F(ChanTest, RatingTableLakes) {
     EXPECT_NE(out.find("Simulating Lake Losses for Lake #1, Bed Thickness: 2.5 cm\n"),
               std::string::npos);
     // A static lake holds every search cell.
-    var = std::make_unique<main_var_struct>();
+    var = std::make_unique<run_record>();
     grid({"1111", "1111", "1110"}, 100.0);
     var->elev[2] = 100.7;
     read(chan_file(1, 2, "CONNECT 1 0 0\n",

@@ -17,6 +17,7 @@
 #include "input/options.h"
 #include "input/timeseries.h"
 #include "input/xy_input.h"
+#include "run/run_record.h"
 
 namespace {
 
@@ -150,7 +151,7 @@ TEST_F(ChanSetupTest, HotStartFilesThatDoNotFitAreRefused) {
     };
     for (const hot_case& c : cases) {
         SCOPED_TRACE(c.name);
-        var = std::make_unique<main_var_struct>();
+        var = std::make_unique<run_record>();
         grid({"1111", "1111", "1110"}, 100.0);
         errptr = err_struct();
         setup(two_links(), kGst, c.text);

@@ -10,6 +10,7 @@
 #include "input/options.h"
 #include "input/timeseries.h"
 #include "net_fixture.h"
+#include "run/run_record.h"
 
 namespace {
 
@@ -85,7 +86,7 @@ TEST_F(NodeFlux, OutletFailures) {
     for (const Case c : {Case{1, 100.0, "There is one or less nodes in the outlet link \n"},
                          Case{3, 100.2, "The outlet slope is negative.  Make sure that the bed\n"}}) {
         errptr = err_struct();
-        var = std::make_unique<main_var_struct>();
+        var = std::make_unique<run_record>();
         network({{c.nx, LTYPE_TRAPEZOID, 0, {}}});
         var->chan->bel[c.nx][1] = c.last_bed;
         capture();

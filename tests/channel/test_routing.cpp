@@ -11,6 +11,7 @@
 #include "framework/errors.h"
 #include "input/options.h"
 #include "route_fixture.h"
+#include "run/run_record.h"
 
 namespace {
 
@@ -50,7 +51,7 @@ TEST_F(Routing, SteadyInflowReachesNormalDepth) {
         const double yn = normal_depth(c.q, c.bottom, c.side, c.n, c.slope);
         for (int n : {4, 6, 8})
             EXPECT_NEAR(var->chan->chan_depth[n][1], yn, 0.01 * yn) << "node " << n;
-        var.reset(new main_var_struct);
+        var.reset(new run_record);
     }
 }
 
@@ -147,7 +148,7 @@ TEST_F(Routing, Failures) {
         EXPECT_EQ(var->chan->chan_lat_in_vol, 7.0);
         EXPECT_EQ(s, -1.0);
         errptr = err_struct{};
-        var.reset(new main_var_struct);
+        var.reset(new run_record);
     }
     // The bad area is cleared on the way out.
 }

@@ -17,6 +17,7 @@
 #include "input/input_state.h"
 #include "input/options.h"
 #include "quality/quality_state.h"
+#include "run/run_record.h"
 
 namespace {
 
@@ -104,7 +105,7 @@ TEST_F(ChanTest, LevelGeometryOfSections) {
     };
     for (const geometry_case& c : cases) {
         SCOPED_TRACE(c.name);
-        var = std::make_unique<main_var_struct>();
+        var = std::make_unique<run_record>();
         grid({"11"}, 100.0);
         errptr = err_struct();
         read(bp_file(section(1, c.pts, c.levels)));
@@ -133,7 +134,7 @@ TEST_F(ChanTest, LevelSpacingLimits) {
         {{{0, 1}, {1, 0}, {2, 1}}, 10000, 0.0001},
     };
     for (const spacing_case& c : cases) {
-        var = std::make_unique<main_var_struct>();
+        var = std::make_unique<run_record>();
         grid({"11"}, 100.0);
         errptr = err_struct();
         read(bp_file(section(1, c.pts, c.levels)));
@@ -152,7 +153,7 @@ TEST_F(ChanTest, TwoSectionsWithDifferentPairCounts) {
         {25, 20, 6, "  ---> Disregarding the last 5 pairs of the first cross-section. <---\n\n"},
     };
     for (const pair_case& c : cases) {
-        var = std::make_unique<main_var_struct>();
+        var = std::make_unique<run_record>();
         grid({"11"}, 100.0);
         errptr = err_struct();
         read(bp_file(section(1, v_section(c.first), 4) +
@@ -201,7 +202,7 @@ TEST_F(ChanTest, SectionsKeepTheirOwnPairCounts) {
     EXPECT_NEAR(var->chan->xtw[1][t], 0.5, kNear);
     EXPECT_NEAR(var->chan->xarea[1][t], 0.125, kNear);
 
-    var = std::make_unique<main_var_struct>();
+    var = std::make_unique<run_record>();
     grid({"11"}, 100.0);
     errptr = err_struct();
     read(bp_file(section(1, {{0, 2}, {1, 0}, {2, 0}, {3, 2}}, 4) + section(3, v_section(3), 4), 3,

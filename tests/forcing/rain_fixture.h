@@ -19,6 +19,7 @@
 #include "overland/overland_state.h"
 #include "soil/soil_state.h"
 #include "test_util.h"
+#include "run/run_record.h"
 
 namespace rain_test {
 
@@ -43,11 +44,11 @@ inline date make_date(int year, int month, int day, int hour, int minute) {
 // A run state whose grid has `rows` x `cols` cells of `dx` metres with its north-west corner
 // at (west, north); `active` lists the active cells row by row (1 = active), all active
 // when empty. Cells are numbered in row order. Allocates the arrays of every rain step.
-inline std::unique_ptr<main_var_struct> make_state(int rows, int cols, double dx,
+inline std::unique_ptr<run_record> make_state(int rows, int cols, double dx,
                                                    std::vector<int> active = {}, double west = 0.0,
                                                    double north = 0.0) {
     clear_errors();
-    auto var = std::make_unique<main_var_struct>();
+    auto var = std::make_unique<run_record>();
     var->rows = var->grid_rows = var->map_rows = rows;
     var->cols = var->grid_cols = var->map_cols = cols;
     var->gridsize = dx;

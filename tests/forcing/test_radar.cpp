@@ -7,6 +7,7 @@
 #include "forcing/radar.h"
 #include "soil/soil_state.h"
 #include "rain_fixture.h"
+#include "run/run_record.h"
 
 using namespace rain_test;
 using testing::internal::CaptureStdout;
@@ -18,7 +19,7 @@ namespace {
 // for radar with the header of `grid`.
 struct radar_case {
     korve_test::TempDir dir;
-    std::unique_ptr<main_var_struct> var = make_state(2, 3, 100.0, {}, 0.0, 300.0);
+    std::unique_ptr<run_record> var = make_state(2, 3, 100.0, {}, 0.0, 300.0);
 
     std::string write(const std::string& name, const std::string& text) {
         korve_test::write_file(dir.file(name), text);

@@ -14,6 +14,7 @@
 #include "input/options.h"
 #include "soil/soil_state.h"
 #include "rain_fixture.h"
+#include "run/run_record.h"
 
 using namespace rain_test;
 using testing::internal::CaptureStdout;
@@ -42,7 +43,7 @@ std::string read_output(main_var_struct* var) {
 }
 
 // A state with one 100 m cell and the rain file `text`, set up by the start-up step.
-std::unique_ptr<main_var_struct> started(const korve_test::TempDir& dir, const std::string& text,
+std::unique_ptr<run_record> started(const korve_test::TempDir& dir, const std::string& text,
                                          std::string* out = nullptr) {
     auto var = make_state(1, 1, 100.0);
     open_rain_file(var.get(), dir, text);

@@ -25,6 +25,7 @@
 #include "snow/snow_state.h"
 #include "soil/soil_state.h"
 #include "rain_fixture.h"
+#include "run/run_record.h"
 
 using korve_test::fill_ivec;
 using korve_test::fill_vec;
@@ -40,7 +41,7 @@ const double t0 = greg_2_jul(2004, 7, 1, 0, 0, 0.0);
 
 // A state of n cells of 10 m whose overland clock is due now after a one-hour step, with an
 // event's rain under way at `rate` mm/h on every cell.
-std::unique_ptr<main_var_struct> raining_state(int n, double rate) {
+std::unique_ptr<run_record> raining_state(int n, double rate) {
     auto var = make_state(1, n, dx);
     var->now = t0;
     var->ov->clock.set_step(3600.0);

@@ -16,12 +16,13 @@
 #include "input/options.h"
 #include "rain_fixture.h"
 #include "snow/snow_arrays.h"
+#include "run/run_record.h"
 
 namespace weather_test {
 
 // A row of cells 100 m wide at `elevs`; the gage at `gage` m when given (> 0), else at the
 // lowest cell.
-inline std::unique_ptr<main_var_struct> make_weather_state(const std::vector<double>& elevs,
+inline std::unique_ptr<run_record> make_weather_state(const std::vector<double>& elevs,
                                                            double gage = 0.0) {
     const int n = static_cast<int>(elevs.size());
     auto var = rain_test::make_state(1, n, 100.0);

@@ -5,12 +5,13 @@
 #include "framework/calendar.h"
 #include "framework/clock.h"
 #include "framework/run_state.h"
+#include "run/run_record.h"
 
 namespace {
 
 // A record whose clock the time-step set-up has just prepared.
-main_var_struct* clock_at(double start, double dt_seconds) {
-    auto* v = new main_var_struct;
+run_record* clock_at(double start, double dt_seconds) {
+    auto* v = new run_record;
     v->dt = dt_seconds;
     v->dt_days = dt_seconds / 86400.0;
     v->time_origin = start;

@@ -8,6 +8,7 @@
 #include "framework/alloc.h"
 #include "input/run_state_fixture.h"
 #include "overland/overland_state.h"
+#include "run/run_record.h"
 
 class ConnectivityTest : public RunStateTest {
   protected:
@@ -15,7 +16,7 @@ class ConnectivityTest : public RunStateTest {
     // cell arrays allocated as the start-up does.
     void grid(int rows, int cols, const std::vector<int>& active, const std::vector<double>& e,
               double size = 1.0) {
-        var = std::make_unique<main_var_struct>();
+        var = std::make_unique<run_record>();
         var->rows = var->map_rows = rows;
         var->cols = var->map_cols = cols;
         var->gridsize = size;

@@ -10,6 +10,7 @@
 #include "framework/gfile.h"
 #include "framework/run_state.h"
 #include "input/input_fixture.h"
+#include "run/run_record.h"
 
 class RunStateTest : public InputTest {
   protected:
@@ -17,7 +18,7 @@ class RunStateTest : public InputTest {
         InputTest::SetUp();
         // Files written under plain names ("maskmap", "evap_out") land in the test's folder.
         SetOutputFolder(dir_.path());
-        var = std::make_unique<main_var_struct>();
+        var = std::make_unique<run_record>();
     }
     void TearDown() override {
         errptr.out = nullptr; // the summary file goes with the record
@@ -30,5 +31,5 @@ class RunStateTest : public InputTest {
         if (errptr.code > 0) main_err(&errptr);
     }
 
-    std::unique_ptr<main_var_struct> var;
+    std::unique_ptr<run_record> var;
 };

@@ -18,6 +18,7 @@
 #include "quality/quality_options.h"
 #include "run/driver.h"
 #include "subsurface/subsurface_state.h"
+#include "run/run_record.h"
 
 namespace {
 
@@ -410,7 +411,7 @@ TEST_F(Checks, EveryCheckRaisesItsCodeAndText) {
     for (const check_case& c : cases) {
         SCOPED_TRACE(c.what);
         errptr = err_struct();
-        var = std::make_unique<main_var_struct>();
+        var = std::make_unique<run_record>();
         valid(*var);
         c.set(*var);
         capture();

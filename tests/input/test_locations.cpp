@@ -9,6 +9,7 @@
 #include "input/locations.h"
 #include "input/options.h"
 #include "output/output_fixtures.h"
+#include "run/run_record.h"
 
 using namespace output_test;
 using korve_test::read_file;
@@ -20,7 +21,7 @@ class Locations : public OutputTest {
   protected:
     void SetUp() override {
         OutputTest::SetUp();
-        var = new main_var_struct;
+        var = new run_record;
         set_grid(var, {"110", "011"}); // cells 1 (1,1), 2 (1,2), 3 (2,2), 4 (2,3)
     }
     void TearDown() override {
@@ -41,7 +42,7 @@ class Locations : public OutputTest {
         var->input->richards_node_count = 6;
         name = give(var->input->in_theta_location_fp, var->options->in_theta_location_file, text);
     }
-    main_var_struct* var = nullptr;
+    run_record* var = nullptr;
     std::string name;
 };
 

@@ -8,6 +8,7 @@
 #include "input/mask.h"
 #include "input/options.h"
 #include "input/run_state_fixture.h"
+#include "run/run_record.h"
 
 namespace {
 
@@ -105,7 +106,7 @@ TEST_F(Mask, ToolboxAndSuperQuietRunsKeepTheScreenClear) {
     for (int which : {0, 1}) {
         SCOPED_TRACE(which);
         errptr = err_struct();
-        var = std::make_unique<main_var_struct>();
+        var = std::make_unique<run_record>();
         grid(1, 2, 1.0);
         (which == 0 ? var->toolbox_mode : var->super_quiet) = 1;
         EXPECT_EQ(read_mask(header(1, 2, 1.0, 1.0), "1 1\n"), "");
@@ -138,7 +139,7 @@ TEST_F(Mask, GridSizeCheckInTenthsOfAMetre) {
         SCOPED_TRACE(c.gridsize);
         SCOPED_TRACE(c.dy);
         errptr = err_struct();
-        var = std::make_unique<main_var_struct>();
+        var = std::make_unique<run_record>();
         grid(2, 2, c.gridsize);
         const std::string out = read_mask(header(2, 2, c.dy, c.dx), "1 1\n1 1\n");
         if (c.message == nullptr) {
@@ -173,7 +174,7 @@ TEST_F(Mask, OutletCell) {
         SCOPED_TRACE(c.row);
         SCOPED_TRACE(c.col);
         errptr = err_struct();
-        var = std::make_unique<main_var_struct>();
+        var = std::make_unique<run_record>();
         grid(3, 3, 1.0);
         read_mask(header(3, 3, 1.0, 1.0), "0 1 0\n1 1 1\n0 0 0\n");
         var->outrow = c.row;

@@ -29,6 +29,7 @@
 #include "soil/soil_state.h"
 #include "subsurface/subsurface_options.h"
 #include "subsurface/subsurface_state.h"
+#include "run/run_record.h"
 
 namespace {
 
@@ -584,7 +585,7 @@ TEST_F(OpenFiles, EachFailingRowStopsWithItsRoleAndName) {
     for (const fail_case& c : cases) {
         SCOPED_TRACE(c.what);
         errptr = err_struct();
-        var = std::make_unique<main_var_struct>();
+        var = std::make_unique<run_record>();
         baseline();
         c.set(*var);
         const std::string out = run();
@@ -709,7 +710,7 @@ TEST_F(OpenFiles, RichardsSoilMapComesFromTheMappingTable) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.option);
         errptr = err_struct();
-        var = std::make_unique<main_var_struct>();
+        var = std::make_unique<run_record>();
         baseline();
         set(var->input->mapping_table_file, table);
         var->input->inf_richards = 1;
@@ -727,7 +728,7 @@ TEST_F(OpenFiles, ChannelHotStartDischargesAreOptional) {
     for (bool present : {false, true}) {
         SCOPED_TRACE(present);
         errptr = err_struct();
-        var = std::make_unique<main_var_struct>();
+        var = std::make_unique<run_record>();
         baseline();
         var->chan->read_chan_hotstart = 1;
         var->chan->read_chan_hotstart_depth_file = in("run1.dht");
@@ -767,7 +768,7 @@ TEST_F(OpenFiles, NutrientOpenerStandsAmongTheNetworkOutputs) {
     for (const opener_case& c : cases) {
         SCOPED_TRACE(c.opener != nullptr);
         errptr = err_struct();
-        var = std::make_unique<main_var_struct>();
+        var = std::make_unique<run_record>();
         baseline();
         seen = opener_seen{};
         var->output_opts->chan_depth = 1;

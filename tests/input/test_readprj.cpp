@@ -23,6 +23,7 @@
 #include "soil/soil_state.h"
 #include "subsurface/subsurface_options.h"
 #include "subsurface/subsurface_state.h"
+#include "run/run_record.h"
 
 namespace {
 
@@ -72,7 +73,7 @@ TEST_F(ReadPrj, ScreenLinesAroundTheReading) {
 TEST_F(ReadPrj, QuietRunsPrintNoScreenLines) {
     var->toolbox_mode = 1;
     EXPECT_EQ(read("RAIN_INTENSITY 10\n"), "");
-    var = std::make_unique<main_var_struct>();
+    var = std::make_unique<run_record>();
     // SUPER_QUIET is known only once the project has been read.
     const std::string out = read("SUPER_QUIET\n");
     EXPECT_EQ(out, "reading run parameters from project file: " + prj + "\n");
@@ -389,7 +390,7 @@ TEST_F(ReadPrj, DerivedValues) {
     for (const derived_case& c : cases) {
         SCOPED_TRACE(c.what);
         errptr = err_struct();
-        var = std::make_unique<main_var_struct>();
+        var = std::make_unique<run_record>();
         read(c.cards);
         EXPECT_EQ(errptr.stop, 0);
         c.check(*var);

@@ -8,6 +8,7 @@
 #include "quality/quality_state.h"
 #include "snow/snow_state.h"
 #include "output_fixtures.h"
+#include "run/run_record.h"
 
 using namespace output_test;
 
@@ -16,14 +17,14 @@ namespace {
 using CloseFiles = OutputTest;
 
 TEST_F(CloseFiles, NothingOpenedIsFine) {
-    main_var_struct var;
+    run_record var;
     main_close_all_files(&var);
     main_close_all_files(&var);
     EXPECT_FALSE(var.input->summary_fp);
 }
 
 TEST_F(CloseFiles, ClosesEverythingTheRunOpened) {
-    main_var_struct var;
+    run_record var;
     std::vector<gFILE*> handles = {&var.input->summary_fp,
                                    &var.output->outlet_hydro_fp,
                                    &var.output->chan_velocity_fp,
@@ -47,7 +48,7 @@ TEST_F(CloseFiles, ClosesEverythingTheRunOpened) {
 }
 
 TEST_F(CloseFiles, EndGraphicsFlushesTheScreen) {
-    main_var_struct var;
+    run_record var;
     const std::string out = captured([&var] {
         std::fputs("last words", stdout);
         main_endgraphics(&var);

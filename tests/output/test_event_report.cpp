@@ -17,6 +17,7 @@
 #include "overland/overland_state.h"
 #include "soil/soil_state.h"
 #include "output_fixtures.h"
+#include "run/run_record.h"
 
 using namespace output_test;
 
@@ -32,7 +33,7 @@ class EventReport : public OutputTest {
     void fresh() {
         delete var;
         errptr = err_struct();
-        var = new main_var_struct;
+        var = new run_record;
         set_grid(var, {"11", "11"});
         fill_vec(var->ov->h, {0, 0, 0, 0});
         var->dt = 10.0;
@@ -56,7 +57,7 @@ class EventReport : public OutputTest {
         var->balance->mass_balance_due = 1;
         return captured([&] { mainloop_EoEv_Mass_Balance(var); });
     }
-    main_var_struct* var = nullptr;
+    run_record* var = nullptr;
 };
 
 bool has(const std::string& text, const std::string& part) {

@@ -21,6 +21,7 @@
 #include "overland/overland_state.h"
 #include "quality/quality_state.h"
 #include "soil/soil_state.h"
+#include "run/run_record.h"
 
 using namespace output_test;
 
@@ -30,7 +31,7 @@ class FinishOutput : public OutputTest {
   protected:
     void SetUp() override {
         OutputTest::SetUp();
-        var = new main_var_struct;
+        var = new run_record;
         set_grid(var, {"110", "011"});
         fill_vec(var->ov->h, {0.0, 0.0, 0.0, 0.0});
         fill_vec(var->elev, {10, 11, 12, 13});
@@ -44,7 +45,7 @@ class FinishOutput : public OutputTest {
     std::string finish() {
         return captured([&] { main_finish_output(var); });
     }
-    main_var_struct* var = nullptr;
+    run_record* var = nullptr;
 };
 
 bool has(const std::string& text, const std::string& part) {
@@ -229,7 +230,7 @@ TEST_F(FinishOutput, OverlandHotStartReadsBack) {
     var->output_opts->write_ov_hotstart_file = path("ov_hot.map");
     finish();
 
-    main_var_struct next;
+    run_record next;
     set_grid(&next, {"110", "011"});
     fill_vec(next.ov->h, {9, 9, 9, 9});
     fill_vec(next.ov->h_old, {0, 0, 0, 0});

@@ -19,6 +19,7 @@
 #include "snow/snow_state.h"
 #include "output_fixtures.h"
 #include "subsurface/subsurface_state.h"
+#include "run/run_record.h"
 
 using namespace output_test;
 using korve_test::read_file;
@@ -39,7 +40,7 @@ class GridDataset : public OutputTest {
   protected:
     void SetUp() override {
         OutputTest::SetUp();
-        var = new main_var_struct;
+        var = new run_record;
         set_grid(var, {"110", "011"});
     }
     void TearDown() override {
@@ -49,10 +50,10 @@ class GridDataset : public OutputTest {
     // Deletes the run state (closing its files) and starts a fresh one on the same grid.
     void restart() {
         delete var;
-        var = new main_var_struct;
+        var = new run_record;
         set_grid(var, {"110", "011"});
     }
-    main_var_struct* var = nullptr;
+    run_record* var = nullptr;
     const double values[5] = {0, 1.5, 2, 3, 4};
 };
 

@@ -18,6 +18,7 @@
 #include "overland/overland_state.h"
 #include "quality/quality_state.h"
 #include "quality/sediment.h"
+#include "run/run_record.h"
 
 using namespace output_test;
 using korve_test::read_file;
@@ -28,7 +29,7 @@ class HydrographOutput : public OutputTest {
   protected:
     void SetUp() override {
         OutputTest::SetUp();
-        var = new main_var_struct;
+        var = new run_record;
         set_grid(var, {"110", "011"});
         var->hyd_interval = 1;
         var->elapsed_min = 90.0;
@@ -48,7 +49,7 @@ class HydrographOutput : public OutputTest {
         var->step = step;
         mainloop_hydrograph_output(var);
     }
-    main_var_struct* var = nullptr;
+    run_record* var = nullptr;
 };
 
 TEST_F(HydrographOutput, WritesOnMultiplesOfTheInterval) {

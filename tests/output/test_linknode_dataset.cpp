@@ -14,6 +14,7 @@
 #include "subsurface/subsurface_options.h"
 #include "subsurface/subsurface_state.h"
 #include "output_fixtures.h"
+#include "run/run_record.h"
 
 using namespace output_test;
 using korve_test::read_file;
@@ -26,7 +27,7 @@ class LinkNode : public OutputTest {
   protected:
     void SetUp() override {
         OutputTest::SetUp();
-        var = new main_var_struct;
+        var = new run_record;
         var->tot_time = 1440;
         var->dt = 60;
         var->hyd_interval = 15;
@@ -58,7 +59,7 @@ class LinkNode : public OutputTest {
                 a[n][l] = n + l / 10.0 + offset;
         return a;
     }
-    main_var_struct* var = nullptr;
+    run_record* var = nullptr;
     double** values = nullptr;
     double** second = nullptr;
 };

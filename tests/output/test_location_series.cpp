@@ -22,6 +22,7 @@
 #include "subsurface/drains.h"
 #include "subsurface/subsurface_options.h"
 #include "subsurface/subsurface_state.h"
+#include "run/run_record.h"
 
 using namespace output_test;
 
@@ -31,7 +32,7 @@ class LocationSeries : public OutputTest {
   protected:
     void SetUp() override {
         OutputTest::SetUp();
-        var = new main_var_struct;
+        var = new run_record;
         set_grid(var, {"110", "011"}); // cells 1, 2 in row 1; 3, 4 in row 2
         var->hyd_interval = 1;
         var->elapsed_min = 15.0;
@@ -58,7 +59,7 @@ class LocationSeries : public OutputTest {
         fill_ivec(var->input->hlink, {1, 1});
         fill_ivec(var->input->hnode, {1, 3});
     }
-    main_var_struct* var = nullptr;
+    run_record* var = nullptr;
 };
 
 TEST_F(LocationSeries, HydrographLocationsInCmsAndCfs) {

@@ -19,6 +19,7 @@
 #include "snow/snow_options.h"
 #include "snow/snow_state.h"
 #include "soil/soil_state.h"
+#include "run/run_record.h"
 
 using namespace output_test;
 using korve_test::read_file;
@@ -58,7 +59,7 @@ class MapOutput : public OutputTest {
   protected:
     void SetUp() override {
         OutputTest::SetUp();
-        var = new main_var_struct;
+        var = new run_record;
         set_grid(var, {"110", "011"}); // four cells on six positions
         fill_vec(var->ov->h, {0.1, 0.2, 0.3, 0.4});
         fill_vec(var->output->h_dep, {0, 0, 0, 0});
@@ -79,7 +80,7 @@ class MapOutput : public OutputTest {
         var->step = step;
         return captured([&] { mainloop_write_maps(var); });
     }
-    main_var_struct* var = nullptr;
+    run_record* var = nullptr;
 };
 
 TEST_F(MapOutput, MapsAtStepsOneElevenTwentyOneForAnIntervalOfTen) {
@@ -125,7 +126,7 @@ TEST_F(MapOutput, GridFileNamesWithAndWithoutTrailingSlash) {
         const std::string folder = dir.file("case" + std::to_string(++n));
         std::filesystem::create_directory(folder);
         delete var;
-        var = new main_var_struct;
+        var = new run_record;
         set_grid(var, {"110", "011"});
         fill_vec(var->ov->h, {0, 0, 0, 0});
         fill_vec(var->output->h_dep, {0, 0, 0, 0});
@@ -184,7 +185,7 @@ TEST_F(MapOutput, DepthAndDischargeVectors) {
 TEST_F(MapOutput, IncrementalRechargeInBothForms) {
     for (int form = 0; form < 2; ++form) {
         delete var;
-        var = new main_var_struct;
+        var = new run_record;
         set_grid(var, {"1"});
         var->map_interval = 1;
         var->output_opts->gw_recharge_inc = 1;
@@ -230,7 +231,7 @@ TEST_F(MapOutput, UnwritableFolderStopsWithTheRowMessage) {
     for (const auto& c : cases) {
         errptr = err_struct();
         delete var;
-        var = new main_var_struct;
+        var = new run_record;
         set_grid(var, {"110", "011"});
         fill_vec(var->ov->h, {0, 0, 0, 0});
         fill_vec(var->output->h_dep, {0, 0, 0, 0});

@@ -13,6 +13,7 @@
 #include "snow/snow_options.h"
 #include "subsurface/subsurface_options.h"
 #include "subsurface/subsurface_state.h"
+#include "run/run_record.h"
 
 using namespace output_test;
 
@@ -82,7 +83,7 @@ TEST_F(OutputCards, RefusedWithoutTheirProcess) {
     };
     for (const auto& c : cases) {
         errptr = err_struct();
-        main_var_struct var;
+        run_record var;
         c.card_on(var);
         int refused = 0;
         const std::string out = captured([&] { refused = main_check_output_cards(&var); });
@@ -102,7 +103,7 @@ TEST_F(OutputCards, RefusedWithoutTheirProcess) {
 }
 
 TEST_F(OutputCards, EveryRefusalIsListed) {
-    main_var_struct var;
+    run_record var;
     var.output_opts->inf_depth = var.output_opts->surf_moist = 1;
     var.snow_opts->snow_temp = 1;
     var.output_opts->depth = var.output_opts->discharge = 1; // always available

@@ -11,6 +11,7 @@
 #include "overland/overland_state.h"
 #include "soil/soil_state.h"
 #include "output_fixtures.h"
+#include "run/run_record.h"
 
 using namespace output_test;
 
@@ -20,7 +21,7 @@ class Progress : public OutputTest {
   protected:
     void SetUp() override {
         OutputTest::SetUp();
-        var = new main_var_struct;
+        var = new run_record;
         var->soil->event_num = 3;
         var->elapsed_min = 125.5;
         var->month = 7;
@@ -57,7 +58,7 @@ class Progress : public OutputTest {
                 var->chan->qp[k][l] = k * l;
             }
     }
-    main_var_struct* var = nullptr;
+    run_record* var = nullptr;
 };
 
 TEST_F(Progress, PeakKeepsTheFirstOccurrence) {
@@ -75,7 +76,7 @@ TEST_F(Progress, PeakKeepsTheFirstOccurrence) {
     EXPECT_EQ(var->output->peak_time, 2452826.0);
 
     delete var;
-    var = new main_var_struct;
+    var = new run_record;
     var->ov->q_outlet = 0.0;
     var->year = 2003;
     mainloop_trap_hyd_peak(var);
@@ -177,7 +178,7 @@ TEST_F(Progress, StreamInfoExtremes) {
                         "    ==> Min Qp (N -1, L -1) = 5000.000000\n");
     // Three links: links 1 and 2 are scanned; equal discharges keep the first node found.
     delete var;
-    var = new main_var_struct;
+    var = new run_record;
     var->super_quiet = 1;
     var->options->stream_info = 1;
     add_network(3);

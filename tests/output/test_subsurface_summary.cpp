@@ -18,6 +18,7 @@
 #include "soil/soil_options.h"
 #include "soil/soil_state.h"
 #include "subsurface/subsurface_state.h"
+#include "run/run_record.h"
 
 namespace {
 
@@ -26,13 +27,13 @@ using output_test::OutputTest;
 class SubsurfaceSummary : public OutputTest {
   protected:
     main_var_struct& make() {
-        var = std::make_unique<main_var_struct>();
+        var = std::make_unique<run_record>();
         output_test::set_grid(var.get(), {"11", "11"});
         open_out(var->input->summary_fp, "s.sum");
         return *var;
     }
     std::string text() { return written(var->input->summary_fp, "s.sum"); }
-    std::unique_ptr<main_var_struct> var;
+    std::unique_ptr<run_record> var;
 };
 
 TEST_F(SubsurfaceSummary, StaticAquiferPrintsEqualVolumesAndNoError) {

@@ -7,6 +7,7 @@
 #include "input/input_state.h"
 #include "output/summary_start.h"
 #include "output_fixtures.h"
+#include "run/run_record.h"
 
 using namespace output_test;
 using korve_test::read_file;
@@ -36,7 +37,7 @@ void start_summary(main_var_struct* var) {
 }
 
 TEST_F(SummaryStart, PlainRunWritesTheBlock) {
-    main_var_struct var;
+    run_record var;
     ASSERT_TRUE(var.input->summary_fp.open(path("run.sum"), "w"));
     const std::string screen = captured([&] { start_summary(&var); });
     var.input->summary_fp.close();
@@ -60,7 +61,7 @@ TEST_F(SummaryStart, ReplacementValuesFollowTheBlock) {
         // Each run state empties the list when it goes, as each run of a batch sets it anew.
         ASSERT_EQ(rpSetupParameterList(path("p.in")), 0);
         ASSERT_EQ(rpReadValueFile(path("v.in")), 0);
-        main_var_struct var;
+        run_record var;
         var.toolbox_mode = toolbox;
         ASSERT_TRUE(var.input->summary_fp.open(path("run.sum"), "w"));
         const std::string screen = captured([&] { start_summary(&var); });
@@ -70,7 +71,7 @@ TEST_F(SummaryStart, ReplacementValuesFollowTheBlock) {
         EXPECT_EQ(screen, toolbox == 1 ? "" : list_screen) << toolbox;
     }
     // Without a summary file neither row writes anything, on the screen either.
-    main_var_struct closed;
+    run_record closed;
     EXPECT_EQ(captured([&] { start_summary(&closed); }), "");
 }
 

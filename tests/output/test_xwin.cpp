@@ -33,6 +33,7 @@
 // Xlib last (output/xwin_state.h).
 #include "output/xvfb.h"
 #include "output/xwin_state.h"
+#include "run/run_record.h"
 
 #include <X11/Xutil.h>
 
@@ -158,7 +159,7 @@ unsigned long named(const plot_window* w, const char* name) {
 
 // A 2 x 3 grid whose cells carry the values of the colour cases.
 struct plot_run {
-    main_var_struct var;
+    run_record var;
     plot_run() {
         errptr = err_struct();
         set_grid(&var, {"111", "111"});

@@ -24,6 +24,7 @@
 #include "overland/overland_state.h"
 #include "overland/pumps.h"
 #include "test_util.h"
+#include "run/run_record.h"
 
 namespace bound_test {
 
@@ -31,7 +32,7 @@ inline void clear_errors() {
     errptr = err_struct();
 }
 
-using state_ptr = std::unique_ptr<main_var_struct>;
+using state_ptr = std::unique_ptr<run_record>;
 
 // A grid of rows x cols cells of dx metres, ground flat at 100 m unless slopes are given, with
 // the numbered mask [0..rows+1][0..cols+1] the readers and the low spots use.

@@ -22,6 +22,7 @@
 #include "overland/overland_state.h"
 #include "overland/routing.h"
 #include "snow/snow_state.h"
+#include "run/run_record.h"
 
 namespace ov_test {
 
@@ -55,8 +56,8 @@ struct grid_cells {
 };
 
 // Builds the run state of a grid. The outlet is the south-east active cell.
-inline main_var_struct* make_grid(const grid_spec& g, grid_cells* cells_out = nullptr) {
-    auto* var = new main_var_struct;
+inline run_record* make_grid(const grid_spec& g, grid_cells* cells_out = nullptr) {
+    auto* var = new run_record;
     std::vector<std::vector<int>> mask(g.rows + 2, std::vector<int>(g.cols + 2, 0));
     grid_cells cells;
     cells.row.push_back(0);
@@ -193,8 +194,8 @@ inline double ledger_error(const main_var_struct* var, double initial_storage = 
 
 // Owner of a run state made by make_grid.
 struct run_state_ptr {
-    main_var_struct* p;
-    explicit run_state_ptr(main_var_struct* var) : p(var) {}
+    run_record* p;
+    explicit run_state_ptr(run_record* var) : p(var) {}
     ~run_state_ptr() { delete p; }
     run_state_ptr(const run_state_ptr&) = delete;
     run_state_ptr& operator=(const run_state_ptr&) = delete;

@@ -19,6 +19,7 @@
 #include "quality/nutrients.h"
 #include "quality/quality_state.h"
 #include "test_util.h"
+#include "run/run_record.h"
 
 namespace {
 
@@ -125,7 +126,7 @@ TEST_F(ChanCon, SetUpWithoutLakesAndWithoutItsOutputFile) {
     EXPECT_EQ(var->quality->LAKE_MASS_INIT, nullptr);
     EXPECT_NE(var->chan->chan_node_mass.rows, nullptr);
 
-    var = std::make_unique<main_var_struct>();
+    var = std::make_unique<run_record>();
     const std::string name = path("missing/con_output");
     std::snprintf(var->quality->chan_con_output_file, sizeof var->quality->chan_con_output_file,
                   "%s", name.c_str());
@@ -243,7 +244,7 @@ TEST_F(ChanCon, SubStepsFollowTheCourantNumber) {
     for (const row& r : {row{"0.4", 5.0, 10.0, 1}, row{"2", 25.0, 10.0, 4},
                          row{"reverse 2", -25.0, 10.0, 4}, row{"0.8 in 0.05 s", 2000.0, 0.05, 1}}) {
         SCOPED_TRACE(r.name);
-        var = std::make_unique<main_var_struct>();
+        var = std::make_unique<run_record>();
         build(kOneLink);
         fill(0.5, 3.0);
         for (int n = 1; n <= 5; ++n)
@@ -344,7 +345,7 @@ TEST_F(ChanCon, LedgersCloseThroughALakeInBothFlowDirections) {
                          row{"stream, downstream", &kDrainedByAStream, 0.3},
                          row{"stream, upstream", &kDrainedByAStream, -0.3}}) {
         SCOPED_TRACE(r.name);
-        var = std::make_unique<main_var_struct>();
+        var = std::make_unique<run_record>();
         build(*r.net, 1, 1, 0, 4, false);
         channel_state& ch = *var->chan;
         quality_state& q = *var->quality;
@@ -476,7 +477,7 @@ TEST_F(ChanCon, AStepThatSpendsItsPassBudgetHalvesItsSubStepsDownTo0p1s) {
 TEST_F(ChanCon, AStructureBetweenTwoStreamsPassesWhatItTakesBothWays) {
     for (double q : {0.4, -0.4}) {
         SCOPED_TRACE(q);
-        var = std::make_unique<main_var_struct>();
+        var = std::make_unique<run_record>();
         build({{3, LTYPE_TRAPEZOID, 2, {}},
                {2, LTYPE_STRUCTURE, 3, {1}},
                {3, LTYPE_TRAPEZOID, 0, {2}}});

@@ -13,6 +13,7 @@
 #include "quality/quality_options.h"
 #include "quality/quality_state.h"
 #include "quality/sediment.h"
+#include "run/run_record.h"
 
 namespace {
 
@@ -208,7 +209,7 @@ TEST_F(ChanSedCon, LedgerClosesThroughALake) {
                          row{"stream, downstream", &kDrainedByAStream, 0.3},
                          row{"stream, upstream", &kDrainedByAStream, -0.3}}) {
         SCOPED_TRACE(r.name);
-        var = std::make_unique<main_var_struct>();
+        var = std::make_unique<run_record>();
         added = 0.0;
         build_sed(*r.net, 1);
         quality_state& q = *var->quality;

@@ -13,6 +13,7 @@
 #include "quality/con_setup.h"
 #include "quality/quality_options.h"
 #include "sed_fixture.h"
+#include "run/run_record.h"
 
 namespace {
 
@@ -141,7 +142,7 @@ TEST_F(ConStartup, BrokenTablesFailWithTheirCodes) {
     for (const tc& c : cases) {
         SCOPED_TRACE(c.body);
         errptr = err_struct();
-        var = std::make_unique<main_var_struct>();
+        var = std::make_unique<run_record>();
         con_test::build(*var, 1, 3, 0);
         var->options->mapping_table = 1;
         table(c.body, c.head);
@@ -157,7 +158,7 @@ TEST_F(ConStartup, BrokenTablesFailWithTheirCodes) {
     }
     // an index map that does not open, and a table file that does not
     errptr = err_struct();
-    var = std::make_unique<main_var_struct>();
+    var = std::make_unique<run_record>();
     con_test::build(*var, 1, 3, 0);
     var->options->mapping_table = 1;
     table("CONTAMINANT_TRANSPORT\nNUM_CONTAM 1\n" + ok);
@@ -216,7 +217,7 @@ TEST_F(ConStartup, RefusalsAndWarningsOfTheRulings) {
 // 30 m, porosity 0.4 and a 0.1 m mixing layer gives 0.6 x 0.1 x 900 x 2.65 x 5 g.
 TEST(ConInit, TopLayerMassUnderSoilTransport) {
     EXPECT_NEAR(con_top_layer_mass(5.0, 0.4, 0.1, 900.0), 715.5, 1e-9);
-    auto var = std::make_unique<main_var_struct>();
+    auto var = std::make_unique<run_record>();
     var->quality_opts->soil_con_trans = 1;
     var->quality->con_soil_layers = 1;
     con_test::build(*var, 1, 1, 1, 30.0);

@@ -14,6 +14,7 @@
 #include "quality/erosion.h"
 #include "quality/quality_options.h"
 #include "sed_fixture.h"
+#include "run/run_record.h"
 
 namespace {
 
@@ -46,7 +47,7 @@ class Erosion : public ::testing::Test {
   protected:
     // A grid of rows x cols falling to the south; flow southward and toward the middle column.
     void make(int rows, int cols, const std::vector<double>& diam, int method) {
-        var = std::make_unique<main_var_struct>();
+        var = std::make_unique<run_record>();
         sed_test::build_grid(*var, rows, cols, diam, 0.05);
         var->input->sed_flags.tc_method = method;
         const int mid = (cols + 1) / 2;
@@ -73,7 +74,7 @@ class Erosion : public ::testing::Test {
         }
     }
     ov_sed_var_struct& sed() { return *var->quality->ov_sed; }
-    std::unique_ptr<main_var_struct> var;
+    std::unique_ptr<run_record> var;
 };
 
 TEST_F(Erosion, LedgerClosesOnAStripAndABowlByEveryMethod) {

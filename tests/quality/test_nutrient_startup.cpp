@@ -21,6 +21,7 @@
 #include "quality/quality_options.h"
 #include "quality/quality_state.h"
 #include "soil/soil_state.h"
+#include "run/run_record.h"
 
 namespace {
 
@@ -167,7 +168,7 @@ TEST_F(NutrientStartup, TableKindNeedsItsTable) {
     for (const table_case& c :
          {table_case{KVL_NH4, "Ammonium (NH4+)"}, table_case{KVL_ALG, "Algae"}}) {
         errptr = err_struct();
-        var = std::make_unique<main_var_struct>();
+        var = std::make_unique<run_record>();
         SetUp();
         // The phosphorus table does not serve algae.
         var->options->mapping_table = 1;

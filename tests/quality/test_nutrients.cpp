@@ -14,6 +14,7 @@
 #include "quality/nutrients.h"
 #include "quality/quality_state.h"
 #include "test_util.h"
+#include "run/run_record.h"
 
 #include <omp.h>
 
@@ -245,7 +246,7 @@ TEST(NutrientSoilInteraction, SameResultsWithOneAndEightThreads) {
 }
 
 TEST(NutrientSummary, ReactionTotalsPrintAsZero) {
-    main_var_struct v;
+    run_record v;
     v.quality->nutr = std::make_unique<nutr_main>();
     korve_test::TempDir dir;
     const std::string file = dir.file("summary");
@@ -256,7 +257,7 @@ TEST(NutrientSummary, ReactionTotalsPrintAsZero) {
     EXPECT_EQ(korve_test::read_file(file), "KVL dm/dt Summary\n"
                                            "  Total dm/dt in:          0.0000\n"
                                            "  Total dm/dt out:         0.0000\n\n");
-    main_var_struct none; // without the nutrient model nothing is written
+    run_record none; // without the nutrient model nothing is written
     fp = std::fopen(file.c_str(), "w");
     ntr_print_kinetics_summary(&none, fp);
     std::fclose(fp);

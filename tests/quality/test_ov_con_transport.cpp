@@ -13,6 +13,7 @@
 #include "quality/ov_con_sources.h"
 #include "quality/ov_con_transport.h"
 #include "quality/quality_options.h"
+#include "run/run_record.h"
 
 namespace {
 
@@ -47,7 +48,7 @@ TEST(OvConRelease, TimeCheckSpreadsAStoreOverItsInterval) {
 }
 
 struct OvCon : ::testing::Test {
-    std::unique_ptr<main_var_struct> var = std::make_unique<main_var_struct>();
+    std::unique_ptr<run_record> var = std::make_unique<run_record>();
     void TearDown() override { errptr = err_struct(); }
 
     // A row of three cells of 0.1 m water with one contaminant and one channel lake of
@@ -340,7 +341,7 @@ TEST_F(OvCon, TheSameMassesWithAnyThreadCount) {
     const int saved = omp_get_max_threads();
     for (int t = 0; t < 2; ++t) {
         omp_set_num_threads(t == 0 ? 1 : 3);
-        var = std::make_unique<main_var_struct>();
+        var = std::make_unique<run_record>();
         build(*var, 46, 46, 1, 10.0, 10.0);
         fill(*var, 1, 0.05, 0.0);
         for (int j = 1; j <= 46 * 46; ++j) {
@@ -366,7 +367,7 @@ TEST_F(OvCon, TheSameMassesWithAnyThreadCount) {
 TEST_F(OvCon, APulseMovesAtTheWaterVelocity) {
     for (bool rows : {true, false}) {
         SCOPED_TRACE(rows);
-        var = std::make_unique<main_var_struct>();
+        var = std::make_unique<run_record>();
         build(*var, rows ? 1 : 40, rows ? 40 : 1, 1, 10.0, 10.0);
         var->quality->contam_table = 0;
         fill(*var, 1, 0.1, 0.0);
@@ -389,7 +390,7 @@ TEST_F(OvCon, APulseMovesAtTheWaterVelocity) {
 TEST_F(OvCon, DispersionSpreadsAsTheDiffusionEquationSays) {
     for (bool rows : {true, false}) {
         SCOPED_TRACE(rows);
-        var = std::make_unique<main_var_struct>();
+        var = std::make_unique<run_record>();
         const int n = 61;
         build(*var, rows ? 1 : n, rows ? n : 1, 1, 10.0, 10.0);
         var->quality->contam_table = 0;
@@ -408,7 +409,7 @@ TEST_F(OvCon, DispersionSpreadsAsTheDiffusionEquationSays) {
         }
         EXPECT_NEAR(var_x / m, 2.0 * 1.0 * 1000.0, 0.05 * 2000.0);
     }
-    var = std::make_unique<main_var_struct>();
+    var = std::make_unique<run_record>();
     build(*var, 1, 3, 1, 10.0, 10.0);
     var->quality->contam_table = 0;
     fill(*var, 1, 0.1, 5.0);

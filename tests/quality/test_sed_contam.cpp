@@ -13,6 +13,7 @@
 #include "quality/quality_options.h"
 #include "quality/sed_contam.h"
 #include "sed_fixture.h"
+#include "run/run_record.h"
 
 namespace {
 
@@ -21,8 +22,8 @@ constexpr double kDensity = 2.65e6; // g/m3
 // A 1 x 3 strip with a sand class (1) and a fine class (2), one contaminant of partition
 // coefficient Kd (L/kg) between water and sediment, depth h, dissolved concentration 5 g/m3,
 // 100 g in each top soil layer with half of it dissolved.
-std::unique_ptr<main_var_struct> make_strip(double Kd, double h = 0.01) {
-    auto var = std::make_unique<main_var_struct>();
+std::unique_ptr<run_record> make_strip(double Kd, double h = 0.01) {
+    auto var = std::make_unique<run_record>();
     main_var_struct& v = *var;
     sed_test::build_grid(v, 1, 3, {0.3, 0.02}, 0.1);
     v.quality_opts->soil_con_trans = 1;

@@ -8,6 +8,7 @@
 
 #include "quality/sed_transport.h"
 #include "sed_fixture.h"
+#include "run/run_record.h"
 
 namespace {
 
@@ -16,7 +17,7 @@ constexpr double kSolid = 998.2 * 2.65;
 class SedCell : public ::testing::Test {
   protected:
     void make(const std::vector<double>& diam) {
-        var = std::make_unique<main_var_struct>();
+        var = std::make_unique<run_record>();
         sed_test::build_grid(*var, 1, 1, diam);
     }
     ov_sed_var_struct& sed() { return *var->quality->ov_sed; }
@@ -25,7 +26,7 @@ class SedCell : public ::testing::Test {
         const double dt = 10.0, W = 10.0;
         return Tc_Calculation(method, cell(), S, h, q, dt, W, 1.0, dt * W / kSolid, f);
     }
-    std::unique_ptr<main_var_struct> var;
+    std::unique_ptr<run_record> var;
 };
 
 // Methods 0 and 7 to 9 carry nothing; no method carries anything without depth or discharge.

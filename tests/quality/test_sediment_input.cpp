@@ -13,6 +13,7 @@
 #include "quality/quality_options.h"
 #include "quality/sediment_input.h"
 #include "sed_fixture.h"
+#include "run/run_record.h"
 
 namespace {
 
@@ -137,7 +138,7 @@ TEST_F(SedimentStartup, BrokenTablesStopTheRun) {
     for (const broken& c : cases) {
         SCOPED_TRACE(c.what);
         errptr = err_struct();
-        var = std::make_unique<main_var_struct>();
+        var = std::make_unique<run_record>();
         SetUp();
         table(c.body);
         const std::string out = run();
@@ -192,7 +193,7 @@ TEST_F(SedimentStartup, OpeningTableNamesTheRole) {
     for (const opening& c : cases) {
         SCOPED_TRACE(c.role);
         errptr = err_struct();
-        var = std::make_unique<main_var_struct>();
+        var = std::make_unique<run_record>();
         SetUp();
         table(kSediments + kProps);
         c.set(*var, bad);
@@ -206,7 +207,7 @@ TEST_F(SedimentStartup, OpeningTableNamesTheRole) {
     // MAP_TYPE 0: the flux and suspended-sediment maps' names are folders of grid files,
     // which this step leaves alone.
     errptr = err_struct();
-    var = std::make_unique<main_var_struct>();
+    var = std::make_unique<run_record>();
     SetUp();
     table(kSediments + kProps);
     var->quality_opts->max_sed_flux_given = var->quality_opts->vol_sed_susp_given = 1;
@@ -224,7 +225,7 @@ TEST_F(SedimentStartup, SandFromSandSizeOn) {
     for (double size : {0.0, 0.5}) {
         SCOPED_TRACE(size);
         errptr = err_struct();
-        var = std::make_unique<main_var_struct>();
+        var = std::make_unique<run_record>();
         SetUp();
         var->quality_opts->sand_size = size;
         table(kSediments + kProps);

@@ -17,6 +17,7 @@
 #include "subsurface/subsurface_options.h"
 #include "subsurface/subsurface_state.h"
 #include "test_util.h"
+#include "run/run_record.h"
 
 namespace {
 
@@ -29,8 +30,8 @@ struct soil_setup {
     int ncon = 1;
 };
 
-std::unique_ptr<main_var_struct> make_soil(const soil_setup& s) {
-    auto var = std::make_unique<main_var_struct>();
+std::unique_ptr<run_record> make_soil(const soil_setup& s) {
+    auto var = std::make_unique<run_record>();
     main_var_struct& v = *var;
     v.quality_opts->soil_con_trans = 1;
     input_state& in = *v.input;
@@ -293,7 +294,7 @@ TEST(SoilCon, LakeCellsAndKinds) {
 TEST(SoilCon, StartUp) {
     for (int mode : {0, 1}) {
         SCOPED_TRACE(mode);
-        main_var_struct v;
+        run_record v;
         v.num_cells = 4;
         v.quality_opts->soil_con_trans = 1;
         v.input->inf_redist = 1;
@@ -322,7 +323,7 @@ TEST(SoilCon, StartUp) {
                              refusal{1, true, true, false, true, "SEDIMENT_CONTAM needs"},
                              refusal{1, true, true, true, false, "needs overland"},
                              refusal{1, true, true, true, true, nullptr}}) {
-        main_var_struct v;
+        run_record v;
         errptr = err_struct();
         v.input->green_ampt = r.method == 1;
         v.input->inf_richards = r.method == 4;

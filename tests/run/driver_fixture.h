@@ -13,6 +13,7 @@
 #include "framework/errors.h"
 #include "framework/run_state.h"
 #include "overland/overland_state.h"
+#include "run/run_record.h"
 
 namespace driver_test {
 
@@ -28,9 +29,9 @@ constexpr double kTol = 1.1574074074074074e-7; // 0.01 s in days
 constexpr double kDay = 86400.0;
 
 // A run state with one row of `cells` active cells of `dx` metres.
-inline std::unique_ptr<main_var_struct> make_state(int cells = 3, double dx = 10.0) {
+inline std::unique_ptr<run_record> make_state(int cells = 3, double dx = 10.0) {
     clear_errors();
-    auto v = std::make_unique<main_var_struct>();
+    auto v = std::make_unique<run_record>();
     v->rows = v->grid_rows = v->map_rows = 1;
     v->cols = v->grid_cols = v->map_cols = cells;
     v->gridsize = dx;

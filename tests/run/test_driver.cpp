@@ -23,6 +23,7 @@
 #include "run/run_modes.h"
 #include "snow/snow_options.h"
 #include "test_util.h"
+#include "run/run_record.h"
 
 using driver_test::clear_errors;
 
@@ -377,7 +378,7 @@ TEST(Driver, NutrientRecordIsReleasedOnEveryPath) {
     korve_test::TempDir dir("korve_ntr");
     const std::string prj = dir.file("n.prj");
     korve_test::write_file(prj, "KORVEPROJECT\nNUTRIENTS\n" + refused);
-    main_var_struct var;
+    run_record var;
     dq_records rec = project_records(&var);
     clear_errors();
     testing::internal::CaptureStdout();

@@ -21,6 +21,7 @@
 #include "soil/soil_state.h"
 #include "subsurface/subsurface_options.h"
 #include "test_util.h"
+#include "run/run_record.h"
 
 using driver_test::kDay;
 using driver_test::make_state;
@@ -32,7 +33,7 @@ const double T0 = greg_2_jul(2003, 3, 1, 6, 0, 0.0);
 const double E2 = greg_2_jul(2003, 3, 4, 0, 0, 0.0);
 
 // A long-term run in its first of two events, the rain over, the outlet low.
-std::unique_ptr<main_var_struct> long_term_event() {
+std::unique_ptr<run_record> long_term_event() {
     auto var = make_state();
     var->long_term = 1;
     var->running = 1;
@@ -225,7 +226,7 @@ TEST(Tpx, DayNumbersFromTheLastDayOfThePreviousYear) {
 class TpxExchange : public testing::Test {
   protected:
     korve_test::TempDir dir{"korve_bruk"};
-    std::unique_ptr<main_var_struct> var;
+    std::unique_ptr<run_record> var;
 
     void SetUp() override {
         var = make_state(3);

@@ -21,6 +21,7 @@
 #include "quality/quality_state.h"
 #include "run/event_start.h"
 #include "soil/soil_state.h"
+#include "run/run_record.h"
 
 using driver_test::kDay;
 using driver_test::kTol;
@@ -32,7 +33,7 @@ namespace {
 const double T0 = greg_2_jul(2003, 3, 1, 6, 0, 0.0);
 
 // A state in the pass of an event start at T0, overland step 10 s.
-std::unique_ptr<main_var_struct> at_event_start(int cells = 3, double dx = 10.0) {
+std::unique_ptr<run_record> at_event_start(int cells = 3, double dx = 10.0) {
     auto v = make_state(cells, dx);
     v->now = v->event_start_time = v->start_time = T0;
     v->ov->clock.dt = 10.0;

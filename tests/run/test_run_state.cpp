@@ -36,6 +36,7 @@
 #include "subsurface/drains.h"
 #include "subsurface/subsurface_state.h"
 #include "test_util.h"
+#include "run/run_record.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/lsan_interface.h>
@@ -61,7 +62,7 @@ struct default_case {
 
 // Construction gives every non-zero default; everything else starts empty.
 TEST(RunState, ConstructionDefaults) {
-    auto* v = new main_var_struct;
+    auto* v = new run_record;
     const std::vector<default_case> cases = {
         {"overtype", double(v->ov->sw.overtype), 2},
         {"ov_alternate", double(v->ov->ov_alternate), 1},
@@ -143,7 +144,7 @@ TEST(RunState, ConstructionDefaults) {
 // and destroying them leaks nothing.
 TEST(RunState, RepeatedRunsStartAlikeAndLeakNothing) {
     for (int run = 0; run < 100; run++) {
-        auto* v = new main_var_struct;
+        auto* v = new run_record;
         ASSERT_EQ(v->ov->sw.overtype, 2) << run;
         ASSERT_EQ(v->forcing->rain_period, 1) << run;
         ASSERT_EQ(v->soil->soil_moist_depth, 40.0) << run;
@@ -218,7 +219,7 @@ TEST(RunState, ChannelStateFreedWhenRunStopsEarly) {
 
 // A record in which one array of every kind was allocated releases all of them.
 TEST(RunState, ReleasesOneArrayOfEveryKind) {
-    auto* v = new main_var_struct;
+    auto* v = new run_record;
     v->num_cells = 3;
 
     // plain vectors, matrices and 3-D arrays
@@ -291,7 +292,7 @@ TEST(RunState, RadarLeavesBorrowedRainRateAlone) {
 TEST(RunState, CallerOwnedResultsSurvive) {
     run_results results;
     results.num_events = 2;
-    auto* v = new main_var_struct;
+    auto* v = new run_record;
     v->calib->calib_results.reset(&results);
     v->optimize = 1;
     (void)v->calib->calib_results.release(); // the driver takes its record back before destruction
@@ -316,7 +317,7 @@ TEST(RunState, DestructionEmptiesProcessWideLists) {
     rpReplaceValues(line);
     ASSERT_EQ(line, "MANNING_N 0.125");
 
-    delete new main_var_struct;
+    delete new run_record;
 
     EXPECT_EQ(ts_listhead, nullptr);
     EXPECT_EQ(ts_table_listhead, nullptr);

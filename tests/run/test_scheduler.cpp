@@ -15,6 +15,7 @@
 #include "quality/quality_state.h"
 #include "run/scheduler.h"
 #include "soil/soil_state.h"
+#include "run/run_record.h"
 
 namespace {
 
@@ -22,8 +23,8 @@ constexpr double kNow = 2452000.5;
 constexpr double kStep = 10.0 / 86400.0;
 
 // A record whose overland and infiltration clocks stand on a 10 s step, last run a while ago.
-std::unique_ptr<main_var_struct> clocks() {
-    auto var = std::make_unique<main_var_struct>();
+std::unique_ptr<run_record> clocks() {
+    auto var = std::make_unique<run_record>();
     var->now = kNow;
     var->base_dt = 10.0;
     var->ov->clock.set_step(10.0);

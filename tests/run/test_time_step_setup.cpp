@@ -17,6 +17,7 @@
 #include "snow/snow_state.h"
 #include "soil/soil_state.h"
 #include "subsurface/subsurface_state.h"
+#include "run/run_record.h"
 
 using driver_test::kDay;
 using driver_test::kTol;
@@ -29,7 +30,7 @@ const double T0 = greg_2_jul(2000, 6, 1, 12, 0, 0.0);
 
 // A state whose job record asks for TIMESTEP `timestep` (and ST_TIME_STEP `st`, 0 = none),
 // taken through the project-variable step as the start-up chain does.
-std::unique_ptr<main_var_struct> with_steps(double timestep, double st = 0.0) {
+std::unique_ptr<run_record> with_steps(double timestep, double st = 0.0) {
     auto var = make_state();
     var->job->timestep = timestep;
     var->job->st_time_step = st;

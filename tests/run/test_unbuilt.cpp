@@ -27,6 +27,7 @@
 #include "run/unbuilt.h"
 #include "snow/snow_options.h"
 #include "test_util.h"
+#include "run/run_record.h"
 
 namespace {
 
@@ -76,7 +77,7 @@ TEST(Unbuilt, EachCardStopsTheRunWithItsName) {
     for (const auto& [card, set] : cases) {
         SCOPED_TRACE(card);
         errptr = err_struct();
-        auto var = std::make_unique<main_var_struct>();
+        auto var = std::make_unique<run_record>();
         set(*var);
         testing::internal::CaptureStdout();
         main_check_unbuilt_features(var.get());
@@ -96,7 +97,7 @@ TEST(Unbuilt, EachCardStopsTheRunWithItsName) {
 // The XY boundary inputs and the stream mapping table are built: their cards pass.
 TEST(Unbuilt, XYInputsAndStreamTablesPass) {
     errptr = err_struct();
-    auto var = std::make_unique<main_var_struct>();
+    auto var = std::make_unique<run_record>();
     var->options->st_mapping_table = 1;
     var->options->xy_ov_input = 1;
     var->options->xy_ov_stage_input = 1;
@@ -109,7 +110,7 @@ TEST(Unbuilt, XYInputsAndStreamTablesPass) {
 // The overland boundaries, BMPs, dikes and low spots are built: their cards pass.
 TEST(Unbuilt, BuiltOverlandCardsPass) {
     errptr = err_struct();
-    auto var = std::make_unique<main_var_struct>();
+    auto var = std::make_unique<run_record>();
     var->options->ov_boundary = 1;
     var->overland_opts->ov_bmp = 1;
     var->overland_opts->dike_map = 1;
@@ -124,7 +125,7 @@ TEST(Unbuilt, BuiltOverlandCardsPass) {
 // The hourly weather and evapotranspiration are built: their cards pass.
 TEST(Unbuilt, WeatherAndEvapotranspirationCardsPass) {
     errptr = err_struct();
-    auto var = std::make_unique<main_var_struct>();
+    auto var = std::make_unique<run_record>();
     forcing_options& o = *var->forcing_opts;
     o.hmet_qta = o.hmet_samson = o.hmet_surfaways = o.hmet_ascii = o.hmet_orog_gages = 1;
     o.orogvar_hmet = o.albedo = o.vheight = o.tcoeff = o.canopy = o.wilting_point = 1;
@@ -164,7 +165,7 @@ TEST(Unbuilt, LongTermSnowModelsAndFrozenGroundPass) {
     for (const auto& [card, field] : cases) {
         SCOPED_TRACE(card);
         errptr = err_struct();
-        auto var = std::make_unique<main_var_struct>();
+        auto var = std::make_unique<run_record>();
         var->options->long_term = 1;
         if (field.option != nullptr) (*var->overland_opts).*field.option = 1;
         if (field.snow != nullptr) (*var->snow_opts).*field.snow = 1;
@@ -244,7 +245,7 @@ TEST(Unbuilt, EveryListedCardStopsAProjectThatGivesIt) {
     for (const std::string& card : named)
         EXPECT_TRUE(listed.count(card)) << card << " is tested but not listed";
 
-    auto var = std::make_unique<main_var_struct>();
+    auto var = std::make_unique<run_record>();
     for (const refused_line& r : rows) {
         SCOPED_TRACE(r.body);
         EXPECT_EQ(check_project(*var, dir, r.body),
@@ -272,7 +273,7 @@ TEST(Unbuilt, EveryOtherCardOfTheCatalogueIsAccepted) {
         skipped.insert(words(r.body).front());
 
     korve_test::TempDir dir;
-    auto var = std::make_unique<main_var_struct>();
+    auto var = std::make_unique<run_record>();
     int accepted = 0;
     install_process_cards();
     for (const dq_card& c : dq_catalogue()) {

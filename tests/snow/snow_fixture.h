@@ -17,6 +17,7 @@
 #include "snow/snow_params.h"
 #include "snow/snow_state.h"
 #include "soil/soil_state.h"
+#include "run/run_record.h"
 
 namespace snow_test {
 
@@ -33,7 +34,7 @@ inline void choose_model(main_var_struct* var, const std::string& card) {
 }
 
 // n cells of 10 m at 1000 m, long-term, with the model of `card` set up.
-inline std::unique_ptr<main_var_struct> make_snow_state(int n, const std::string& card) {
+inline std::unique_ptr<run_record> make_snow_state(int n, const std::string& card) {
     auto var = rain_test::make_state(1, n, kDx);
     var->long_term = 1;
     var->elev.alloc(n, "elev");

@@ -12,6 +12,7 @@
 #include "snow/snow_messages.h"
 #include "snow/snowmelt.h"
 #include "snow_fixture.h"
+#include "run/run_record.h"
 
 using namespace snow_test;
 using testing::internal::CaptureStdout;
@@ -37,7 +38,7 @@ void canopy_hour(main_var_struct* var, int month, double veg = 5.0, double sun =
         s.Sublimated_from_Canopy, s.Drip_from_Canopy, s.H_Val, &s.snow_present);
 }
 
-std::unique_ptr<main_var_struct> canopy_state(double lai_min, double lai_max) {
+std::unique_ptr<run_record> canopy_state(double lai_min, double lai_max) {
     auto var = make_snow_state(1, "EB_SNOW");
     var->snow->SHD[1] = 1.0;
     var->snow->LAI_Min[1] = lai_min;

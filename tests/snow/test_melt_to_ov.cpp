@@ -10,6 +10,7 @@
 #include "snow/melt_to_ov.h"
 #include "snow/snow_options.h"
 #include "snow_fixture.h"
+#include "run/run_record.h"
 
 using namespace snow_test;
 using testing::internal::CaptureStdout;
@@ -20,7 +21,7 @@ namespace {
 const double t0 = greg_2_jul(2005, 4, 1, 0, 0, 0.0);
 
 // n cells whose first wave holds `water` m at `rate` m/h, the step due now after `dt` s.
-std::unique_ptr<main_var_struct> waiting_melt(int n, double water, double rate, double dt) {
+std::unique_ptr<run_record> waiting_melt(int n, double water, double rate, double dt) {
     auto var = make_snow_state(n, "EB_SNOW");
     var->ov->h.alloc(n, "h");
     snow_state& s = *var->snow;

@@ -9,6 +9,7 @@
 #include "snow/snow_messages.h"
 #include "snow/snow_options.h"
 #include "snow_fixture.h"
+#include "run/run_record.h"
 
 using testing::internal::CaptureStdout;
 using testing::internal::GetCapturedStdout;
@@ -20,7 +21,7 @@ constexpr const char* kHeader =
     "PLWHC\n";
 
 // A long-term state of cells at `elevs` with the band file `text` named (when not empty).
-std::unique_ptr<main_var_struct> with_bands(const korve_test::TempDir& dir,
+std::unique_ptr<run_record> with_bands(const korve_test::TempDir& dir,
                                             const std::vector<double>& elevs,
                                             const std::string& text, const std::string& card = "") {
     const int n = static_cast<int>(elevs.size());

@@ -16,6 +16,7 @@
 #include "soil/infil_params.h"
 #include "soil/soil_state.h"
 #include "test_util.h"
+#include "run/run_record.h"
 
 namespace soil_test {
 
@@ -49,7 +50,7 @@ class SoilTest : public ::testing::Test {
     // before the infiltration arrays are allocated.
     template <class Flags>
     main_var_struct& make_run(const std::vector<std::string>& pattern, Flags flags) {
-        var = std::make_unique<main_var_struct>();
+        var = std::make_unique<run_record>();
         output_test::set_grid(var.get(), pattern);
         var->super_quiet = 1;
         var->toolbox_mode = 1; // keeps the map readers' counts off the screen
@@ -92,7 +93,7 @@ class SoilTest : public ::testing::Test {
     template <class F> std::string out(F f) { return captured(f); }
 
     korve_test::TempDir dir{"korve_soil"};
-    std::unique_ptr<main_var_struct> var;
+    std::unique_ptr<run_record> var;
     double clock_dt = 0.0;
     int clock_step = 0;
 };

@@ -14,6 +14,7 @@
 #include "framework/fixed_array.h"
 #include "framework/run_state.h"
 #include "subsurface/pipe_network.h"
+#include "run/run_record.h"
 
 namespace pipe_test {
 
@@ -71,8 +72,8 @@ read_result read_texts(Read read, Net& n, const std::string& net, const std::str
 }
 
 // A run state with the grid, one channel link of five nodes and its grid-stream entry.
-inline std::unique_ptr<main_var_struct> pipe_run_state() {
-    auto var = std::make_unique<main_var_struct>();
+inline std::unique_ptr<run_record> pipe_run_state() {
+    auto var = std::make_unique<run_record>();
     var->rows = 3;
     var->cols = 4;
     var->num_cells = 11;

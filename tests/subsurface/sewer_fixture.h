@@ -18,12 +18,13 @@
 #include "subsurface/subsurface_state.h"
 #include "subsurface/superlink_solver.h"
 #include "sewer_text.h"
+#include "run/run_record.h"
 
 namespace sewer_test {
 
 // A run state holding network `text` (and the grid-pipe text `gpi` of its leaky pipes), set
 // up for the storm-sewer step (no errors expected).
-inline std::unique_ptr<main_var_struct> sewer_state(const std::string& text,
+inline std::unique_ptr<run_record> sewer_state(const std::string& text,
                                                     const std::string* gpi = nullptr) {
     auto var = pipe_test::pipe_run_state();
     var->subsurface_opts->storm_sewer = 1;

@@ -13,6 +13,7 @@
 #include "subsurface/subsurface_options.h"
 #include "subsurface/subsurface_state.h"
 #include "test_util.h"
+#include "run/run_record.h"
 
 using namespace pipe_test;
 
@@ -48,7 +49,7 @@ read_result read_drain(drain_var_struct& n, const std::string& net,
 class DrainNetwork : public PipeTest {
   protected:
     korve_test::TempDir dir;
-    std::unique_ptr<main_var_struct> var = pipe_run_state();
+    std::unique_ptr<run_record> var = pipe_run_state();
 
     // Reads `net` through the start-up steps; what they printed.
     std::string startup(const std::string& net, bool sewer = false) {

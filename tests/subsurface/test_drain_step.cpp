@@ -22,6 +22,7 @@
 #include "subsurface/subsurface_options.h"
 #include "subsurface/subsurface_state.h"
 #include "test_util.h"
+#include "run/run_record.h"
 
 using namespace pipe_test;
 
@@ -51,7 +52,7 @@ std::string leaky_series() {
 class DrainStep : public PipeTest {
   protected:
     korve_test::TempDir dir;
-    std::unique_ptr<main_var_struct> var = pipe_run_state();
+    std::unique_ptr<run_record> var = pipe_run_state();
 
     // Reads `net` (and a drain grid-pipe file) and readies the step's run state.
     drain_var_struct& setup(const std::string& net, const std::string& gpi = "") {

@@ -23,6 +23,7 @@
 #include "subsurface/subsurface_state.h"
 #include "subsurface/wells.h"
 #include "test_util.h"
+#include "run/run_record.h"
 
 namespace {
 
@@ -49,7 +50,7 @@ class GwInputs : public ::testing::Test {
     }
     // A run over `pattern` with groundwater on (or only a water table with gw false).
     main_var_struct& make_run(const std::vector<std::string>& pattern, bool gw = true) {
-        var = std::make_unique<main_var_struct>();
+        var = std::make_unique<run_record>();
         output_test::set_grid(var.get(), pattern);
         var->super_quiet = 1;
         var->toolbox_mode = 1;
@@ -91,7 +92,7 @@ class GwInputs : public ::testing::Test {
     }
 
     korve_test::TempDir dir{"korve_gw"};
-    std::unique_ptr<main_var_struct> var;
+    std::unique_ptr<run_record> var;
 };
 
 TEST_F(GwInputs, WithoutWaterTableNothingIsRead) {

@@ -21,6 +21,7 @@
 #include "run/unbuilt.h"
 #include "test_util.h"
 #include "whole_run.h"
+#include "run/run_record.h"
 
 using namespace pipe_test;
 
@@ -460,7 +461,7 @@ TEST_F(SewerFile, DivisionOfAChain) {
 class SewerStartup : public PipeTest {
   protected:
     korve_test::TempDir dir;
-    std::unique_ptr<main_var_struct> var = pipe_run_state();
+    std::unique_ptr<run_record> var = pipe_run_state();
 
     std::string run(const std::string& net, const std::string* gpi = nullptr) {
         korve_test::write_file(dir.file("net.txt"), net);

@@ -10,6 +10,7 @@
 
 #include "framework/errors.h"
 #include "sewer_fixture.h"
+#include "run/run_record.h"
 
 namespace {
 
@@ -40,7 +41,7 @@ double worst_difference(const std::vector<double>& a, const std::vector<double>&
 
 // A network and the solver of its run state, set up the given way.
 struct solved_network {
-    std::unique_ptr<main_var_struct> var;
+    std::unique_ptr<run_record> var;
     sewer_network* net = nullptr;
     superlink_solver* s = nullptr;
     solved_network(const std::string& text, superlink_solve_path path) {

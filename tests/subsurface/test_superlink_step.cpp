@@ -27,6 +27,7 @@
 #include "subsurface/superlink_step.h"
 #include "test_util.h"
 #include "whole_run.h"
+#include "run/run_record.h"
 
 namespace {
 
@@ -45,7 +46,7 @@ const std::string kNet = "SJUNC 1 15 10 2 10 2 2\nSJUNC 2 15 9.5 4 0 0 0\n"
 class SewerStep : public pipe_test::PipeTest {
   protected:
     korve_test::WorkInTempDir work{"korve_sewer_step"};
-    std::unique_ptr<main_var_struct> var = sewer_state(kNet);
+    std::unique_ptr<run_record> var = sewer_state(kNet);
 
     void SetUp() override {
         pipe_test::PipeTest::SetUp();
