@@ -40,8 +40,8 @@ std::unique_ptr<run_record> plane(int side) {
     ov.h.alloc(n, "h");
     ov.qx.alloc(n, "qx");
     ov.qy.alloc(n, "qy");
-    ov.ov_sed_vol_eroded.alloc(n, kClasses, "ov_sed_vol_eroded");
-    ov.ov_sed_vol_deposited.alloc(n, kClasses, "ov_sed_vol_deposited");
+    v->quality->ov_sed_vol_eroded.alloc(n, kClasses, "ov_sed_vol_eroded");
+    v->quality->ov_sed_vol_deposited.alloc(n, kClasses, "ov_sed_vol_deposited");
     v->soil->ri.alloc(n, "ri");
     v->chan->channel_cells.alloc(n, "channel_cells");
     v->quality->sand.alloc(kClasses, "sand");

@@ -76,8 +76,8 @@ std::unique_ptr<run_record> plane(int side, int ncon, bool sediment) {
         q.ov_sed = std::make_unique<ov_sed_var_struct>();
         d3_alloc(n, kClasses, SED_STORE_OUTLET, &q.ov_sed->vol_sed, "vol_sed");
         d3_alloc(n, kClasses, SED_STORE_OUTLET, &q.ov_sed->sed_fract, "sed_fract");
-        v->ov->ov_sed_vol_eroded.alloc(n, kClasses, "e");
-        v->ov->ov_sed_vol_deposited.alloc(n, kClasses, "d");
+        v->quality->ov_sed_vol_eroded.alloc(n, kClasses, "e");
+        v->quality->ov_sed_vol_deposited.alloc(n, kClasses, "d");
         for (int c = 1; c <= kClasses; ++c) {
             q.sed_density[c] = 2.65e6;
             for (int i = 1; i <= n; ++i)
@@ -131,8 +131,8 @@ void BM_SedContamStep(benchmark::State& state) {
         state.PauseTiming();
         for (int i = 1; i <= n; ++i)
             for (int c = 1; c <= kClasses; ++c) {
-                v->ov->ov_sed_vol_eroded[i][c] = 1e-5;
-                v->ov->ov_sed_vol_deposited[i][c] = 5e-6;
+                v->quality->ov_sed_vol_eroded[i][c] = 1e-5;
+                v->quality->ov_sed_vol_deposited[i][c] = 5e-6;
                 q.ov_sed_vol_qsx[i][c] = (i % 2 ? 1.0 : -1.0) * 2e-6;
                 q.ov_sed_vol_qsy[i][c] = -3e-6;
                 q.ov_sed->vol_sed[i][c][SED_STORE_SUSPENDED] = 2e-5;

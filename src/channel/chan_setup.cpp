@@ -31,6 +31,7 @@
 #include "quality/nutrient_startup.h"
 #include "quality/quality_options.h"
 #include "quality/quality_view.h"
+#include "quality/sediment_input.h"
 #include "soil/soil_links.h"
 #include "soil/soil_options.h"
 #include "subsurface/river_books.h"
@@ -256,7 +257,7 @@ void Read_New_Streams(main_var_struct* var) {
     Read_Hydrograph_Locations(var);
     Read_gwflux_Locations(var);
     Read_celldepdis_Locations(var);
-    Read_Sedograph_Locations(var);
+    sed_read_locations(var);
     Read_Superlink_Junc_Locations(var);
     Read_Superlink_Node_Locations(var);
     if (errptr.stop || !chan_check_output_locations(var)) return;

@@ -14,14 +14,9 @@ void input_close_files(main_var_struct* var) {
         &s.in_celldepdis_location_fp,
         &s.superlink_node_location_fp,
         &s.superlink_junc_location_fp,
-        &s.in_sed_hyd_location_fp,
         &s.summary_fp,
         &s.in_theta_location_fp,
-        &s.out_sed_hyd_location_fp,
         &s.maskmap_fp,
-        &s.sed_flags.vol_sed_susp_fp,
-        &s.sed_flags.max_sed_flux_fp,
-        &s.sed_flags.net_sed_volume_fp,
     };
     for (gFILE* f : files)
         f->close();

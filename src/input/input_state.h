@@ -24,12 +24,8 @@ struct input_state {
     gFILE in_celldepdis_location_fp;  // file of card IN_CELLDEPDIS_LOCATION, opened "r"
     gFILE superlink_node_location_fp; // file of card SUPERLINK_NODE_LOCATION, opened "r"
     gFILE superlink_junc_location_fp; // file of card SUPERLINK_JUNC_LOCATION, opened "r"
-    // input sediment hydrograph-locations file, opened "r" by the sediment output set-up
-    gFILE in_sed_hyd_location_fp;
     gFILE summary_fp;                 // file of card SUMMARY, opened "w"
     gFILE in_theta_location_fp;       // file of card IN_THETA_LOCATION, opened "r"
-    // output sediment hydrograph file, opened "w" by the sediment output set-up
-    gFILE out_sed_hyd_location_fp;
 
     int map_type = 0;  // output map format (card MAP_TYPE; 1 = GRASS ASCII)
 

@@ -246,13 +246,11 @@ void Read_celldepdis_Locations(main_var_struct* var) {
     }
 }
 
-void Read_Sedograph_Locations(main_var_struct* var) {
+void Read_Sedograph_Locations(main_var_struct* var, gFILE& in, FILE* out) {
     if (var->input->in_sed_loc == 0 || var->input->chan_sed_routing == 0) return;
-    if (!read_value_list(var->input->in_sed_hyd_location_fp, var->input->in_sed_loc_file,
-                         var->input->num_sed_locations, var->input->slink, "slink",
-                         var->input->snode, "snode", true))
+    if (!read_value_list(in, var->input->in_sed_loc_file, var->input->num_sed_locations,
+                         var->input->slink, "slink", var->input->snode, "snode", true))
         return;
-    FILE* out = var->input->out_sed_hyd_location_fp.get_fp();
     if (out == nullptr) return;
     std::fprintf(out, "%d\n", var->input->num_sed_locations);
     for (int i = 1; i <= var->input->num_sed_locations; ++i)

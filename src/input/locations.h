@@ -6,6 +6,9 @@
 // read. Each fills 1-based arrays of the run state.
 #pragma once
 
+#include <cstdio>
+
+class gFILE;
 class main_var_struct;
 
 // Soil-moisture locations (IN_THETA_LOCATION): cell numbers, and with Richards infiltration
@@ -17,9 +20,10 @@ void Read_Hydrograph_Locations(main_var_struct* var);
 void Read_gwflux_Locations(main_var_struct* var);
 // Cell depth and discharge locations (IN_CELLDEPDIS_LOCATION): row, column and cell number.
 void Read_celldepdis_Locations(main_var_struct* var);
-// Sedigraph locations (IN_SED_LOC, with channel sediment routing): link and node, echoed at
-// the head of the sediment output file.
-void Read_Sedograph_Locations(main_var_struct* var);
+// Sedigraph locations (IN_SED_LOC, with channel sediment routing): link and node from `in`
+// (closed once read), echoed at the head of the sediment series `out` when it is open. The
+// files are quality's, which hands them over (quality/sediment_input `sed_read_locations`).
+void Read_Sedograph_Locations(main_var_struct* var, gFILE& in, FILE* out);
 // Storm-sewer junction locations (SUPERLINK_JUNC_LOCATION).
 void Read_Superlink_Junc_Locations(main_var_struct* var);
 // Storm-sewer node locations (SUPERLINK_NODE_LOCATION): link and node within it.

@@ -7,11 +7,12 @@
 #include "framework/run_state.h"
 #include "input/input_view.h"
 #include "input/nutrient_options.h"
-#include "quality/quality_options.h"
 #include "output/grid_dataset.h"
 #include "output/linknode_dataset.h"
 #include "output/output_messages.h"
 #include "output/output_state.h"
+#include "quality/nutrient_totals.h"
+#include "quality/quality_options.h"
 #include "quality/quality_view.h"
 
 namespace {
@@ -37,16 +38,17 @@ void open_map(output_2dg_dataset& d, const double* values, const std::string& fo
 } // namespace
 
 void Mapwrite_OpenTheNutrientFiles(const nutr_options* nutr, main_var_struct* var) {
-    nutr_main* model = var->quality->nutr.get();
+    const nutr_main* model = quality_view(var)->nutr.get();
     if (model == nullptr || nutr == nullptr) return;
+    ntr_totals_start(var);
     const quality_options& o = *var->quality_opts;
     output_state& out = *var->output;
     const channel_state& ch = *chan_view(var);
     if (o.total_ov_n)
-        open_map(out.total_ov_n_dataset, model->ov.compute_total_n(), o.total_ov_n_file, "", 1055,
+        open_map(out.total_ov_n_dataset, model->ov.total_n.slots, o.total_ov_n_file, "", 1055,
                  "Total_ov_N", var);
     if (o.total_ov_p)
-        open_map(out.total_ov_p_dataset, model->ov.compute_total_p(), o.total_ov_p_file, "", 1056,
+        open_map(out.total_ov_p_dataset, model->ov.total_p.slots, o.total_ov_p_file, "", 1056,
                  "Total_ov_P", var);
     // The nutrient link-node records follow the map step: their header gives its interval.
     const ln_header_times times = ln_header_times_for(var, var->map_interval);
@@ -56,18 +58,18 @@ void Mapwrite_OpenTheNutrientFiles(const nutr_options* nutr, main_var_struct* va
         output_ln_dataset& d;
         int type;
         const char* file;
-        double** (nutr_st::*rows)();
+        double** rows;
     };
     const total totals[] = {{o.total_chan_n, out.total_chan_n_dataset, LN_TOTAL_NITROGEN,
-                             o.total_chan_n_file.c_str(), &nutr_st::compute_total_n},
+                             o.total_chan_n_file.c_str(), model->st.total_n.rows},
                             {o.total_chan_kn, out.total_chan_kn_dataset, LN_TOTAL_KJELDAHL_NITROGEN,
-                             o.total_chan_kn_file.c_str(), &nutr_st::compute_total_kn},
+                             o.total_chan_kn_file.c_str(), model->st.total_kn.rows},
                             {o.total_chan_p, out.total_chan_p_dataset, LN_TOTAL_PHOSPHORUS,
-                             o.total_chan_p_file.c_str(), &nutr_st::compute_total_p}};
+                             o.total_chan_p_file.c_str(), model->st.total_p.rows}};
     for (const total& t : totals) {
         if (!t.on || !network) continue;
-        t.d.init_2D_data(t.type, (model->st.*t.rows)(), ch.nx1, ch.og_nx1, ch.ltype,
-                         ch.link_dim - 1, ch.node_dim, 0, 0);
+        t.d.init_2D_data(t.type, t.rows, ch.nx1, ch.og_nx1, ch.ltype, ch.link_dim - 1, ch.node_dim,
+                         0, 0);
         t.d.init_file(t.file, "", "", 1000.0, times);
     }
     out.nutr_grid_datasets.add_arrays(kNumKvlSpecies, 2);
@@ -95,43 +97,19 @@ void Mapwrite_OpenTheNutrientFiles(const nutr_options* nutr, main_var_struct* va
 }
 
 void ntr_WriteNutrients(main_var_struct* var) {
-    nutr_main* model = var->quality->nutr.get();
+    const nutr_main* model = quality_view(var)->nutr.get();
     const nutr_options* nutr = var->quality_opts->nutr.get();
     if (model == nullptr || nutr == nullptr) return;
+    ntr_totals_compute(var);
     const quality_options& o = *var->quality_opts;
     output_state& out = *var->output;
     const double t = var->elapsed_min;
-    const bool lakes = chan_view(var)->lakes_present && model->lk.num_lakes > 0;
     const bool network = model->st.node_dim > 0;
-    if (lakes) {
-        model->lk.compute_nh3();
-        model->lk.compute_total_n();
-        model->lk.compute_total_kn();
-        model->lk.compute_total_p();
-    }
-    if (o.total_ov_n) {
-        model->ov.compute_nh3();
-        model->ov.compute_total_n();
-        out.total_ov_n_dataset.write_ts(t);
-    }
-    if (o.total_ov_p) {
-        model->ov.compute_total_p();
-        out.total_ov_p_dataset.write_ts(t);
-    }
-    if (network && (o.total_chan_n || o.total_chan_kn)) model->st.compute_nh3();
-    if (network && o.total_chan_n) {
-        model->st.compute_total_n();
-        if (lakes) model->lk.compute_total_n();
-        out.total_chan_n_dataset.write_ts();
-    }
-    if (network && o.total_chan_kn) {
-        model->st.compute_total_kn();
-        out.total_chan_kn_dataset.write_ts();
-    }
-    if (network && o.total_chan_p) {
-        model->st.compute_total_p();
-        out.total_chan_p_dataset.write_ts();
-    }
+    if (o.total_ov_n) out.total_ov_n_dataset.write_ts(t);
+    if (o.total_ov_p) out.total_ov_p_dataset.write_ts(t);
+    if (network && o.total_chan_n) out.total_chan_n_dataset.write_ts();
+    if (network && o.total_chan_kn) out.total_chan_kn_dataset.write_ts();
+    if (network && o.total_chan_p) out.total_chan_p_dataset.write_ts();
     for (int k = 0; k < kNumKvlSpecies; ++k) {
         if (nutr->ov_output.flag[k] == 1) {
             output_2dg_dataset* row = out.nutr_grid_datasets[k + 1];

@@ -85,7 +85,7 @@ const standard_map kStandardMaps[kNumStandardMaps] = {
      [](const main_var_struct* var) -> const char* {
          return var->quality_opts->max_sed_flux.c_str();
      },
-     [](main_var_struct* var) -> gFILE& { return var->input->sed_flags.max_sed_flux_fp; }, 1017,
+     [](main_var_struct* var) -> gFILE& { return var->output->max_sed_flux_fp; }, 1017,
      "sediment_flux"},
     {[](const main_var_struct* var) {
          return erosion(var) && input_view(var)->sed_flags.net_sed_volume != 0;
@@ -93,7 +93,7 @@ const standard_map kStandardMaps[kNumStandardMaps] = {
      [](const main_var_struct* var) -> const char* {
          return var->quality_opts->net_sed_volume.c_str();
      },
-     [](main_var_struct* var) -> gFILE& { return var->input->sed_flags.net_sed_volume_fp; }, 1018,
+     [](main_var_struct* var) -> gFILE& { return var->output->net_sed_volume_fp; }, 1018,
      "sediment_volume"},
     {[](const main_var_struct* var) {
          return erosion(var) && input_view(var)->sed_flags.vol_sed_susp != 0;
@@ -101,7 +101,7 @@ const standard_map kStandardMaps[kNumStandardMaps] = {
      [](const main_var_struct* var) -> const char* {
          return var->quality_opts->vol_sed_susp.c_str();
      },
-     [](main_var_struct* var) -> gFILE& { return var->input->sed_flags.vol_sed_susp_fp; }, 1019,
+     [](main_var_struct* var) -> gFILE& { return var->output->vol_sed_susp_fp; }, 1019,
      "suspended_sediment_conc"},
     {[](const main_var_struct* var) {
          return quality_view(var)->ov_con_trans != 0 && var->quality_opts->ov_con_map != 0;

@@ -302,7 +302,7 @@ void write_lakes(main_var_struct* var) {
 // Channel sediment discharge by class at the sediment locations: the wash-load classes, then
 // the sand classes and one more slot.
 void write_sediment_locations(main_var_struct* var, double cfs) {
-    FILE* fp = input_view(var)->out_sed_hyd_location_fp.get_fp();
+    FILE* fp = quality_view(var)->out_sed_hyd_location_fp.get_fp();
     if (input_view(var)->chan_sed_routing == 0 || input_view(var)->in_sed_loc == 0 || fp == nullptr)
         return;
     put_series_time(fp, var, " ");

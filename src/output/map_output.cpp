@@ -151,7 +151,7 @@ const map_row kMaps[kNumMaps] = {
      false, sed_flux_map, nullptr,
      [](const V* var) -> const char* { return var->quality_opts->max_sed_flux.c_str(); },
      "max_sed_flux.", nullptr, output_msg::kMapSedFlux,
-     [](V* var) -> gFILE& { return var->input->sed_flags.max_sed_flux_fp; }},
+     [](V* var) -> gFILE& { return var->output->max_sed_flux_fp; }},
     // MAP_GW_HEAD
     {[](const V* var) { return subsurface_view(var)->gw_output != 0; }, false,
      [](V* var) -> const double* { return subsurface_view(var)->elevgw.get(); }, nullptr,
@@ -175,13 +175,13 @@ const map_row kMaps[kNumMaps] = {
      false, sed_net_map, nullptr,
      [](const V* var) -> const char* { return var->quality_opts->net_sed_volume.c_str(); },
      "net_sed_volume.", nullptr, nullptr,
-     [](V* var) -> gFILE& { return var->input->sed_flags.net_sed_volume_fp; }},
+     [](V* var) -> gFILE& { return var->output->net_sed_volume_fp; }},
     // MAP_SUSP_SED
     {[](const V* var) { return erosion(var) && input_view(var)->sed_flags.vol_sed_susp != 0; },
      false, sed_suspended_map, nullptr,
      [](const V* var) -> const char* { return var->quality_opts->vol_sed_susp.c_str(); },
      "vol_sed_susp.", nullptr, output_msg::kMapSuspSed,
-     [](V* var) -> gFILE& { return var->input->sed_flags.vol_sed_susp_fp; }},
+     [](V* var) -> gFILE& { return var->output->vol_sed_susp_fp; }},
     // MAP_CON
     {[](const V* var) {
          return quality_view(var)->ov_con_trans != 0 && var->quality_opts->ov_con_map != 0;

@@ -111,7 +111,7 @@ struct output_state {
     gFILE nutr_hyd_mass_fp[9];
     gFILE nutr_hyd_conc_fp[9];
     // Map dataset files of the map cards in the dataset forms (MAP_TYPE 1 and 2), opened at
-    // start-up; FLOOD_GRID uses flood_grid_fp and the sediment maps the files of sed_flags.
+    // start-up; FLOOD_GRID uses flood_grid_fp.
     gFILE depth_map_fp;
     gFILE discharge_map_fp;
     gFILE dis_rain_map_fp;
@@ -123,7 +123,10 @@ struct output_state {
     gFILE gw_recharge_cum_map_fp;
     gFILE gw_recharge_inc_map_fp;
     gFILE snow_swe_map_fp;
-    gFILE snow_sd_map_fp; // SNOW_SD_FILE: its dataset in the dataset forms
+    gFILE snow_sd_map_fp;    // SNOW_SD_FILE: its dataset in the dataset forms
+    gFILE max_sed_flux_fp;   // MAX_SED_FLUX, with erosion
+    gFILE net_sed_volume_fp; // NET_SED_VOLUME, with erosion
+    gFILE vol_sed_susp_fp;   // VOL_SED_SUSP, with erosion
     // snow-temperature map dataset of card SNOW_TEMP (values ATI_2)
     output_2dg_dataset snow_temp_dataset;
     // TALF handles of the standard map datasets by index 0-14, and of the TALF groups (no

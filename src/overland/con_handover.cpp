@@ -16,24 +16,7 @@ void ov_con_depths_kept(main_var_struct* var) {
         h_old[j] = h[j];
 }
 
-void ov_sed_vols_cleared(main_var_struct* var, int j, int classes) {
-    double* eroded = var->ov->ov_sed_vol_eroded[j];
-    double* deposited = var->ov->ov_sed_vol_deposited[j];
-    for (int k = 0; k <= classes; ++k)
-        eroded[k] = deposited[k] = 0.0;
-}
-
-void ov_sed_deposit_capped(main_var_struct* var, int j, int k, double held) {
-    double& dep = var->ov->ov_sed_vol_deposited[j][k];
-    if (dep > held) dep = held;
-}
-
-// ---- The overland arrays the sediment and nutrient set-ups fill ----
-
-void ov_sed_vols_alloc(main_var_struct* var, int n) {
-    var->ov->ov_sed_vol_deposited.alloc(var->num_cells, n, "ov_sed_vol_deposited");
-    var->ov->ov_sed_vol_eroded.alloc(var->num_cells, n, "ov_sed_vol_eroded");
-}
+// ---- The overland work vector the nutrient set-up fills ----
 
 void ov_work_map_read(main_var_struct* var, gFILE& fp, const char* file) {
     var->ov->hdummy.alloc_once(var->num_cells, "hdummy");

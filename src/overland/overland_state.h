@@ -155,7 +155,7 @@ struct overland_state {
     // BMP data (numbers and types of BMP cells, volumes, constituent masses); made by Read_BMPs
     std::unique_ptr<BMP_struct> BMP;
 
-    // ---- Overland sediment, dike and low-spot files ----
+    // ---- Dike and low-spot files ----
     gFILE dike_map_fp;     // file of card DIKE_MAP/EMBANKMENT, opened "r"
     gFILE lowspot_file_fp; // file of card LOWSPOT_FILE, opened "r"
     // the surface's maps, opened by its opener at their place in the file opening
@@ -165,9 +165,6 @@ struct overland_state {
     gFILE roughness_fp;          // file of card ROUGHNESS, opened "r"
     // initial depth / hot-start map (cards OV_INIT_DEPTH, READ_OV_HOTSTART), opened "r"
     gFILE ov_init_depth_fp;
-
-    fixed_array_2d<double> ov_sed_vol_eroded;    // [cell][sediment class] matrix
-    fixed_array_2d<double> ov_sed_vol_deposited; // [cell][sediment class] matrix
 
     // set when the storm-sewer step put water on the cells in its last step; keeps the overland
     // clock on its base step in dry periods

@@ -25,7 +25,6 @@
 #include "overland/overland_state.h"
 #include "overland/surface.h"
 #include "quality/erosion.h"
-#include "quality/quality_options.h"
 #include "quality/quality_view.h"
 #include "snow/snow_options.h"
 #include "snow/snow_view.h"
@@ -165,23 +164,7 @@ bool scan_presence(main_var_struct* var, const char* nan_message, int* entry_cel
 // into the ground elevation.
 void erode(main_var_struct* var, double dt) {
     soil_erode(var, dt);
-    double** dep = var->ov->ov_sed_vol_deposited.get();
-    double** ero = var->ov->ov_sed_vol_eroded.get();
-    if (!dep || !ero) return;
-    const int classes = input_view(var)->sed_flags.num_sed_classes;
-    double** net = quality_view(var)->ov_sed ? quality_view(var)->ov_sed->ov_qsvol : nullptr;
-    const double area = var->gridsize * var->gridsize;
-    for (int i = 1; i <= var->num_cells; ++i) {
-        if (net)
-            for (int k = 0; k <= classes; ++k)
-                net[i][k] += dep[i][k] - ero[i][k];
-        if (quality_view(var)->adjust_elev == 1) var->elev[i] += (dep[i][0] - ero[i][0]) / area;
-        // Only the sediment-bound constituent step consumes them; left in place otherwise they
-        // would be booked again by every later step.
-        if (var->quality_opts->sediment_contam == 0)
-            for (int k = 0; k <= classes; ++k)
-                dep[i][k] = ero[i][k] = 0.0;
-    }
+    sed_step_booked(var);
 }
 
 void FindMaxGridDepth(const double* depth, double* max_depth, int n) {

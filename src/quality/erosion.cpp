@@ -299,8 +299,8 @@ namespace {
 bool gather_step(main_var_struct* var, double dt, erosion_step& s) {
     ov_sed_var_struct* sp = var->quality->ov_sed.get();
     const int n = var->num_cells;
-    if (sp == nullptr || sp->vol_sed == nullptr || n < 1 ||
-        !overland_view(var)->ov_sed_vol_eroded || !overland_view(var)->ov_sed_vol_deposited)
+    if (sp == nullptr || sp->vol_sed == nullptr || n < 1 || !var->quality->ov_sed_vol_eroded ||
+        !var->quality->ov_sed_vol_deposited)
         return false;
     // The start-up allocates the work arrays; a record made by hand gets them on first use.
     sp->Sfx.alloc_once(n, "Sfx");
@@ -351,8 +351,8 @@ bool gather_step(main_var_struct* var, double dt, erosion_step& s) {
     s.outslope = var->outslope;
     s.q_outlet = overland_view(var)->q_outlet;
     s.event_steps = var->event_steps;
-    s.eroded = var->ov->ov_sed_vol_eroded;
-    s.deposited = var->ov->ov_sed_vol_deposited;
+    s.eroded = var->quality->ov_sed_vol_eroded;
+    s.deposited = var->quality->ov_sed_vol_deposited;
     if (var->quality_opts->sediment_contam && var->quality->ov_sed_vol_qsx &&
         var->quality->ov_sed_vol_qsy) {
         s.qsx = var->quality->ov_sed_vol_qsx;
@@ -397,6 +397,26 @@ void soil_erode(main_var_struct* var, double dt) {
         map_cell(s, i);
     }
     report_nan(s);
+}
+
+void sed_step_booked(main_var_struct* var) {
+    double** dep = var->quality->ov_sed_vol_deposited.get();
+    double** ero = var->quality->ov_sed_vol_eroded.get();
+    if (!dep || !ero) return;
+    const int classes = input_view(var)->sed_flags.num_sed_classes;
+    double** net = var->quality->ov_sed ? var->quality->ov_sed->ov_qsvol : nullptr;
+    const double area = var->gridsize * var->gridsize;
+    for (int i = 1; i <= var->num_cells; ++i) {
+        if (net)
+            for (int k = 0; k <= classes; ++k)
+                net[i][k] += dep[i][k] - ero[i][k];
+        if (var->quality->adjust_elev == 1) var->elev[i] += (dep[i][0] - ero[i][0]) / area;
+        // Only the sediment-bound constituent step consumes them; left in place otherwise they
+        // would be booked again by every later step.
+        if (var->quality_opts->sediment_contam == 0)
+            for (int k = 0; k <= classes; ++k)
+                dep[i][k] = ero[i][k] = 0.0;
+    }
 }
 
 void soil_detach_settle(main_var_struct* var, double dt, const double* skip) {

@@ -8,8 +8,12 @@ class main_var_struct;
 
 // Erodes and deposits over one overland step of dt seconds: updates the sediment stores and
 // fills ov_sed_vol_eroded and ov_sed_vol_deposited [cell][class] (class 0 the cell total),
-// which the caller books and clears.
+// which sed_step_booked then books.
 void soil_erode(main_var_struct* var, double dt);
+// Books the step's eroded and deposited volumes into each cell's net deposition (ov_qsvol)
+// and, with ADJUST_ELEV, into its elevation, then clears them unless the sediment-bound
+// constituents still take them. The overland step calls it after soil_erode.
+void sed_step_booked(main_var_struct* var);
 // The detachment and settling of that step without its routing, for the scheme that carries
 // the classes as constituents: rain splash and flow detach into the suspended stores, then the
 // suspended sediment settles; cells whose `skip` entry is non-zero (may be null) are left alone.

@@ -23,6 +23,8 @@ void quality_close_files(main_var_struct* var) {
         &s.outlet_sed_flux_fp,
         &s.outlet_sed_tss_fp,
         &s.out_tss_loc_fp,
+        &s.in_sed_hyd_location_fp,
+        &s.out_sed_hyd_location_fp,
     };
     for (gFILE* f : files)
         f->close();

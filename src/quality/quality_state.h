@@ -230,6 +230,11 @@ struct quality_state {
     flex_array_3d<double> soil_mass{0, 0};
     // constituent concentration in the soil [constituent][cell][layer]
     flex_array_3d<double> soil_conc{0, 0};
+    // the volumes each cell eroded and deposited over the last erosion step [cell][sediment
+    // class] (class 0 the cell total), kept until the step's booking or the sediment-bound
+    // constituents take them
+    fixed_array_2d<double> ov_sed_vol_eroded;
+    fixed_array_2d<double> ov_sed_vol_deposited;
     fixed_array_2d<double> ov_sed_vol_qsx;  // [cell][sediment class] matrix
     fixed_array_2d<double> ov_sed_vol_qsy;  // [cell][sediment class] matrix
     fixed_array_2d<double> ov_sed_vol_susp; // [cell][sediment class] matrix
@@ -634,4 +639,10 @@ struct quality_state {
     gFILE outlet_sed_flux_fp; // the outlet sedigraph (card OUTLET_SED_FLUX)
     gFILE outlet_sed_tss_fp;  // the outlet suspended-sediment series (card OUTLET_SED_TSS)
     gFILE out_tss_loc_fp;     // the suspended-sediment series at locations (card OUT_TSS_LOC)
+    // the sedigraph locations (card IN_SED_LOC), opened "r" by the sediment start-up and read
+    // by the channel set-up through sed_read_locations
+    gFILE in_sed_hyd_location_fp;
+    // the sedigraph series at those locations (card OUT_SED_LOC), opened "w" by the sediment
+    // start-up; output's location series write it
+    gFILE out_sed_hyd_location_fp;
 };

@@ -10,7 +10,6 @@
 #include "input/input_view.h"
 #include "input/options.h"
 #include "input/setup_books.h"
-#include "overland/con_handover.h"
 #include "overland/overland_view.h"
 #include "quality/con_setup.h"
 #include "quality/erosion.h"
@@ -121,7 +120,10 @@ void sed_con_erode(main_var_struct* var, double dt) {
             rate[k][j] = skip[j] != 0.0 ? 0.0 : gained * density[k] / dt;
         }
         // The net change of the surface is booked from the rates the transport applies.
-        ov_sed_vols_cleared(var, j, classes);
+        double* eroded = q.ov_sed_vol_eroded[j];
+        double* deposited = q.ov_sed_vol_deposited[j];
+        for (int k = 0; k <= classes; ++k)
+            eroded[k] = deposited[k] = 0.0;
     }
 }
 

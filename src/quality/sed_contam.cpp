@@ -8,7 +8,6 @@
 #include "framework/run_state.h"
 #include "input/input_view.h"
 #include "input/options.h"
-#include "overland/con_handover.h"
 #include "overland/overland_view.h"
 #include "quality/quality_messages.h"
 #include "quality/quality_options.h"
@@ -56,7 +55,7 @@ void erode_attached(main_var_struct* var, int i, int c, double** S, double& crea
     const input_state& in = *input_view(var);
     const soil_state& soil = *soil_view(var);
     const int classes = in.sed_flags.num_sed_classes;
-    const double* const* eroded = overland_view(var)->ov_sed_vol_eroded;
+    const double* const* eroded = q.ov_sed_vol_eroded;
     double& T = q.sed_bound_suspended_mass[i][c];
     double& X = q.sed_bound_settled_mass[i][c];
     double n = soil.phi_map[c];
@@ -164,14 +163,16 @@ void move_attached(main_var_struct* var, int i, int c, double** S, const double*
 void deposit_attached(main_var_struct* var, int i, int c, double** S, double& created) {
     quality_state& q = *var->quality;
     const int classes = input_view(var)->sed_flags.num_sed_classes;
-    const double* const* dep = overland_view(var)->ov_sed_vol_deposited;
+    const double* const* dep = q.ov_sed_vol_deposited;
     double** cs = q.sed_bound_conc[i];
     double& T = q.sed_bound_suspended_mass[i][c];
     double& X = q.sed_bound_settled_mass[i][c];
     for (int k = 1; k <= classes; ++k) {
         if (!fine(var, k)) continue;
         if (S[c][k] < 0.0) S[c][k] = 0.0;
-        ov_sed_deposit_capped(var, c, k, S[c][k]);
+        // nothing settles that the water did not hold
+        double& settled = q.ov_sed_vol_deposited[c][k];
+        if (settled > S[c][k]) settled = S[c][k];
         cover_negative(var, c, T, X, created);
         const double d = std::clamp(cs[c][k] * dep[c][k], 0.0, T);
         X += d;
@@ -299,8 +300,8 @@ void mainloop_ov_sediment_contam(main_var_struct* var) {
             }
         }
     }
-    double** stores[] = {var->ov->ov_sed_vol_eroded, var->ov->ov_sed_vol_deposited,
-                         q.ov_sed_vol_qsx, q.ov_sed_vol_qsy};
+    double** stores[] = {q.ov_sed_vol_eroded, q.ov_sed_vol_deposited, q.ov_sed_vol_qsx,
+                         q.ov_sed_vol_qsy};
     for (double** a : stores)
         for (int j = 1; j <= n; ++j)
             for (int k = 0; k <= classes; ++k)

@@ -15,10 +15,10 @@
 #include "framework/text.h"
 #include "input/input_view.h"
 #include "input/input_util.h"
+#include "input/locations.h"
 #include "input/mapping_table.h"
 #include "input/setup_books.h"
 #include "input/options.h"
-#include "overland/con_handover.h"
 #include "quality/quality_messages.h"
 #include "quality/quality_options.h"
 #include "quality/quality_state.h"
@@ -237,14 +237,19 @@ void main_opensedfiles(main_var_struct* var) {
                                                 "w", "outlet sediment tss file"))
         return;
     if (!sedigraphs) return;
-    if (!open_sed_file(var->input->in_sed_hyd_location_fp, o.in_sed_loc_file.c_str(), "r",
+    if (!open_sed_file(q.in_sed_hyd_location_fp, o.in_sed_loc_file.c_str(), "r",
                        "input sed. hydrograph locations") ||
-        !open_sed_file(var->input->out_sed_hyd_location_fp, o.out_sed_loc_file.c_str(), "w",
+        !open_sed_file(q.out_sed_hyd_location_fp, o.out_sed_loc_file.c_str(), "w",
                        "output sed. hydrograph locations"))
         return;
     if (o.out_tss_loc == 1)
         open_sed_file(q.out_tss_loc_fp, o.out_tss_loc_file.c_str(), "w",
                       "output sediment tss hydrograph locations");
+}
+
+void sed_read_locations(main_var_struct* var) {
+    quality_state& q = *var->quality;
+    Read_Sedograph_Locations(var, q.in_sed_hyd_location_fp, q.out_sed_hyd_location_fp.get_fp());
 }
 
 void Read_Sediments(main_var_struct* var) {
@@ -303,7 +308,8 @@ void Read_Sediments(main_var_struct* var) {
     l_alloc(&sed.sed_class, n, "sed_class");
     var->quality->sand.alloc(n, "sand");
     var->quality->ov_sed_conc.alloc(cells, n, "ov_sed_conc");
-    ov_sed_vols_alloc(var, n);
+    var->quality->ov_sed_vol_deposited.alloc(cells, n, "ov_sed_vol_deposited");
+    var->quality->ov_sed_vol_eroded.alloc(cells, n, "ov_sed_vol_eroded");
     d2_alloc(cells, n, &sed.ov_qsvol, "ov_qsvol");
 
     announce(var, quality_msg::kReadingErosionProps);

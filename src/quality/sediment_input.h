@@ -22,6 +22,9 @@ void Read_Sediments(main_var_struct* var);
 // Opens the sediment output and location files in their fixed order; the first that cannot be
 // opened stops the run with code 4 naming its role.
 void main_opensedfiles(main_var_struct* var);
+// The channel set-up's reading of the sedigraph locations from the files opened here (input's
+// location reader, handed them).
+void sed_read_locations(main_var_struct* var);
 // Reads the SEDIMENTS block of the mapping table `file` into the per-class arrays of `sed`
 // and sets `num_classes` (0 without the block or its NUM_SED line). Returns 1, or 0 after an
 // error (64, or a row whose diameter or specific gravity the formulas cannot take).

@@ -219,18 +219,19 @@ TEST_F(Locations, CellDepthAndDischarge) {
 
 TEST_F(Locations, SedigraphEcho) {
     var->input->in_sed_loc = 1;
-    ASSERT_TRUE(var->input->out_sed_hyd_location_fp.open(path("sed.out"), "w"));
-    give(var->input->in_sed_hyd_location_fp, var->input->in_sed_loc_file, "2\n5 3\n17 1\n");
+    gFILE in, out; // the sediment start-up's files, which quality hands to the reader
+    ASSERT_TRUE(out.open(path("sed.out"), "w"));
+    give(in, var->input->in_sed_loc_file, "2\n5 3\n17 1\n");
     // Without channel sediment routing nothing is read or echoed.
-    Read_Sedograph_Locations(var);
+    Read_Sedograph_Locations(var, in, out.get_fp());
     EXPECT_EQ(var->input->num_sed_locations, 0);
     var->input->chan_sed_routing = 1;
-    Read_Sedograph_Locations(var);
+    Read_Sedograph_Locations(var, in, out.get_fp());
     EXPECT_EQ(var->input->num_sed_locations, 2);
-    EXPECT_FALSE(var->input->in_sed_hyd_location_fp);
-    give(var->input->in_sed_hyd_location_fp, var->input->in_sed_loc_file, "0\n");
-    Read_Sedograph_Locations(var);
-    var->input->out_sed_hyd_location_fp.close();
+    EXPECT_FALSE(in);
+    give(in, var->input->in_sed_loc_file, "0\n");
+    Read_Sedograph_Locations(var, in, out.get_fp());
+    out.close();
     EXPECT_EQ(read_file(path("sed.out")), "2\n   5    3\n  17    1\n0\n");
 }
 

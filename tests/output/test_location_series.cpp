@@ -296,12 +296,12 @@ TEST_F(LocationSeries, ChannelSedimentAtTheSedimentLocations) {
     var->quality->qsmax[6][3] = 0.125;
     fill_mat(var->quality->chan_sed_conc, 8, 1);
     var->quality->chan_sed_conc[6][0] = 42.0;
-    open_out(var->input->out_sed_hyd_location_fp, "sed.txt");
+    open_out(var->quality->out_sed_hyd_location_fp, "sed.txt");
     open_out(var->quality->out_tss_loc_fp, "tss.txt");
     write_cell_location_series(var); // grid-stream tables not built: the time alone
     var->chan->gst_active = 1;
     write_cell_location_series(var);
-    EXPECT_EQ(written(var->input->out_sed_hyd_location_fp, "sed.txt"),
+    EXPECT_EQ(written(var->quality->out_sed_hyd_location_fp, "sed.txt"),
               "   15.00000000 \n"
               "   15.00000000     0.5000000000     0.2500000000     0.1250000000 \n");
     EXPECT_EQ(written(var->quality->out_tss_loc_fp, "tss.txt"),

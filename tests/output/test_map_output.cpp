@@ -324,13 +324,13 @@ TEST_F(MapOutput, SedimentMapsFromTheOverlandSedimentRecord) {
         s->vol_sed[c][2][SED_STORE_SUSPENDED] = 0.3 * c;
         s->vol_sed[c][1][SED_STORE_DEPOSITED] = 7.0;
     }
-    ASSERT_TRUE(var->input->sed_flags.max_sed_flux_fp.open(path("flux.dat"), "w"));
-    ASSERT_TRUE(var->input->sed_flags.net_sed_volume_fp.open(path("net.dat"), "w"));
-    ASSERT_TRUE(var->input->sed_flags.vol_sed_susp_fp.open(path("susp.dat"), "w"));
+    ASSERT_TRUE(var->output->max_sed_flux_fp.open(path("flux.dat"), "w"));
+    ASSERT_TRUE(var->output->net_sed_volume_fp.open(path("net.dat"), "w"));
+    ASSERT_TRUE(var->output->vol_sed_susp_fp.open(path("susp.dat"), "w"));
     run_at(1);
-    var->input->sed_flags.max_sed_flux_fp.close();
-    var->input->sed_flags.net_sed_volume_fp.close();
-    var->input->sed_flags.vol_sed_susp_fp.close();
+    var->output->max_sed_flux_fp.close();
+    var->output->net_sed_volume_fp.close();
+    var->output->vol_sed_susp_fp.close();
     // Positions of the four cells on the 2 x 3 grid: 1, 2, 5, 6.
     const std::vector<double> flux = last_dataset_step(path("flux.dat"), 6);
     const std::vector<double> net = last_dataset_step(path("net.dat"), 6);

@@ -81,8 +81,8 @@ inline void build_grid(main_var_struct& v, int rows, int cols, const std::vector
     v.quality->sand.alloc(classes, "sand");
     v.chan->channel_cells.alloc(n, "channel_cells");
     v.quality->sed_fall.alloc(classes, "fall");
-    v.ov->ov_sed_vol_eroded.alloc(n, classes, "e");
-    v.ov->ov_sed_vol_deposited.alloc(n, classes, "d");
+    v.quality->ov_sed_vol_eroded.alloc(n, classes, "e");
+    v.quality->ov_sed_vol_deposited.alloc(n, classes, "d");
     int pos = 0;
     for (int want = 0; want <= 1; ++want)
         for (int k = 1; k <= classes; ++k) {

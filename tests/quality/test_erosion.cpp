@@ -132,21 +132,21 @@ TEST_F(Erosion, SplashBandsAndDamping) {
         var->ov->h[1] = 0.0;
         soil_erode(var.get(), 30.0);
         const double vs = 60.0 * b.a * std::pow(b.I, b.b) * 30.0 * 100.0 / kSolid;
-        EXPECT_NEAR(var->ov->ov_sed_vol_eroded[1][0], vs, 1e-12 * vs);
-        EXPECT_NEAR(var->ov->ov_sed_vol_deposited[1][0], vs, 1e-12 * vs);
+        EXPECT_NEAR(var->quality->ov_sed_vol_eroded[1][0], vs, 1e-12 * vs);
+        EXPECT_NEAR(var->quality->ov_sed_vol_deposited[1][0], vs, 1e-12 * vs);
         EXPECT_EQ(sed().vol_sed[1][1][SED_STORE_SUSPENDED], 0.0);
         if (b.hc == 0.0) continue;
         const double hc = 0.00124 * std::pow(b.I, 0.182);
         EXPECT_NEAR(hc, b.hc, 0.0005e-3);
         // At hc no damping: the deposits of the first step cover the splash.
         var->ov->h[1] = hc;
-        var->ov->ov_sed_vol_eroded[1][0] = 0.0;
+        var->quality->ov_sed_vol_eroded[1][0] = 0.0;
         soil_erode(var.get(), 30.0);
-        EXPECT_NEAR(var->ov->ov_sed_vol_eroded[1][0], vs, 1e-12 * vs);
+        EXPECT_NEAR(var->quality->ov_sed_vol_eroded[1][0], vs, 1e-12 * vs);
         var->ov->h[1] = 2.0 * hc;
-        var->ov->ov_sed_vol_eroded[1][0] = 0.0;
+        var->quality->ov_sed_vol_eroded[1][0] = 0.0;
         soil_erode(var.get(), 30.0);
-        EXPECT_NEAR(var->ov->ov_sed_vol_eroded[1][0], vs * std::exp(-1.0), 1e-12 * vs);
+        EXPECT_NEAR(var->quality->ov_sed_vol_eroded[1][0], vs * std::exp(-1.0), 1e-12 * vs);
     }
 }
 
@@ -173,7 +173,7 @@ TEST_F(Erosion, SettlingOfAFlowingCellAndChannelCells) {
     var->soil->ri[1] = 80.0;
     soil_erode(var.get(), 30.0);
     EXPECT_EQ(sed().vol_sed[1][1][SED_STORE_SOIL], 0.0);
-    EXPECT_EQ(var->ov->ov_sed_vol_eroded[1][0], 0.0);
+    EXPECT_EQ(var->quality->ov_sed_vol_eroded[1][0], 0.0);
 }
 
 // An outlet cell with both an east and a south neighbour never passes sediment out.
@@ -224,13 +224,13 @@ TEST_F(Erosion, OverlandStepBooksNetDeposition) {
     std::vector<double> sums(26 * 3, 0.0);
     for (int t = 0; t < 3; ++t) {
         soil_erode(var.get(), 30.0);
+        double** dep = var->quality->ov_sed_vol_deposited;
+        double** ero = var->quality->ov_sed_vol_eroded;
         for (int i = 1; i <= 25; ++i) {
-            var->elev[i] +=
-                (var->ov->ov_sed_vol_deposited[i][0] - var->ov->ov_sed_vol_eroded[i][0]) / 100.0;
+            var->elev[i] += (dep[i][0] - ero[i][0]) / 100.0;
             for (int k = 0; k <= 2; ++k) {
-                sums[i * 3 + k] +=
-                    var->ov->ov_sed_vol_deposited[i][k] - var->ov->ov_sed_vol_eroded[i][k];
-                var->ov->ov_sed_vol_deposited[i][k] = var->ov->ov_sed_vol_eroded[i][k] = 0.0;
+                sums[i * 3 + k] += dep[i][k] - ero[i][k];
+                dep[i][k] = ero[i][k] = 0.0;
             }
         }
     }
@@ -242,8 +242,8 @@ TEST_F(Erosion, OverlandStepBooksNetDeposition) {
         elev0[i] = var->elev[i];
     for (int t = 0; t < 3; ++t) {
         erode(var.get(), 30.0);
-        EXPECT_EQ(var->ov->ov_sed_vol_eroded[7][0], 0.0);
-        EXPECT_EQ(var->ov->ov_sed_vol_deposited[7][0], 0.0);
+        EXPECT_EQ(var->quality->ov_sed_vol_eroded[7][0], 0.0);
+        EXPECT_EQ(var->quality->ov_sed_vol_deposited[7][0], 0.0);
     }
     for (int i = 1; i <= 25; ++i) {
         for (int k = 0; k <= 2; ++k)

@@ -67,8 +67,8 @@ double strip_mass(main_var_struct& v, bool after_transport) {
 // to 2 and from 2 to 3 (by the east faces), settled in cell 3, and a share out of the outlet.
 void sediment_step(main_var_struct& v, double scale) {
     quality_state& q = *v.quality;
-    double** ero = v.ov->ov_sed_vol_eroded;
-    double** dep = v.ov->ov_sed_vol_deposited;
+    double** ero = v.quality->ov_sed_vol_eroded;
+    double** dep = v.quality->ov_sed_vol_deposited;
     for (int k = 1; k <= 2; ++k) {
         ero[1][k] = 0.002 * scale;
         ero[2][k] = 0.001 * scale;
@@ -173,7 +173,7 @@ TEST(SedContam, ErosionCappedByTheLayer) {
     quality_state& q = *v.quality;
     q.sed_bound_settled_mass[1][1] = -30.0; // already pending from the layer's 100 g
     const double T0 = q.sed_bound_suspended_mass[1][1];
-    v.ov->ov_sed_vol_eroded[1][2] = 10.0; // far more than the mixing layer
+    v.quality->ov_sed_vol_eroded[1][2] = 10.0; // far more than the mixing layer
     for (int j = 1; j <= 3; ++j)
         q.sct_mass[j][1] = q.soil_mass[1][j][1];
     ov_sediment_contam(&v, 1);

@@ -118,7 +118,7 @@ TEST_F(SedCell, MedianGrainSize) {
 // it takes nothing from the soil.
 TEST_F(SedCell, DetachmentLimits) {
     make({0.1, 0.01});
-    double** ero = var->ov->ov_sed_vol_eroded;
+    double** ero = var->quality->ov_sed_vol_eroded;
     sed().vol_sed[1][1][SED_STORE_SUSPENDED] = 1.0;
     Detachment_Calculation(cell(), 0.05, 0.01, 10.0, 10.0, 2e-5, 1.0, 0.0, 0, ero, 1.0, 1.0);
     EXPECT_EQ(ero[1][0], 0.0);
@@ -134,8 +134,8 @@ TEST_F(SedCell, DetachmentLimits) {
                      ero[1][0]);
     make({0.1});
     Detachment_Calculation(cell(), 0.05, 0.01, 10.0, 10.0, 2e-5, 1.0, 1e6, 0,
-                           var->ov->ov_sed_vol_eroded, 1.0, 1.0);
-    EXPECT_EQ(var->ov->ov_sed_vol_eroded[1][0], 0.0);
+                           var->quality->ov_sed_vol_eroded, 1.0, 1.0);
+    EXPECT_EQ(var->quality->ov_sed_vol_eroded[1][0], 0.0);
 }
 
 } // namespace

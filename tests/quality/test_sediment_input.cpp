@@ -10,6 +10,7 @@
 
 #include "input/mapping_table.h"
 #include "input/run_state_fixture.h"
+#include "output/output_state.h"
 #include "quality/quality_options.h"
 #include "quality/sediment_input.h"
 #include "sed_fixture.h"
@@ -215,8 +216,8 @@ TEST_F(SedimentStartup, OpeningTableNamesTheRole) {
     var->quality_opts->vol_sed_susp = bad;
     const std::string out = run();
     EXPECT_EQ(errptr.stop, 0) << out;
-    EXPECT_EQ(var->input->sed_flags.max_sed_flux_fp.get_fp(), nullptr);
-    EXPECT_EQ(var->input->sed_flags.vol_sed_susp_fp.get_fp(), nullptr);
+    EXPECT_EQ(var->output->max_sed_flux_fp.get_fp(), nullptr);
+    EXPECT_EQ(var->output->vol_sed_susp_fp.get_fp(), nullptr);
     EXPECT_NE(var->quality->ov_sed->ov_qsmax, nullptr);
 }
 
