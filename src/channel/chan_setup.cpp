@@ -35,6 +35,7 @@
 #include "soil/soil_links.h"
 #include "soil/soil_options.h"
 #include "subsurface/river_books.h"
+#include "subsurface/subsurface_files.h"
 #include "subsurface/subsurface_view.h"
 
 namespace {
@@ -255,11 +256,10 @@ void Read_New_Streams(main_var_struct* var) {
 
     if (var->chan->sed_flag_saved == 0) input_set_chan_sed_routing(var, 0);
     Read_Hydrograph_Locations(var);
-    Read_gwflux_Locations(var);
+    subsurface_read_gwflux_locations(var);
     Read_celldepdis_Locations(var);
     sed_read_locations(var);
-    Read_Superlink_Junc_Locations(var);
-    Read_Superlink_Node_Locations(var);
+    subsurface_read_sewer_locations(var);
     if (errptr.stop || !chan_check_output_locations(var)) return;
 
     var->chan->con_vect.alloc(nd, ld, "con_vect");

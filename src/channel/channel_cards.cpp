@@ -5,9 +5,12 @@
 #include "channel/channel_messages.h"
 #include "channel/channel_options.h"
 #include "channel/channel_state.h"
+#include "framework/errors.h"
 #include "framework/run_state.h"
 #include "framework/text.h"
 #include "input/cards.h"
+#include "input/input_view.h"
+#include "overland/overland_options.h"
 #include "subsurface/subsurface_options.h"
 
 template <> inline channel_options& dq_record_of<channel_options>(dq_records& r) {
@@ -121,4 +124,12 @@ void channel_derive_switches(main_var_struct* var) {
     ch.read_chan_hotstart_discharge_file = o.chan_hotstart_in_file + ".qht";
     ch.write_chan_hotstart_discharge_file = o.chan_hotstart_out_file + ".qht";
     ch.write_chan_hotstart_depth_file = o.chan_hotstart_out_file + ".dht";
+}
+
+bool chan_check_courant_number(main_var_struct* var) {
+    // The channel sub-step divides by the Courant limit.
+    if (input_view(var)->chan_explic != 1 || var->overland_opts->max_courant_number > 0.0)
+        return true;
+    raise_error(ERR_STOP, channel_msg::kCourantNotPositive);
+    return false;
 }

@@ -1,6 +1,7 @@
 // The channel's cards: the entries of the channel and channel-lake cards, which store into the
-// channel's option group (channel/channel_options.h), and the switches a run derives from them.
-// The run installs the section into the card table.
+// channel's option group (channel/channel_options.h), the switches a run derives from them and
+// the check of the Courant limit its routing divides by. The run installs the section into the
+// card table and the check into input's consistency checks, where it keeps its place.
 #pragma once
 
 class main_var_struct;
@@ -12,3 +13,6 @@ const dq_card_section& channel_card_section();
 // Sets the channel state's switches and hot-start names from the cards: the routing method of
 // the job record, the channel group and, for the stream-aquifer exchange, the groundwater cards.
 void channel_derive_switches(main_var_struct* var);
+// Explicit routing with a Courant limit (overland's MAX_COURANT_NUMBER) that is not positive:
+// refused (false, the stop left in the error record).
+bool chan_check_courant_number(main_var_struct* var);

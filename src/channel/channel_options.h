@@ -2,7 +2,7 @@
 // (the entries of those cards are the channel's card section, channel/channel_cards). The
 // run-state record holds it as `var->channel_opts`; every reading of the project starts it
 // afresh. What a run derives from these cards (the routing switches, the hot-start names) is in
-// the channel state. MAX_COURANT_NUMBER is still input's: its consistency check reads it.
+// the channel state. The Courant limit of its sub-steps is overland's card MAX_COURANT_NUMBER.
 #pragma once
 
 #include <string>

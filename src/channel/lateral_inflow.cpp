@@ -89,8 +89,8 @@ double lateral_inflow(main_var_struct* var, double step_len, double* hb_in_vol,
                 var->chan->qlat[j][l] += w / dx;
                 cgw_vol += w * step_len;
             }
-            const bool hb =
-                var->options->ov_boundary && is_head_boundary(overland_view(var)->boundary_type[c]);
+            const bool hb = overland_view(var)->sw.ov_boundary &&
+                            is_head_boundary(overland_view(var)->boundary_type[c]);
 
             const double L = dx * p; // bank length in the cell
             const double h = overland_view(var)->h[c], E = var->elev[c], W = E + h;

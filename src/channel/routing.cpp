@@ -17,6 +17,7 @@
 #include "input/input_view.h"
 #include "input/options.h"
 #include "overland/cell_water.h"
+#include "overland/overland_options.h"
 #include "overland/overland_view.h"
 #include "quality/quality_view.h"
 #include "soil/soil_options.h"
@@ -75,7 +76,8 @@ bool routed(const main_var_struct* var, int link) {
 }
 
 bool head_boundary_cell(const main_var_struct* var, int cell) {
-    if (!var->options->ov_boundary || overland_view(var)->boundary_type == nullptr) return false;
+    if (!overland_view(var)->sw.ov_boundary || overland_view(var)->boundary_type == nullptr)
+        return false;
     const int t = overland_view(var)->boundary_type[cell];
     return t == 2 || t == 3 || t == 8 || t == 9;
 }
@@ -306,7 +308,7 @@ void chan_lake_bed_exchange(main_var_struct* var, double dt) {
 
 int ex_flow_route(main_var_struct* var, double step, double* sewer_vol, double* hb_in_vol,
                   double* hb_out_vol) {
-    if (!(var->options->max_courant_number > 0.0)) {
+    if (!(var->overland_opts->max_courant_number > 0.0)) {
         return fail(channel_msg::kCourantNotPositive);
     }
     chan_route_work* w = work_arrays(var);
@@ -331,8 +333,8 @@ int ex_flow_route(main_var_struct* var, double step, double* sewer_vol, double* 
     while (remaining > 1e-16) {
         const double c = courant_number(var, dt_sub);
         if (c < 0.0) return fail();
-        if (c >= var->options->max_courant_number) {
-            const int n = static_cast<int>(c / var->options->max_courant_number + 1.0);
+        if (c >= var->overland_opts->max_courant_number) {
+            const int n = static_cast<int>(c / var->overland_opts->max_courant_number + 1.0);
             dt_sub /= n;
             if (dt_sub < 0.001) dt_sub = 0.0015;
         }

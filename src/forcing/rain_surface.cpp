@@ -100,7 +100,7 @@ bool rain_to_cells(main_var_struct* var, const double* rate, double dt) {
         var->forcing->rain_vol += rate[c] * area * dt / rate_to_depth;
         var->forcing->tot_precip_vol += rate[c] * area * dt / rate_to_depth;
         var->forcing->event_rain_rate_sum += rate[c];
-        if (var->options->ov_boundary &&
+        if (overland_view(var)->sw.ov_boundary &&
             ov_is_head_boundary(overland_view(var)->boundary_type[c])) {
             // The boundary step sets this cell's depth and would book the rain a second time.
             book_head_boundary_out(var, area * d);
@@ -135,7 +135,7 @@ bool rain_to_own_cells(main_var_struct* var, const double* rate, double dt) {
     const int n = var->num_cells;
     const double area = var->gridsize * var->gridsize;
     const int* btype =
-        var->options->ov_boundary ? overland_view(var)->boundary_type.get() : nullptr;
+        overland_view(var)->sw.ov_boundary ? overland_view(var)->boundary_type.get() : nullptr;
     const double* blocked =
         var->overland_opts->ovr_flow_block ? overland_view(var)->ovr_flow_block_area_frac.get() : nullptr;
     const bool calibrate = var->snow_opts->snow_calibrate != 0;

@@ -375,13 +375,11 @@ constexpr dq_card CATALOGUE[] = {
     // summary, hydrographs and location series
     FILE_FLAG("rainfall_mmph", rainfall_mmph),
     FILE_FLAG("in_hyd_location", in_hyd_location),
-    FILE_FLAG("in_gwflux_location", in_gwflux_location),
     FILE_FLAG("in_celldepdis_location", in_celldepdis_location),
     FILE_FLAG("in_theta_location", in_theta_location),
     FILE_FLAG("flood_grid", flood_grid),
     FILE_FLAG("flood_stream", flood_stream),
     file("summary", OPT(summary_file)),
-    file("out_well_location", OPT(out_well_location_file)),
 
     // map and link output
     number("map_type", JOB(map_type)),
@@ -397,26 +395,17 @@ constexpr dq_card CATALOGUE[] = {
     code("rain_thiessen", 1, PRECIP(distribution)),
     // (RADAR_MM and the weather and evapotranspiration cards are forcing's section)
 
-    // overland boundaries (the overland's own cards are its section; the XY boundary inputs
-    // below raise this flag too)
-    flag("ov_boundary", OPT(ov_boundary)),
-
     // channels (the channel's own cards are the channel's section)
     code("chan_preiss", 1, JOB(chan_method)),
     code("chan_drain", 2, JOB(chan_method)),
     code("chan_mesh", 4, JOB(chan_method)),
     code("chan_backwater", 5, JOB(chan_method)),
-    number("max_courant_number", OPT(max_courant_number)),
 
     // infiltration method (the soil's own cards are soil's section)
     code("green_ampt", 1, JOB(infil_method)),
     code("inf_redist", 2, JOB(infil_method)),
     code("inf_layered_soil", 3, JOB(infil_method)),
     code("inf_richards", 4, JOB(infil_method)),
-
-    // storm sewers and subsurface drains (the location lists; the rest is subsurface's)
-    FILE_FLAG("superlink_junc_location", superlink_junc_location),
-    FILE_FLAG("superlink_node_location", superlink_node_location),
 
     // calibration and parameter replacement
     FILE_FLAG("optimize", optimize),
@@ -469,10 +458,11 @@ constexpr dq_card CATALOGUE[] = {
     action("xybdyoutput_gwhead", act_xy_output_file, 1),
     action("xybdyoutput_stflow", act_xy_output_file, 2),
 
-    // XY boundary inputs from an enclosing model, read at once
-    flag("xybdyinput_ovdep", OPT(ov_boundary), OPT(xy_ov_input)).then(act_xy_input, 0),
-    flag("xybdyinput_ovdepthinterp", OPT(ov_boundary), OPT(xy_ov_input)).then(act_xy_input, 1),
-    flag("xybdyinput_ov_stage_interp", OPT(ov_boundary), OPT(xy_ov_input), OPT(xy_ov_stage_input))
+    // XY boundary inputs from an enclosing model, read at once (an overland one switches the
+    // overland boundaries on: overland's derive reads xy_ov_input)
+    flag("xybdyinput_ovdep", OPT(xy_ov_input)).then(act_xy_input, 0),
+    flag("xybdyinput_ovdepthinterp", OPT(xy_ov_input)).then(act_xy_input, 1),
+    flag("xybdyinput_ov_stage_interp", OPT(xy_ov_input), OPT(xy_ov_stage_input))
         .then(act_xy_input, 1),
     action("xybdyinput_gwhead", act_xy_input, 2),
     action("xybdyinput_gwheadinterp", act_xy_input, 3),

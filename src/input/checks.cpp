@@ -63,11 +63,7 @@ int main_consistency_checks(main_var_struct* var) {
     }
     if (!run_check(var, checks_slot::overland_snow_routing)) return 0;
     if (var->input->chan_implicit == 1) return refuse(ERR_CHAN_IMPLICIT);
-    // The channel sub-step divides by the Courant limit.
-    if (var->input->chan_explic == 1 && !(var->options->max_courant_number > 0.0)) {
-        raise_error(ERR_STOP, input_msg::kCourantNotPositive);
-        return 0;
-    }
+    if (!run_check(var, checks_slot::courant_limit)) return 0;
     if (var->input->chan_explic == 1 && var->input->sed_flags.soil_erosion == 1)
         var->input->chan_sed_routing = 1;
 

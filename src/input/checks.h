@@ -24,6 +24,9 @@ enum class checks_slot {
     // overland: snow routing with the explicit scheme, after the aquifer layer thickness of a
     // Richards run
     overland_snow_routing,
+    // channel: a positive Courant limit with explicit routing, after the refusal of implicit
+    // routing
+    courant_limit,
     // subsurface: the aquifer node's thickness with Richards columns, before their Green-Ampt
     // maps are cleared
     richards_aquifer,

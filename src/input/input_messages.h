@@ -39,8 +39,6 @@ inline constexpr const char* kTpxRunning = "Running KORVE in TPX environment\n";
 inline constexpr const char* kTpxShareFile = "KORVE will share data with BRUK through file: %s\n";
 inline constexpr const char* kTpxEventCall =
     "This is an event call of KORVE by TPX, tpx_event_num=%d\n";
-inline constexpr const char* kCourantNotPositive =
-    "Error: MAX_COURANT_NUMBER must be greater than 0.\n";
 
 // ---- Watershed mask and elevation -------------------------------------------------------
 inline constexpr const char* kGridSizeDiffers =

@@ -20,10 +20,7 @@ struct input_state {
     gFILE elevation_fp;               // file of card ELEVATION, opened "r"
     gFILE watershed_mask_fp;          // file of card WATERSHED_MASK, opened "r"
     gFILE in_hyd_location_fp;         // file of card IN_HYD_LOCATION, opened "r"
-    gFILE in_gwflux_location_fp;      // file of card IN_GWFLUX_LOCATION, opened "r"
     gFILE in_celldepdis_location_fp;  // file of card IN_CELLDEPDIS_LOCATION, opened "r"
-    gFILE superlink_node_location_fp; // file of card SUPERLINK_NODE_LOCATION, opened "r"
-    gFILE superlink_junc_location_fp; // file of card SUPERLINK_JUNC_LOCATION, opened "r"
     gFILE summary_fp;                 // file of card SUMMARY, opened "w"
     gFILE in_theta_location_fp;       // file of card IN_THETA_LOCATION, opened "r"
 

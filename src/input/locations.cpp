@@ -211,10 +211,8 @@ void Read_Hydrograph_Locations(main_var_struct* var) {
                     "hnode", true);
 }
 
-void Read_gwflux_Locations(main_var_struct* var) {
-    if (var->options->in_gwflux_location == 0) return;
-    read_value_list(var->input->in_gwflux_location_fp, var->options->in_gwflux_location_file,
-                    var->input->num_gwflux_locations, var->input->gwflink, "gwflink",
+void Read_gwflux_Locations(main_var_struct* var, gFILE& file, const char* name) {
+    read_value_list(file, name, var->input->num_gwflux_locations, var->input->gwflink, "gwflink",
                     var->input->gwfnode, "gwfnode", true);
 }
 
@@ -257,18 +255,13 @@ void Read_Sedograph_Locations(main_var_struct* var, gFILE& in, FILE* out) {
         std::fprintf(out, "%4d %4d\n", var->input->slink[i], var->input->snode[i]);
 }
 
-void Read_Superlink_Junc_Locations(main_var_struct* var) {
-    if (var->options->superlink_junc_location == 0) return;
+void Read_Superlink_Junc_Locations(main_var_struct* var, gFILE& file, const char* name) {
     fixed_array_1d<int> none;
-    read_value_list(
-        var->input->superlink_junc_location_fp, var->options->superlink_junc_location_file,
-        var->input->num_superlink_junc_locations, var->input->sjunc, "sjunc", none, nullptr, false);
+    read_value_list(file, name, var->input->num_superlink_junc_locations, var->input->sjunc,
+                    "sjunc", none, nullptr, false);
 }
 
-void Read_Superlink_Node_Locations(main_var_struct* var) {
-    if (var->options->superlink_node_location == 0) return;
-    read_value_list(var->input->superlink_node_location_fp,
-                    var->options->superlink_node_location_file,
-                    var->input->num_superlink_node_locations, var->input->sl_link, "sl_link",
-                    var->input->sl_node, "sl_node", false);
+void Read_Superlink_Node_Locations(main_var_struct* var, gFILE& file, const char* name) {
+    read_value_list(file, name, var->input->num_superlink_node_locations, var->input->sl_link,
+                    "sl_link", var->input->sl_node, "sl_node", false);
 }

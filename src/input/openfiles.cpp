@@ -96,25 +96,16 @@ bool open_locations(main_var_struct* var) {
                   "hydrograph location"))
         return false;
     if (!run_opener(var, openfiles_slot::hyd_location_output)) return false;
-    if (var->options->in_gwflux_location == 1 &&
-        !open_row(var->input->in_gwflux_location_fp, var->options->in_gwflux_location_file, "r",
-                  "groundwater flux location"))
-        return false;
+    if (!run_opener(var, openfiles_slot::gwflux_locations)) return false;
     if (!run_opener(var, openfiles_slot::gwflux_location_output)) return false;
     if (var->options->in_celldepdis_location == 1 &&
         !open_row(var->input->in_celldepdis_location_fp, var->options->in_celldepdis_location_file,
                   "r", "dep dis cell location"))
         return false;
     if (!run_opener(var, openfiles_slot::cell_and_basin_output)) return false;
-    if (var->options->superlink_junc_location == 1 &&
-        !open_row(var->input->superlink_junc_location_fp,
-                  var->options->superlink_junc_location_file, "r", "superjunction location"))
-        return false;
+    if (!run_opener(var, openfiles_slot::junction_locations)) return false;
     if (!run_opener(var, openfiles_slot::junction_output)) return false;
-    if (var->options->superlink_node_location == 1 &&
-        !open_row(var->input->superlink_node_location_fp,
-                  var->options->superlink_node_location_file, "r", "superlink node location"))
-        return false;
+    if (!run_opener(var, openfiles_slot::node_locations)) return false;
     if (!run_opener(var, openfiles_slot::node_and_location_output)) return false;
     if (var->options->in_theta_location == 1 &&
         !open_row(var->input->in_theta_location_fp, var->options->in_theta_location_file, "r",

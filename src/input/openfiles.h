@@ -34,6 +34,10 @@ enum class openfiles_slot {
     aquifer_maps,     // the conductivity, porosity, water table and bottom maps, after them
     aquifer_bottom,   // the bottom map still closed, after the soil tables
     water_table,      // the water table map still closed, after the soil group
+    // subsurface's location lists, each before the series written at it:
+    gwflux_locations,   // the stream-aquifer exchange locations
+    junction_locations, // the superjunction locations
+    node_locations,     // the superlink node locations
     // channel and overland:
     grid_stream,       // the channel's grid-stream connectivity, before the interception maps
     overland_maps,     // overland's lake map and file, retention and roughness maps, after them

@@ -28,7 +28,6 @@ class dunveloptions {
     int sacramento = 0;
     int long_term = 0;
     int strict_julian_date = 0;
-    double max_courant_number = 0.04;
     double event_min_q = 0.0;
     char optimize_file[2056] = {};
     int optimize = 0;
@@ -38,18 +37,11 @@ class dunveloptions {
     int rainfall_mmph = 0;
     int suppress_printing = 0;
     char in_hyd_location_file[2056] = {};
-    char in_gwflux_location_file[2056] = {};
     char in_celldepdis_location_file[2056] = {};
-    char superlink_node_location_file[2056] = {};
-    char superlink_junc_location_file[2056] = {};
     char in_theta_location_file[2056] = {};
     int in_hyd_location = 0;
-    int in_gwflux_location = 0;
     int in_celldepdis_location = 0;
     int in_theta_location = 0;
-    int superlink_junc_location = 0;
-    int superlink_node_location = 0;
-    char out_well_location_file[2056] = {};
     int tpx = 0;
     int bruk = 0;
     int tpx_event_num = 0;
@@ -89,7 +81,6 @@ class dunveloptions {
     char flood_grid_file[2056] = {};
     int flood_stream = 0;
     char flood_stream_file[2056] = {};
-    int ov_boundary = 0;
     int xy_ov_input = 0;
     int xy_ov_stage_input = 0;
     char talf_file[2056] = {};

@@ -35,7 +35,6 @@ void clear_records(dunveloptions& options, dunveljobcontrolrecord& job, dunvelpr
 // The only non-zero values a run starts from.
 void set_defaults(dunveloptions& o) {
     o.event_min_q = 0.1;
-    o.max_courant_number = 0.04;
     o.tpx_event_num = -1;
     o.calib_comp_data = 2;
     o.calib_obj_func = 2;

@@ -129,7 +129,7 @@ void snow_and_melt(main_var_struct* var, double A) {
 
 // Step 7.
 void boundary_totals(main_var_struct* var) {
-    if (!(var->options->ov_boundary || var->options->xy_ov_input)) return;
+    if (!(overland_view(var)->sw.ov_boundary || var->options->xy_ov_input)) return;
     var->output->tot_ov_bound_in_vol =
         overland_view(var)->tot_ov_q_bound_in_vol + balance_view(var)->tot_ov_head_bound_in_vol;
     var->output->tot_ov_bound_out_vol = balance_view(var)->tot_ov_head_bound_out_vol +
@@ -251,7 +251,7 @@ double finish_global_balance(main_var_struct* var) {
 void finish_global_block(main_var_struct* var, double simple_soil_error) {
     const report_out out{input_view(var)->summary_fp.get_fp()};
     const bool soils_in = !input_view(var)->sm_accounting || subsurface_view(var)->gw_simulation;
-    const bool bounds = var->options->ov_boundary || var->options->xy_ov_input;
+    const bool bounds = overland_view(var)->sw.ov_boundary || var->options->xy_ov_input;
     out("\n \n");
     out("SIMULATION TOTALS\n");
     out("GLOBAL MASS BALANCE CALCULATIONS \n");
@@ -335,7 +335,7 @@ void finish_global_block(main_var_struct* var, double simple_soil_error) {
         out("Volume overland gained from specified head boundary:     %14.2lf\n",
             balance_view(var)->tot_ov_head_bound_in_vol);
     }
-    if (var->options->ov_boundary) {
+    if (overland_view(var)->sw.ov_boundary) {
         out("Volume overland lost to specified slope boundary:        %14.2lf\n",
             overland_view(var)->tot_ov_slope_bound_out_vol);
         out("Volume overland gained from specified discharge boundary:%14.2lf\n",

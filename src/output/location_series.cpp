@@ -88,7 +88,7 @@ void write_hyd_location_discharge(main_var_struct* var, double cfs) {
 // first moment averages over nothing and writes 0, keeping what was booked.
 void write_gwflux_locations(main_var_struct* var, double cfs) {
     FILE* fp = var->output->out_gwflux_location_fp.get_fp();
-    if (var->options->in_gwflux_location != 1 || fp == nullptr) return;
+    if (var->subsurface_opts->in_gwflux_location != 1 || fp == nullptr) return;
     put_series_time(fp, var, " ");
     double& last = var->output->gwflux_last_time;
     if (last < 0.0) last = var->time_origin;

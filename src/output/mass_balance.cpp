@@ -255,7 +255,7 @@ bool counts_for_moisture(const main_var_struct* var, int i) {
         overland_view(var)->oland_lake_mask[i] >= 1)
         return false;
     if (in_channel_lake(var, i)) return false;
-    if (var->options->ov_boundary && overland_view(var)->boundary_type != nullptr) {
+    if (overland_view(var)->sw.ov_boundary && overland_view(var)->boundary_type != nullptr) {
         const int t = overland_view(var)->boundary_type[i];
         if ((t >= 2 && t <= 5) || t == 9) return false;
     }

@@ -69,7 +69,7 @@ void output_open_hyd_location_series(main_var_struct* var) {
 }
 
 void output_open_gwflux_location_series(main_var_struct* var) {
-    const dunveloptions& o = *var->options;
+    const subsurface_options& o = *var->subsurface_opts;
     output_options& out = *var->output_opts;
     if (o.in_gwflux_location == 1)
         open_coded(var->output->out_gwflux_location_fp, out.out_gwflux_location_file,
@@ -98,12 +98,11 @@ void output_open_cell_and_basin_series(main_var_struct* var) {
 }
 
 void output_open_junction_series(main_var_struct* var) {
-    dunveloptions& o = *var->options;
     subsurface_options& so = *var->subsurface_opts;
     if (so.superlink_junc_flow == 1)
         open_coded(var->output->superlink_junc_flow_fp, so.superlink_junc_flow_file,
                    ERR_HYD_LOCATION_OUT, so.superlink_junc_flow_file,
-                   o.superlink_junc_location_file);
+                   so.superlink_junc_location_file);
 }
 
 void output_open_node_and_location_series(main_var_struct* var) {
@@ -112,7 +111,7 @@ void output_open_node_and_location_series(main_var_struct* var) {
     subsurface_options& so = *var->subsurface_opts;
     if (so.superlink_node_flow == 1 &&
         !open_coded(out.superlink_node_flow_fp, so.superlink_node_flow_file, ERR_HYD_LOCATION_OUT,
-                    so.superlink_node_flow_file, o.superlink_node_location_file))
+                    so.superlink_node_flow_file, so.superlink_node_location_file))
         return;
     // The file opening takes the quotes off a copy: nothing reads the name again.
     std::string lake_output = var->channel_opts->lake_output_file;

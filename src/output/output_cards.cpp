@@ -31,7 +31,8 @@ using namespace dq_build;
 
 constexpr dq_card CARDS[] = {
     // summary, hydrographs and location series (the location lists, SUMMARY, RAINFALL_MMPH,
-    // FLOOD_GRID, FLOOD_STREAM and OUT_WELL_LOCATION are input's cards)
+    // FLOOD_GRID and FLOOD_STREAM are input's cards; OUT_WELL_LOCATION, IN_GWFLUX_LOCATION and
+    // the sewer location lists are subsurface's)
     FILE_FLAG("sig_outlet_hydro", sig_outlet_hydro),
     FILE_FLAG("qrz_hydro", qrz_hydro),
     FILE_FLAG("runoff_mmph", runoff_mmph),

@@ -201,7 +201,7 @@ void water_volumes(const main_var_struct* var, const report_out& out) {
     if (var->long_term && input_view(var)->inf_richards)
         out("volume of total evaporation:         %16.1lf\n", soil_view(var)->event_evap_vol);
     out("volume from overland point sources:  %16.1lf\n", var->output->ov_point_vol);
-    const bool heads = var->options->ov_boundary || var->options->xy_ov_input;
+    const bool heads = overland_view(var)->sw.ov_boundary || var->options->xy_ov_input;
     if (heads) {
         out("\n");
         out("Volume to specified head (out):      %16.1lf\n",
@@ -209,7 +209,7 @@ void water_volumes(const main_var_struct* var, const report_out& out) {
         out("Volume from specified head (in):     %16.1lf\n",
             var->output->event_ov_head_bound_in_vol);
     }
-    if (var->options->ov_boundary) {
+    if (overland_view(var)->sw.ov_boundary) {
         out("Volume to specified slope (out):     %16.1lf\n",
             var->output->event_ov_slope_bound_out_vol);
         out("Volume from specified discharge (in):%16.1lf\n", var->output->event_ov_q_bound_in_vol);
@@ -345,7 +345,8 @@ void inputs_and_outputs(const main_var_struct* var, const report_out& out) {
     out("A QRZ Project File was used.\n");
     out("Floating point GRASS maps were read.\n");
     if (var->options->in_hyd_location) out("Locations where discharge hydrographs are to be written.\n");
-    if (var->options->in_gwflux_location) out("Point stream/groundwater fluxes were written.\n");
+    if (var->subsurface_opts->in_gwflux_location)
+        out("Point stream/groundwater fluxes were written.\n");
     if (var->options->in_celldepdis_location) out("cell depth, discharge were written.\n");
     out("\n THE FOLLOWING PROCESSES WERE SIMULATED:\n");
     struct flagged_line {
@@ -417,7 +418,7 @@ void inputs_and_outputs(const main_var_struct* var, const report_out& out) {
          "Flows to/from selected superjunctions.\n"},
         {var->subsurface_opts->superlink_node_flow != 0,
          "Flows to/from selected superlink nodes.\n"},
-        {var->options->in_gwflux_location != 0, "Stream/groundwater exchange fluxes.\n"},
+        {var->subsurface_opts->in_gwflux_location != 0, "Stream/groundwater exchange fluxes.\n"},
     };
     for (const flagged_line& l : files)
         if (l.on) out("%s", l.text);

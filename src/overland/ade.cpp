@@ -150,7 +150,7 @@ ov_view make_view(main_var_struct* var, const double* flow_coef) {
     }
     // Normal-depth and rating-curve cells are drained by the boundary step and route like any
     // other cell: only specified-head and given-discharge codes need the general passes.
-    if (var->options->ov_boundary && var->ov->boundary_type) {
+    if (var->ov->sw.ov_boundary && var->ov->boundary_type) {
         ov_boundary_index(var);
         if (var->ov->boundary_ade_codes) v.btype = var->ov->boundary_type;
     }

@@ -340,7 +340,7 @@ int ReadOvHydroStructMasterTable(const std::string& file, ov_hydr_element** reco
 }
 
 void Read_OV_Boundary(main_var_struct* var) {
-    if (!var->options->ov_boundary) return;
+    if (!var->ov->sw.ov_boundary) return;
     const int n = var->num_cells;
     var->ov->boundary_temp.reset();
     var->ov->boundary_val.reset();
@@ -507,11 +507,11 @@ void ov_boundary_totals_event_start(main_var_struct* var) {
 }
 
 void ov_boundary_event_start(main_var_struct* var) {
-    if (var->options->ov_boundary || var->options->xy_ov_input) {
+    if (var->ov->sw.ov_boundary || var->options->xy_ov_input) {
         var->ov->event_start_ov_head_bound_out_vol = balance_view(var)->tot_ov_head_bound_out_vol;
         var->ov->event_start_ov_head_bound_in_vol = balance_view(var)->tot_ov_head_bound_in_vol;
     }
-    if (var->options->ov_boundary) {
+    if (var->ov->sw.ov_boundary) {
         var->ov->event_start_ov_slope_bound_out_vol = var->ov->tot_ov_slope_bound_out_vol;
         var->ov->event_start_ov_q_bound_in_vol = var->ov->tot_ov_q_bound_in_vol;
         var->ov->event_start_ov_q_bound_out_vol = var->ov->tot_ov_q_bound_out_vol;
@@ -523,7 +523,7 @@ void mainloop_ov_boundary(main_var_struct* var) {
     if (!var->ov->clock.due(var->now, var->time_tol)) return;
     const double dt = (var->now - var->ov->clock.last) * 86400.0;
     const double dx = var->gridsize;
-    if (var->options->ov_boundary && var->ov->boundary_type) {
+    if (var->ov->sw.ov_boundary && var->ov->boundary_type) {
         const int stop_before = errptr.stop;
         // Only the cells of the boundary list read their values.
         ov_boundary_index(var);

@@ -77,7 +77,7 @@ weir_side classify(const main_var_struct* var, int c) {
         s.lake = var->ov->oland_lake_new[c];
         s.z = var->ov->oland_lakes[s.lake].wse;
     } else {
-        if (var->options->ov_boundary && var->ov->boundary_type &&
+        if (var->ov->sw.ov_boundary && var->ov->boundary_type &&
             ov_is_head_boundary(var->ov->boundary_type[c]))
             s.kind = store::head_boundary;
         s.z = var->elev[c] + var->ov->h[c];

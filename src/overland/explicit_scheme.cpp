@@ -542,7 +542,7 @@ xview make_view(main_var_struct* var, int form) {
         v.clake = chan_view(var)->lake_mask;
         v.clake_elev = chan_view(var)->lake_elev;
     }
-    if (var->options->ov_boundary && var->ov->boundary_type) v.btype = var->ov->boundary_type;
+    if (var->ov->sw.ov_boundary && var->ov->boundary_type) v.btype = var->ov->boundary_type;
     v.outlet = var->outlet_cell;
     v.chan = input_view(var)->chan_explic != 0;
     v.form = form;

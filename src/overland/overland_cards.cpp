@@ -10,6 +10,7 @@
 #include "framework/text.h"
 #include "input/cards.h"
 #include "input/input_view.h"
+#include "input/options.h"
 #include "overland/overland_messages.h"
 #include "overland/overland_options.h"
 #include "overland/overland_state.h"
@@ -111,6 +112,9 @@ constexpr dq_card CARDS[] = {
     file("overland_lake_file", OV(overland_lake_file)),
     FILE_FLAG("area_reduction", area_reduction),
     NUMBER_GIVEN("unif_area_reduction", unif_area_reduction),
+    // (input's XY overland boundary cards switch the boundaries on too; see the derive)
+    flag("ov_boundary", OV(ov_boundary)),
+    number("max_courant_number", OV(max_courant_number)),
 };
 
 #undef OV
@@ -139,6 +143,7 @@ void ov_derive_switches(main_var_struct* var) {
     sw.wetlands = table.wetlands;
     if (var->long_term) sw.route_lat_snow = o.route_lat_snow;
     sw.retention = o.retention_given ? o.retention : 0.0;
+    sw.ov_boundary = o.ov_boundary || var->options->xy_ov_input ? 1 : 0;
 }
 
 bool ov_check_roughness_cards(main_var_struct* var) {

@@ -11,8 +11,8 @@ struct dq_card_section;
 // Overland's card section: its cards, the fresh group a reading starts from and the derivation
 // of the run's switches.
 const dq_card_section& overland_card_section();
-// Sets the overland state's switches (`var->ov->sw`) from the option group and the mapping
-// table's sections.
+// Sets the overland state's switches (`var->ov->sw`) from the option group, the mapping
+// table's sections and input's XY overland boundary cards.
 void ov_derive_switches(main_var_struct* var);
 // Uniform and distributed roughness both given: refused (false, the code left in the error
 // record).

@@ -55,4 +55,10 @@ struct overland_options {
     std::string area_reduction_file;
     int unif_area_reduction_given = 0;
     double unif_area_reduction = 0.0;
+
+    // OV_BOUNDARY (input's XY overland boundary cards switch the boundaries on too: see the
+    // derived `sw.ov_boundary`)
+    int ov_boundary = 0;
+    // the Courant limit of the channel sub-steps, which the channel routing reads
+    double max_courant_number = 0.04;
 };

@@ -38,6 +38,8 @@ struct ov_card_switches {
     double snow_darcy = -1.0; // snow Darcy parameter (card SNOW_DARCY; default -1.0)
     int route_lat_snow = 0;   // water moves through the snowpack (ROUTE_LAT_SNOW, long-term runs)
     int wetlands = 0;         // wetlands are simulated (the mapping table describes them)
+    // overland boundary conditions are applied (card OV_BOUNDARY or an XY overland boundary)
+    int ov_boundary = 0;
 };
 
 struct overland_state {

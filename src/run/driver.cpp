@@ -321,8 +321,9 @@ void install_process_cards() {
     main_checks_set_check(checks_slot::weather_and_et_method, forcing_check_weather_and_et_method);
     main_checks_set_check(checks_slot::et_parameters, forcing_check_et_parameters);
     main_openfiles_set_opener(openfiles_slot::evap_output, forcing_open_evap_output);
-    // channel: its cards
+    // channel: its cards and the check of the Courant limit (overland's card)
     dq_install_section(channel_card_section());
+    main_checks_set_check(checks_slot::courant_limit, chan_check_courant_number);
     // overland: its cards and their checks
     dq_install_section(overland_card_section());
     main_checks_set_check(checks_slot::overland_roughness, ov_check_roughness_cards);
@@ -332,6 +333,11 @@ void install_process_cards() {
     main_checks_set_check(checks_slot::richards_aquifer, subsurface_check_richards_aquifer);
     main_checks_set_check(checks_slot::groundwater, subsurface_check_groundwater);
     main_checks_set_check(checks_slot::tpx_groundwater, subsurface_check_tpx);
+    // subsurface: the location lists of the exchange and sewer series
+    main_openfiles_set_opener(openfiles_slot::gwflux_locations, subsurface_open_gwflux_locations);
+    main_openfiles_set_opener(openfiles_slot::junction_locations,
+                              subsurface_open_junction_locations);
+    main_openfiles_set_opener(openfiles_slot::node_locations, subsurface_open_node_locations);
     // output: the summary, hydrograph, location-series, map and link-output cards
     dq_install_section(output_card_section());
     main_checks_set_check(checks_slot::plot_window, output_check_plot_window);

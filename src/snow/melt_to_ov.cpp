@@ -32,7 +32,7 @@ constexpr double kNoNextEvent = 1.0e30;
 bool skipped(const main_var_struct* var, int i) {
     if (chan_view(var)->lakes_present && chan_view(var)->lake_mask[i] > 0) return true;
     if (var->overland_opts->overland_lake_map && overland_view(var)->oland_lake_mask[i] > 0) return true;
-    if (var->options->ov_boundary) {
+    if (overland_view(var)->sw.ov_boundary) {
         const int t = overland_view(var)->boundary_type[i];
         if (t == 3 || t == 2 || t == 9) return true;
     }

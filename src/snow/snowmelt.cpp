@@ -52,7 +52,7 @@ models selected(const main_var_struct* var) {
 // A cell whose pack the step leaves alone: a head boundary of types 2, 3 and 9, an overland
 // lake, a channel lake.
 bool skipped(const main_var_struct* var, int i) {
-    if (var->options->ov_boundary) {
+    if (overland_view(var)->sw.ov_boundary) {
         const int t = overland_view(var)->boundary_type[i];
         if (t == 2 || t == 3 || t == 9) return true;
     }

@@ -21,7 +21,7 @@ infil_cells infil_cells_of(const main_var_struct* var) {
     c.lake_mask = chan_view(var)->lake_mask;
     c.overland_lake_map = var->overland_opts->overland_lake_map;
     c.oland_lake_new = overland_view(var)->oland_lake_new;
-    c.ov_boundary = var->options->ov_boundary;
+    c.ov_boundary = overland_view(var)->sw.ov_boundary;
     c.boundary_type = overland_view(var)->boundary_type;
     c.gridsize = var->gridsize;
     c.long_term = var->long_term;

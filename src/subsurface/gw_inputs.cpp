@@ -260,7 +260,7 @@ bool read_aquifer(main_var_struct* var) {
 // The cells whose heads the well-level output writes.
 bool read_well_locations(main_var_struct* var) {
     subsurface_state& o = *var->subsurface;
-    const std::string name = var->options->out_well_location_file;
+    const std::string name = var->subsurface_opts->out_well_location_file;
     counted_lines in{o.out_well_location_fp, name};
     int n = 0;
     if (!in.count(n)) return false;

@@ -276,15 +276,16 @@ bool sewer_check_setup(main_var_struct* var) {
     const input_state& in = *input_view(var);
     for (int i = 1; in.sjunc != nullptr && i <= in.num_superlink_junc_locations; ++i)
         if (in.sjunc[i] < 1 || in.sjunc[i] > net.junctions) {
-            raise_error(ERR_STOP, msg::kSewerJuncLocation, i, var->options->superlink_junc_location_file,
-                        in.sjunc[i], net.junctions);
+            raise_error(ERR_STOP, msg::kSewerJuncLocation, i,
+                        var->subsurface_opts->superlink_junc_location_file.c_str(), in.sjunc[i],
+                        net.junctions);
             return false;
         }
     for (int i = 1;
          in.sl_link != nullptr && in.sl_node != nullptr && i <= in.num_superlink_node_locations;
          ++i) {
         const int l = in.sl_link[i], n = in.sl_node[i];
-        const char* file = var->options->superlink_node_location_file;
+        const char* file = var->subsurface_opts->superlink_node_location_file.c_str();
         if (l < 1 || l > net.links) {
             raise_error(ERR_STOP, msg::kSewerLinkLocation, i, file, l, net.links);
             return false;

@@ -48,9 +48,10 @@ constexpr dq_card CARDS[] = {
     FILE_FLAG("gw_well_level", gw_well_level),
     NUMBER_GIVEN("gw_unif_porosity", gw_unif_porosity),
     NUMBER_GIVEN("gw_unif_hycond", gw_unif_hycond),
+    file("out_well_location", SUB(out_well_location_file)),
+    FILE_FLAG("in_gwflux_location", in_gwflux_location),
 
-    // storm sewers and subsurface drains (the location lists stay input's: its location reader
-    // reads them)
+    // storm sewers and subsurface drains
     FILE_FLAG("storm_sewer", storm_sewer),
     FILE_FLAG("storm_drain", storm_drain),
     FILE_FLAG("drain_output", drain_output),
@@ -59,6 +60,8 @@ constexpr dq_card CARDS[] = {
     FILE_FLAG("pipe_tile", pipe_tile),
     FILE_FLAG("superlink_junc_flow", superlink_junc_flow),
     FILE_FLAG("superlink_node_flow", superlink_node_flow),
+    FILE_FLAG("superlink_junc_location", superlink_junc_location),
+    FILE_FLAG("superlink_node_location", superlink_node_location),
     file("grid_pipe", SUB(grid_pipe_file)),
     file("drain_grid_pipe", SUB(drain_grid_pipe_file)),
     flag("superlink_c_opt", SUB(superlink_c_opt)),

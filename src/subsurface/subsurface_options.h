@@ -2,9 +2,7 @@
 // subsurface-drain cards as the card table stores them (the entries of those cards are
 // subsurface's card section, subsurface/subsurface_cards). The run-state record holds it as
 // `var->subsurface_opts`; every reading of the project starts it afresh. What a run derives from
-// these cards (the aquifer's switches and parameters) is in the subsurface state. The
-// superjunction and superlink-node location lists stay input's cards: input's location reader
-// reads them.
+// these cards (the aquifer's switches and parameters) is in the subsurface state.
 #pragma once
 
 #include <string>
@@ -45,6 +43,11 @@ struct subsurface_options {
     int gw_unif_porosity_given = 0;
     double gw_unif_hycond = 0.0;
     int gw_unif_hycond_given = 0;
+    // OUT_WELL_LOCATION: the cells of the well level output
+    std::string out_well_location_file;
+    // IN_GWFLUX_LOCATION: the channel nodes of the stream-aquifer exchange series
+    int in_gwflux_location = 0;
+    std::string in_gwflux_location_file;
 
     // storm sewers and subsurface drains
     int storm_sewer = 0;
@@ -63,6 +66,11 @@ struct subsurface_options {
     std::string superlink_junc_flow_file;
     int superlink_node_flow = 0;
     std::string superlink_node_flow_file;
+    // SUPERLINK_JUNC_LOCATION and SUPERLINK_NODE_LOCATION: where the sewer flows are written
+    int superlink_junc_location = 0;
+    std::string superlink_junc_location_file;
+    int superlink_node_location = 0;
+    std::string superlink_node_location_file;
     std::string grid_pipe_file;
     std::string drain_grid_pipe_file;
     int superlink_c_opt = 0;

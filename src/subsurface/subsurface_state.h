@@ -171,6 +171,11 @@ struct subsurface_state {
     // opening's order and read by Read_GW1 and Read_GW2.
     gFILE gw_boundfile_fp;      // boundary map (card GW_BOUNDFILE), opened "r"
     gFILE out_well_location_fp; // cells of the well-level output (card OUT_WELL_LOCATION), "r"
+    // The location lists of the exchange and sewer series, opened at their places in the file
+    // opening's order and read by input's location reader for the channel set-up.
+    gFILE in_gwflux_location_fp;      // card IN_GWFLUX_LOCATION, opened "r"
+    gFILE superlink_junc_location_fp; // card SUPERLINK_JUNC_LOCATION, opened "r"
+    gFILE superlink_node_location_fp; // card SUPERLINK_NODE_LOCATION, opened "r"
     gFILE gw_hycond_map_fp;     // conductivity map (card GW_HYCOND_MAP), opened "r"
     gFILE gw_porosity_map_fp;   // porosity map (card GW_POROSITY_MAP), opened "r"
     gFILE water_table_fp;       // water table map (card WATER_TABLE), opened "r"

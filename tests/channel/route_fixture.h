@@ -11,6 +11,7 @@
 #include "channel/linktype.h"
 #include "framework/alloc.h"
 #include "input/options.h"
+#include "overland/overland_options.h"
 #include "input/run_state_fixture.h"
 
 // One trapezoidal link of a test network.
@@ -73,7 +74,7 @@ class RouteTest : public RunStateTest {
                 var->chan->yp[n][l] = var->chan->bel[n][l];
             }
         }
-        var->options->max_courant_number = 0.04;
+        var->overland_opts->max_courant_number = 0.04;
         var->gridsize = 20.0;
     }
 

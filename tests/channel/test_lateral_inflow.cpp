@@ -135,7 +135,7 @@ TEST_F(Exchange, OverbankOntoTheCell) {
 }
 
 TEST_F(Exchange, HeadBoundaryCellsAndSkippedEntries) {
-    var->options->ov_boundary = 1;
+    var->ov->sw.ov_boundary = 1;
     var->ov->boundary_type[1] = 2;
     var->ov->h[1] = 0.1;
     run(0.5);
@@ -163,7 +163,7 @@ TEST_F(Exchange, HeadBoundaryCellsAndSkippedEntries) {
 TEST_F(Exchange, LedgerCloses) {
     // Three cells in three states, with both rules and a head-boundary cell.
     var->chan->overbank_flow = 1;
-    var->options->ov_boundary = 1;
+    var->ov->sw.ov_boundary = 1;
     var->soil_opts->sacramento = 1;
     var->chan->sac_outflow_cms = 0.3;
     var->chan->gst_sac_weight[2][1] = 1.0;

@@ -86,7 +86,7 @@ void add_bmps(main_var_struct* var, int bmps) {
 }
 
 void add_boundaries(main_var_struct* var) {
-    var->options->ov_boundary = 1;
+    var->ov->sw.ov_boundary = 1;
     var->ov->boundary_type.alloc(var->num_cells, "boundary_type");
 }
 

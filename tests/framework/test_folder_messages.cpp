@@ -795,7 +795,6 @@ const text_list& listed() {
         l.TEXT(input_msg::kTpxRunning);
         l.TEXT(input_msg::kTpxShareFile);
         l.TEXT(input_msg::kTpxEventCall);
-        l.TEXT(input_msg::kCourantNotPositive);
         l.TEXT(input_msg::kGridSizeDiffers);
         l.TEXT(input_msg::kGridSizeDimension);
         l.TEXT(input_msg::kGridSizeCheck);

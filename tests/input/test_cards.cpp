@@ -544,13 +544,9 @@ std::vector<card_case> all_cards() {
 
     // XY boundary inputs: each file is read at once; a file that does not open stops the run
     for (const char* c : {"XYBDYINPUT_OVDEP", "XYBDYINPUT_OVDEPTHINTERP"})
-        t.add({std::string(c) + " in.xy",
-               {{"ov_boundary", "1"}, {"xy_ov_input", "1"}},
-               "",
-               {},
-               true});
+        t.add({std::string(c) + " in.xy", {{"xy_ov_input", "1"}}, "", {}, true});
     t.add({"XYBDYINPUT_OV_STAGE_INTERP in.xy",
-           {{"ov_boundary", "1"}, {"xy_ov_input", "1"}, {"xy_ov_stage_input", "1"}},
+           {{"xy_ov_input", "1"}, {"xy_ov_stage_input", "1"}},
            "",
            {},
            true});

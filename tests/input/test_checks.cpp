@@ -75,7 +75,9 @@ TEST_F(Checks, EveryCheckRaisesItsCodeAndText) {
     const std::vector<check_case> cases = {
         {"a valid run", [](main_var_struct&) {}, {}, 0},
         {"MANNING_N with ROUGHNESS",
-         [](main_var_struct& var) { var.overland_opts->manning_n_given = var.ov->sw.roughness = 1; },
+         [](main_var_struct& var) {
+             var.overland_opts->manning_n_given = var.ov->sw.roughness = 1;
+         },
          {},
          ERR_ROUGHNESS_BOTH},
         {"both ET methods",
@@ -398,7 +400,7 @@ TEST_F(Checks, EveryCheckRaisesItsCodeAndText) {
         {"channel routing with a Courant limit of 0",
          [](main_var_struct& var) {
              var.input->chan_explic = 1;
-             var.options->max_courant_number = 0.0;
+             var.overland_opts->max_courant_number = 0.0;
          },
          {},
          ERR_STOP,

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
+#include <string>
 
 #include "framework/gfile.h"
 #include "input/input_state.h"
@@ -10,6 +12,9 @@
 #include "input/options.h"
 #include "output/output_fixtures.h"
 #include "run/run_record.h"
+#include "subsurface/subsurface_files.h"
+#include "subsurface/subsurface_options.h"
+#include "subsurface/subsurface_state.h"
 
 using namespace output_test;
 using korve_test::read_file;
@@ -145,32 +150,47 @@ TEST_F(Locations, ChannelAndSewerLists) {
     struct list_case {
         int* flag;
         gFILE* fp;
-        char* file_name;
-        void (*reader)(main_var_struct*);
+        std::function<void(const std::string&)> name; // names the list's file where its card does
+        std::function<void()> reader;
         int* count;
         fixed_array_1d<int>* first;
         fixed_array_1d<int>* second;
         bool closes;
     };
+    // The exchange and sewer lists are the subsurface's files, read by input's reader.
+    subsurface_options& so = *var->subsurface_opts;
+    subsurface_state& ss = *var->subsurface;
     const std::vector<list_case> cases = {
         {&var->options->in_hyd_location, &var->input->in_hyd_location_fp,
-         var->options->in_hyd_location_file, Read_Hydrograph_Locations,
-         &var->input->num_hyd_locations, &var->input->hlink, &var->input->hnode, true},
-        {&var->options->in_gwflux_location, &var->input->in_gwflux_location_fp,
-         var->options->in_gwflux_location_file, Read_gwflux_Locations,
-         &var->input->num_gwflux_locations, &var->input->gwflink, &var->input->gwfnode, true},
-        {&var->options->superlink_node_location, &var->input->superlink_node_location_fp,
-         var->options->superlink_node_location_file, Read_Superlink_Node_Locations,
+         [&](const std::string& p) { std::strcpy(var->options->in_hyd_location_file, p.c_str()); },
+         [&] { Read_Hydrograph_Locations(var); }, &var->input->num_hyd_locations,
+         &var->input->hlink, &var->input->hnode, true},
+        {&so.in_gwflux_location, &ss.in_gwflux_location_fp,
+         [&](const std::string& p) { so.in_gwflux_location_file = p; },
+         [&] { subsurface_read_gwflux_locations(var); }, &var->input->num_gwflux_locations,
+         &var->input->gwflink, &var->input->gwfnode, true},
+        {&so.superlink_node_location, &ss.superlink_node_location_fp,
+         [&](const std::string& p) { so.superlink_node_location_file = p; },
+         [&] {
+             Read_Superlink_Node_Locations(var, ss.superlink_node_location_fp,
+                                           so.superlink_node_location_file.c_str());
+         },
          &var->input->num_superlink_node_locations, &var->input->sl_link, &var->input->sl_node,
          false},
-        {&var->options->superlink_junc_location, &var->input->superlink_junc_location_fp,
-         var->options->superlink_junc_location_file, Read_Superlink_Junc_Locations,
-         &var->input->num_superlink_junc_locations, &var->input->sjunc, nullptr, false},
+        {&so.superlink_junc_location, &ss.superlink_junc_location_fp,
+         [&](const std::string& p) { so.superlink_junc_location_file = p; },
+         [&] { subsurface_read_sewer_locations(var); }, &var->input->num_superlink_junc_locations,
+         &var->input->sjunc, nullptr, false},
     };
     for (const auto& c : cases) {
+        // Only the list at hand has its card: the sewer verb reads the lists whose cards are on.
+        so.superlink_node_location = 0;
         *c.flag = 1;
-        give(*c.fp, c.file_name, c.second ? "2\n5 3\n7\n1\n" : "3 4 8\n9");
-        EXPECT_EQ(captured([&] { c.reader(var); }), "");
+        const std::string p = path("loc.txt");
+        write_file(p, c.second ? "2\n5 3\n7\n1\n" : "3 4 8\n9");
+        c.name(p);
+        EXPECT_TRUE(c.fp->open(p, "r"));
+        EXPECT_EQ(captured([&] { c.reader(); }), "");
         if (c.second != nullptr) {
             ASSERT_EQ(*c.count, 2);
             EXPECT_EQ((*c.first)[1], 5);
@@ -182,7 +202,7 @@ TEST_F(Locations, ChannelAndSewerLists) {
             EXPECT_EQ((*c.first)[1], 4);
             EXPECT_EQ((*c.first)[3], 9);
         }
-        EXPECT_EQ(static_cast<bool>(*c.fp), !c.closes) << c.file_name;
+        EXPECT_EQ(static_cast<bool>(*c.fp), !c.closes) << p;
         EXPECT_EQ(errptr.stop, 0);
     }
     // A list that ends early is refused the same way, and its file stays open.

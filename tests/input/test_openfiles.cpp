@@ -104,8 +104,9 @@ TEST_F(OpenFiles, EachFailingRowStopsWithItsRoleAndName) {
          ERR_OPEN_FILE, "elevation data", M},
         {"no SUMMARY card", [&](main_var_struct& var) { set(var.options->summary_file, ""); },
          ERR_OPEN_FILE, "output summary", ""},
-        {"outlet hydrograph", [&](main_var_struct& var) { set(var.output_opts->outlet_hydro_file, B); },
-         ERR_OPEN_FILE, "output hydrograph", B},
+        {"outlet hydrograph",
+         [&](main_var_struct& var) { set(var.output_opts->outlet_hydro_file, B); }, ERR_OPEN_FILE,
+         "output hydrograph", B},
         {"overland depth locations",
          [&](main_var_struct& var) {
              var.output_opts->overland_depths = 1;
@@ -142,14 +143,14 @@ TEST_F(OpenFiles, EachFailingRowStopsWithItsRoleAndName) {
          [&](main_var_struct& var) {
              gw(var);
              var.subsurface->gw_well_level = 1;
-             set(var.options->out_well_location_file, M);
+             set(var.subsurface_opts->out_well_location_file, M);
          },
          ERR_OPEN_FILE, "well location", M},
         {"well level output",
          [&](main_var_struct& var) {
              gw(var);
              var.subsurface->gw_well_level = 1;
-             set(var.options->out_well_location_file, ok_in);
+             set(var.subsurface_opts->out_well_location_file, ok_in);
              set(var.subsurface->gw_well_level_file, B);
          },
          ERR_OPEN_FILE, "well level output", B},
@@ -414,14 +415,14 @@ TEST_F(OpenFiles, EachFailingRowStopsWithItsRoleAndName) {
          ERR_HYD_LOCATION_OUT, B, ok_in},
         {"groundwater flux locations",
          [&](main_var_struct& var) {
-             var.options->in_gwflux_location = 1;
-             set(var.options->in_gwflux_location_file, M);
+             var.subsurface_opts->in_gwflux_location = 1;
+             set(var.subsurface_opts->in_gwflux_location_file, M);
          },
          ERR_OPEN_FILE, "groundwater flux location", M},
         {"groundwater flux output",
          [&](main_var_struct& var) {
-             var.options->in_gwflux_location = 1;
-             set(var.options->in_gwflux_location_file, ok_in);
+             var.subsurface_opts->in_gwflux_location = 1;
+             set(var.subsurface_opts->in_gwflux_location_file, ok_in);
              set(var.output_opts->out_gwflux_location_file, B);
          },
          ERR_HYD_LOCATION_OUT, B, ok_in},
@@ -458,27 +459,29 @@ TEST_F(OpenFiles, EachFailingRowStopsWithItsRoleAndName) {
          ERR_OPEN_FILE, "optional 6 digit hydrograph", B},
         {"superjunction locations",
          [&](main_var_struct& var) {
-             var.options->superlink_junc_location = 1;
-             set(var.options->superlink_junc_location_file, M);
+             var.subsurface_opts->superlink_junc_location = 1;
+             set(var.subsurface_opts->superlink_junc_location_file, M);
          },
          ERR_OPEN_FILE, "superjunction location", M},
         {"superjunction flows",
          [&](main_var_struct& var) {
-             var.options->superlink_junc_location = var.subsurface_opts->superlink_junc_flow = 1;
-             set(var.options->superlink_junc_location_file, ok_in);
+             var.subsurface_opts->superlink_junc_location =
+                 var.subsurface_opts->superlink_junc_flow = 1;
+             set(var.subsurface_opts->superlink_junc_location_file, ok_in);
              set(var.subsurface_opts->superlink_junc_flow_file, B);
          },
          ERR_HYD_LOCATION_OUT, B, ok_in},
         {"superlink node locations",
          [&](main_var_struct& var) {
-             var.options->superlink_node_location = 1;
-             set(var.options->superlink_node_location_file, M);
+             var.subsurface_opts->superlink_node_location = 1;
+             set(var.subsurface_opts->superlink_node_location_file, M);
          },
          ERR_OPEN_FILE, "superlink node location", M},
         {"superlink node flows",
          [&](main_var_struct& var) {
-             var.options->superlink_node_location = var.subsurface_opts->superlink_node_flow = 1;
-             set(var.options->superlink_node_location_file, ok_in);
+             var.subsurface_opts->superlink_node_location =
+                 var.subsurface_opts->superlink_node_flow = 1;
+             set(var.subsurface_opts->superlink_node_location_file, ok_in);
              set(var.subsurface_opts->superlink_node_flow_file, B);
          },
          ERR_HYD_LOCATION_OUT, B, ok_in},

@@ -105,7 +105,8 @@ TEST_F(ReadPrj, TalfMapTypeIsRefusedAfterTheEarlyCopies) {
     EXPECT_EQ(var->input->flood_grid, 1);
     EXPECT_STREQ(var->input->flood_grid_file, "flood.asc");
     EXPECT_EQ(var->input->flush_buffer, 7);
-    EXPECT_EQ(var->options->ov_boundary, 1);
+    EXPECT_EQ(var->overland_opts->ov_boundary, 1);
+    EXPECT_EQ(var->ov->sw.ov_boundary, 0);
     EXPECT_EQ(var->soil->uniform_moisture, 0.0);
 }
 
@@ -119,6 +120,10 @@ TEST_F(ReadPrj, DerivedValues) {
     const std::string ga_table = table("ga.cmt", {"GREEN_AMPT_INFILTRATION"});
     const std::string tables =
         table("tables.cmt", {"ROUGHNESS", "EVAPOTRANSPIRATION", "WETLAND_PROPERTIES"});
+    std::string xy_rows;
+    for (int h = 0; h < 10; ++h)
+        xy_rows += "2000 1 1 " + std::to_string(h) + " 0 0.5\n";
+    const std::string ov_xy = write("ov.xy", "XY_OV_DEPTH_INTERP\n1\nX 1\nY 2\n" + xy_rows);
     const std::vector<derived_case> cases = {
         {"no precipitation card", "",
          [](const main_var_struct& var) {
@@ -368,6 +373,20 @@ TEST_F(ReadPrj, DerivedValues) {
              EXPECT_EQ(var.ov->sw.snow_darcy, -1.0);
              EXPECT_EQ(var.ov->sw.overtype, 2);
              EXPECT_EQ(var.chan->lakes_present, 0);
+         }},
+        {"no overland boundaries", "",
+         [](const main_var_struct& var) { EXPECT_EQ(var.ov->sw.ov_boundary, 0); }},
+        {"OV_BOUNDARY", "OV_BOUNDARY\n",
+         [](const main_var_struct& var) {
+             EXPECT_EQ(var.overland_opts->ov_boundary, 1);
+             EXPECT_EQ(var.ov->sw.ov_boundary, 1);
+         }},
+        // an XY overland boundary switches the overland boundaries on without the card
+        {"XY overland boundary", "XYBDYINPUT_OVDEPTHINTERP " + ov_xy + "\n",
+         [](const main_var_struct& var) {
+             EXPECT_EQ(var.overland_opts->ov_boundary, 0);
+             EXPECT_EQ(var.options->xy_ov_input, 1);
+             EXPECT_EQ(var.ov->sw.ov_boundary, 1);
          }},
         {"uniform retention", "RETENTION 5\n",
          [](const main_var_struct& var) {

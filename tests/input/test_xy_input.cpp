@@ -412,7 +412,7 @@ TEST_F(XYInput, ProjectCardsReadTheirFilesAtOnce) {
     xy_input& xy = r.options->xy_input;
     EXPECT_EQ(xy.num_ov_interp, 1);
     EXPECT_EQ(r.options->xy_ov_stage_input, 1);
-    EXPECT_EQ(r.options->ov_boundary, 1);
+    EXPECT_EQ(r.options->xy_ov_input, 1);
     EXPECT_EQ(xy.stpts.get_num_cells(), 1);
     EXPECT_FALSE(xy.do_st()); // keyed records are not counted
     EXPECT_EQ(xy.stpts[0].series, tsPointerFromName("q"));

@@ -92,7 +92,7 @@ TEST_F(LocationSeries, GroundwaterExchangeIsTheIntervalMeanAndStartsAgain) {
     var->hyd_interval = 3;
     fill_mat(var->subsurface->av_qriv, 4, 1);
     fill_vec(var->chan->chan_dx, {2.0});
-    var->options->in_gwflux_location = 1;
+    var->subsurface_opts->in_gwflux_location = 1;
     var->input->num_gwflux_locations = 3; // node 2 twice, node 3 once
     fill_ivec(var->input->gwflink, {1, 1, 1});
     fill_ivec(var->input->gwfnode, {2, 2, 3});

@@ -58,7 +58,7 @@ inline state_ptr make_state(int rows, int cols, double dx = 10.0, double slope_x
 // Switches the overland boundaries on with every cell at code 0.
 inline void add_boundaries(main_var_struct* var) {
     const int n = var->num_cells;
-    var->options->ov_boundary = 1;
+    var->ov->sw.ov_boundary = 1;
     var->ov->boundary_temp.alloc(n, "boundary_temp");
     var->ov->boundary_val.alloc(n, "boundary_val");
     var->ov->boundary_type.alloc(n, "boundary_type");

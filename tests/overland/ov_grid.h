@@ -147,7 +147,7 @@ inline double rain(main_var_struct* var, double rate) {
     const int n = var->num_cells;
     double* h = var->ov->h;
     double* dh = var->ov->dh;
-    const int* code = var->options->ov_boundary ? var->ov->boundary_type.get() : nullptr;
+    const int* code = var->ov->sw.ov_boundary ? var->ov->boundary_type.get() : nullptr;
     int head_cells = 0;
     // Threads only where the grid is large enough for the schemes to use them too: a team
     // started for a few dozen cells costs more than the step itself.

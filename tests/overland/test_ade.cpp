@@ -469,7 +469,7 @@ TEST(OverlandAde, FusedAndSeparatePassesAgree) {
         // Boundaries on with normal-depth cells only (drained by the boundary step, which this
         // run leaves out): the lean passes, the same depths.
         const auto normal_depth = stormy_run(overtype, 3, [](main_var_struct* var) {
-            var->options->ov_boundary = 1;
+            var->ov->sw.ov_boundary = 1;
             var->ov->boundary_type.alloc(var->num_cells, "boundary_type");
             var->ov->boundary_type[1] = 1;
         });
@@ -638,7 +638,7 @@ TEST(OverlandAde, HeadBoundaryCellsKeepTheirDepths) {
         g.cols = 4;
         g.overtype = overtype;
         run_state_ptr var(make_grid(g));
-        var->options->ov_boundary = 1;
+        var->ov->sw.ov_boundary = 1;
         var->ov->boundary_type.alloc(var->num_cells, "boundary_type");
         var->ov->boundary_type[1] = 2;  // a source in the north-west corner
         var->ov->boundary_type[11] = 3; // a sink next to the outlet

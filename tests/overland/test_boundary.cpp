@@ -511,7 +511,7 @@ struct boundary_project {
                       table.c_str());
         var->options->mapping_table = 1;
         var->input->mtable_flags.overland_boundary = 1;
-        var->options->ov_boundary = 1;
+        var->ov->sw.ov_boundary = 1;
         var->super_quiet = 1;
         var->toolbox_mode = 1;
     }
@@ -551,7 +551,7 @@ TEST(OverlandBoundaryReader, CodesValuesAndRatingCurves) {
 TEST(OverlandBoundaryReader, StartUpErrors) {
     {
         auto var = make_state(3, 3);
-        var->options->ov_boundary = 1;
+        var->ov->sw.ov_boundary = 1;
         const std::string out = printed([&] { Read_OV_Boundary(var.get()); });
         EXPECT_EQ(out, "\nError: The OV_BOUNDARY card has been specified in the project file but "
                        "the \n       OVERLAND_BOUNDARY table was not found...\n");

@@ -59,7 +59,7 @@ struct xy_project {
                       table.c_str());
         var->options->mapping_table = 1;
         var->input->mtable_flags.overland_boundary = 1;
-        var->options->ov_boundary = 1;
+        var->ov->sw.ov_boundary = 1;
         var->options->xy_ov_input = 1;
         var->toolbox_mode = 1;
         var->cell_x.add_cells(var->num_cells);

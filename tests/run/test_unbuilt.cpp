@@ -111,7 +111,7 @@ TEST(Unbuilt, XYInputsAndStreamTablesPass) {
 TEST(Unbuilt, BuiltOverlandCardsPass) {
     errptr = err_struct();
     auto var = std::make_unique<run_record>();
-    var->options->ov_boundary = 1;
+    var->ov->sw.ov_boundary = 1;
     var->overland_opts->ov_bmp = 1;
     var->overland_opts->dike_map = 1;
     var->overland_opts->lowspot_file_given = 1;

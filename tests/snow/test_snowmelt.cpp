@@ -155,7 +155,7 @@ TEST(SnowMelt, NoMeltBelowBaseTemperature) {
 // the ordinary cell beside them melts.
 TEST(SnowMelt, LakeAndBoundaryCellsUnchanged) {
     auto var = make_snow_state(6, "EB_SNOW");
-    var->options->ov_boundary = 1;
+    var->ov->sw.ov_boundary = 1;
     var->ov->boundary_type.alloc(6, "boundary_type");
     var->ov->boundary_type[1] = 2;
     var->ov->boundary_type[2] = 3;

@@ -84,7 +84,8 @@ TEST_F(GreenAmpt, CellCases) {
     };
     for (const Case& c : cases) {
         green_ampt_run({"1"});
-        var->chan->lakes_present = var->overland_opts->overland_lake_map = var->options->ov_boundary = 1;
+        var->chan->lakes_present = var->overland_opts->overland_lake_map = var->ov->sw.ov_boundary =
+            1;
         var->overland_opts->area_reduction = 1;
         var->chan->lake_mask.alloc(1, "lake_mask");
         var->ov->oland_lake_new.alloc(1, "oland_lake_new");

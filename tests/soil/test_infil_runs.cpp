@@ -121,7 +121,7 @@ TEST_F(InfilRuns, ResultsDoNotDependOnTheThreadCount) {
         for (int t : {1, 8}) {
             omp_set_num_threads(t);
             method_run(m, 50, 60); // enough cells for the loops to run on threads
-            var->options->ov_boundary = 1;
+            var->ov->sw.ov_boundary = 1;
             var->ov->boundary_type.alloc(var->num_cells, "boundary_type");
             for (int i = 1; i <= var->num_cells; i += 97)
                 var->ov->boundary_type[i] = 2;

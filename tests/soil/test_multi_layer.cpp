@@ -124,7 +124,7 @@ TEST_F(MultiLayer, AreaReductionBelowOneScalesTheRate) {
 
 TEST_F(MultiLayer, ShallowPondEntersWholeAndHeadBoundaryKeepsItsDepth) {
     multi_run({"11"}, kLayers);
-    var->options->ov_boundary = 1;
+    var->ov->sw.ov_boundary = 1;
     var->ov->boundary_type.alloc(2, "boundary_type");
     var->ov->boundary_type[2] = 9;
     var->ov->h[1] = var->ov->h[2] = 1e-4;

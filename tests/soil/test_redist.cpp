@@ -126,7 +126,7 @@ TEST_F(Redist, SlowSupplyJustAboveConductivityUsesTheLongPondingTime) {
 
 TEST_F(Redist, HeadBoundaryBooksWhatTheSoilTakes) {
     redist_run({"1"});
-    var->options->ov_boundary = 1;
+    var->ov->sw.ov_boundary = 1;
     var->ov->boundary_type.alloc(1, "boundary_type");
     var->ov->boundary_type[1] = 3;
     var->ov->h[1] = 1.0;

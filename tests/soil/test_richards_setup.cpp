@@ -262,7 +262,7 @@ TEST_F(RichardsRead, ResultsDoNotDependOnTheThreadCount) {
         errptr = err_struct();
         out([&] { Read_Richards(var.get()); });
         ASSERT_EQ(errptr.stop, 0);
-        var->options->ov_boundary = 1;
+        var->ov->sw.ov_boundary = 1;
         var->ov->boundary_type.alloc(var->num_cells, "boundary_type");
         for (int i = 1; i <= var->num_cells; ++i) {
             var->ov->h[i] = 0.001 * (i % 13);

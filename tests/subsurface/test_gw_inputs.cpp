@@ -369,7 +369,7 @@ TEST_F(GwInputs, WellLocationsAreReadAndRangeChecked) {
     bound_map({"1 1"});
     uniform_aquifer();
     var->subsurface->gw_well_level = 1;
-    std::strcpy(var->options->out_well_location_file, dir.file("wl2.txt").c_str());
+    var->subsurface_opts->out_well_location_file = dir.file("wl2.txt");
     ASSERT_TRUE(var->subsurface->out_well_location_fp.open(write("wl2.txt", "1\n2 1\n"), "r"));
     std::string o = captured([&] { Read_GW2(var.get()); });
     EXPECT_EQ(errptr.stop, 1);
@@ -381,7 +381,7 @@ TEST_F(GwInputs, WellLocationsAreReadAndRangeChecked) {
     bound_map({"1 1"});
     uniform_aquifer();
     var->subsurface->gw_well_level = 1;
-    std::strcpy(var->options->out_well_location_file, dir.file("wl3.txt").c_str());
+    var->subsurface_opts->out_well_location_file = dir.file("wl3.txt");
     ASSERT_TRUE(
         var->subsurface->out_well_location_fp.open(write("wl3.txt", "2147483647\n1 1\n"), "r"));
     o = captured([&] { Read_GW2(var.get()); });

@@ -258,8 +258,8 @@ TEST_F(SewerStep, StartUpChecksLocationsAndTheAquiferBottom) {
         SCOPED_TRACE(c.message);
         var = sewer_test::sewer_state(kLeakyNet, &kLeakyGpi);
         errptr = err_struct();
-        std::snprintf(var->options->superlink_junc_location_file, 2056, "j.loc");
-        std::snprintf(var->options->superlink_node_location_file, 2056, "n.loc");
+        var->subsurface_opts->superlink_junc_location_file = "j.loc";
+        var->subsurface_opts->superlink_node_location_file = "n.loc";
         if (c.junc != 0) {
             var->input->num_superlink_junc_locations = 1;
             korve_test::fill_ivec(var->input->sjunc, {c.junc});
