@@ -64,9 +64,8 @@ void track(benchmark::State& state, const std::string& map) {
     int** mask = full_mask();
     q8_options opts;
     opts.q8_fluxes = 1;
-    std::snprintf(opts.q8_segment_map_file, sizeof opts.q8_segment_map_file, "%s", map.c_str());
-    std::snprintf(opts.q8_segment_fluxes_file, sizeof opts.q8_segment_fluxes_file, "%s",
-                  "/tmp/korve_bench_q8_fluxes.out");
+    opts.q8_segment_map_file = map;
+    opts.q8_segment_fluxes_file = "/tmp/korve_bench_q8_fluxes.out";
     written.push_back("/tmp/korve_bench_q8_fluxes.out");
     q8_data_struct data;
     if (q8FluxInit(&data, &opts, mask, kSide, kSide, kCells, 1, 0, nullptr) != 0) std::abort();

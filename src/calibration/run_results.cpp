@@ -11,6 +11,7 @@
 #include "input/input_view.h"
 #include "input/options.h"
 #include "output/mass_balance.h"
+#include "output/output_options.h"
 #include "soil/soil_view.h"
 
 run_results::~run_results() {
@@ -70,7 +71,7 @@ void Add_Event_To_Calib(run_results* results, int event, int location, double pe
 void calib_event_start(main_var_struct* var) {
     if (!var->optimize) return;
     int count = 0;
-    if (var->options->in_hyd_location == 1 && var->options->optimize_sed == 0)
+    if (var->output_opts->in_hyd_location == 1 && var->options->optimize_sed == 0)
         count = input_view(var)->num_hyd_locations;
     else if (var->options->optimize_sed && input_view(var)->in_sed_loc &&
              input_view(var)->chan_sed_routing)

@@ -28,7 +28,6 @@
 #include "framework/text.h"
 #include "input/elevseries.h"
 #include "input/input_view.h"
-#include "input/options.h"
 #include "input/setup_books.h"
 #include "input/timeseries.h"
 #include "overland/pumps.h"
@@ -1162,7 +1161,7 @@ bool chan_check_output_locations(main_var_struct* var) {
     };
     const location_list lists[] = {
         {input_view(var)->num_hyd_locations, input_view(var)->hlink, input_view(var)->hnode,
-         var->options->in_hyd_location_file},
+         input_view(var)->in_hyd_location_file.c_str()},
         {input_view(var)->num_sed_locations, input_view(var)->slink, input_view(var)->snode,
          input_view(var)->in_sed_loc_file},
     };

@@ -302,6 +302,9 @@ struct channel_state {
     // groundwater source from the channel lakes per cell (made only when lake_gw_exchange is set)
     fixed_array_1d<double> lake_source;
     fixed_array_2d<double> yp_max_flood; // highest water surface per [node][link] (FLOOD_STREAM)
+    // 1 when the step keeps yp_max_flood (output's FLOOD_STREAM asks for it:
+    // chan_keep_flood_maximum)
+    int flood_stream = 0;
     fixed_array_2d<int> con_vect;        // channel connectivity per [node][link]
     fixed_array_1d<int> con_link;        // channel link of the cell, 0 if none (LINKS file)
     fixed_array_1d<int> con_node;        // channel node of the cell (LINKS file)

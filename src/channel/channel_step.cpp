@@ -139,6 +139,10 @@ void FindMaxStreamDepth(channel_state& chan) {
             if (chan.yp[n][l] > chan.yp_max_flood[n][l]) chan.yp_max_flood[n][l] = chan.yp[n][l];
 }
 
+void chan_keep_flood_maximum(main_var_struct* var, int on) {
+    var->chan->flood_stream = on;
+}
+
 void mainloop_channel_routing(main_var_struct* var) {
     if (!var->chan->clock.due(var->now, var->time_tol)) return;
     if (var->snow_opts->snow_calibrate == 1) return;
@@ -155,7 +159,7 @@ void mainloop_channel_routing(main_var_struct* var) {
     for (int l = 1; l <= var->chan->links; ++l)
         for (int n = 1; n <= var->chan->nx[l]; ++n)
             var->chan->area_old[n][l] = var->chan->area[n][l];
-    if (input_view(var)->flood_stream && var->chan->yp_max_flood == nullptr) {
+    if (var->chan->flood_stream && var->chan->yp_max_flood == nullptr) {
         // The flood maxima start from the water surface the run starts with.
         var->chan->yp_max_flood.alloc(var->chan->node_dim, var->chan->link_dim, "yp_max_flood");
         for (int l = 1; l <= var->chan->links; ++l)
@@ -247,7 +251,7 @@ void mainloop_channel_routing(main_var_struct* var) {
         (var->subsurface_opts->water_table || var->chan->stream_loss))
         book_aquifer(var);
 
-    if (input_view(var)->flood_stream && var->chan->yp_max_flood != nullptr)
+    if (var->chan->flood_stream && var->chan->yp_max_flood != nullptr)
         FindMaxStreamDepth(*var->chan);
 
     const double out =

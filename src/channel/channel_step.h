@@ -12,6 +12,9 @@ struct channel_state;
 void mainloop_channel_routing(main_var_struct* var);
 // Keeps in chan.yp_max_flood the highest water-surface elevation of every node 1..nx[link].
 void FindMaxStreamDepth(channel_state& chan);
+// Whether the step keeps the nodes' highest water surface (`yp_max_flood`): output's
+// FLOOD_STREAM asks for it, from output's derivation of its switches.
+void chan_keep_flood_maximum(main_var_struct* var, int on);
 // Adds every lake's step inflow and outflow to the run totals and clears them. Returns 1 when
 // some lake's entry was above 1e-16 before it was cleared (`volume_test`: outflow counts only
 // from a lake holding more than 1e-8 m3).

@@ -321,7 +321,6 @@ using namespace dq_build;
 #define OPT(m) dq_member<&dunveloptions::m>(#m)
 #define JOB(m) dq_member<&dunveljobcontrolrecord::m>(#m)
 #define PRECIP(m) dq_member<&dunvelprecip::m>(#m)
-#define Q8(m) dq_member<&q8_options::m>(#m)
 // A file card whose name field is x_file and whose flag is x.
 #define FILE_FLAG(w, x) file(w, OPT(x##_file), OPT(x))
 // A number card whose field is x and whose presence flag is x_given.
@@ -363,7 +362,6 @@ constexpr dq_card CATALOGUE[] = {
     NUMBER_GIVEN("flush_buffer", flush_buffer),
     flag("pause", OPT(pause)),
     flag("qout_cfs", JOB(qout_cfs)),
-    flag("stream_info", OPT(stream_info)),
     action("num_threads", act_num_threads),
     action("output_folder", hand_word<SetOutputFolder>),
     action("replace_folder", hand_word<SetOutputFolder>),
@@ -372,13 +370,9 @@ constexpr dq_card CATALOGUE[] = {
     action("time_series_file", hand_word<tsReadTSFile>),
     action("elev_series_file", hand_word<elReadESFile>),
 
-    // summary, hydrographs and location series
+    // summary, rain series and the location lists still input's (the flood maps, the other
+    // location lists, STREAM_INFO, the reservoir-model and TALF files are output's section)
     FILE_FLAG("rainfall_mmph", rainfall_mmph),
-    FILE_FLAG("in_hyd_location", in_hyd_location),
-    FILE_FLAG("in_celldepdis_location", in_celldepdis_location),
-    FILE_FLAG("in_theta_location", in_theta_location),
-    FILE_FLAG("flood_grid", flood_grid),
-    FILE_FLAG("flood_stream", flood_stream),
     file("summary", OPT(summary_file)),
 
     // map and link output
@@ -437,20 +431,6 @@ constexpr dq_card CATALOGUE[] = {
     FILE_FLAG("crop_fact_from_bruk", crop_fact_from_bruk),
     FILE_FLAG("et_demand_from_bruk", et_demand_from_bruk),
 
-    // reservoir-model flux files
-    file("q8_input", Q8(q8_input_file), Q8(q8_input)),
-    flag("q8_fluxes", Q8(q8_fluxes)),
-    file("q8_nodes_to_segs", Q8(q8_nodes_to_segs_file)),
-    file("q8_segment_map", Q8(q8_segment_map_file)),
-    file("q8_segment_fluxes", Q8(q8_segment_fluxes_file)),
-
-    // TALF data files
-    file("talf_file", OPT(talf_file)),
-    file("talf_base_grid", OPT(talf_base_grid_file)),
-    file("talf_base_stream", OPT(talf_base_stream_file)),
-    file("talf_datasetgroup", OPT(talf_datasetgroup_file)),
-    number("talf_compression", OPT(talf_compression)),
-
     // XY boundary outputs for a nested model
     flag("xybdyoutput_pts", OPT(xy_output_given)).then(act_xy_output_source, 0),
     flag("xybdyoutput_mask", OPT(xy_output_given)).then(act_xy_output_source, 1),
@@ -473,7 +453,6 @@ constexpr dq_card CATALOGUE[] = {
 #undef OPT
 #undef JOB
 #undef PRECIP
-#undef Q8
 #undef FILE_FLAG
 #undef NUMBER_GIVEN
 

@@ -176,9 +176,6 @@ template <> inline dunveljobcontrolrecord& dq_record_of<dunveljobcontrolrecord>(
 template <> inline dunvelprecip& dq_record_of<dunvelprecip>(dq_records& r) {
     return r.precip;
 }
-template <> inline q8_options& dq_record_of<q8_options>(dq_records& r) {
-    return r.options.q8;
-}
 
 template <class M> struct dq_member_traits;
 template <class R, class T> struct dq_member_traits<T R::*> {
@@ -191,7 +188,7 @@ template <auto M> void* dq_member_at(dq_records& r) {
     return &(dq_record_of<typename tr::record>(r).*M);
 }
 
-// The field handle of member M of one of the option records (or of the embedded Q8 options).
+// The field handle of member M of one of the option records or groups.
 template <auto M> constexpr dq_field dq_member(const char* name) {
     using T = typename dq_member_traits<decltype(M)>::type;
     dq_field f;

@@ -14,15 +14,13 @@
 #include "input/mapping_flags.h"
 #include "input/sed_flags.h"
 
-struct q8_options;
-
 struct input_state {
     gFILE elevation_fp;               // file of card ELEVATION, opened "r"
     gFILE watershed_mask_fp;          // file of card WATERSHED_MASK, opened "r"
-    gFILE in_hyd_location_fp;         // file of card IN_HYD_LOCATION, opened "r"
-    gFILE in_celldepdis_location_fp;  // file of card IN_CELLDEPDIS_LOCATION, opened "r"
+    gFILE in_hyd_location_fp;         // the hydrograph location list, opened "r"
+    gFILE in_celldepdis_location_fp;  // the cell depth-and-discharge location list, opened "r"
     gFILE summary_fp;                 // file of card SUMMARY, opened "w"
-    gFILE in_theta_location_fp;       // file of card IN_THETA_LOCATION, opened "r"
+    gFILE in_theta_location_fp;       // the soil-moisture location list, opened "r"
 
     int map_type = 0;  // output map format (card MAP_TYPE; 1 = GRASS ASCII)
 
@@ -170,14 +168,15 @@ struct input_state {
     // 1 would make every map and table reader take its input from the TALF file talf_input_file
     // instead of the card's file
     int talf_input = 0;
-    int flood_grid = 0; // 1 when the maximum overland flood depth map is written (card FLOOD_GRID)
-    int flood_stream = 0; // 1 when maximum stream flood depths are written (card FLOOD_STREAM)
-    char flood_grid_file[2056] = {};   // file name of card FLOOD_GRID
-    char flood_stream_file[2056] = {}; // file name of card FLOOD_STREAM
-
-    // points at the Q8 options block inside dunveloptions when card Q8_INPUT or Q8_FLUXES is given,
-    // else null
-    q8_options* q8_opts = nullptr;
+    // The location lists of output's cards IN_HYD_LOCATION, IN_CELLDEPDIS_LOCATION and
+    // IN_THETA_LOCATION, handed on by output's derivation (`input_location_lists_taken`): 1 when
+    // the list is given, and its name, which the file opening takes the quotes off.
+    int in_hyd_location = 0;
+    std::string in_hyd_location_file;
+    int in_celldepdis_location = 0;
+    std::string in_celldepdis_location_file;
+    int in_theta_location = 0;
+    std::string in_theta_location_file;
     // name of the soil-moisture and evaporation diagnostics file, set by main_openfiles
     // name of the numbered-mask output file, set to "maskmap" by read_watershed_mask
     char maskmap_file[2056] = {};

@@ -145,8 +145,9 @@ bool read_value_list(gFILE& file, const char* file_name, int& num, fixed_array_1
 } // namespace
 
 void Read_Theta_Locations(main_var_struct* var) {
-    if (var->options->in_theta_location == 0) return;
-    location_file in(var->input->in_theta_location_fp, var->options->in_theta_location_file);
+    if (var->input->in_theta_location == 0) return;
+    location_file in(var->input->in_theta_location_fp,
+                     var->input->in_theta_location_file.c_str());
     int n = 0;
     if (in.count(n) <= 0) return;
     if (var->input->inf_richards == 0) {
@@ -205,8 +206,8 @@ void Read_Theta_Locations(main_var_struct* var) {
 }
 
 void Read_Hydrograph_Locations(main_var_struct* var) {
-    if (var->options->in_hyd_location == 0) return;
-    read_value_list(var->input->in_hyd_location_fp, var->options->in_hyd_location_file,
+    if (var->input->in_hyd_location == 0) return;
+    read_value_list(var->input->in_hyd_location_fp, var->input->in_hyd_location_file.c_str(),
                     var->input->num_hyd_locations, var->input->hlink, "hlink", var->input->hnode,
                     "hnode", true);
 }
@@ -217,9 +218,9 @@ void Read_gwflux_Locations(main_var_struct* var, gFILE& file, const char* name) 
 }
 
 void Read_celldepdis_Locations(main_var_struct* var) {
-    if (var->options->in_celldepdis_location == 0) return;
+    if (var->input->in_celldepdis_location == 0) return;
     location_file in(var->input->in_celldepdis_location_fp,
-                     var->options->in_celldepdis_location_file);
+                     var->input->in_celldepdis_location_file.c_str());
     int n = 0;
     if (in.count(n) <= 0) return;
     var->input->num_celldepdis_locations = n;

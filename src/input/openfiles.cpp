@@ -91,15 +91,15 @@ bool open_surface_and_channels(main_var_struct* var) {
 
 // Rows 51 to 69: location lists and the series written at them.
 bool open_locations(main_var_struct* var) {
-    if (var->options->in_hyd_location == 1 &&
-        !open_row(var->input->in_hyd_location_fp, var->options->in_hyd_location_file, "r",
+    if (var->input->in_hyd_location == 1 &&
+        !open_row(var->input->in_hyd_location_fp, var->input->in_hyd_location_file, "r",
                   "hydrograph location"))
         return false;
     if (!run_opener(var, openfiles_slot::hyd_location_output)) return false;
     if (!run_opener(var, openfiles_slot::gwflux_locations)) return false;
     if (!run_opener(var, openfiles_slot::gwflux_location_output)) return false;
-    if (var->options->in_celldepdis_location == 1 &&
-        !open_row(var->input->in_celldepdis_location_fp, var->options->in_celldepdis_location_file,
+    if (var->input->in_celldepdis_location == 1 &&
+        !open_row(var->input->in_celldepdis_location_fp, var->input->in_celldepdis_location_file,
                   "r", "dep dis cell location"))
         return false;
     if (!run_opener(var, openfiles_slot::cell_and_basin_output)) return false;
@@ -107,8 +107,8 @@ bool open_locations(main_var_struct* var) {
     if (!run_opener(var, openfiles_slot::junction_output)) return false;
     if (!run_opener(var, openfiles_slot::node_locations)) return false;
     if (!run_opener(var, openfiles_slot::node_and_location_output)) return false;
-    if (var->options->in_theta_location == 1 &&
-        !open_row(var->input->in_theta_location_fp, var->options->in_theta_location_file, "r",
+    if (var->input->in_theta_location == 1 &&
+        !open_row(var->input->in_theta_location_fp, var->input->in_theta_location_file, "r",
                   "in_theta location"))
         return false;
     return run_opener(var, openfiles_slot::theta_location_output);

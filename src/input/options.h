@@ -5,7 +5,6 @@
 #pragma once
 
 #include "framework/gfile.h"
-#include "input/q8_options.h"
 #include "input/xy_input.h"
 #include "input/xy_output_options.h"
 
@@ -36,12 +35,6 @@ class dunveloptions {
     char rainfall_mmph_file[2056] = {};
     int rainfall_mmph = 0;
     int suppress_printing = 0;
-    char in_hyd_location_file[2056] = {};
-    char in_celldepdis_location_file[2056] = {};
-    char in_theta_location_file[2056] = {};
-    int in_hyd_location = 0;
-    int in_celldepdis_location = 0;
-    int in_theta_location = 0;
     int tpx = 0;
     int bruk = 0;
     int tpx_event_num = 0;
@@ -77,21 +70,10 @@ class dunveloptions {
     int flush_buffer_given = 0;
     int flush_buffer = 0;
     int pause = 0;
-    int flood_grid = 0;
-    char flood_grid_file[2056] = {};
-    int flood_stream = 0;
-    char flood_stream_file[2056] = {};
     int xy_ov_input = 0;
     int xy_ov_stage_input = 0;
-    char talf_file[2056] = {};
-    char talf_base_grid_file[2056] = {};
-    char talf_base_stream_file[2056] = {};
-    char talf_datasetgroup_file[2056] = {};
-    int talf_compression = 0;
-    int stream_info = 0;
     gFILE spare_fp; // a file wrapper that no operation opens
     int super_quiet = 0;
-    q8_options q8; // the Q8 flux options
     int calib_comp_data = 0;
     char calib_obs_data_file[2056] = {};
     int calib_obj_func = 0;

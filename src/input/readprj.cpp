@@ -36,17 +36,7 @@ void copy_early(main_var_struct* var) {
         var->end_time_julian =
             greg_2_jul(j.end_year, j.end_month, j.end_day, j.end_hour, j.end_minute, 0.0);
     }
-    // The Q8 inflow file is started by the next start-up row (main_q8_start).
-    if (o.q8.q8_input || o.q8.q8_fluxes) var->input->q8_opts = &o.q8;
     o.xy_input.warn_streams_unapplied();
-    if (o.flood_grid) {
-        var->input->flood_grid = 1;
-        copy_name(var->input->flood_grid_file, o.flood_grid_file);
-    }
-    if (o.flood_stream) {
-        var->input->flood_stream = 1;
-        copy_name(var->input->flood_stream_file, o.flood_stream_file);
-    }
     if (o.flush_buffer_given) {
         var->input->flush_buffer_given = 1;
         var->input->flush_buffer = o.flush_buffer;

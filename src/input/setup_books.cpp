@@ -34,6 +34,15 @@ void input_sed_options_taken(main_var_struct* var, const input_sed_cards& c, dou
     f.kin_viscosity = kin_viscosity;
 }
 
+void input_location_lists_taken(main_var_struct* var, const input_location_cards& c) {
+    var->input->in_hyd_location = c.in_hyd_location;
+    var->input->in_hyd_location_file = c.in_hyd_location_file;
+    var->input->in_celldepdis_location = c.in_celldepdis_location;
+    var->input->in_celldepdis_location_file = c.in_celldepdis_location_file;
+    var->input->in_theta_location = c.in_theta_location;
+    var->input->in_theta_location_file = c.in_theta_location_file;
+}
+
 void input_sed_classes_set(main_var_struct* var, int n) { var->input->sed_flags.num_sed_classes = n; }
 
 void input_set_chan_sed_routing(main_var_struct* var, int on) {

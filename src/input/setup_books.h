@@ -26,6 +26,18 @@ struct input_sed_cards {
 // kinematic viscosity `kin_viscosity` (m2/s) the start-up derives from it.
 void input_sed_options_taken(main_var_struct* var, const input_sed_cards& cards,
                              double kin_viscosity);
+// The location lists that output's cards name (IN_HYD_LOCATION, IN_CELLDEPDIS_LOCATION,
+// IN_THETA_LOCATION), as output's derivation hands them on: input's file opening opens them and
+// its location reader reads them.
+struct input_location_cards {
+    int in_hyd_location = 0;
+    std::string in_hyd_location_file;
+    int in_celldepdis_location = 0;
+    std::string in_celldepdis_location_file;
+    int in_theta_location = 0;
+    std::string in_theta_location_file;
+};
+void input_location_lists_taken(main_var_struct* var, const input_location_cards& cards);
 // The sediment table read: it gives n classes.
 void input_sed_classes_set(main_var_struct* var, int n);
 // The channel's set-up switches the channel sediment routing (on while a request of the cards

@@ -62,7 +62,8 @@ bool float_map(main_var_struct* var, const std::string& name, const double* valu
 
 // Step 1.
 void flood_grid(main_var_struct* var) {
-    if (!input_view(var)->flood_grid || overland_view(var)->h_max_flood == nullptr) return;
+    const output_options& o = *var->output_opts;
+    if (!o.flood_grid || overland_view(var)->h_max_flood == nullptr) return;
     if (input_view(var)->map_type == 0) {
         write_QRZ_map(var->output->flood_grid_fp, var->elapsed_min, var->map_rows, var->map_cols,
                       var->mask, overland_view(var)->h_max_flood, input_view(var)->qrz_binary_maps);
@@ -70,7 +71,7 @@ void flood_grid(main_var_struct* var) {
         return;
     }
     gFILE file;
-    if (!file.open(input_view(var)->flood_grid_file, "w") &&
+    if (!file.open(o.flood_grid_file, "w") &&
         !file.open(working_directory_name(kFloodFallbackName), "w"))
         return;
     write_double_ascii_map(file, var->mask, var->north, var->south, var->east, var->west, var->rows,
@@ -80,7 +81,7 @@ void flood_grid(main_var_struct* var) {
 
 // Step 2.
 void flood_stream(main_var_struct* var) {
-    if (!input_view(var)->flood_stream || chan_view(var)->yp_max_flood == nullptr) return;
+    if (!var->output_opts->flood_stream || chan_view(var)->yp_max_flood == nullptr) return;
     WriteLNTimeStep(var->output->flood_stream_fp, chan_view(var)->links, chan_view(var)->nx1,
                     chan_view(var)->og_nx1, chan_view(var)->ltype, 1, chan_view(var)->yp_max_flood,
                     nullptr, 0, chan_view(var)->lake2link, chan_view(var)->lake_elev);
@@ -186,7 +187,7 @@ void qrz_hydrograph(main_var_struct* var) {
     gFILE outlet;
     const bool outlet_ok = reopen_for_reading(var->output->outlet_hydro_fp, outlet);
     bool locations_ok = true;
-    if (var->options->in_hyd_location)
+    if (var->output_opts->in_hyd_location)
         locations_ok = reopen_for_reading(var->output->out_hyd_location_fp,
                                           var->output->out_hyd_location_final_fp);
     const bool qrz_open = var->output->qrz_hydro_fp.open(var->output_opts->qrz_hydro_file, "w");
@@ -254,7 +255,7 @@ void main_final_maps(main_var_struct* var) {
     }
     if (!saturated_source(var)) return;
     qrz_hydrograph(var);
-    if (input_view(var)->q8_opts != nullptr && input_view(var)->q8_opts->q8_input)
+    if (var->output_opts->q8.q8_input)
         q8FinalizeWrite(var->output->q8_inflow_fp);
     const output_options& o = *var->output_opts;
     if (o.write_ov_hotstart && !float_map(var, o.write_ov_hotstart_file, overland_view(var)->h))

@@ -111,8 +111,10 @@ const standard_map kStandardMaps[kNumStandardMaps] = {
      },
      [](main_var_struct* var) -> gFILE& { return var->output->ov_con_map_fp; }, 1020,
      "contaminant_conc"},
-    {[](const main_var_struct* var) { return input_view(var)->flood_grid != 0; },
-     [](const main_var_struct* var) -> const char* { return input_view(var)->flood_grid_file; },
+    {[](const main_var_struct* var) { return var->output_opts->flood_grid != 0; },
+     [](const main_var_struct* var) -> const char* {
+         return var->output_opts->flood_grid_file.c_str();
+     },
      [](main_var_struct* var) -> gFILE& { return var->output->flood_grid_fp; }, 1021, "flood_grid"},
     {[](const main_var_struct* var) { return var->output_opts->gw_recharge_cum != 0; },
      [](const main_var_struct* var) -> const char* { return var->output_opts->gw_recharge_cum_file.c_str(); },

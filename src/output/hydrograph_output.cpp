@@ -238,8 +238,8 @@ void ntr_write_outlet_nutrient_graphs(main_var_struct* var) {
 }
 
 void mainloop_hydrograph_output(main_var_struct* var) {
-    const q8_options* q8 = input_view(var)->q8_opts;
-    if (q8 != nullptr && q8->q8_fluxes != 0)
+    const q8_options& q8 = var->output_opts->q8;
+    if (q8.q8_fluxes != 0)
         q8TrackFlux(var->output->q8_data.get(), overland_view(var)->qx, overland_view(var)->qy,
                     input_view(var)->chan_explic, chan_view(var)->qp);
 
@@ -251,10 +251,10 @@ void mainloop_hydrograph_output(main_var_struct* var) {
             var->options->strict_julian_date != 0
                 ? var->now
                 : decimal_year(var->year, var->day_of_year, var->hour, var->minute);
-    if (q8 != nullptr && q8->q8_input != 0)
+    if (q8.q8_input != 0)
         q8WriteTimeStep(var->output->q8_inflow_fp, fractional_day(var),
                         static_cast<float>(overland_view(var)->q_outlet));
-    if (q8 != nullptr && q8->q8_fluxes != 0) q8WriteFlux(var->output->q8_data.get(), fractional_day(var));
+    if (q8.q8_fluxes != 0) q8WriteFlux(var->output->q8_data.get(), fractional_day(var));
 
     write_basin_rates(var);
     write_outlet(var);

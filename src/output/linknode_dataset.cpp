@@ -192,7 +192,7 @@ void main_write_openlinknodedatasets(main_var_struct* var) {
         write_header(var->output->chan_stage_fp, LN_STREAM_STAGE, chan_view(var)->links, t);
     if (var->output_opts->chan_velocity != 0 && input_view(var)->chan_explic != 0)
         write_header(var->output->chan_velocity_fp, LN_STREAM_VELOCITY, chan_view(var)->links, t);
-    if (input_view(var)->flood_stream != 0)
+    if (var->output_opts->flood_stream != 0)
         write_header(var->output->flood_stream_fp, LN_FLOOD_STREAM_DEPTH, chan_view(var)->links, t);
     if (var->subsurface_opts->storm_sewer != 0) {
         const int links = subsurface_view(var)->sewer.links;

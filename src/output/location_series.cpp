@@ -72,7 +72,7 @@ void end_line(FILE* fp) {
 
 void write_hyd_location_discharge(main_var_struct* var, double cfs) {
     FILE* fp = var->output->out_hyd_location_fp.get_fp();
-    if (var->options->in_hyd_location != 1 || fp == nullptr) return;
+    if (var->output_opts->in_hyd_location != 1 || fp == nullptr) return;
     put_series_time(fp, var, " ");
     for (int i = 1; chan_view(var)->qp != nullptr && i <= input_view(var)->num_hyd_locations; ++i)
         std::fprintf(fp, "%16.8lf ",
@@ -113,7 +113,7 @@ void write_gwflux_locations(main_var_struct* var, double cfs) {
 // now from the cell's own water.
 void write_cell_depth_discharge(main_var_struct* var, double cfs) {
     FILE* fp = var->output->out_celldepdis_location_fp.get_fp();
-    if (var->options->in_celldepdis_location != 1 || fp == nullptr) return;
+    if (var->output_opts->in_celldepdis_location != 1 || fp == nullptr) return;
     put_series_time(fp, var, "     ");
     const int n = overland_view(var)->h != nullptr && overland_view(var)->qx != nullptr &&
                           overland_view(var)->qy != nullptr
@@ -367,7 +367,7 @@ void write_channel_location_series(main_var_struct* var) {
 
 void write_theta_location_series(main_var_struct* var) {
     FILE* fp = var->output->out_theta_location_fp.get_fp();
-    if (var->options->in_theta_location != 1 || fp == nullptr) return;
+    if (var->output_opts->in_theta_location != 1 || fp == nullptr) return;
     put_series_time(fp, var, " ");
     const int n = input_view(var)->cell_loc != nullptr ? input_view(var)->num_theta_locations : 0;
     if (input_view(var)->inf_richards != 0) {

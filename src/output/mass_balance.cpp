@@ -16,6 +16,7 @@
 #include "input/input_view.h"
 #include "input/options.h"
 #include "output/output_messages.h"
+#include "output/output_options.h"
 #include "output/output_state.h"
 #include "output/run_report.h"
 #include "overland/bmp.h"
@@ -336,7 +337,7 @@ calib_event_figures calibration_event_figures(const main_var_struct* var) {
     e.volume =
         (sediment ? quality_view(var)->event_wash_out : var->output->discharge_vol) * e.factor;
     const bool locations =
-        sediment ? input_view(var)->in_sed_loc == 1 : var->options->in_hyd_location == 1;
+        sediment ? input_view(var)->in_sed_loc == 1 : var->output_opts->in_hyd_location == 1;
     if (locations && chan_view(var)->qp_loc != nullptr && chan_view(var)->vol_loc != nullptr)
         e.locations =
             sediment ? input_view(var)->num_sed_locations : input_view(var)->num_hyd_locations;

@@ -59,13 +59,13 @@ void output_open_hydrographs(main_var_struct* var) {
     }
 }
 
+// The messages name a location list as input opened it, without its quotes.
 void output_open_hyd_location_series(main_var_struct* var) {
-    const dunveloptions& o = *var->options;
     output_options& out = *var->output_opts;
     // The message's name is taken before the opening takes the quotes off it.
-    if (o.in_hyd_location == 1)
+    if (out.in_hyd_location == 1)
         open_coded(var->output->out_hyd_location_fp, out.out_hyd_location_file, ERR_HYD_LOCATION_OUT,
-                   std::string(out.out_hyd_location_file), o.in_hyd_location_file);
+                   std::string(out.out_hyd_location_file), input_view(var)->in_hyd_location_file);
 }
 
 void output_open_gwflux_location_series(main_var_struct* var) {
@@ -81,10 +81,10 @@ void output_open_cell_and_basin_series(main_var_struct* var) {
     dunveloptions& o = *var->options;
     output_options& oo = *var->output_opts;
     output_state& out = *var->output;
-    if (o.in_celldepdis_location == 1 &&
+    if (oo.in_celldepdis_location == 1 &&
         !open_coded(out.out_celldepdis_location_fp, oo.out_celldepdis_location_file,
                     ERR_HYD_LOCATION_OUT, std::string(oo.out_celldepdis_location_file),
-                    o.in_celldepdis_location_file))
+                    input_view(var)->in_celldepdis_location_file))
         return;
     if (oo.runoff_mmph == 1 && !open_option_file(out.runoff_mmph_fp, oo.runoff_mmph_file, "w",
                                                  "optional runoff hydrograph in mm per hour"))
@@ -119,27 +119,27 @@ void output_open_node_and_location_series(main_var_struct* var) {
         !open_option_file(out.lake_output_fp, lake_output, "w", "lake output"))
         return;
     quality_options& qo = *var->quality_opts;
+    const std::string& hyd_locations = input_view(var)->in_hyd_location_file;
     if (qo.out_dep_location == 1 &&
         !open_coded(out.out_dep_location_fp, qo.out_dep_location_file, ERR_DEP_LOCATION_OUT,
-                    qo.out_dep_location_file, o.in_hyd_location_file))
+                    qo.out_dep_location_file, hyd_locations))
         return;
     if (quality_view(var)->out_con_location == 1 &&
         !open_coded(out.out_con_location_fp, qo.out_con_location_file, ERR_CON_LOCATION_OUT,
-                    qo.out_con_location_file, o.in_hyd_location_file))
+                    qo.out_con_location_file, hyd_locations))
         return;
     if (quality_view(var)->out_mass_location == 1)
         open_coded(out.out_mass_location_fp, qo.out_mass_location_file, ERR_CON_LOCATION_OUT,
-                   qo.out_mass_location_file, o.in_hyd_location_file);
+                   qo.out_mass_location_file, hyd_locations);
 }
 
 void output_open_theta_location_series(main_var_struct* var) {
-    dunveloptions& o = *var->options;
     output_options& oo = *var->output_opts;
-    if (o.in_theta_location != 1 ||
+    if (oo.in_theta_location != 1 ||
         var->output->out_theta_location_fp.open(oo.out_theta_location_file, "w"))
         return;
     // The message names the file as the name reads once its quotes are gone.
-    errptr.name = o.in_theta_location_file;
+    errptr.name = input_view(var)->in_theta_location_file;
     errptr.file = oo.out_theta_location_file + " (out_theta_location_file)";
     raise_error(ERR_THETA_LOCATION_OUT);
 }
@@ -170,8 +170,8 @@ void output_open_channel_series(main_var_struct* var) {
     if (o.chan_velocity && !open_option_file(out.chan_velocity_fp, o.chan_velocity_file, "w",
                                              "output channel velocity"))
         return;
-    if (input_view(var)->flood_stream) {
-        std::string flood = input_view(var)->flood_stream_file;
+    if (o.flood_stream) {
+        std::string flood = o.flood_stream_file;
         if (!open_option_file(out.flood_stream_fp, flood, "w", "output flood stream stage")) return;
     }
     if (o.chan_sed_flux)

@@ -2,15 +2,18 @@
 
 #include <cstdio>
 
+#include "channel/channel_step.h"
 #include "channel/channel_view.h"
 #include "framework/errors.h"
 #include "framework/run_state.h"
 #include "input/cards.h"
 #include "input/input_view.h"
 #include "input/options.h"
+#include "input/setup_books.h"
 #include "output/output_messages.h"
 #include "output/output_options.h"
 #include "output/output_state.h"
+#include "overland/routing.h"
 #include "quality/quality_options.h"
 #include "quality/quality_view.h"
 #include "snow/snow_options.h"
@@ -20,19 +23,22 @@
 template <> inline output_options& dq_record_of<output_options>(dq_records& r) {
     return *static_cast<output_options*>(r.group[dq_group_output]);
 }
+template <> inline q8_options& dq_record_of<q8_options>(dq_records& r) {
+    return dq_record_of<output_options>(r).q8;
+}
 
 namespace {
 
 using namespace dq_build;
 
 #define OUT(m) dq_member<&output_options::m>(#m)
+#define Q8(m) dq_member<&q8_options::m>(#m)
 // A file card whose name field is x_file and whose flag is x.
 #define FILE_FLAG(w, x) file(w, OUT(x##_file), OUT(x))
 
 constexpr dq_card CARDS[] = {
-    // summary, hydrographs and location series (the location lists, SUMMARY, RAINFALL_MMPH,
-    // FLOOD_GRID and FLOOD_STREAM are input's cards; OUT_WELL_LOCATION, IN_GWFLUX_LOCATION and
-    // the sewer location lists are subsurface's)
+    // hydrographs, location series and flood maxima (SUMMARY and RAINFALL_MMPH are input's
+    // cards; OUT_WELL_LOCATION, IN_GWFLUX_LOCATION and the sewer location lists are subsurface's)
     FILE_FLAG("sig_outlet_hydro", sig_outlet_hydro),
     FILE_FLAG("qrz_hydro", qrz_hydro),
     FILE_FLAG("runoff_mmph", runoff_mmph),
@@ -42,6 +48,11 @@ constexpr dq_card CARDS[] = {
     FILE_FLAG("daily_output", daily_output),
     FILE_FLAG("write_ov_hotstart", write_ov_hotstart),
     FILE_FLAG("write_sm_hotstart", write_sm_hotstart),
+    FILE_FLAG("in_hyd_location", in_hyd_location),
+    FILE_FLAG("in_celldepdis_location", in_celldepdis_location),
+    FILE_FLAG("in_theta_location", in_theta_location),
+    FILE_FLAG("flood_grid", flood_grid),
+    FILE_FLAG("flood_stream", flood_stream),
     file("outlet_hydro", OUT(outlet_hydro_file)),
     file("cell_hydro", OUT(cell_hydro_file)),
     file("out_hyd_location", OUT(out_hyd_location_file)),
@@ -79,9 +90,27 @@ constexpr dq_card CARDS[] = {
     number("x_freq", OUT(x_freq)),
     number("xwin_width", OUT(xwin_width)),
     number("xwin_height", OUT(xwin_height)),
+
+    // the channel's extremes on the screen
+    flag("stream_info", OUT(stream_info)),
+
+    // reservoir-model flux files
+    file("q8_input", Q8(q8_input_file), Q8(q8_input)),
+    flag("q8_fluxes", Q8(q8_fluxes)),
+    file("q8_nodes_to_segs", Q8(q8_nodes_to_segs_file)),
+    file("q8_segment_map", Q8(q8_segment_map_file)),
+    file("q8_segment_fluxes", Q8(q8_segment_fluxes_file)),
+
+    // TALF data files
+    file("talf_file", OUT(talf_file)),
+    file("talf_base_grid", OUT(talf_base_grid_file)),
+    file("talf_base_stream", OUT(talf_base_stream_file)),
+    file("talf_datasetgroup", OUT(talf_datasetgroup_file)),
+    number("talf_compression", OUT(talf_compression)),
 };
 
 #undef OUT
+#undef Q8
 #undef FILE_FLAG
 
 constexpr dq_card_section SECTION{dq_group_output, CARDS, dq_reset_group<output_options>,
@@ -147,8 +176,8 @@ const output_card_need kNeeds[] = {
      [](const main_var_struct* var) { return var->output_opts->gw_recharge_inc != 0; }, infiltration,
      output_msg::kNeedsInfiltration},
     {"IN_THETA_LOCATION",
-     [](const main_var_struct* var) { return var->options->in_theta_location != 0; }, infiltration,
-     output_msg::kNeedsInfiltration},
+     [](const main_var_struct* var) { return var->output_opts->in_theta_location != 0; },
+     infiltration, output_msg::kNeedsInfiltration},
     {"WRITE_SM_HOTSTART",
      [](const main_var_struct* var) { return var->output_opts->write_sm_hotstart != 0; }, infiltration,
      output_msg::kNeedsInfiltration},
@@ -197,6 +226,19 @@ void output_derive_switches(main_var_struct* var) {
     out.xsurf = o.xsurf;
     out.xwin_width = o.xwin_width;
     out.xwin_height = o.xwin_height;
+    // The flood maps need the maxima that overland and the channel keep while they route.
+    ov_keep_flood_maximum(var, o.flood_grid);
+    chan_keep_flood_maximum(var, o.flood_stream);
+    // The location lists are opened and read by input, whose readers the channel set-up and the
+    // reading order share.
+    input_location_cards lists;
+    lists.in_hyd_location = o.in_hyd_location;
+    lists.in_hyd_location_file = o.in_hyd_location_file;
+    lists.in_celldepdis_location = o.in_celldepdis_location;
+    lists.in_celldepdis_location_file = o.in_celldepdis_location_file;
+    lists.in_theta_location = o.in_theta_location;
+    lists.in_theta_location_file = o.in_theta_location_file;
+    input_location_lists_taken(var, lists);
 }
 
 namespace {

@@ -1,6 +1,7 @@
-// Output's cards: the entries of the summary, hydrograph, location-series, map and link-output
-// cards, which store into output's option group (output/output_options.h), and the switches a
-// run derives from them. The run installs the section into the card table.
+// Output's cards: the entries of the hydrograph, location-series, flood, map and link-output,
+// plot-window, reservoir-model and TALF cards, which store into output's option group
+// (output/output_options.h), and the switches a run derives from them. The run installs the
+// section into the card table.
 // Also the start-up refusal of output cards whose per-cell arrays the run does not allocate: an
 // output must never read an array that its process did not create. Called by the start-up chain
 // once the options are in the run state (before any output file is opened).
@@ -14,7 +15,8 @@ struct dq_card_section;
 const dq_card_section& output_card_section();
 // Sets the output state's map switches from the option group and the job record: the
 // infiltration-rate maps need an infiltration method, the channel-discharge maps explicit
-// channel routing.
+// channel routing. Hands overland and the channel the keeping of the flood maxima that
+// FLOOD_GRID and FLOOD_STREAM write, and input the location lists it opens and reads.
 void output_derive_switches(main_var_struct* var);
 // Tests the plot window's settings when the window is asked for (XWINDOWS), at their place in
 // the consistency checks (input/checks), which call it: a setting that makes the run impossible

@@ -2,10 +2,14 @@
 // entries of those cards are output's card section, output/output_cards). The run-state record
 // holds it as `var->output_opts`; every reading of the project starts it afresh. What a run
 // derives from these cards (the infiltration-rate and channel-discharge map switches, the plot
-// window's settings that its start-up check may switch off) is in the output state.
+// window's settings that its start-up check may switch off) is in the output state; whether the
+// flood maxima are kept is overland's and the channel's, and the location lists that input opens
+// and reads are input's, each handed over by output's derive.
 #pragma once
 
 #include <string>
+
+#include "output/q8_options.h"
 
 // Field names follow the cards as in input's option record: card X sets the flag `x`, its file
 // name `x_file` and a number `x` with the presence flag `x_given`. File names are empty when the
@@ -21,8 +25,14 @@ struct output_options {
     std::string qrz_hydro_file;
     std::string cell_hydro_file;
 
-    // location series: the lists are input's cards (its location reader reads them), the
-    // series written for them are output's
+    // location series: the lists that input opens and its location reader reads, as output's
+    // derive hands them on (see output_cards), and the series written at them
+    int in_hyd_location = 0;
+    std::string in_hyd_location_file;
+    int in_celldepdis_location = 0;
+    std::string in_celldepdis_location_file;
+    int in_theta_location = 0;
+    std::string in_theta_location_file;
     std::string out_hyd_location_file;
     std::string out_gwflux_location_file;
     std::string out_celldepdis_location_file;
@@ -34,7 +44,11 @@ struct output_options {
     std::string overland_wse_file;
     std::string overland_wse_location_file;
 
-    // end-of-run files
+    // end-of-run files; the flood maxima are kept by overland and channel when these ask
+    int flood_grid = 0;
+    std::string flood_grid_file;
+    int flood_stream = 0;
+    std::string flood_stream_file;
     int fyssi = 0;
     std::string fyssi_file;
     int daily_output = 0;
@@ -85,4 +99,18 @@ struct output_options {
     int x_freq = -1;
     int xwin_width = 1000;
     int xwin_height = 660;
+
+    // the channel's highest and lowest water surface and largest discharge on the screen with
+    // every progress line
+    int stream_info = 0;
+
+    // the reservoir-model flux files
+    q8_options q8;
+
+    // TALF data files: no step reads them
+    std::string talf_file;
+    std::string talf_base_grid_file;
+    std::string talf_base_stream_file;
+    std::string talf_datasetgroup_file;
+    int talf_compression = 0;
 };

@@ -8,6 +8,7 @@
 #include "input/input_view.h"
 #include "input/options.h"
 #include "output/output_messages.h"
+#include "output/output_options.h"
 #include "output/output_state.h"
 #include "overland/overland_view.h"
 #include "soil/soil_view.h"
@@ -76,7 +77,7 @@ void mainloop_trap_hyd_peak(main_var_struct* var) {
         var->output->peak_date.second = var->second;
         var->output->peak_time = var->now;
     }
-    if (var->optimize == 0 || var->options->in_hyd_location == 0 ||
+    if (var->optimize == 0 || var->output_opts->in_hyd_location == 0 ||
         input_view(var)->chan_explic == 0 || var->options->optimize_sed != 0 ||
         chan_view(var)->qp == nullptr || chan_view(var)->qp_loc == nullptr)
         return;
@@ -100,7 +101,7 @@ void mainloop_screen_output(main_var_struct* var) {
         std::fflush(stdout);
         var->output->flush_count = 0;
     }
-    if (var->options->stream_info != 0) {
+    if (var->output_opts->stream_info != 0) {
         find_channel_extremes(var);
         std::printf(output_msg::kMaxYp, var->output->max_yp_node, var->output->max_yp_link,
                     var->output->max_yp);

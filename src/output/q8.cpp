@@ -9,10 +9,10 @@
 #include "framework/size_limits.h"
 #include "framework/text.h"
 #include "input/grass_map.h"
-#include "input/input_view.h"
 #include "input/input_util.h"
 #include "input/options.h"
 #include "output/output_messages.h"
+#include "output/output_options.h"
 #include "output/output_state.h"
 
 using input_util::format;
@@ -135,14 +135,14 @@ void list_edge_faces(q8_data_struct& data, int** mask, int rows, int cols) {
 } // namespace
 
 void main_q8_start(main_var_struct* var) {
-    const q8_options* q8 = input_view(var)->q8_opts;
-    if (q8 == nullptr || !q8->q8_input) return;
+    const q8_options& q8 = var->output_opts->q8;
+    if (!q8.q8_input) return;
     if (var->job->map_type == 4) {
-        q8InitializeWrite_x(q8->q8_input_file);
+        q8InitializeWrite_x(q8.q8_input_file.c_str());
         return;
     }
-    if (!q8InitializeWrite(var->output->q8_inflow_fp, q8->q8_input_file))
-        stop_run(format(output_msg::kQ8InflowOpen, q8->q8_input_file));
+    if (!q8InitializeWrite(var->output->q8_inflow_fp, q8.q8_input_file.c_str()))
+        stop_run(format(output_msg::kQ8InflowOpen, q8.q8_input_file.c_str()));
 }
 
 void q8FluxFree(q8_data_struct** p) {
@@ -178,10 +178,11 @@ int q8FluxInit(q8_data_struct* data, const q8_options* options, int** mask, int 
     data->num_pairs = 0;
     data->track_count = 0;
     bool have_map = false, have_list = false, bad = false;
-    if (!read_segment_map(*data, options->q8_segment_map_file, mask, rows, cols, num_cells, quiet,
-                          have_map))
+    if (!read_segment_map(*data, options->q8_segment_map_file.c_str(), mask, rows, cols,
+                          num_cells, quiet, have_map))
         return -1;
-    if (!read_segment_list(*data, options->q8_nodes_to_segs_file, links, nx, have_list, bad))
+    if (!read_segment_list(*data, options->q8_nodes_to_segs_file.c_str(), links, nx, have_list,
+                           bad))
         return -1;
     if (bad) {
         raise_error(ERR_Q8_BAD_SEGMENT);
@@ -191,7 +192,7 @@ int q8FluxInit(q8_data_struct* data, const q8_options* options, int** mask, int 
         report_error(ERR_WARN_Q8_FLUX_NO_SEGMENTS, "", "");
         return 0;
     }
-    if (!data->flux_fp.open(options->q8_segment_fluxes_file, "w")) {
+    if (!data->flux_fp.open(options->q8_segment_fluxes_file.c_str(), "w")) {
         errptr.file = options->q8_segment_fluxes_file;
         raise_error(ERR_Q8_FLUX_FILE_OPEN);
         return -1;

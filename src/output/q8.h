@@ -9,7 +9,7 @@
 
 #include "framework/fixed_array.h"
 #include "framework/gfile.h"
-#include "input/q8_options.h"
+#include "output/q8_options.h"
 
 class main_var_struct;
 

@@ -344,10 +344,11 @@ void inputs_and_outputs(const main_var_struct* var, const report_out& out) {
     out("\n THE FOLLOWING INPUTS WERE READ:\n");
     out("A QRZ Project File was used.\n");
     out("Floating point GRASS maps were read.\n");
-    if (var->options->in_hyd_location) out("Locations where discharge hydrographs are to be written.\n");
+    if (var->output_opts->in_hyd_location)
+        out("Locations where discharge hydrographs are to be written.\n");
     if (var->subsurface_opts->in_gwflux_location)
         out("Point stream/groundwater fluxes were written.\n");
-    if (var->options->in_celldepdis_location) out("cell depth, discharge were written.\n");
+    if (var->output_opts->in_celldepdis_location) out("cell depth, discharge were written.\n");
     out("\n THE FOLLOWING PROCESSES WERE SIMULATED:\n");
     struct flagged_line {
         bool on;
@@ -411,7 +412,7 @@ void inputs_and_outputs(const main_var_struct* var, const report_out& out) {
         var->hyd_interval);
     const flagged_line files[] = {
         {true, "     hydrograph at the catchment outlet.\n"},
-        {var->options->in_hyd_location != 0, "     hydrographs at selected locations.\n"},
+        {var->output_opts->in_hyd_location != 0, "     hydrographs at selected locations.\n"},
         {erosion, "     sediment outflow at the catchment outlet.\n"},
         {input_view(var)->in_sed_loc != 0, "     sediment hydrographs at selected locations.\n"},
         {var->subsurface_opts->superlink_junc_flow != 0,

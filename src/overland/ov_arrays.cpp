@@ -2,8 +2,6 @@
 
 #include "framework/cell_alloc.h"
 #include "framework/run_state.h"
-#include "input/input_view.h"
-#include "input/options.h"
 #include "overland/overland_options.h"
 #include "overland/overland_state.h"
 #include "soil/soil_event.h"
@@ -15,7 +13,7 @@ using cell_alloc::vec;
 void alloc_overland_arrays(main_var_struct* var) {
     const int n = var->num_cells;
     var->ov->h.alloc_once(n, "h");
-    if (input_view(var)->flood_grid) var->ov->h_max_flood.alloc_once(n, "h_max_flood");
+    if (var->ov->flood_grid) var->ov->h_max_flood.alloc_once(n, "h_max_flood");
     var->ov->h_old.alloc_once(n, "h_old");
     var->ov->hold_ov.alloc_once(n, "hold_ov");
     soil_alloc_surface_exchange(var, n);

@@ -66,6 +66,8 @@ struct overland_state {
     fixed_array_1d<double> hdummy;      // per-cell vector
     fixed_array_1d<double> qdummy;      // per-cell vector
     fixed_array_1d<double> h_max_flood; // maximum overland flood depth
+    // 1 when the step keeps h_max_flood (output's FLOOD_GRID asks for it: ov_keep_flood_maximum)
+    int flood_grid = 0;
     // 1 when some cell outside lakes holds more than 1e-16 m of water (set by the overland step)
     int ov_water_present = 0;
     // 1 when some cell outside lakes has a face discharge above 1e-16 (set by the overland step)

@@ -173,6 +173,10 @@ void FindMaxGridDepth(const double* depth, double* max_depth, int n) {
         if (depth[i] > max_depth[i]) max_depth[i] = depth[i];
 }
 
+void ov_keep_flood_maximum(main_var_struct* var, int on) {
+    var->ov->flood_grid = on;
+}
+
 void mainloop_overland_routing(main_var_struct* var) {
     if (!var->ov->clock.due(var->now, var->time_tol)) return;
 
@@ -197,7 +201,7 @@ void mainloop_overland_routing(main_var_struct* var) {
         // A scheme that stopped the run returns -1, which is no volume to book.
         if (!stop_before && errptr.stop) outvol = 0.0;
         const int n = var->num_cells;
-        if (input_view(var)->flood_grid && var->ov->h_max_flood)
+        if (var->ov->flood_grid && var->ov->h_max_flood)
             FindMaxGridDepth(var->ov->h, var->ov->h_max_flood, n);
         var->ov->ov_alternate = var->ov->ov_alternate == 1 ? 2 : 1;
         if (input_view(var)->chan_explic == 0) {

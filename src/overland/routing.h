@@ -15,6 +15,9 @@ void mainloop_overland_routing(main_var_struct* var);
 void erode(main_var_struct* var, double dt);
 // max_depth[i] := depth[i] where depth[i] is larger, for i = 1..n.
 void FindMaxGridDepth(const double* depth, double* max_depth, int n);
+// Whether the cells' flood-depth maximum (`h_max_flood`) is made and kept: output's FLOOD_GRID
+// map asks for it, from output's derivation of its switches.
+void ov_keep_flood_maximum(main_var_struct* var, int on);
 
 // The outlet's discharge (`q_outlet`, m3/s) and volume (`discharge_vol_sum` over the event,
 // `tot_discharge_vol` over the run) are the overland's; the channel step, whose outlet it is

@@ -24,6 +24,7 @@
 #include "input/readprj.h"
 #include "output/location_series.h"
 #include "output/mass_balance.h"
+#include "output/output_options.h"
 #include "output/output_state.h"
 #include "output/q8.h"
 #include "overland/bmp.h"
@@ -114,7 +115,7 @@ void nutrient_startup(main_var_struct* var) {
 void q8_flux_startup(main_var_struct* var) {
     q8_record_make(var);
     const bool network = var->input->chan_explic != 0 && var->chan->nx != nullptr;
-    (void)q8FluxInit(var->output->q8_data.get(), var->input->q8_opts, var->mask, var->rows,
+    (void)q8FluxInit(var->output->q8_data.get(), &var->output_opts->q8, var->mask, var->rows,
                      var->cols, var->num_cells, var->toolbox_mode, network ? var->chan->links : 0,
                      network ? static_cast<const int*>(var->chan->nx) : nullptr);
 }
@@ -183,7 +184,7 @@ constexpr read_row kReadingOrder[] = {
      after_row::stop_test},
     {[](R var) { return var.quality->ov_con_trans != 0; }, Read_Overland_Contaminants,
      after_row::stop_test},
-    {[](R var) { return var.options->in_theta_location == 1; }, Read_Theta_Locations,
+    {[](R var) { return var.input->in_theta_location == 1; }, Read_Theta_Locations,
      after_row::stop_test},
     {[](R var) { return var.overland_opts->ov_bmp != 0; }, Read_BMPs, after_row::stop_test},
     {nullptr, note_chan_sed_request, after_row::go_on},
@@ -210,7 +211,7 @@ constexpr read_row kReadingOrder[] = {
      open_drain_output, after_row::stop_test},
     {[](R var) { return var.quality_opts->nutrients && var.quality_opts->soil_con_trans; },
      ntr_soil_startup, after_row::go_on},
-    {[](R var) { return var.input->q8_opts != nullptr && var.input->q8_opts->q8_fluxes != 0; },
+    {[](R var) { return var.output_opts->q8.q8_fluxes != 0; },
      q8_flux_startup, after_row::stop_test},
 };
 

@@ -843,7 +843,7 @@ TEST_F(ChanTest, GridStreamFilePlacesNodesOnCells) {
 TEST_F(ChanTest, OutputLocationsMustBeComputationalNodes) {
     read(chan_file(1, 3, "CONNECT 1 0 0\n", trapezoid_link(1)));
     ASSERT_EQ(errptr.stop, 0);
-    std::snprintf(var->options->in_hyd_location_file, sizeof var->options->in_hyd_location_file, "hyd.loc");
+    var->input->in_hyd_location_file = "hyd.loc";
     std::snprintf(var->input->in_sed_loc_file, sizeof var->input->in_sed_loc_file, "sed.loc");
     var->input->hlink.alloc(2, "hlink");
     var->input->hnode.alloc(2, "hnode");

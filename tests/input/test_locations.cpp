@@ -22,6 +22,15 @@ using korve_test::write_file;
 
 namespace {
 
+// Puts a file name into a list's name field, a text array or a string.
+using name_setter = std::function<void(const std::string&)>;
+name_setter into(char* field) {
+    return [field](const std::string& p) { std::strcpy(field, p.c_str()); };
+}
+name_setter into(std::string& field) {
+    return [&field](const std::string& p) { field = p; };
+}
+
 class Locations : public OutputTest {
   protected:
     void SetUp() override {
@@ -33,19 +42,20 @@ class Locations : public OutputTest {
         delete var;
         OutputTest::TearDown();
     }
-    // Writes `text` to a location file, names it in `name_field` and opens it into `fp`.
-    std::string give(gFILE& fp, char* name_field, const std::string& text) {
+    // Writes `text` to a location file, names it through `name` and opens it into `fp`.
+    std::string give(gFILE& fp, const name_setter& name, const std::string& text) {
         const std::string p = path("loc.txt");
         write_file(p, text);
-        std::strcpy(name_field, p.c_str());
+        name(p);
         EXPECT_TRUE(fp.open(p, "r"));
         return p;
     }
     void theta(const std::string& text, int richards = 0) {
-        var->options->in_theta_location = 1;
+        var->input->in_theta_location = 1;
         var->input->inf_richards = richards;
         var->input->richards_node_count = 6;
-        name = give(var->input->in_theta_location_fp, var->options->in_theta_location_file, text);
+        name =
+            give(var->input->in_theta_location_fp, into(var->input->in_theta_location_file), text);
     }
     run_record* var = nullptr;
     std::string name;
@@ -92,7 +102,7 @@ TEST_F(Locations, EmptyAndZeroCounts) {
     EXPECT_NE(var->input->cell_num_2, nullptr);
     EXPECT_EQ(errptr.stop, 0);
     // A card that is off reads nothing.
-    var->options->in_hyd_location = 0;
+    var->input->in_hyd_location = 0;
     Read_Hydrograph_Locations(var);
     EXPECT_EQ(var->input->hlink, nullptr);
 }
@@ -161,8 +171,8 @@ TEST_F(Locations, ChannelAndSewerLists) {
     subsurface_options& so = *var->subsurface_opts;
     subsurface_state& ss = *var->subsurface;
     const std::vector<list_case> cases = {
-        {&var->options->in_hyd_location, &var->input->in_hyd_location_fp,
-         [&](const std::string& p) { std::strcpy(var->options->in_hyd_location_file, p.c_str()); },
+        {&var->input->in_hyd_location, &var->input->in_hyd_location_fp,
+         [&](const std::string& p) { var->input->in_hyd_location_file = p; },
          [&] { Read_Hydrograph_Locations(var); }, &var->input->num_hyd_locations,
          &var->input->hlink, &var->input->hnode, true},
         {&so.in_gwflux_location, &ss.in_gwflux_location_fp,
@@ -208,17 +218,17 @@ TEST_F(Locations, ChannelAndSewerLists) {
     // A list that ends early is refused the same way, and its file stays open.
     errptr = err_struct();
     var->input->in_hyd_location_fp.close();
-    give(var->input->in_hyd_location_fp, var->options->in_hyd_location_file, "2\n5 3\n7\n");
+    give(var->input->in_hyd_location_fp, into(var->input->in_hyd_location_file), "2\n5 3\n7\n");
     const std::string out = captured([&] { Read_Hydrograph_Locations(var); });
-    EXPECT_EQ(out, "End of file reached in file " + std::string(var->options->in_hyd_location_file) +
+    EXPECT_EQ(out, "End of file reached in file " + var->input->in_hyd_location_file +
                        ", exiting\n\n");
     EXPECT_EQ(errptr.stop, 1);
     EXPECT_TRUE(var->input->in_hyd_location_fp);
 }
 
 TEST_F(Locations, CellDepthAndDischarge) {
-    var->options->in_celldepdis_location = 1;
-    give(var->input->in_celldepdis_location_fp, var->options->in_celldepdis_location_file,
+    var->input->in_celldepdis_location = 1;
+    give(var->input->in_celldepdis_location_fp, into(var->input->in_celldepdis_location_file),
          "4\n2 3\n1 3\n2 3\n1 1\n");
     const std::string out = captured([&] { Read_celldepdis_Locations(var); });
     EXPECT_EQ(out, "2  3   4 \n2  3   4 \n1  1   1 \n");
@@ -230,7 +240,7 @@ TEST_F(Locations, CellDepthAndDischarge) {
     EXPECT_EQ(var->input->celcolloc[2], 3);
     EXPECT_FALSE(var->input->in_celldepdis_location_fp);
 
-    give(var->input->in_celldepdis_location_fp, var->options->in_celldepdis_location_file,
+    give(var->input->in_celldepdis_location_fp, into(var->input->in_celldepdis_location_file),
          "1\n2 9\n");
     const std::string bad = captured([&] { Read_celldepdis_Locations(var); });
     EXPECT_NE(bad.find("Error: record 1 of location file " + name), std::string::npos) << bad;
@@ -241,7 +251,7 @@ TEST_F(Locations, SedigraphEcho) {
     var->input->in_sed_loc = 1;
     gFILE in, out; // the sediment start-up's files, which quality hands to the reader
     ASSERT_TRUE(out.open(path("sed.out"), "w"));
-    give(in, var->input->in_sed_loc_file, "2\n5 3\n17 1\n");
+    give(in, into(var->input->in_sed_loc_file), "2\n5 3\n17 1\n");
     // Without channel sediment routing nothing is read or echoed.
     Read_Sedograph_Locations(var, in, out.get_fp());
     EXPECT_EQ(var->input->num_sed_locations, 0);
@@ -249,7 +259,7 @@ TEST_F(Locations, SedigraphEcho) {
     Read_Sedograph_Locations(var, in, out.get_fp());
     EXPECT_EQ(var->input->num_sed_locations, 2);
     EXPECT_FALSE(in);
-    give(in, var->input->in_sed_loc_file, "0\n");
+    give(in, into(var->input->in_sed_loc_file), "0\n");
     Read_Sedograph_Locations(var, in, out.get_fp());
     out.close();
     EXPECT_EQ(read_file(path("sed.out")), "2\n   5    3\n  17    1\n0\n");

@@ -14,6 +14,7 @@
 #include "forcing/forcing_state.h"
 #include "golden_messages.h"
 #include "input/input_state.h"
+#include "output/output_cards.h"
 #include "output/output_options.h"
 #include "output/output_state.h"
 #include "input/openfiles.h"
@@ -40,6 +41,14 @@ void set(std::string& field, const std::string& s) {
 }
 template <std::size_t N> void set(char (&field)[N], const std::string& s) {
     std::snprintf(field, N, "%s", s.c_str());
+}
+
+// A location list given on output's card, handed to input by output's derivation as a run does.
+void set_list(main_var_struct& var, int output_options::*given, std::string output_options::*file,
+              const std::string& name) {
+    var.output_opts.get()->*given = 1;
+    var.output_opts.get()->*file = name;
+    output_derive_switches(&var);
 }
 
 class OpenFiles : public RunStateTest {
@@ -402,14 +411,14 @@ TEST_F(OpenFiles, EachFailingRowStopsWithItsRoleAndName) {
          ERR_OPEN_FILE, "channel depth", M + ".dht"},
         {"hydrograph locations",
          [&](main_var_struct& var) {
-             var.options->in_hyd_location = 1;
-             set(var.options->in_hyd_location_file, M);
+             set_list(var, &output_options::in_hyd_location,
+                      &output_options::in_hyd_location_file, M);
          },
          ERR_OPEN_FILE, "hydrograph location", M},
         {"hydrograph location output",
          [&](main_var_struct& var) {
-             var.options->in_hyd_location = 1;
-             set(var.options->in_hyd_location_file, ok_in);
+             set_list(var, &output_options::in_hyd_location,
+                      &output_options::in_hyd_location_file, ok_in);
              set(var.output_opts->out_hyd_location_file, B);
          },
          ERR_HYD_LOCATION_OUT, B, ok_in},
@@ -428,14 +437,14 @@ TEST_F(OpenFiles, EachFailingRowStopsWithItsRoleAndName) {
          ERR_HYD_LOCATION_OUT, B, ok_in},
         {"depth and discharge cell locations",
          [&](main_var_struct& var) {
-             var.options->in_celldepdis_location = 1;
-             set(var.options->in_celldepdis_location_file, M);
+             set_list(var, &output_options::in_celldepdis_location,
+                      &output_options::in_celldepdis_location_file, M);
          },
          ERR_OPEN_FILE, "dep dis cell location", M},
         {"depth and discharge cell output",
          [&](main_var_struct& var) {
-             var.options->in_celldepdis_location = 1;
-             set(var.options->in_celldepdis_location_file, ok_in);
+             set_list(var, &output_options::in_celldepdis_location,
+                      &output_options::in_celldepdis_location_file, ok_in);
              set(var.output_opts->out_celldepdis_location_file, B);
          },
          ERR_HYD_LOCATION_OUT, B, ok_in},
@@ -494,7 +503,7 @@ TEST_F(OpenFiles, EachFailingRowStopsWithItsRoleAndName) {
         {"depth location output",
          [&](main_var_struct& var) {
              var.quality_opts->out_dep_location = 1;
-             set(var.options->in_hyd_location_file, ok_in);
+             set(var.input->in_hyd_location_file, ok_in);
              set(var.quality_opts->out_dep_location_file, B);
          },
          ERR_DEP_LOCATION_OUT, B, ok_in},
@@ -507,20 +516,20 @@ TEST_F(OpenFiles, EachFailingRowStopsWithItsRoleAndName) {
         {"mass location output",
          [&](main_var_struct& var) {
              var.quality->out_mass_location = 1;
-             set(var.options->in_hyd_location_file, ok_in);
+             set(var.input->in_hyd_location_file, ok_in);
              set(var.quality_opts->out_mass_location_file, B);
          },
          ERR_CON_LOCATION_OUT, B, ok_in},
         {"theta locations",
          [&](main_var_struct& var) {
-             var.options->in_theta_location = 1;
-             set(var.options->in_theta_location_file, M);
+             set_list(var, &output_options::in_theta_location,
+                      &output_options::in_theta_location_file, M);
          },
          ERR_OPEN_FILE, "in_theta location", M},
         {"theta location output",
          [&](main_var_struct& var) {
-             var.options->in_theta_location = 1;
-             set(var.options->in_theta_location_file, ok_in);
+             set_list(var, &output_options::in_theta_location,
+                      &output_options::in_theta_location_file, ok_in);
              set(var.output_opts->out_theta_location_file, B);
          },
          ERR_THETA_LOCATION_OUT, ok_in, B + " (out_theta_location_file)"},
@@ -550,8 +559,8 @@ TEST_F(OpenFiles, EachFailingRowStopsWithItsRoleAndName) {
          ERR_OPEN_FILE, "output channel velocity", B},
         {"flood stream output",
          [&](main_var_struct& var) {
-             var.input->flood_stream = 1;
-             set(var.input->flood_stream_file, B);
+             var.output_opts->flood_stream = 1;
+             set(var.output_opts->flood_stream_file, B);
          },
          ERR_OPEN_FILE, "output flood stream stage", B},
         {"channel sediment flux output",

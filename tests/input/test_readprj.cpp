@@ -102,8 +102,9 @@ TEST_F(ReadPrj, TalfMapTypeIsRefusedAfterTheEarlyCopies) {
     EXPECT_EQ(errptr.stop, 1);
     EXPECT_EQ(var->end_time_given, 1);
     EXPECT_EQ(var->end_time_julian, greg_2_jul(2001, 7, 5, 6, 30, 0.0));
-    EXPECT_EQ(var->input->flood_grid, 1);
-    EXPECT_STREQ(var->input->flood_grid_file, "flood.asc");
+    // The flood card is read into output's group, but no derivation hands it on.
+    EXPECT_EQ(var->output_opts->flood_grid_file, "flood.asc");
+    EXPECT_EQ(var->ov->flood_grid, 0);
     EXPECT_EQ(var->input->flush_buffer, 7);
     EXPECT_EQ(var->overland_opts->ov_boundary, 1);
     EXPECT_EQ(var->ov->sw.ov_boundary, 0);
@@ -397,6 +398,18 @@ TEST_F(ReadPrj, DerivedValues) {
          [](const main_var_struct& var) { EXPECT_EQ(var.input->sed_flags.soil_erosion, 1); }},
         {"no SOIL_EROSION", "",
          [](const main_var_struct& var) { EXPECT_EQ(var.input->sed_flags.soil_erosion, 0); }},
+        {"output's flood maps and location lists handed on",
+         "FLOOD_GRID f.asc\nIN_HYD_LOCATION h.loc\nIN_THETA_LOCATION t.loc\n",
+         [](const main_var_struct& var) {
+             EXPECT_EQ(var.ov->flood_grid, 1);
+             EXPECT_EQ(var.chan->flood_stream, 0);
+             EXPECT_EQ(var.input->in_hyd_location, 1);
+             EXPECT_EQ(var.input->in_hyd_location_file, "h.loc");
+             EXPECT_EQ(var.input->in_celldepdis_location, 0);
+             EXPECT_EQ(var.input->in_celldepdis_location_file, "");
+             EXPECT_EQ(var.input->in_theta_location, 1);
+             EXPECT_EQ(var.input->in_theta_location_file, "t.loc");
+         }},
         {"daily output switch", "DAILY_OUTPUT d.txt\n",
          [](const main_var_struct& var) { EXPECT_EQ(var.output_opts->daily_output, 1); }},
         {"file names", "SUMMARY s.out\nOUTLET_HYDRO q.otl\nWATERSHED_MASK m.asc\n",

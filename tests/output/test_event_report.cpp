@@ -11,6 +11,7 @@
 #include "input/input_state.h"
 #include "input/options.h"
 #include "output/mass_balance.h"
+#include "output/output_options.h"
 #include "output/output_state.h"
 #include "output/run_report.h"
 #include "overland/overland_options.h"
@@ -238,7 +239,7 @@ TEST_F(EventReport, CalibrationLineOfAnEvent) {
         var->optimize = 1;
         var->output->qout_cfs = c.cfs;
         var->soil->event_num = 3;
-        var->options->in_hyd_location = 1;
+        var->output_opts->in_hyd_location = 1;
         var->input->num_hyd_locations = 1;
         fill_vec(var->chan->qp_loc, {0.25});
         fill_vec(var->chan->vol_loc, {10.0});

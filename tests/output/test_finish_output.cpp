@@ -175,11 +175,10 @@ TEST_F(FinishOutput, CalibrationResultLineEndsTheFile) {
 }
 
 TEST_F(FinishOutput, FloodGridAsAnEsriGrid) {
-    var->input->flood_grid = 1;
+    var->output_opts->flood_grid = 1;
     var->input->map_type = 1; // one grid file per output time
     fill_vec(var->ov->h_max_flood, {0.5, 0.25, 0.125, 1.0});
-    std::snprintf(var->input->flood_grid_file, sizeof var->input->flood_grid_file, "%s",
-                  path("flood.asc").c_str());
+    var->output_opts->flood_grid_file = path("flood.asc");
     finish();
     gFILE reference;
     open_out(reference, "reference.asc");
@@ -197,7 +196,7 @@ TEST_F(FinishOutput, DatasetsReceiveTheirEndRecords) {
         var->input->qrz_maps = 1;
         var->input->qrz_binary_maps = binary;
         var->output_opts->depth = 1;
-        var->input->flood_grid = 1;
+        var->output_opts->flood_grid = 1;
         fill_vec(var->ov->h_max_flood, {0.5, 0.25, 0.125, 1.0});
         open_out(var->output->depth_map_fp, "depth.dat");
         open_out(var->output->flood_grid_fp, "flood.dat");

@@ -140,12 +140,9 @@ TEST_F(GridDataset, OpenFailureRecordsTheLastName) {
 
 // Sets every map card on with a file of the temporary folder named after the card.
 void all_cards_on(main_var_struct* var, const std::string& dir) {
-    auto set = [&](char* field, const char* name) {
-        std::strcpy(field, (dir + "/" + name).c_str());
-    };
     var->output_opts->depth = var->output_opts->discharge = var->output_opts->dis_rain =
         var->output_opts->inf_depth = var->output->rate_of_infil = 1;
-    var->output_opts->surf_moist = var->subsurface->gw_output = var->input->flood_grid =
+    var->output_opts->surf_moist = var->subsurface->gw_output = var->output_opts->flood_grid =
         var->output_opts->gw_recharge_cum = var->output_opts->gw_recharge_inc = 1;
     var->input->sed_flags.soil_erosion = 1;
     var->input->sed_flags.max_sed_flux = var->input->sed_flags.net_sed_volume =
@@ -164,7 +161,7 @@ void all_cards_on(main_var_struct* var, const std::string& dir) {
     var->quality_opts->net_sed_volume = dir + "/NET_SED_VOLUME";
     var->quality_opts->vol_sed_susp = dir + "/VOL_SED_SUSP";
     var->quality_opts->ov_con_map_file = dir + "/OV_CON_MAP";
-    set(var->input->flood_grid_file, "FLOOD_GRID");
+    var->output_opts->flood_grid_file = dir + "/FLOOD_GRID";
     var->output_opts->gw_recharge_cum_file = dir + "/GW_RECHARGE_CUM";
     var->output_opts->gw_recharge_inc_file = dir + "/GW_RECHARGE_INC";
     var->snow_opts->snow_swe_file = dir + "/SNOW_SWE_FILE";

@@ -103,7 +103,7 @@ TEST_F(LinkNode, StartupHeaders) {
     var->subsurface->sewer.links = 2;
     var->input->chan_explic = 1;
     var->output_opts->chan_discharge = var->output_opts->chan_velocity = 1;
-    var->input->flood_stream = 1;
+    var->output_opts->flood_stream = 1;
     var->subsurface_opts->storm_sewer = 1;
     var->subsurface_opts->pipe_flow = var->subsurface_opts->pipe_head =
         var->subsurface_opts->pipe_tile = 1;

@@ -64,7 +64,7 @@ class LocationSeries : public OutputTest {
 
 TEST_F(LocationSeries, HydrographLocationsInCmsAndCfs) {
     add_channel();
-    var->options->in_hyd_location = 1;
+    var->output_opts->in_hyd_location = 1;
     open_out(var->output->out_hyd_location_fp, "hyd.txt");
     write_channel_location_series(var);
     var->output->qout_cfs = 1;
@@ -77,7 +77,7 @@ TEST_F(LocationSeries, HydrographLocationsInCmsAndCfs) {
 }
 
 TEST_F(LocationSeries, RunWithoutChannelsWritesTheTimeAlone) {
-    var->options->in_hyd_location = var->quality_opts->out_dep_location = 1;
+    var->output_opts->in_hyd_location = var->quality_opts->out_dep_location = 1;
     open_out(var->output->out_hyd_location_fp, "hyd.txt");
     open_out(var->output->out_dep_location_fp, "dep.txt");
     write_channel_location_series(var);
@@ -119,7 +119,7 @@ TEST_F(LocationSeries, GroundwaterExchangeIsTheIntervalMeanAndStartsAgain) {
 }
 
 TEST_F(LocationSeries, CellDepthAndDischarge) {
-    var->options->in_celldepdis_location = 1;
+    var->output_opts->in_celldepdis_location = 1;
     var->input->num_celldepdis_locations = 2;
     fill_ivec(var->input->gnumlocater, {1, 2});
     // Cell 2 lies in channel lake 1 (surface 11.75 m); h_dep is stale and not read.
@@ -206,7 +206,7 @@ TEST_F(LocationSeries, ChannelDepthConcentrationAndMass) {
 }
 
 TEST_F(LocationSeries, SoilMoistureForms) {
-    var->options->in_theta_location = 1;
+    var->output_opts->in_theta_location = 1;
     var->input->num_theta_locations = 2;
     fill_ivec(var->input->cell_loc, {1, 4});
     open_out(var->output->out_theta_location_fp, "theta.txt");

@@ -41,7 +41,7 @@ TEST_F(OutputCards, RefusedWithoutTheirProcess) {
          [](main_var_struct& var) { var.input->inf_richards = 1; }, kInf},
         {"GW_RECHARGE_INC", [](main_var_struct& var) { var.output_opts->gw_recharge_inc = 1; },
          [](main_var_struct& var) { var.input->green_ampt = 1; }, kInf},
-        {"IN_THETA_LOCATION", [](main_var_struct& var) { var.options->in_theta_location = 1; },
+        {"IN_THETA_LOCATION", [](main_var_struct& var) { var.output_opts->in_theta_location = 1; },
          [](main_var_struct& var) { var.input->green_ampt = 1; }, kInf},
         {"WRITE_SM_HOTSTART", [](main_var_struct& var) { var.output_opts->write_sm_hotstart = 1; },
          [](main_var_struct& var) { var.input->inf_redist = 1; }, kInf},

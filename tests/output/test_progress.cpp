@@ -6,6 +6,7 @@
 #include "framework/balance_state.h"
 #include "input/input_state.h"
 #include "input/options.h"
+#include "output/output_options.h"
 #include "output/output_state.h"
 #include "output/progress.h"
 #include "overland/overland_state.h"
@@ -90,7 +91,7 @@ TEST_F(Progress, LocationPeaksInCalibrationRuns) {
     fill_ivec(var->input->hlink, {1, 1});
     fill_ivec(var->input->hnode, {1, 2});
     fill_vec(var->chan->qp_loc, {0.5, 5.0});
-    var->options->in_hyd_location = 1;
+    var->output_opts->in_hyd_location = 1;
     mainloop_trap_hyd_peak(var); // not a calibration run
     EXPECT_EQ(var->chan->qp_loc[1], 0.5);
     var->optimize = 1;
@@ -135,7 +136,7 @@ TEST_F(Progress, DueOnlyAfterTheRoutingStep) {
 
 TEST_F(Progress, QuietSwitches) {
     add_network(2);
-    var->options->stream_info = 1;
+    var->output_opts->stream_info = 1;
     var->input->flush_buffer_given = 1;
     var->input->flush_buffer = 100;
     // QUIET: nothing at all, not even the flush count.
@@ -169,7 +170,7 @@ TEST_F(Progress, FlushCountCyclesEveryFlushBufferDueSteps) {
 
 TEST_F(Progress, StreamInfoExtremes) {
     var->super_quiet = 1;
-    var->options->stream_info = 1;
+    var->output_opts->stream_info = 1;
     // One link: nothing is scanned (the outlet link is left out).
     add_network(1);
     EXPECT_EQ(screen(), "    ==> Max Yp (N -1, L -1) = -5000.000000\n"
@@ -180,7 +181,7 @@ TEST_F(Progress, StreamInfoExtremes) {
     delete var;
     var = new run_record;
     var->super_quiet = 1;
-    var->options->stream_info = 1;
+    var->output_opts->stream_info = 1;
     add_network(3);
     var->chan->qp[2][2] = 2.0; // ties with node 2 of link 1, found first
     EXPECT_EQ(screen(), "    ==> Max Yp (N 2, L 2) = 0.600000\n"

@@ -29,8 +29,7 @@ struct q8_env {
     q8_env() {
         errptr = err_struct();
         mask = make_mask(kGrid, &cells);
-        std::snprintf(opts.q8_segment_fluxes_file, sizeof opts.q8_segment_fluxes_file, "%s",
-                      path("fluxes.out").c_str());
+        opts.q8_segment_fluxes_file = path("fluxes.out");
         opts.q8_fluxes = 1;
     }
     ~q8_env() {
@@ -40,13 +39,11 @@ struct q8_env {
     std::string path(const std::string& name) const { return dir.file(name); }
     void set_map(const std::vector<std::string>& rows) {
         korve_test::write_file(path("seg.map"), grass(rows));
-        std::snprintf(opts.q8_segment_map_file, sizeof opts.q8_segment_map_file, "%s",
-                      path("seg.map").c_str());
+        opts.q8_segment_map_file = path("seg.map");
     }
     void set_list(const std::string& text) {
         korve_test::write_file(path("segs.lst"), text);
-        std::snprintf(opts.q8_nodes_to_segs_file, sizeof opts.q8_nodes_to_segs_file, "%s",
-                      path("segs.lst").c_str());
+        opts.q8_nodes_to_segs_file = path("segs.lst");
     }
     // Runs the set-up (a network of 2 links of 3 nodes unless nx is null) and gives what it
     // printed.
@@ -166,13 +163,13 @@ TEST(Q8, WarningsAndErrorsOfTheSetUp) {
         {"list only, map named but missing",
          [](q8_env& t) {
              t.set_list("1\n1 1 1\n");
-             std::snprintf(t.opts.q8_segment_map_file, 64, "%s", t.path("none.map").c_str());
+             t.opts.q8_segment_map_file = t.path("none.map");
          },
          -1, 1, "Error: unable to open the Q8 segment map ", 0, false},
         {"list named but missing",
          [](q8_env& t) {
              t.set_map({"1 0 0", "0 0 0", "0 0 0"});
-             std::snprintf(t.opts.q8_nodes_to_segs_file, 64, "%s", t.path("none.lst").c_str());
+             t.opts.q8_nodes_to_segs_file = t.path("none.lst");
          },
          -1, 1, "Error: unable to open the Q8 link/node to segment file ", 0, false},
         {"segment 0",
@@ -220,7 +217,7 @@ TEST(Q8, WarningsAndErrorsOfTheSetUp) {
         {"flux file cannot be opened",
          [](q8_env& t) {
              t.set_map({"1 0 0", "0 0 0", "0 0 0"});
-             std::snprintf(t.opts.q8_segment_fluxes_file, 64, "%s", "/no/such/folder/f.out");
+             t.opts.q8_segment_fluxes_file = "/no/such/folder/f.out";
          },
          -1, 1, "", ERR_Q8_FLUX_FILE_OPEN, false},
     };

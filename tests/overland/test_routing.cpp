@@ -72,7 +72,7 @@ TEST(OverlandStep, OutletBookingAndStepAverages) {
         run_state_ptr var(make_grid(grid_spec{}));
         var->input->chan_explic = chan;
         var->quality->ov_con_trans = 1;
-        var->input->flood_grid = 1;
+        var->ov->flood_grid = 1;
         for (int i = 1; i <= var->num_cells; ++i)
             var->ov->h[i] = 0.01 * i;
         const double dt = (var->now - var->ov->clock.last) * 86400.0;

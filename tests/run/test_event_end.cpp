@@ -14,6 +14,7 @@
 #include "framework/gfile.h"
 #include "input/input_state.h"
 #include "input/options.h"
+#include "output/output_options.h"
 #include "output/output_state.h"
 #include "overland/overland_state.h"
 #include "run/event_end.h"
@@ -361,7 +362,7 @@ TEST(EventEnd, BalanceRowGivesTheEventToTheCallersResults) {
     var->output->qout_cfs = 1;
     var->soil->event_num = 2;
     var->output->peak_q = 1.5;
-    var->options->in_hyd_location = 1;
+    var->output_opts->in_hyd_location = 1;
     var->input->num_hyd_locations = 2;
     var->chan->qp_loc.alloc(2, "qp_loc");
     var->chan->vol_loc.alloc(2, "vol_loc");

@@ -13,6 +13,7 @@
 #include "framework/calendar.h"
 #include "input/input_state.h"
 #include "input/options.h"
+#include "output/output_options.h"
 #include "output/output_state.h"
 #include "overland/bmp.h"
 #include "overland/overland_options.h"
@@ -106,7 +107,7 @@ TEST(EventStart, CalibrationLocationsStartEmpty) {
     d_alloc(&results.vol_loc, 3, "vol");
     v->calib->calib_results.reset(&results);
     v->optimize = 1;
-    v->options->in_hyd_location = 1;
+    v->output_opts->in_hyd_location = 1;
     v->input->num_hyd_locations = 2;
     v->chan->qp_loc.alloc(2, "qp_loc");
     v->chan->vol_loc.alloc(2, "vol_loc");

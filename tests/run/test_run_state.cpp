@@ -20,6 +20,7 @@
 #include "input/nutrient_options.h"
 #include "input/options.h"
 #include "input/timeseries.h"
+#include "output/output_options.h"
 #include "output/output_state.h"
 #include "output/q8.h"
 #include "overland/bmp.h"
@@ -136,7 +137,7 @@ TEST(RunState, ConstructionDefaults) {
     EXPECT_EQ(v->soil->soil_layers.size(), 100000u);
     EXPECT_EQ(v->options->xy_out.input_type, -1);
     EXPECT_EQ(v->quality_opts->kvl_nutrient_properties, nullptr);
-    EXPECT_EQ(v->input->q8_opts, nullptr);
+    EXPECT_EQ(v->output_opts->q8.q8_input_file, "");
     delete v;
 }
 
@@ -252,7 +253,6 @@ TEST(RunState, ReleasesOneArrayOfEveryKind) {
     v->calib->analyzer_list = std::make_unique<stanalyzer_2dst>();
     v->calib->analyzer_list->next = std::make_unique<stanalyzer_2dst>();
     v->quality_opts->kvl_nutrient_properties = std::make_unique<KVLNutrientProperties>();
-    v->input->q8_opts = &v->options->q8; // borrowed: must not be freed
     v->output->daily_output.line_buffer = new char[16];
     // record arrays
     v->ov->oland_lakes = std::make_unique<lk[]>(3);

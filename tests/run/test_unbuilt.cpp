@@ -20,6 +20,7 @@
 #include "input/project_file.h"
 #include "input/readprj.h"
 #include "input/timeseries.h"
+#include "output/output_options.h"
 #include "overland/overland_options.h"
 #include "overland/overland_state.h"
 #include "quality/quality_options.h"
@@ -37,8 +38,8 @@ TEST(Unbuilt, EachCardStopsTheRunWithItsName) {
         // The nutrient model is built.
         {"", [](main_var_struct& var) { var.quality_opts->nutrients = 1; }},
         // The reservoir-model files and the XY output for a nested model are built.
-        {"", [](main_var_struct& var) { var.options->q8.q8_input = 1; }},
-        {"", [](main_var_struct& var) { var.options->q8.q8_fluxes = 1; }},
+        {"", [](main_var_struct& var) { var.output_opts->q8.q8_input = 1; }},
+        {"", [](main_var_struct& var) { var.output_opts->q8.q8_fluxes = 1; }},
         {"", [](main_var_struct& var) { var.channel_opts->stream_loss = 1; }},
         // Erosion is built, with or without a channel network, in both schemes.
         {"",
