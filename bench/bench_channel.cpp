@@ -18,6 +18,7 @@
 #include "framework/errors.h"
 #include "framework/run_state.h"
 #include "input/input_state.h"
+#include "channel/channel_options.h"
 #include "input/options.h"
 #include "quality/chan_sand.h"
 #include "quality/chan_sed_setup.h"
@@ -118,7 +119,7 @@ run_record* make_network() {
             var->chan->qlat[n][l] = 1e-4; // m2/s: 10 l/s per 100 m of channel
         }
     }
-    var->options->max_courant_number = 0.04;
+    var->channel_opts->max_courant_number = 0.04;
     var->gridsize = 30.0;
     ex_section_all(var, EX_STAGE_TO_AREA);
     return var;

@@ -10,7 +10,6 @@
 #include "framework/text.h"
 #include "input/cards.h"
 #include "input/input_view.h"
-#include "overland/overland_options.h"
 #include "subsurface/subsurface_options.h"
 
 template <> inline channel_options& dq_record_of<channel_options>(dq_records& r) {
@@ -64,6 +63,7 @@ constexpr dq_card CARDS[] = {
     number("k_river", CHAN(k_river)),
     number("m_river", CHAN(m_river)),
     number("first_order_chan_q", CHAN(first_order_chan_q)),
+    number("max_courant_number", CHAN(max_courant_number)),
     flag("stream_loss", CHAN(stream_loss)),
     file("explic_backwater", CHAN(chan_hotstart_out_file), CHAN(explic_backwater)),
     file("write_chan_hotstart", CHAN(chan_hotstart_out_file), CHAN(write_chan_hotstart)),
@@ -128,7 +128,7 @@ void channel_derive_switches(main_var_struct* var) {
 
 bool chan_check_courant_number(main_var_struct* var) {
     // The channel sub-step divides by the Courant limit.
-    if (input_view(var)->chan_explic != 1 || var->overland_opts->max_courant_number > 0.0)
+    if (input_view(var)->chan_explic != 1 || var->channel_opts->max_courant_number > 0.0)
         return true;
     raise_error(ERR_STOP, channel_msg::kCourantNotPositive);
     return false;

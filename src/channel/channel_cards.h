@@ -13,6 +13,6 @@ const dq_card_section& channel_card_section();
 // Sets the channel state's switches and hot-start names from the cards: the routing method of
 // the job record, the channel group and, for the stream-aquifer exchange, the groundwater cards.
 void channel_derive_switches(main_var_struct* var);
-// Explicit routing with a Courant limit (overland's MAX_COURANT_NUMBER) that is not positive:
+// Explicit routing with a Courant limit (MAX_COURANT_NUMBER) that is not positive:
 // refused (false, the stop left in the error record).
 bool chan_check_courant_number(main_var_struct* var);

@@ -2,7 +2,7 @@
 // (the entries of those cards are the channel's card section, channel/channel_cards). The
 // run-state record holds it as `var->channel_opts`; every reading of the project starts it
 // afresh. What a run derives from these cards (the routing switches, the hot-start names) is in
-// the channel state. The Courant limit of its sub-steps is overland's card MAX_COURANT_NUMBER.
+// the channel state.
 #pragma once
 
 #include <string>
@@ -38,6 +38,8 @@ struct channel_options {
     double k_river = 0.0;
     double m_river = 1.0;
     double first_order_chan_q = 0.0;
+    // the Courant limit of the explicit routing's sub-steps (MAX_COURANT_NUMBER)
+    double max_courant_number = 0.04;
     int stream_loss = 0;
     // hot starts: EXPLIC_BACKWATER or WRITE_CHAN_HOTSTART name the files written, EXPLIC_HOTSTART
     // or READ_CHAN_HOTSTART the files read

@@ -15,6 +15,7 @@
 #include "framework/errors.h"
 #include "framework/run_state.h"
 #include "input/input_view.h"
+#include "channel/channel_options.h"
 #include "input/options.h"
 #include "overland/cell_water.h"
 #include "overland/overland_options.h"
@@ -308,7 +309,7 @@ void chan_lake_bed_exchange(main_var_struct* var, double dt) {
 
 int ex_flow_route(main_var_struct* var, double step, double* sewer_vol, double* hb_in_vol,
                   double* hb_out_vol) {
-    if (!(var->overland_opts->max_courant_number > 0.0)) {
+    if (!(var->channel_opts->max_courant_number > 0.0)) {
         return fail(channel_msg::kCourantNotPositive);
     }
     chan_route_work* w = work_arrays(var);
@@ -333,8 +334,8 @@ int ex_flow_route(main_var_struct* var, double step, double* sewer_vol, double* 
     while (remaining > 1e-16) {
         const double c = courant_number(var, dt_sub);
         if (c < 0.0) return fail();
-        if (c >= var->overland_opts->max_courant_number) {
-            const int n = static_cast<int>(c / var->overland_opts->max_courant_number + 1.0);
+        if (c >= var->channel_opts->max_courant_number) {
+            const int n = static_cast<int>(c / var->channel_opts->max_courant_number + 1.0);
             dt_sub /= n;
             if (dt_sub < 0.001) dt_sub = 0.0015;
         }

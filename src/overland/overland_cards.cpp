@@ -114,7 +114,6 @@ constexpr dq_card CARDS[] = {
     NUMBER_GIVEN("unif_area_reduction", unif_area_reduction),
     // (input's XY overland boundary cards switch the boundaries on too; see the derive)
     flag("ov_boundary", OV(ov_boundary)),
-    number("max_courant_number", OV(max_courant_number)),
 };
 
 #undef OV

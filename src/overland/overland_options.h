@@ -59,6 +59,4 @@ struct overland_options {
     // OV_BOUNDARY (input's XY overland boundary cards switch the boundaries on too: see the
     // derived `sw.ov_boundary`)
     int ov_boundary = 0;
-    // the Courant limit of the channel sub-steps, which the channel routing reads
-    double max_courant_number = 0.04;
 };

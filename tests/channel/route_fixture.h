@@ -10,6 +10,7 @@
 #include "channel/hydraulics.h"
 #include "channel/linktype.h"
 #include "framework/alloc.h"
+#include "channel/channel_options.h"
 #include "input/options.h"
 #include "overland/overland_options.h"
 #include "input/run_state_fixture.h"
@@ -74,7 +75,7 @@ class RouteTest : public RunStateTest {
                 var->chan->yp[n][l] = var->chan->bel[n][l];
             }
         }
-        var->overland_opts->max_courant_number = 0.04;
+        var->channel_opts->max_courant_number = 0.04;
         var->gridsize = 20.0;
     }
 

@@ -132,7 +132,7 @@ TEST_F(Routing, Failures) {
          [](main_var_struct* var) { var->chan->yp[2][1] = var->chan->bel[2][1] - 0.01; },
          "in ex_flow_route 2, negative depth at link 1 node 2\nprogram stopped.\n"},
         {"Courant limit of 0",
-         [](main_var_struct* var) { var->overland_opts->max_courant_number = 0.0; },
+         [](main_var_struct* var) { var->channel_opts->max_courant_number = 0.0; },
          "Error: MAX_COURANT_NUMBER must be greater than 0.\n"},
     };
     for (const bad& c : cases) {

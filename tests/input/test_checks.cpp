@@ -8,6 +8,7 @@
 #include "forcing/forcing_state.h"
 #include "input/checks.h"
 #include "input/input_state.h"
+#include "channel/channel_options.h"
 #include "input/options.h"
 #include "input/run_state_fixture.h"
 #include "output/output_cards.h"
@@ -400,7 +401,7 @@ TEST_F(Checks, EveryCheckRaisesItsCodeAndText) {
         {"channel routing with a Courant limit of 0",
          [](main_var_struct& var) {
              var.input->chan_explic = 1;
-             var.overland_opts->max_courant_number = 0.0;
+             var.channel_opts->max_courant_number = 0.0;
          },
          {},
          ERR_STOP,
