@@ -16,7 +16,6 @@
 #include "framework/gprint.h"
 #include "framework/run_state.h"
 #include "framework/text.h"
-#include "input/cards.h"
 #include "input/input_view.h"
 
 namespace {
@@ -325,24 +324,20 @@ int trial_card_skipped(const char* card) {
     return 0;
 }
 
-int card_parameter_list(const std::string& name) {
-    if (calibration_trial) return trial_card_skipped("REPLACE_PARAMS");
-    return rpSetupParameterList(name);
-}
-
-int card_value_file(const std::string& name) {
-    if (calibration_trial) return trial_card_skipped("REPLACE_VALS");
-    return rpReadValueFile(name);
-}
-
 } // namespace
 
 int DoingReplace() {
     return Replace_Setup;
 }
 
-void rpInstallCardActions() {
-    dq_set_replace_actions({card_parameter_list, rpSetLinenum, card_value_file});
+int rpCardParameterList(const std::string& name) {
+    if (calibration_trial) return trial_card_skipped("REPLACE_PARAMS");
+    return rpSetupParameterList(name);
+}
+
+int rpCardValueFile(const std::string& name) {
+    if (calibration_trial) return trial_card_skipped("REPLACE_VALS");
+    return rpReadValueFile(name);
 }
 
 void main_sumfile_replacement(main_var_struct* var) {

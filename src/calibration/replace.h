@@ -2,7 +2,8 @@
 // A parameter-list file declares bracketed keys with their printf formats, a value file (or
 // the calibration callback) gives their values. Switching replacement on installs
 // rpReplaceValues as the line readers' filter (framework/text.h), so every line read from
-// then on passes through it; the project's replacement cards act through rpInstallCardActions.
+// then on passes through it; the project's replacement cards (calibration/calibration_cards) act
+// through rpCardParameterList, rpSetLinenum and rpCardValueFile.
 // The state is process-wide on purpose: the switch, the selected value line and the count
 // outlive a run. The list of keys lives for one run: the run state empties it when it goes,
 // and the next run's cards (or the next trial) build it again.
@@ -18,9 +19,12 @@ constexpr int rp_max_line = 19999;
 
 // Non-zero while parameter replacement is active in the process (never switched off).
 int DoingReplace();
-// Gives the project file's REPLACE_PARAMS, REPLACE_LINE and REPLACE_VALS cards their actions
-// (input/cards.h); the per-run driver calls it before the project is read.
-void rpInstallCardActions();
+// The project file's REPLACE_PARAMS card (calibration's card section): reads the parameter list
+// `name`, unless a calibration trial runs (then a warning); 0 or -1.
+int rpCardParameterList(const std::string& name);
+// The project file's REPLACE_VALS card: reads the selected line of the value file `name`,
+// unless a calibration trial runs (then a warning).
+int rpCardValueFile(const std::string& name);
 // Start-up row after the summary's start block: while replacement is active, writes the keys
 // and their values to the summary file (and the screen unless toolbox_mode is 1); nothing
 // when the summary file is not open.

@@ -41,7 +41,7 @@ void main_calib_init(main_var_struct* var) {
     if (var->calib->calib_results == nullptr)
         var->calib->calib_results = std::make_unique<run_results>();
     run_results* r = var->calib->calib_results.get();
-    r->num_locations = (var->options->optimize_sed ? input_view(var)->num_sed_locations
+    r->num_locations = (var->optimize_sed ? input_view(var)->num_sed_locations
                                                    : input_view(var)->num_hyd_locations) +
                        1;
     r->num_events = forcing_view(var)->num_precip_events;
@@ -71,9 +71,9 @@ void Add_Event_To_Calib(run_results* results, int event, int location, double pe
 void calib_event_start(main_var_struct* var) {
     if (!var->optimize) return;
     int count = 0;
-    if (var->output_opts->in_hyd_location == 1 && var->options->optimize_sed == 0)
+    if (var->output_opts->in_hyd_location == 1 && var->optimize_sed == 0)
         count = input_view(var)->num_hyd_locations;
-    else if (var->options->optimize_sed && input_view(var)->in_sed_loc &&
+    else if (var->optimize_sed && input_view(var)->in_sed_loc &&
              input_view(var)->chan_sed_routing)
         count = input_view(var)->num_sed_locations;
     else

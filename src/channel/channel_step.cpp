@@ -21,7 +21,6 @@
 #include "framework/run_state.h"
 #include "framework/threads.h"
 #include "input/input_view.h"
-#include "input/options.h"
 #include "overland/overland_view.h"
 #include "quality/quality_view.h"
 #include "snow/snow_options.h"
@@ -264,7 +263,7 @@ void mainloop_channel_routing(main_var_struct* var) {
         for (int l = 1; l <= var->chan->links; ++l)
             for (int n = 1; n <= var->chan->nx[l]; ++n)
                 var->chan->qp_vol_sed[n][l] = 0.0;
-        if (var->optimize && var->options->optimize_sed && input_view(var)->in_sed_loc)
+        if (var->optimize && var->optimize_sed && input_view(var)->in_sed_loc)
             book_sediment_locations(var, step);
     }
 

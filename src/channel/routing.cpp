@@ -470,7 +470,7 @@ int ex_flow_route(main_var_struct* var, double step, double* sewer_vol, double* 
             }
 
         out_vol += var->chan->qp[var->chan->nx[var->chan->links]][var->chan->links] * dt_sub;
-        if (var->optimize && !var->options->optimize_sed && var->chan->vol_loc != nullptr)
+        if (var->optimize && !var->optimize_sed && var->chan->vol_loc != nullptr)
             for (int k = 1; k <= input_view(var)->num_hyd_locations; ++k)
                 var->chan->vol_loc[k] +=
                     var->chan->qp[input_view(var)->hnode[k]][input_view(var)->hlink[k]] * dt_sub;

@@ -3,6 +3,8 @@
 // (called by output's closing of the run's files).
 #pragma once
 
+#include <string>
+
 class main_var_struct;
 
 // Opener of the file opening's weather-and-rain slot: in long-term runs the weather file, the
@@ -21,3 +23,5 @@ void forcing_open_evap_output(main_var_struct* var);
 void forcing_close_files(main_var_struct* var);
 // Closes the calibration's event-result file (card OPTIMIZE) once the run's result is written.
 void forcing_close_optimize_file(main_var_struct* var);
+// The name of that file as card OPTIMIZE gives it; calibration's derivation hands it on.
+void forcing_set_optimize_file(main_var_struct* var, const std::string& name);

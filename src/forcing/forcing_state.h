@@ -5,6 +5,8 @@
 // are owning 1-based arrays over the cells, freed with the state (also when a run stops early).
 #pragma once
 
+#include <string>
+
 #include "forcing/hmet.h"
 #include "forcing/radar.h"
 #include "framework/process_clock.h"
@@ -70,6 +72,8 @@ struct forcing_state {
     process_clock hmet_clock;
 
     gFILE optimize_fp; // file of card OPTIMIZE, opened "w"
+    // the name card OPTIMIZE gives it, as calibration hands it on (empty: the default name)
+    std::string optimize_file;
 
     // index of the next radar precipitation file to read ("Reading radar precip file %s.")
     int radar_file_index = 0;

@@ -140,9 +140,8 @@ void setup_long_term_weather(main_var_struct* var) {
 
 // Optimisation output file and the calibration location arrays.
 void setup_optimize_output(main_var_struct* var) {
-    const char* name = input_view(var)->optimize_file[0] == '\0'
-                           ? "korve_optim.out"
-                           : input_view(var)->optimize_file;
+    const char* name = var->forcing->optimize_file.empty() ? "korve_optim.out"
+                                                            : var->forcing->optimize_file.c_str();
     if (!var->forcing->optimize_fp.open(name, "w")) {
         raise_error(ERR_STOP, err_outlet::error_stream, forcing_msg::kOptimizeOpenFailed, name);
         return;

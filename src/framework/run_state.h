@@ -214,6 +214,9 @@ class main_var_struct {
     int toolbox_mode = 0;
     // calibration run flag (card OPTIMIZE, or set when the driver is given a results record)
     int optimize = 0;
+    // 1 when a calibration run measures the sediment at the sedigraph locations instead of the
+    // discharge (card OPTIMIZE_SED)
+    int optimize_sed = 0;
     // the project file name passed to the per-run driver (copied at the start of the run; handed to
     // the transport-module start-up)
     char project_file[2056] = {};

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cctype>
 #include <cfloat>
-#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -27,9 +26,6 @@ namespace {
 
 // Longest keyword argument of the RICHARDS_*_OPTION cards.
 constexpr std::size_t KEYWORD_MAX = 31;
-
-// What the replacement cards do, as installed from above; nothing at program start.
-dq_replace_actions replace_actions;
 
 // ---- argument helpers --------------------------------------------------------------------
 
@@ -187,26 +183,6 @@ template <auto F> bool hand_word(dq_reader& r, const dq_card&) {
     return true;
 }
 
-// REPLACE_PARAMS (index 0) and REPLACE_VALS (index 1): the card's word to the installed action.
-bool act_replace_file(dq_reader& r, const dq_card& c) {
-    std::string word;
-    if (!next_word(r, word)) return false;
-    const auto action =
-        c.index == 0 ? replace_actions.read_parameter_list : replace_actions.read_value_file;
-    if (action != nullptr) (void)action(word);
-    return true;
-}
-
-// The card counts value lines from 1, replacement from 0.
-bool act_replace_line(dq_reader& r, const dq_card&) {
-    int n = 0;
-    if (!read_checked_int(r.line, read_place{r.path, r.line_number}, "REPLACE_LINE value line", &n,
-                          1, INT_MAX))
-        return false;
-    if (replace_actions.select_value_line != nullptr) replace_actions.select_value_line(n - 1);
-    return true;
-}
-
 // The XY output options hold names of at most XY_NAME_SIZE - 1 characters.
 constexpr std::size_t XY_NAME_SIZE = sizeof(xy_output_options::input_file);
 
@@ -279,32 +255,6 @@ bool dq_build::choose_keyword(dq_reader& r, const dq_card& c,
 }
 
 namespace {
-
-// The rest of the line is compared over five characters, the terminator included: a
-// four-letter word must end the line.
-int match_rest(const dq_reader& r, const char* first, const char* second) {
-    const char* rest = r.line.rest();
-    if (std::strncmp(rest, first, 5) == 0) return 0;
-    if (std::strncmp(rest, second, 5) == 0) return 1;
-    return 2;
-}
-
-// fields of the two calibration cards: the choice.
-bool act_calib_comp_data(dq_reader& r, const dq_card& c) {
-    int& v = int_at(r, c.fields[0]);
-    v = match_rest(r, "DAILY", "EVENT");
-    if (v != 2) return true;
-    raise_error(ERR_CALIB_COMP_DATA);
-    return false;
-}
-
-bool act_calib_obj_func(dq_reader& r, const dq_card& c) {
-    int& v = int_at(r, c.fields[0]);
-    v = match_rest(r, "RMSE", "HMLE");
-    if (v != 2) return true;
-    raise_error(ERR_CALIB_OBJ_FUNC);
-    return false;
-}
 
 // A line without a number asks for every event (-1). fields: the event, its flag.
 bool act_tpx_event_num(dq_reader& r, const dq_card& c) {
@@ -401,16 +351,7 @@ constexpr dq_card CATALOGUE[] = {
     code("inf_layered_soil", 3, JOB(infil_method)),
     code("inf_richards", 4, JOB(infil_method)),
 
-    // calibration and parameter replacement
-    FILE_FLAG("optimize", optimize),
-    flag("optimize_sed", OPT(optimize_sed)),
-    action_on("calib_comp_data", act_calib_comp_data, OPT(calib_comp_data)),
-    file("calib_obs_data", OPT(calib_obs_data_file)),
-    action_on("calib_obj_func", act_calib_obj_func, OPT(calib_obj_func)),
-    FILE_FLAG("analyzers", analyzers),
-    action("replace_params", act_replace_file, 0),
-    action("replace_line", act_replace_line),
-    action("replace_vals", act_replace_file, 1),
+    // (the calibration, analyzer and parameter-replacement cards are calibration's section)
 
     // land-management coupling
     flag("tpx", OPT(tpx)),
@@ -501,10 +442,6 @@ bool dq_act_value_or_name(dq_reader& r, const dq_card& c) {
     return store_text(r, c.fields[2], word);
 }
 
-void dq_set_replace_actions(const dq_replace_actions& actions) {
-    replace_actions = actions;
-}
-
 void dq_install_section(const dq_card_section& section) {
     if (section.group < 0 || section.group >= dq_group_count) return;
     const dq_card_section& held = sections[section.group];
@@ -590,7 +527,7 @@ bool dq_run_card(dq_reader& r, const dq_card& c) {
     return c.action == nullptr || c.action(r, c);
 }
 
-// overland's and quality's
+// overland's, quality's and calibration's
 bool dq_build::next_card_word(dq_reader& r, std::string& word, bool& found) {
     return next_word(r, word, found);
 }

@@ -151,19 +151,6 @@ int dq_find_card(std::string_view lower_word);
 // record then holds the reason). A card of a group the reading was not given is passed over.
 bool dq_run_card(dq_reader& reader, const dq_card& card);
 
-// ---- parameter-replacement cards -------------------------------------------------------
-// REPLACE_PARAMS, REPLACE_LINE and REPLACE_VALS act at once, where they stand in the project
-// file, through the parameter replacement that a higher layer installs here (the per-run
-// driver does, before the project is read); with none installed they are read and do
-// nothing. Their results are not looked at: replacement reports its own failures.
-struct dq_replace_actions {
-    int (*read_parameter_list)(const std::string& file) = nullptr; // REPLACE_PARAMS
-    void (*select_value_line)(int line) = nullptr;                 // REPLACE_LINE, from 0
-    int (*read_value_file)(const std::string& file) = nullptr;     // REPLACE_VALS
-};
-// Installs the actions of the replacement cards for every project read from now on.
-void dq_set_replace_actions(const dq_replace_actions& actions);
-
 // ---- field handles ---------------------------------------------------------------------
 
 template <class R> R& dq_record_of(dq_records& r);
@@ -274,7 +261,7 @@ bool choose_keyword(dq_reader& r, const dq_card& c, std::initializer_list<keywor
                     int other);
 } // namespace dq_build
 
-// overland's and quality's cards: input's word readers, for their own actions.
+// overland's, quality's and calibration's cards: input's word readers, for their own actions.
 namespace dq_build {
 // Takes the next word of the card line into `word` (empty when there is none) and tells in
 // `found` whether there was one; false, after a message, when the word reader refused an

@@ -116,7 +116,6 @@ struct input_state {
     // TALF file from which input maps and tables would be read when talf_input is set; only the
     // constructor writes it (empty)
     char talf_input_file[2056] = {};
-    char optimize_file[2056] = {};          // file name of card OPTIMIZE (optimization output)
 
     // 1 for infiltration method 3, multi-layer soil Green-Ampt (card INF_LAYERED_SOIL); with it
     // soil-moisture accounting is on

@@ -28,9 +28,6 @@ class dunveloptions {
     int long_term = 0;
     int strict_julian_date = 0;
     double event_min_q = 0.0;
-    char optimize_file[2056] = {};
-    int optimize = 0;
-    int optimize_sed = 0;
     char summary_file[2056] = {};
     char rainfall_mmph_file[2056] = {};
     int rainfall_mmph = 0;
@@ -74,13 +71,8 @@ class dunveloptions {
     int xy_ov_stage_input = 0;
     gFILE spare_fp; // a file wrapper that no operation opens
     int super_quiet = 0;
-    int calib_comp_data = 0;
-    char calib_obs_data_file[2056] = {};
-    int calib_obj_func = 0;
     int st_mapping_table = 0;
     char st_mapping_table_file[2056] = {};
-    int analyzers = 0;
-    char analyzers_file[2056] = {};
     char project_folder[2056] = {};
     int xy_output_given = 0;
     xy_output_options xy_out; // the XY boundary output options

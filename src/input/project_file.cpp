@@ -36,8 +36,6 @@ void clear_records(dunveloptions& options, dunveljobcontrolrecord& job, dunvelpr
 void set_defaults(dunveloptions& o) {
     o.event_min_q = 0.1;
     o.tpx_event_num = -1;
-    o.calib_comp_data = 2;
-    o.calib_obj_func = 2;
 }
 
 bool open_project(gFILE& file, const std::string& path) {

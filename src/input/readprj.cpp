@@ -66,12 +66,9 @@ void copy_long_term(main_var_struct* var) {
     var->input->event_min_q = o.event_min_q;
 }
 
-// Group E: calendar, event-end threshold and calibration.
+// Group E: the event-end threshold (calibration derives its own switches from its cards).
 void copy_general(main_var_struct* var) {
-    dunveloptions& o = *var->options;
     if (var->input->event_min_q < 1e-5) var->input->event_min_q = 0.05;
-    var->optimize = o.optimize;
-    if (var->optimize) copy_name(var->input->optimize_file, o.optimize_file);
 }
 
 // Group F: the routing switches input reads itself (the channel derives its own switches from

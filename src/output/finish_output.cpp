@@ -140,9 +140,9 @@ void boundary_totals(main_var_struct* var) {
 // Step 14.
 void calibration_result(main_var_struct* var) {
     if (!var->optimize) return;
-    double value = var->options->optimize_sed ? quality_view(var)->tot_wash_out
+    double value = var->optimize_sed ? quality_view(var)->tot_wash_out
                                               : overland_view(var)->tot_discharge_vol;
-    if (!var->options->optimize_sed && var->output->qout_cfs) value *= kCalibrationCfs;
+    if (!var->optimize_sed && var->output->qout_cfs) value *= kCalibrationCfs;
     if (forcing_view(var)->optimize_fp) {
         std::fprintf(forcing_view(var)->optimize_fp, "%d %13lf\n", soil_view(var)->event_num + 1,
                      value);

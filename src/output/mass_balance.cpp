@@ -312,7 +312,7 @@ void calibration_line(main_var_struct* var) {
     FILE* fp = forcing_view(var)->optimize_fp.get_fp();
     if (fp == nullptr) return;
     const calib_event_figures e = calibration_event_figures(var);
-    const bool sediment = var->options->optimize_sed != 0;
+    const bool sediment = var->optimize_sed != 0;
     const bool cfs = !sediment && var->output->qout_cfs;
     const char* head = sediment ? "%d %9.6lf %16.6lf"
                        : cfs    ? "%d %8.2lf %16.5lf"
@@ -329,7 +329,7 @@ void calibration_line(main_var_struct* var) {
 } // namespace
 
 calib_event_figures calibration_event_figures(const main_var_struct* var) {
-    const bool sediment = var->options->optimize_sed != 0;
+    const bool sediment = var->optimize_sed != 0;
     calib_event_figures e;
     e.factor = !sediment && var->output->qout_cfs ? kCalibrationCfs : 1.0;
     e.peak =

@@ -78,7 +78,7 @@ void mainloop_trap_hyd_peak(main_var_struct* var) {
         var->output->peak_time = var->now;
     }
     if (var->optimize == 0 || var->output_opts->in_hyd_location == 0 ||
-        input_view(var)->chan_explic == 0 || var->options->optimize_sed != 0 ||
+        input_view(var)->chan_explic == 0 || var->optimize_sed != 0 ||
         chan_view(var)->qp == nullptr || chan_view(var)->qp_loc == nullptr)
         return;
     chan_note_location_peaks(var);

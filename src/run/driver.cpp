@@ -5,6 +5,8 @@
 #include <ctime>
 
 #include "calibration/analyzers.h"
+#include "calibration/calibration_cards.h"
+#include "calibration/calibration_options.h"
 #include "calibration/calibration_state.h"
 #include "calibration/replace.h"
 #include "channel/chan_point_input.h"
@@ -31,7 +33,6 @@
 #include "input/input_state.h"
 #include "input/mapping_table.h"
 #include "input/openfiles.h"
-#include "input/options.h"
 #include "input/readprj.h"
 #include "input/timeseries.h"
 #include "output/close_files.h"
@@ -341,11 +342,11 @@ void install_process_cards() {
     // output: the summary, hydrograph, location-series, map and link-output cards
     dq_install_section(output_card_section());
     main_checks_set_check(checks_slot::plot_window, output_check_plot_window);
+    // calibration: the calibration, analyzer and parameter-replacement cards
+    dq_install_section(calibration_card_section());
 }
 
 void main_startup(main_var_struct* var) {
-    // The project's replacement cards act through calibration's parameter replacement.
-    rpInstallCardActions();
     install_process_cards();
     // The file opening opens the nutrient outlet files through output's opener.
     main_openfiles_set_nutrient_opener(ntr_OpenNutrientHydOut);
@@ -420,8 +421,8 @@ int main_korve(const char* project_file, run_results* results, const char* flag_
 
     bool project_read = false;
     bool completed = run_startup_chain(var, &project_read);
-    if (completed && var->options->analyzers) {
-        add_analyzers(var, var->options->analyzers_file);
+    if (completed && var->calibration_opts->analyzers) {
+        add_analyzers(var, var->calibration_opts->analyzers_file.c_str());
         completed = run_goes_on();
     }
     if (completed) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "channel/channel_state.h"
+#include "forcing/forcing_files.h"
 #include "forcing/forcing_state.h"
 #include "forcing/precip_file.h"
 #include "forcing/rain_events.h"
@@ -420,8 +421,7 @@ TEST(RainEvents, OptimizeOutputAndFileFailures) {
         auto var = make_state(1, 1, 100.0);
         open_rain_file(var.get(), dir, two_events());
         var->optimize = 1;
-        std::snprintf(var->input->optimize_file, sizeof var->input->optimize_file, "%s",
-                      dir.file("optim.out").c_str());
+        forcing_set_optimize_file(var.get(), dir.file("optim.out"));
         ASSERT_TRUE(var->input->summary_fp.open(dir.file("summary.txt").c_str(), "w"));
         CaptureStderr();
         init_output(var.get());
@@ -441,8 +441,7 @@ TEST(RainEvents, OptimizeOutputAndFileFailures) {
         auto var = make_state(1, 1, 100.0);
         open_rain_file(var.get(), dir, two_events());
         var->optimize = 1;
-        std::snprintf(var->input->optimize_file, sizeof var->input->optimize_file, "%s",
-                      dir.file("no such folder/optim.out").c_str());
+        forcing_set_optimize_file(var.get(), dir.file("no such folder/optim.out"));
         CaptureStderr();
         init_output(var.get());
         EXPECT_EQ(GetCapturedStderr(), "Problem opening optimization output file named:" +

@@ -139,8 +139,8 @@ TEST(ProjectFile, CrLfLineEndsReadAsLineFeeds) {
     EXPECT_EQ(take_snapshot(b), take_snapshot(a));
     EXPECT_EQ(b.job->rows, 3);
     EXPECT_STREQ(b.options->summary_file, "my sum.txt");
-    EXPECT_EQ(b.options->calib_obj_func, 1);
-    EXPECT_EQ(b.options->calib_comp_data, 1);
+    EXPECT_EQ(b.calibration->calib_obj_func, 1);
+    EXPECT_EQ(b.calibration->calib_comp_data, 1);
 }
 
 TEST(ProjectFile, MissingFile) {
@@ -302,7 +302,7 @@ TEST(ProjectFile, ErrorsEndTheReading) {
     }
     records r;
     read_project(r, "CALIB_COMP_DATA HOURLY\n");
-    EXPECT_EQ(r.options->calib_comp_data, 2);
+    EXPECT_EQ(r.calibration->calib_comp_data, 2);
 }
 
 // A numeric card whose value is no finite number, or an OVERTYPE that names no scheme, stops
@@ -409,7 +409,9 @@ TEST(ProjectFile, FileNamesUpToTheWrapperLimit) {
         {"RETEN_DEPTH", [](records& r) -> std::string& { return r.overland->reten_depth_file; }},
         {"LOWSPOT_FILE", [](records& r) -> std::string& { return r.overland->lowspot_file; }},
         {"VOL_SED_SUSP", [](records& r) -> std::string& { return r.quality->vol_sed_susp; }},
-        {"CONTAM_MAP", [](records& r) -> std::string& { return r.quality->contam_map_file; }}};
+        {"CONTAM_MAP", [](records& r) -> std::string& { return r.quality->contam_map_file; }},
+        {"OPTIMIZE", [](records& r) -> std::string& { return r.calibration->optimize_file; }},
+        {"ANALYZERS", [](records& r) -> std::string& { return r.calibration->analyzers_file; }}};
     for (const c& k : cases) {
         SCOPED_TRACE(k.card);
         records r;
@@ -524,8 +526,8 @@ TEST(ProjectFile, ProjectFolderScan) {
 }
 
 // Replacement starts at the line after REPLACE_VALS, with the value line REPLACE_LINE chose;
-// the lines above it are read as they stand. The cards act through the replacement installed
-// from above; with none installed they do nothing.
+// the lines above it are read as they stand. The cards are calibration's: a reading not given
+// calibration's group passes them over.
 TEST(ProjectFile, ReplacementAppliesToLaterLines) {
     rpResetReplaceState();
     korve_test::TempDir dir;
@@ -533,14 +535,13 @@ TEST(ProjectFile, ReplacementAppliesToLaterLines) {
     const std::string values = put_file(dir, "values.txt", "0.01\n0.07\n");
     const std::string project = "MANNING_N [MANN]\nREPLACE_PARAMS " + params +
                                 "\nREPLACE_LINE 2\nREPLACE_VALS " + values + "\nRETENTION [MANN]\n";
-    dq_set_replace_actions({});
     records plain;
+    plain.calibration.reset();
     const output none = read_project(plain, project);
     EXPECT_EQ(plain.overland->retention, 0.0);
     EXPECT_EQ(DoingReplace(), 0);
     EXPECT_EQ(none.out.find("Error"), std::string::npos) << none.out;
 
-    rpInstallCardActions();
     records r;
     const output o = read_project(r, project);
     EXPECT_EQ(r.overland->manning_n_given, 1);

@@ -418,6 +418,18 @@ TEST_F(ReadPrj, DerivedValues) {
              EXPECT_EQ(var.output_opts->outlet_hydro_file, "q.otl");
              EXPECT_STREQ(var.options->watershed_mask_file, "m.asc");
          }},
+        {"sediment calibration", "OPTIMIZE res.out\nOPTIMIZE_SED\n",
+         [](const main_var_struct& var) {
+             EXPECT_EQ(var.optimize, 1);
+             EXPECT_EQ(var.optimize_sed, 1);
+             EXPECT_EQ(var.forcing->optimize_file, "res.out");
+         }},
+        {"OPTIMIZE_SED alone", "OPTIMIZE_SED\n",
+         [](const main_var_struct& var) {
+             EXPECT_EQ(var.optimize, 0);
+             EXPECT_EQ(var.optimize_sed, 1);
+             EXPECT_EQ(var.forcing->optimize_file, "");
+         }},
     };
     for (const derived_case& c : cases) {
         SCOPED_TRACE(c.what);

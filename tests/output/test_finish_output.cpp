@@ -164,7 +164,7 @@ TEST_F(FinishOutput, CalibrationResultLineEndsTheFile) {
         var->optimize = 1;
         var->soil->event_num = 2;
         var->output->qout_cfs = c.cfs;
-        var->options->optimize_sed = c.sediment;
+        var->optimize_sed = c.sediment;
         var->ov->tot_discharge_vol = 100.0;
         var->quality->tot_wash_out = 2.5;
         open_out(var->forcing->optimize_fp, "opt.out");

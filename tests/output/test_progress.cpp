@@ -99,7 +99,7 @@ TEST_F(Progress, LocationPeaksInCalibrationRuns) {
     EXPECT_EQ(var->chan->qp_loc[1], 1.0);
     EXPECT_EQ(var->chan->qp_loc[2], 5.0); // 2 is below the running peak
     var->chan->qp[1][1] = 4.0;
-    var->options->optimize_sed = 1; // sediment calibration keeps its own peaks
+    var->optimize_sed = 1; // sediment calibration keeps its own peaks
     mainloop_trap_hyd_peak(var);
     EXPECT_EQ(var->chan->qp_loc[1], 1.0);
 }
