@@ -320,7 +320,6 @@ using namespace dq_build;
 
 #define OPT(m) dq_member<&dunveloptions::m>(#m)
 #define JOB(m) dq_member<&dunveljobcontrolrecord::m>(#m)
-#define PRECIP(m) dq_member<&dunvelprecip::m>(#m)
 #define Q8(m) dq_member<&q8_options::m>(#m)
 // A file card whose name field is x_file and whose flag is x.
 #define FILE_FLAG(w, x) file(w, OPT(x##_file), OPT(x))
@@ -373,7 +372,6 @@ constexpr dq_card CATALOGUE[] = {
     action("elev_series_file", hand_word<elReadESFile>),
 
     // summary, hydrographs and location series
-    FILE_FLAG("rainfall_mmph", rainfall_mmph),
     FILE_FLAG("in_hyd_location", in_hyd_location),
     FILE_FLAG("in_gwflux_location", in_gwflux_location),
     FILE_FLAG("in_celldepdis_location", in_celldepdis_location),
@@ -388,14 +386,7 @@ constexpr dq_card CATALOGUE[] = {
     number("map_freq", JOB(map_freq)),
     number("hyd_freq", JOB(hyd_freq)),
 
-    // rainfall
-    code("precip_unif", 0, PRECIP(mode)),
-    number("rain_intensity", PRECIP(rain_intensity)),
-    number("rain_duration", PRECIP(rain_duration)),
-    file("precip_file", PRECIP(precip_file), PRECIP(mode)),
-    code("rain_inv_distance", 0, PRECIP(distribution)),
-    code("rain_thiessen", 1, PRECIP(distribution)),
-    // (RADAR_MM and the weather and evapotranspiration cards are forcing's section)
+    // (the rain, weather and evapotranspiration cards are forcing's section)
 
     // overland boundaries (the overland's own cards are its section; the XY boundary inputs
     // below raise this flag too)
@@ -482,7 +473,6 @@ constexpr dq_card CATALOGUE[] = {
 
 #undef OPT
 #undef JOB
-#undef PRECIP
 #undef Q8
 #undef FILE_FLAG
 #undef NUMBER_GIVEN

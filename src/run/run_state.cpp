@@ -31,7 +31,7 @@
 
 main_var_struct::main_var_struct()
     : options(std::make_unique<dunveloptions>()), job(std::make_unique<dunveljobcontrolrecord>()),
-      precip(std::make_unique<dunvelprecip>()), snow_opts(std::make_unique<snow_options>()),
+      snow_opts(std::make_unique<snow_options>()),
       forcing_opts(std::make_unique<forcing_options>()),
       soil_opts(std::make_unique<soil_options>()),
       overland_opts(std::make_unique<overland_options>()),
