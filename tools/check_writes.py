@@ -36,7 +36,7 @@ What it does not see (each a way round the check, to be kept out of review):
   `channel_state&`), a pointer stepped by arithmetic (`*(p + i) = ...`), a name taken from a state
   in a `?:` or a cast, a name shadowed by a local of the same name in an inner block;
 - writes to the record's own members (`var->dt`, `var->now`, the state pointers themselves), and
-  to the option records (`var->options`, `var->job`, `var->precip`), which are no folder's state.
+  to the option records (`var->options`, `var->job`), which are no folder's state.
 
     tools/check_writes.py                      # the repository this script lives in
     tools/check_writes.py --root /some/tree    # another tree, with its own exception list

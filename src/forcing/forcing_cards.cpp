@@ -1,14 +1,19 @@
 #include "forcing/forcing_cards.h"
 
+#include <cstdio>
 #include <string>
 
+#include "forcing/forcing_messages.h"
 #include "forcing/forcing_options.h"
 #include "forcing/forcing_state.h"
+#include "framework/calendar.h"
 #include "framework/errors.h"
 #include "framework/run_state.h"
 #include "input/cards.h"
+#include "input/event_dates.h"
 #include "input/input_view.h"
 #include "input/openfiles.h"
+#include "input/readprj.h"
 
 template <> inline forcing_options& dq_record_of<forcing_options>(dq_records& r) {
     return *static_cast<forcing_options*>(r.group[dq_group_forcing]);
@@ -31,9 +36,16 @@ constexpr dq_card CARDS[] = {
     file("interception_coeff", FORCING(interception_coeff_file), FORCING(interception)),
     flag("interception", FORCING(interception), FORCING(storage_capacity)),
 
-    // rainfall (the rain file and uniform rain cards are input's)
+    // rainfall
+    code("precip_unif", 0, FORCING(precip_mode)),
+    number("rain_intensity", FORCING(rain_intensity)),
+    number("rain_duration", FORCING(rain_duration)),
+    file("precip_file", FORCING(precip_file), FORCING(precip_mode)),
+    code("rain_inv_distance", 0, FORCING(rain_distribution)),
+    code("rain_thiessen", 1, FORCING(rain_distribution)),
     flag("radar_mm", FORCING(radar_mm)),
     inert("radar_intensity"),
+    FILE_FLAG("rainfall_mmph", rainfall_mmph),
 
     // hourly weather and evapotranspiration
     file("hmet_surfaways", FORCING(hmet_file), FORCING(hmet_surfaways)),
@@ -77,6 +89,36 @@ bool refuse(int code) {
     return false;
 }
 
+// The rain's switches; a uniform storm starts the run's calendar and its one event at START_DATE
+// and START_TIME, raining from the first step, while a rain file waits for its first event.
+void derive_rain(main_var_struct* var) {
+    const forcing_options& o = *var->forcing_opts;
+    forcing_state& f = *var->forcing;
+    f.precip_unif = 0;
+    f.rain_thiessen = 0;
+    f.rain_inv_distance = 0;
+    f.precip_file_given = 0;
+    if (o.precip_mode == 0) {
+        f.precip_unif = 1;
+        f.rain_intensity = o.rain_intensity;
+        f.rain_duration = static_cast<double>(o.rain_duration);
+        set_calendar_from_start_cards(var);
+        input_set_event_date(var, var->year, var->month, var->day, var->hour, var->minute);
+        var->raining = 1;
+        var->now = greg_2_jul(var->year, var->month, var->day, var->hour, var->minute, 0.0);
+        var->start_time = var->now;
+        var->event_start_time = var->now;
+        input_set_event_start(var, 1, var->now);
+    } else if (o.precip_mode == 1) {
+        f.precip_file_given = 1;
+        var->raining = 0;
+        if (o.rain_distribution == 1)
+            f.rain_thiessen = 1;
+        else if (o.rain_distribution == 0)
+            f.rain_inv_distance = 1;
+    }
+}
+
 } // namespace
 
 const dq_card_section& forcing_card_section() {
@@ -96,6 +138,7 @@ void forcing_open_interception_maps(main_var_struct* var) {
 void forcing_derive_switches(main_var_struct* var) {
     const forcing_options& o = *var->forcing_opts;
     forcing_state& f = *var->forcing;
+    derive_rain(var);
     if (var->long_term) {
         f.hmet_surfaways = o.hmet_surfaways;
         f.hmet_samson = o.hmet_samson;
@@ -131,6 +174,14 @@ bool forcing_check_weather_and_et_method(main_var_struct* var) {
     if (var->long_term && !f.et_calc_penman && !f.et_calc_deardorff)
         return refuse(ERR_ET_METHOD_NONE);
     return true;
+}
+
+bool forcing_check_uniform_rain(main_var_struct* var) {
+    const forcing_state& f = *var->forcing;
+    if (!f.precip_unif || (f.rain_intensity != 0.0 && f.rain_duration != 0.0)) return true;
+    // Rain events start a run's events: a long-term run without rain has none to start.
+    if (var->long_term) std::fputs(forcing_msg::kLongTermNeedsRainFile, stdout);
+    return refuse(ERR_PRECIP_MISSING);
 }
 
 bool forcing_check_et_parameters(main_var_struct* var) {

@@ -10,7 +10,6 @@
 #include "input/input_view.h"
 #include "input/openfiles.h"
 #include "forcing/forcing_options.h"
-#include "input/options.h"
 
 namespace {
 
@@ -58,8 +57,8 @@ void forcing_open_weather_and_rain(main_var_struct* var) {
                                et)))
             return;
     }
-    if (in.precip_file_given)
-        open_option_file(f.precip_file_fp, var->precip->precip_file, "r", "raingage data");
+    if (f.precip_file_given)
+        open_option_file(f.precip_file_fp, o.precip_file, "r", "raingage data");
 }
 
 void forcing_open_evap_output(main_var_struct* var) {

@@ -375,4 +375,10 @@ inline constexpr const char* kEvapOutLine =
     "%d/%d/%d  %2d:00 %12.6lf %12.6lf %12.6lf %12.6lf %12.6lf %12.6lf %12.6lf %12.6lf %12.6lf";
 inline constexpr const char* kEvapOutLayers = "%12.6lf   %12.6lf";
 
+// ---- Forcing's cards --------------------------------------------------------------------
+inline constexpr const char* kLongTermNeedsRainFile =
+    "A long-term run takes its events from a rain file (PRECIP_FILE): a run of snowmelt or\n"
+    "groundwater alone needs one too, with a single event of no rain; the run then covers its\n"
+    "TOT_TIME or END_TIME.\n";
+
 } // namespace forcing_msg

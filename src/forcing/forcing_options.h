@@ -1,9 +1,9 @@
 // The forcing folder's option group: the settings of its cards as the card table stores them
 // (the entries of those cards are forcing's card section, forcing/forcing_cards). The run-state
 // record holds it as `var->forcing_opts`; every reading of the project starts it afresh. It holds
-// the interception cards, the rain card of forcing's own (RADAR_MM; the rain file and uniform
-// rain cards fill input's precipitation record) and the hourly weather and evapotranspiration
-// cards. What a run derives from them is in the forcing state.
+// the interception cards, the rain cards (the uniform storm or the rain-gage file with its
+// spreading over the cells, radar units, the basin's rain series) and the hourly weather and
+// evapotranspiration cards. What a run derives from them is in the forcing state.
 #pragma once
 
 #include <string>
@@ -19,8 +19,19 @@ struct forcing_options {
     std::string storage_capacity_file;
     std::string interception_coeff_file;
 
-    // rainfall: radar grids in mm/h rather than in/h
+    // rainfall: a uniform storm (PRECIP_UNIF, mode 0) of RAIN_INTENSITY mm/h for RAIN_DURATION
+    // minutes, or the rain-gage file of PRECIP_FILE (mode 1), whose gages are spread over the
+    // cells by inverse distance (RAIN_INV_DISTANCE, 0) or Thiessen polygons (RAIN_THIESSEN, 1)
+    int precip_mode = 0;
+    double rain_intensity = 0.0;
+    int rain_duration = 0;
+    std::string precip_file;
+    int rain_distribution = 0;
+    // radar grids in mm/h rather than in/h
     int radar_mm = 0;
+    // the basin's mean rain rate written as a series in mm/h (by output's hydrograph step)
+    int rainfall_mmph = 0;
+    std::string rainfall_mmph_file;
 
     // hourly weather: the weather file of whichever of HMET_SURFAWAYS, HMET_SAMSON, HMET_QTA,
     // HMET_ASCII was given (the last one's name), with one flag per format

@@ -65,6 +65,18 @@ struct forcing_state {
     int canopy = 0;
     int wilting_point = 0;
 
+    // ---- What the run derives from the rain cards (forcing's card section) ----
+    // 1 when rain is uniform (PRECIP_UNIF): a storm of rain_intensity mm/h for rain_duration
+    // minutes from the start of the run
+    int precip_unif = 0;
+    double rain_intensity = 0.0;
+    double rain_duration = 0.0;
+    // 1 when the rain comes from a rain-gage file (PRECIP_FILE), spread over the cells by
+    // inverse distance (RAIN_INV_DISTANCE) or Thiessen polygons (RAIN_THIESSEN)
+    int precip_file_given = 0;
+    int rain_inv_distance = 0;
+    int rain_thiessen = 0;
+
     // ---- Clocks ----
     // the clock of evapotranspiration (hourly in long-term runs)
     process_clock et_clock;

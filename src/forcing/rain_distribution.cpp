@@ -11,7 +11,6 @@
 #include "framework/run_state.h"
 #include "framework/threads.h"
 #include "input/input_view.h"
-#include "input/options.h"
 #include "overland/overland_view.h"
 #include "soil/forcing_books.h"
 #include "soil/soil_event.h"
@@ -59,11 +58,11 @@ void period_boundary(main_var_struct* var) {
         }
     } else {
         soil_set_rain_rates(var, [var, p](double* ri) {
-            if (input_view(var)->rain_inv_distance)
+            if (var->forcing->rain_inv_distance)
                 inv_dist_rain(var->gridsize, p, var->mask, var->forcing->nrgag,
                               var->forcing->northing, var->forcing->easting, var->north, var->west,
                               var->forcing->gage_values, ri, var->grid_rows, var->grid_cols);
-            if (input_view(var)->rain_thiessen)
+            if (var->forcing->rain_thiessen)
                 thiess_rain(p, var->forcing->nrgag, var->forcing->nearest,
                             var->forcing->gage_values, ri, var->num_cells);
         });
@@ -80,7 +79,7 @@ void uniform_storm(main_var_struct* var) {
         soil_set_event_running(var, 1);
         var->raining = 1;
         soil_set_rain_rates(var, [var](double* ri) {
-            set_all(ri, var->num_cells, input_view(var)->rain_intensity);
+            set_all(ri, var->num_cells, var->forcing->rain_intensity);
         });
         var->forcing->rain_rates_changed = 1;
     }
@@ -101,13 +100,13 @@ void check_rates(main_var_struct* var) {
     var->forcing->rain_rates_changed = 0;
     double sum = 0.0;
     for (int c = 1; c <= var->num_cells; ++c) {
-        if (var->options->rainfall_mmph) sum += soil_view(var)->ri[c];
+        if (var->forcing_opts->rainfall_mmph) sum += soil_view(var)->ri[c];
         if (soil_view(var)->ri[c] < negative_rate) {
             raise_error(ERR_STOP, forcing_msg::kNegativeRain, c);
             return;
         }
     }
-    if (var->options->rainfall_mmph && var->num_cells > 0)
+    if (var->forcing_opts->rainfall_mmph && var->num_cells > 0)
         var->forcing->mean_rainfall = sum / var->num_cells;
 }
 
@@ -165,7 +164,7 @@ void mainloop_distribute_rainfall(main_var_struct* var) {
     const process_clock& ov = overland_view(var)->clock;
     const auto boundary_reached = [var, &ov] {
         const double t = var->forcing->rain_start_time;
-        return input_view(var)->precip_file_given &&
+        return var->forcing->precip_file_given &&
                (var->forcing->rain_status == 1 || var->forcing->rain_status == 2) &&
                t < ov.last + var->time_tol && t > ov.last - ov.dt_days + var->time_tol;
     };
@@ -173,6 +172,6 @@ void mainloop_distribute_rainfall(main_var_struct* var) {
         period_boundary(var);
         if (errptr.stop) return;
     }
-    if (input_view(var)->precip_unif && var->forcing->rain_status == 1) uniform_storm(var);
+    if (var->forcing->precip_unif && var->forcing->rain_status == 1) uniform_storm(var);
     check_rates(var);
 }

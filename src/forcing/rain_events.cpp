@@ -7,6 +7,7 @@
 #include "channel/channel_view.h"
 #include "channel/channel_step.h"
 #include "forcing/forcing_messages.h"
+#include "forcing/forcing_options.h"
 #include "forcing/forcing_state.h"
 #include "forcing/hmet.h"
 #include "forcing/precip_file.h"
@@ -65,6 +66,11 @@ void to_summary(main_var_struct* var, const char* format, ...) {
     va_start(args, format);
     std::vfprintf(input_view(var)->summary_fp, format, args);
     va_end(args);
+}
+
+// The rain file's name as the file opening left it (quotes taken off), for the messages.
+const char* rain_file_name(const main_var_struct* var) {
+    return var->forcing_opts->precip_file.c_str();
 }
 
 bool tpx_event_run(const main_var_struct* var) {
@@ -164,7 +170,7 @@ void count_rain_events(main_var_struct* var) {
     int r = 0;
     while ((r = read_event(var)) == 1) {
         if (count == PRECIP_MAX_EVENTS) {
-            raise_error(ERR_STOP, forcing_msg::kTooManyEvents, var->precip->precip_file, PRECIP_MAX_EVENTS);
+            raise_error(ERR_STOP, forcing_msg::kTooManyEvents, rain_file_name(var), PRECIP_MAX_EVENTS);
             return;
         }
         take_event_date(var);
@@ -201,7 +207,7 @@ void count_rain_events(main_var_struct* var) {
         }
     }
     // A rain file without a single event leaves the run without a start.
-    if (count == 0 && input_view(var)->precip_file_given) {
+    if (count == 0 && var->forcing->precip_file_given) {
         print_no_rain_data();
         raise_error(ERR_STOP);
         return;
@@ -228,7 +234,7 @@ void count_rain_events(main_var_struct* var) {
     if (tpx_event_run(var) && (var->options->tpx_event_num > count || var->options->tpx_event_num < 0)) {
         raise_error(ERR_STOP,
                     err_format(forcing_msg::kTpxEventRequested, var->options->tpx_event_num) +
-                        err_format(forcing_msg::kTpxPrecipFile, var->precip->precip_file) +
+                        err_format(forcing_msg::kTpxPrecipFile, rain_file_name(var)) +
                         err_format(forcing_msg::kTpxTooFewEvents, count));
     }
 }
@@ -240,12 +246,12 @@ void print_reading_event(main_var_struct* var) {
     } else if (var->long_term) {
         if (var->toolbox_mode == 0)
             std::printf(forcing_msg::kReadingEvent, soil_view(var)->event_num + 1,
-                        var->precip->precip_file);
+                        rain_file_name(var));
         to_summary(var, forcing_msg::kReadingEventSummary, soil_view(var)->event_num + 1,
-                   var->precip->precip_file);
+                   rain_file_name(var));
     } else {
-        std::printf(forcing_msg::kReadingRain, var->precip->precip_file);
-        to_summary(var, forcing_msg::kReadingRain, var->precip->precip_file);
+        std::printf(forcing_msg::kReadingRain, rain_file_name(var));
+        to_summary(var, forcing_msg::kReadingRain, rain_file_name(var));
     }
     to_summary(var, "\n\n");
     if (input_view(var)->summary_fp) std::fflush(input_view(var)->summary_fp);
@@ -266,7 +272,7 @@ void start_event(main_var_struct* var) {
     }
     if (tpx_event_run(var)) soil_set_event_num(var, var->options->tpx_event_num);
     if (!convert_precip_rates(var)) return;
-    if (var->forcing->nrgag > 1 && input_view(var)->rain_thiessen) {
+    if (var->forcing->nrgag > 1 && var->forcing->rain_thiessen) {
         if (var->forcing->nearest == nullptr)
             var->forcing->nearest.alloc(var->num_cells, "nearest");
         if (var->forcing->nearest == nullptr) return;
@@ -328,7 +334,7 @@ bool convert_precip_rates(main_var_struct* var) {
             precip_delta_t_hours(var->forcing->event_dates[i], var->forcing->event_dates[i + 1]);
         if (!per_gage_radar && !(hours > 0.0)) {
             raise_error(ERR_STOP, forcing_msg::kRecordsNotApart, i, i + 1,
-                        soil_view(var)->event_num, var->precip->precip_file);
+                        soil_view(var)->event_num, rain_file_name(var));
             return false;
         }
         for (int g = 1; g <= var->forcing->nrgag; ++g) {
@@ -419,11 +425,11 @@ void main_precip_hmet_init(main_var_struct* var) {
     }
     if (var->quiet) {
         if (screen_lines(var) && my_process_id() == 0)
-            std::printf(forcing_msg::kUsingRainFile, var->precip->precip_file);
-        to_summary(var, forcing_msg::kUsingRainFile, var->precip->precip_file);
+            std::printf(forcing_msg::kUsingRainFile, rain_file_name(var));
+        to_summary(var, forcing_msg::kUsingRainFile, rain_file_name(var));
         if (tpx_event_run(var) && var->options->tpx_event_num == 0) std::printf(forcing_msg::kTpxListing);
     }
-    if (!input_view(var)->precip_unif) {
+    if (!var->forcing->precip_unif) {
         count_rain_events(var);
         if (errptr.stop) return;
     }
@@ -450,7 +456,7 @@ void mainloop_read_rainfall(main_var_struct* var) {
     if (!rain_event_due(var)) return;
     var->raining = 1;
     soil_set_event_running(var, 1);
-    if (!input_view(var)->precip_file_given) return;
+    if (!var->forcing->precip_file_given) return;
 
     print_reading_event(var);
     // The start-up pass leaves the file rewound, so position 0 means no event has been read
@@ -497,7 +503,7 @@ void mainloop_read_rainfall(main_var_struct* var) {
     if (first_read && events_read == 0) print_no_rain_data();
     if (var->long_term && !var->quiet) {
         std::printf(forcing_msg::kEventNotFound, soil_view(var)->event_num + 1,
-                    var->precip->precip_file);
+                    rain_file_name(var));
         std::printf(forcing_msg::kAllEventsDone);
         std::printf(forcing_msg::kTerminatingNormally);
     }
@@ -515,7 +521,7 @@ void rain_start_file_event(main_var_struct* var, double start) {
 void rain_start_uniform_storm(main_var_struct* var, double T, double ov_dt) {
     forcing_state& f = *var->forcing;
     f.rain_period = 1;
-    f.nrpds = static_cast<int>(input_view(var)->rain_duration * 60.0 / ov_dt);
+    f.nrpds = static_cast<int>(f.rain_duration * 60.0 / ov_dt);
     f.rain_status = 1;
     f.rain_start_time = T;
 }

@@ -196,7 +196,7 @@ void mainloop_rain_to_overland(main_var_struct* var) {
     const double dx = var->gridsize;
     const int n = var->num_cells;
 
-    if (input_view(var)->precip_unif) var->forcing->rain_period += 1;
+    if (var->forcing->precip_unif) var->forcing->rain_period += 1;
     if (var->forcing_opts->interception) {
         rain_intercept(
             n, dt, var->forcing->icep_stor, var->forcing->icep_coef, soil_view(var)->ri,

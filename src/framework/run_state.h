@@ -29,7 +29,6 @@ struct balance_state;
 struct coupling_record;
 class dunveloptions;
 struct dunveljobcontrolrecord;
-struct dunvelprecip;
 struct snow_options;
 struct forcing_options;
 struct soil_options;
@@ -60,12 +59,11 @@ class main_var_struct {
     main_var_struct& operator=(const main_var_struct&) = delete;
 
     // ---- Option records and subsystem states ----
-    // the option records the card reader fills, read where the cards put them: almost every card;
-    // the job record (units, grid, total time, time step, start date and time, outlet, location);
-    // the precipitation record (mode, distribution, uniform intensity and duration, rain file)
+    // the option records the card reader fills, read where the cards put them: the cards of no
+    // process folder's group; the job record (units, grid, total time, time step, start date and
+    // time, outlet, location)
     held_state<dunveloptions> options{nullptr, nullptr};
     held_state<dunveljobcontrolrecord> job{nullptr, nullptr};
-    held_state<dunvelprecip> precip{nullptr, nullptr};
     // the option groups of the process folders, each declared in the header named beside it
     held_state<snow_options> snow_opts{nullptr, nullptr};               // snow/snow_options.h
     held_state<forcing_options> forcing_opts{nullptr, nullptr};         // forcing/forcing_options.h

@@ -270,7 +270,6 @@ using namespace dq_build;
 
 #define OPT(m) dq_member<&dunveloptions::m>(#m)
 #define JOB(m) dq_member<&dunveljobcontrolrecord::m>(#m)
-#define PRECIP(m) dq_member<&dunvelprecip::m>(#m)
 // A file card whose name field is x_file and whose flag is x.
 #define FILE_FLAG(w, x) file(w, OPT(x##_file), OPT(x))
 // A number card whose field is x and whose presence flag is x_given.
@@ -322,7 +321,6 @@ constexpr dq_card CATALOGUE[] = {
 
     // summary, rain series and the location lists still input's (the flood maps, the other
     // location lists, STREAM_INFO, the reservoir-model and TALF files are output's section)
-    FILE_FLAG("rainfall_mmph", rainfall_mmph),
     file("summary", OPT(summary_file)),
 
     // map and link output
@@ -330,14 +328,7 @@ constexpr dq_card CATALOGUE[] = {
     number("map_freq", JOB(map_freq)),
     number("hyd_freq", JOB(hyd_freq)),
 
-    // rainfall
-    code("precip_unif", 0, PRECIP(mode)),
-    number("rain_intensity", PRECIP(rain_intensity)),
-    number("rain_duration", PRECIP(rain_duration)),
-    file("precip_file", PRECIP(precip_file), PRECIP(mode)),
-    code("rain_inv_distance", 0, PRECIP(distribution)),
-    code("rain_thiessen", 1, PRECIP(distribution)),
-    // (RADAR_MM and the weather and evapotranspiration cards are forcing's section)
+    // (the rain, weather and evapotranspiration cards are forcing's section)
 
     // channels (the channel's own cards are the channel's section)
     code("chan_preiss", 1, JOB(chan_method)),
@@ -393,7 +384,6 @@ constexpr dq_card CATALOGUE[] = {
 
 #undef OPT
 #undef JOB
-#undef PRECIP
 #undef FILE_FLAG
 #undef NUMBER_GIVEN
 

@@ -33,12 +33,11 @@ enum dq_group_id : int {
     dq_group_count
 };
 
-// The three option records and the process folders' option groups that one project fills.
+// The two option records and the process folders' option groups that one project fills.
 // A group is reached through its slot; a reading fills only the groups it is given.
 struct dq_records {
     dunveloptions& options;
     dunveljobcontrolrecord& job;
-    dunvelprecip& precip;
     void* group[dq_group_count] = {};
 };
 
@@ -159,9 +158,6 @@ template <> inline dunveloptions& dq_record_of<dunveloptions>(dq_records& r) {
 }
 template <> inline dunveljobcontrolrecord& dq_record_of<dunveljobcontrolrecord>(dq_records& r) {
     return r.job;
-}
-template <> inline dunvelprecip& dq_record_of<dunvelprecip>(dq_records& r) {
-    return r.precip;
 }
 
 template <class M> struct dq_member_traits;

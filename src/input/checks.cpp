@@ -49,12 +49,7 @@ int check_tpx(main_var_struct* var) {
 int main_consistency_checks(main_var_struct* var) {
     if (!run_check(var, checks_slot::overland_roughness)) return 0;
     if (!run_check(var, checks_slot::weather_and_et_method)) return 0;
-    if (var->input->precip_unif &&
-        (var->input->rain_intensity == 0.0 || var->input->rain_duration == 0.0)) {
-        // Rain events start a run's events: a long-term run without rain has none to start.
-        if (var->long_term) std::fputs(input_msg::kLongTermNeedsRainFile, stdout);
-        return refuse(ERR_PRECIP_MISSING);
-    }
+    if (!run_check(var, checks_slot::uniform_rain)) return 0;
     if (!run_check(var, checks_slot::plot_window)) return 0;
     if (var->long_term && !check_long_term(var)) return 0;
 

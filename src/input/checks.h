@@ -17,6 +17,9 @@ int main_consistency_checks(main_var_struct* var);
 enum class checks_slot {
     // forcing: the weather file formats and the evapotranspiration method, after the roughness
     weather_and_et_method,
+    // forcing: a uniform storm's intensity and duration, after the weather file formats and the
+    // evapotranspiration method
+    uniform_rain,
     // forcing: the evapotranspiration parameters of a long-term run, after its soil method
     et_parameters,
     // overland: uniform and distributed roughness both given (first of all)

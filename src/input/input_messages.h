@@ -220,10 +220,6 @@ inline constexpr const char* kLocationsTooManyNodes =
     "entries a location list may hold.\n";
 inline constexpr const char* kLocationsNotInteger =
     "Error: record %d of location file %s holds \"%s\", which is not an integer.\n";
-inline constexpr const char* kLongTermNeedsRainFile =
-    "A long-term run takes its events from a rain file (PRECIP_FILE): a run of snowmelt or\n"
-    "groundwater alone needs one too, with a single event of no rain; the run then covers its\n"
-    "TOT_TIME or END_TIME.\n";
 inline constexpr const char* kLocationsOutsideGrid =
     "Error: record %d of location file %s gives row %d, "
     "column %d, outside the grid of %d rows and %d columns.\n";

@@ -1,10 +1,11 @@
 // The state the project reader owns: what it derives from the cards at start-up (the switches,
 // methods and names that are more than a plain copy of an option), the files it opens for the
 // processes and the readers that read them, the mapping-table flags, the location lists it reads
-// and the rain-file and card settings the rain and weather steps read. It is the lowest process
-// state, so every folder above input may read it; input writes it at start-up and a process
-// that changes one of these values later writes it here. The run-state record holds it as
-// `var->input`; only the code that reads it includes this header.
+// and the rain events' start dates and period kinds (set by forcing's rain reader and uniform
+// storm through input/event_dates). It is the lowest process state, so every folder above input
+// may read it; input writes it at start-up and a process that changes one of these values later
+// writes it here. The run-state record holds it as `var->input`; only the code that reads it
+// includes this header.
 #pragma once
 
 #include <string>
@@ -61,13 +62,6 @@ struct input_state {
     // project reader)
     double baseflow = 0.0;
 
-    // 1 when precipitation comes from a rain-gage file (precipitation mode 1, card PRECIP_FILE); 0
-    // for uniform rain
-    int precip_file_given = 0;
-    // 1 when gage rainfall is distributed by inverse distance (card RAIN_INV_DISTANCE)
-    int rain_inv_distance = 0;
-    // 1 when gage rainfall is distributed by Thiessen polygons (card RAIN_THIESSEN)
-    int rain_thiessen = 0;
     // rain-file period type RADAR: 0 none, 1 radar values per gage, 2 radar grid files (gage count
     // given as "files")
     int precip_radar = 0;
@@ -84,11 +78,6 @@ struct input_state {
     // Julian start time of each rain event of the rain file, 1-based; zeroed by the constructor;
     // bounds the events to 1,999
     double event_start_julian[2000] = {};
-    double rain_intensity = 0.0; // uniform rainfall intensity in mm/h (card RAIN_INTENSITY)
-    // 1 when rain is uniform (precipitation mode 0, card PRECIP_UNIF): intensity and duration come
-    // from the project file
-    int precip_unif = 0;
-    double rain_duration = 0.0; // uniform rainfall duration in minutes (card RAIN_DURATION)
 
     // sediment options sub-record: flags, erosion option, water temperature and viscosity, class
     // count, nine output file names and six output gFILEs

@@ -1,7 +1,7 @@
-// Option records of the project file: `dunveloptions` (almost every card),
-// `dunveljobcontrolrecord` (grid, times, outlet, output frequencies, method codes) and
-// `dunvelprecip` (rainfall input). Members `options`, `job` and `precip` of the run
-// state; the card reader fills them and the project reader copies them into the run state.
+// Option records of the project file: `dunveloptions` (almost every card of no process folder's
+// group) and `dunveljobcontrolrecord` (grid, times, outlet, output frequencies, method codes).
+// Members `options` and `job` of the run state; the card reader fills them and the project
+// reader copies them into the run state.
 #pragma once
 
 #include "framework/gfile.h"
@@ -23,14 +23,10 @@ class dunveloptions {
     char mapping_table_file[2056] = {};
     int mapping_table = 0;
     char elevation_file[2056] = {};
-    // raised by the soil's SACRAMENTO cards for the groundwater check (soil reads its own group)
-    int sacramento = 0;
     int long_term = 0;
     int strict_julian_date = 0;
     double event_min_q = 0.0;
     char summary_file[2056] = {};
-    char rainfall_mmph_file[2056] = {};
-    int rainfall_mmph = 0;
     int suppress_printing = 0;
     int tpx = 0;
     int bruk = 0;
@@ -119,13 +115,4 @@ struct dunveljobcontrolrecord {
     int end_minute = 0;
     double st_time_step = 0.0;  // storm-sewer time step, s (ST_TIME_STEP)
     int gw_flux_boundtable = 0; // a groundwater flux boundary table was given
-};
-
-// Rainfall input.
-struct dunvelprecip {
-    int mode = 0;                // 0 uniform storm (PRECIP_UNIF), 1 gage file (PRECIP_FILE)
-    int distribution = 0;        // 0 inverse distance, 1 Thiessen polygons
-    double rain_intensity = 0.0; // uniform storm intensity, mm/h (RAIN_INTENSITY)
-    int rain_duration = 0;       // uniform storm duration, min (RAIN_DURATION)
-    char precip_file[2056] = {}; // rain-gage event file (PRECIP_FILE)
 };

@@ -25,11 +25,10 @@ template <class T> void reconstruct(T& record) {
     std::construct_at(&record);
 }
 
-void clear_records(dunveloptions& options, dunveljobcontrolrecord& job, dunvelprecip& precip) {
+void clear_records(dunveloptions& options, dunveljobcontrolrecord& job) {
     reconstruct(options);
     options.xy_out.input_type = 0; // its constructor says "none named" with -1
     reconstruct(job);
-    reconstruct(precip);
 }
 
 // The only non-zero values a run starts from.
@@ -65,7 +64,6 @@ int dqGetDUNVELCommand(da_line& line, int toolbox_mode) {
 void dqReadDUNVELProject(const std::string& path, dq_records& rec, int toolbox_mode) {
     dunveloptions& options = rec.options;
     dunveljobcontrolrecord& job = rec.job;
-    dunvelprecip& precip = rec.precip;
     job.read_failed = 0;
     gFILE file;
     if (!open_project(file, path)) {
@@ -90,7 +88,7 @@ void dqReadDUNVELProject(const std::string& path, dq_records& rec, int toolbox_m
         return;
     }
 
-    clear_records(options, job, precip);
+    clear_records(options, job);
     set_defaults(options);
     for (int g = 0; g < dq_group_count; ++g) {
         const dq_card_section* section = dq_section(static_cast<dq_group_id>(g));

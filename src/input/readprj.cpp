@@ -117,39 +117,12 @@ void copy_infiltration_method(main_var_struct* var) {
     }
 }
 
-// Group L: precipitation mode and, for uniform rain, the start of the run.
-void copy_precipitation(main_var_struct* var) {
-    const dunvelprecip& p = *var->precip;
-    var->input->precip_unif = 0;
-    var->input->rain_thiessen = 0;
-    var->input->rain_inv_distance = 0;
+// Group L: no rain-file period kinds before the rain reader meets its first event (the rain
+// cards are forcing's, which starts a uniform storm's calendar from its section's derive).
+void clear_rain_file_kinds(main_var_struct* var) {
     var->input->precip_radar = 0;
     var->input->precip_gages = 0;
     var->input->precip_rates = 0;
-    var->input->precip_file_given = 0;
-    if (p.mode == 0) {
-        var->input->precip_unif = 1;
-        var->input->rain_intensity = p.rain_intensity;
-        var->input->rain_duration = static_cast<double>(p.rain_duration);
-        set_calendar_from_start_cards(var);
-        var->input->event_year = var->year;
-        var->input->event_month = var->month;
-        var->input->event_day = var->day;
-        var->input->event_hour = var->hour;
-        var->input->event_minute = var->minute;
-        var->raining = 1;
-        var->now = greg_2_jul(var->year, var->month, var->day, var->hour, var->minute, 0.0);
-        var->start_time = var->now;
-        var->event_start_time = var->now;
-        var->input->event_start_julian[1] = var->now;
-    } else if (p.mode == 1) {
-        var->input->precip_file_given = 1;
-        var->raining = 0;
-        if (p.distribution == 1)
-            var->input->rain_thiessen = 1;
-        else if (p.distribution == 0)
-            var->input->rain_inv_distance = 1;
-    }
 }
 
 // Group M: land-management coupling; every exchange path lies under "exchange/".
@@ -210,7 +183,7 @@ void main_copy_options(main_var_struct* var) {
     copy_general(var);
     copy_channels(var);
     copy_infiltration_method(var);
-    copy_precipitation(var);
+    clear_rain_file_kinds(var);
     copy_coupling(var);
     copy_map_format(var);
 
@@ -233,7 +206,7 @@ void set_calendar_from_start_cards(main_var_struct* var) {
 }
 
 dq_records project_records(main_var_struct* var) {
-    dq_records rec{*var->options, *var->job, *var->precip};
+    dq_records rec{*var->options, *var->job};
     rec.group[dq_group_snow] = var->snow_opts.get();
     rec.group[dq_group_forcing] = var->forcing_opts.get();
     rec.group[dq_group_soil] = var->soil_opts.get();

@@ -1,7 +1,8 @@
 // Options into the run state: the first working step of every run. Has the project file read
-// into the three option records of the run state and copies them, with the settings that no
-// single card holds (method flags, mapping-table presence, unit changes, composed file names),
-// into the working fields that every later step reads. Called by the per-run driver.
+// into the two option records and the option groups of the run state and copies them, with the
+// settings that no single card holds (method flags, mapping-table presence, unit changes,
+// composed file names), into the working fields that every later step reads; each process
+// folder's section derives its own. Called by the per-run driver.
 #pragma once
 
 class main_var_struct;

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "channel/channel_view.h"
+#include "forcing/forcing_options.h"
 #include "forcing/forcing_view.h"
 #include "framework/process_id.h"
 #include "framework/run_state.h"
@@ -55,7 +56,7 @@ void write_basin_rates(main_var_struct* var) {
         std::fprintf(fp, form, time, rate);
     }
     fp = var->output->rainfall_mmph_fp.get_fp();
-    if (var->options->rainfall_mmph != 0 && fp != nullptr)
+    if (var->forcing_opts->rainfall_mmph != 0 && fp != nullptr)
         std::fprintf(fp, form, time, forcing_view(var)->mean_rainfall);
 }
 

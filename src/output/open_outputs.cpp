@@ -4,6 +4,7 @@
 
 #include "channel/channel_options.h"
 #include "channel/channel_view.h"
+#include "forcing/forcing_options.h"
 #include "framework/errors.h"
 #include "framework/gfile.h"
 #include "framework/run_state.h"
@@ -89,8 +90,10 @@ void output_open_cell_and_basin_series(main_var_struct* var) {
     if (oo.runoff_mmph == 1 && !open_option_file(out.runoff_mmph_fp, oo.runoff_mmph_file, "w",
                                                  "optional runoff hydrograph in mm per hour"))
         return;
-    if (o.rainfall_mmph == 1 && !open_option_file(out.rainfall_mmph_fp, o.rainfall_mmph_file, "w",
-                                                  "optional basin-average rainfall in mm per hour"))
+    forcing_options& fo = *var->forcing_opts;
+    if (fo.rainfall_mmph == 1 &&
+        !open_option_file(out.rainfall_mmph_fp, fo.rainfall_mmph_file, "w",
+                          "optional basin-average rainfall in mm per hour"))
         return;
     if (oo.sig_outlet_hydro == 1)
         open_option_file(out.sig_outlet_hydro_fp, oo.sig_outlet_hydro_file, "w",

@@ -86,14 +86,14 @@ void event_header(const main_var_struct* var, const report_out& out) {
 }
 
 void rain_and_peak(const main_var_struct* var, const report_out& out) {
-    if (input_view(var)->precip_unif)
+    if (forcing_view(var)->precip_unif)
         out("   With uniform rainfall of %6.1lf mm/h for %6.1lf minutes.\n\n",
-            input_view(var)->rain_intensity, input_view(var)->rain_duration);
-    if (input_view(var)->precip_file_given) out("With raingage data ");
+            forcing_view(var)->rain_intensity, forcing_view(var)->rain_duration);
+    if (forcing_view(var)->precip_file_given) out("With raingage data ");
     if (input_view(var)->precip_radar) out("With radar-rainfall estimates ");
-    if (input_view(var)->rain_inv_distance)
+    if (forcing_view(var)->rain_inv_distance)
         out("using inverse-distance squared interpolation.\n\n");
-    if (input_view(var)->rain_thiessen) out("using Thiessen polygon interpolation.\n\n");
+    if (forcing_view(var)->rain_thiessen) out("using Thiessen polygon interpolation.\n\n");
     if (var->job->units == 0)
         out("elevation and gridsize are in meters\n");
     else

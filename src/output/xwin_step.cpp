@@ -3,6 +3,7 @@
 #include "channel/channel_view.h"
 #include "channel/linktype.h"
 #include "framework/errors.h"
+#include "forcing/forcing_view.h"
 #include "framework/run_state.h"
 #include "input/input_view.h"
 #include "input/options.h"
@@ -193,7 +194,7 @@ void mainloop_do_xwin_graphics(main_var_struct* var) {
     plot_window* w = out.xwin.get();
     if (!var->output_opts->xwindows || w == nullptr || w->theDisplay == nullptr) return;
     if (var->output->x_freq < 1 || var->step % var->output->x_freq != 0) return;
-    if (!soil_view(var)->event_running && !input_view(var)->precip_unif) return;
+    if (!soil_view(var)->event_running && !forcing_view(var)->precip_unif) return;
     out.xplot_date.year = var->year;
     out.xplot_date.month = var->month;
     out.xplot_date.day = var->day;

@@ -318,8 +318,9 @@ void install_process_cards() {
     main_openfiles_set_opener(openfiles_slot::chan_hotstart_output, output_open_chan_hotstart);
     main_openfiles_set_opener(openfiles_slot::channel_output, output_open_channel_series);
     main_openfiles_set_opener(openfiles_slot::sewer_output, output_open_sewer_series);
-    // forcing: the checks of its weather and evapotranspiration cards, its evaporation output
+    // forcing: the checks of its weather, rain and evapotranspiration cards, its evaporation output
     main_checks_set_check(checks_slot::weather_and_et_method, forcing_check_weather_and_et_method);
+    main_checks_set_check(checks_slot::uniform_rain, forcing_check_uniform_rain);
     main_checks_set_check(checks_slot::et_parameters, forcing_check_et_parameters);
     main_openfiles_set_opener(openfiles_slot::evap_output, forcing_open_evap_output);
     // channel: its cards and the check of the Courant limit (overland's card)

@@ -41,7 +41,6 @@ template <class T> held_state<T> make_held() {
 run_record::run_record() {
     options = make_held<dunveloptions>();
     job = make_held<dunveljobcontrolrecord>();
-    precip = make_held<dunvelprecip>();
     snow_opts = make_held<snow_options>();
     forcing_opts = make_held<forcing_options>();
     soil_opts = make_held<soil_options>();

@@ -55,7 +55,7 @@ double first_event(const main_var_struct* var) {
 // Returns false when that date lies after the last event.
 bool set_start(main_var_struct* var) {
     if (!var->long_term) {
-        if (!var->input->precip_unif) var->start_time = event_start(var, 1);
+        if (!var->forcing->precip_unif) var->start_time = event_start(var, 1);
         return true;
     }
     var->start_time =
@@ -88,7 +88,7 @@ bool set_start(main_var_struct* var) {
 // The first rain event, by the start rule: the TPX event, the event after the START_DATE or
 // the first event of the table; a uniform storm is the run's one event, cut into overland steps.
 void set_rain(main_var_struct* var, double T) {
-    if (!var->input->precip_unif) {
+    if (!var->forcing->precip_unif) {
         double start = 0.0;
         if (var->options->tpx_event_num_given) {
             start = event_start(var, var->options->tpx_event_num);
@@ -127,7 +127,7 @@ double main_run_start_time(const main_var_struct* var) {
         return greg_2_jul(var->forcing->hmet_start_year, var->forcing->hmet_start_month,
                           var->forcing->hmet_start_day, var->forcing->hmet_start_hour, 0, 0.0);
     }
-    return var->input->precip_unif ? var->start_time : event_start(var, 1);
+    return var->forcing->precip_unif ? var->start_time : event_start(var, 1);
 }
 
 void main_time_step_setup(main_var_struct* var) {
@@ -158,12 +158,12 @@ void main_time_step_setup(main_var_struct* var) {
     set_rain(var, T);
     set_balance_due(var, false);
 
-    if (var->input->precip_unif && var->year == 0) {
+    if (var->forcing->precip_unif && var->year == 0) {
         raise_error(ERR_STOP, "%s", run_msg::kNoStartDate);
         return;
     }
-    if (var->input->precip_unif && var->forcing->nrpds < 1) {
-        raise_error(ERR_STOP, run_msg::kRainShorterThanStep, var->input->rain_duration, var->ov->clock.dt);
+    if (var->forcing->precip_unif && var->forcing->nrpds < 1) {
+        raise_error(ERR_STOP, run_msg::kRainShorterThanStep, var->forcing->rain_duration, var->ov->clock.dt);
         return;
     }
 
@@ -179,7 +179,7 @@ int main_check_process_steps(main_var_struct* var) {
     const double dt = var->dt;
     // Rain periods and event starts fall on whole minutes.
     const bool dt_divides_minute = whole_multiple(60.0, dt);
-    if (var->input->precip_file_given && !dt_divides_minute) {
+    if (var->forcing->precip_file_given && !dt_divides_minute) {
         errptr.num1 = static_cast<int>(dt);
         raise_error(ERR_TIMESTEP_NOT_DIVISOR);
         return 0;

@@ -53,12 +53,8 @@ constexpr dq_card CARDS[] = {
     action_on("richards_c_option", act_richards_c, SOIL(richards_c_option)),
     action_on("richards_upper_option", act_richards_upper, SOIL(richards_upper_option)),
     FILE_FLAG("read_sm_hotstart", read_sm_hotstart),
-    // Input's consistency checks refuse Sacramento with simulated groundwater: its flag in
-    // input's option record is raised too.
-    file("sacramento", SOIL(sacramento_file), SOIL(sacramento),
-         dq_member<&dunveloptions::sacramento>("sacramento")),
-    file("sacramento_pars", SOIL(sacramento_file), SOIL(sacramento),
-         dq_member<&dunveloptions::sacramento>("sacramento")),
+    file("sacramento", SOIL(sacramento_file), SOIL(sacramento)),
+    file("sacramento_pars", SOIL(sacramento_file), SOIL(sacramento)),
     flag("topo_index", SOIL(topo_index)),
     flag("topo_index_cgs", SOIL(topo_index_cgs)),
     FILE_FLAG("conceptual_gw", conceptual_gw),

@@ -6,6 +6,7 @@
 #include "input/input_view.h"
 #include "input/options.h"
 #include "input/readprj.h"
+#include "soil/soil_options.h"
 #include "subsurface/subsurface_messages.h"
 #include "subsurface/subsurface_options.h"
 #include "subsurface/subsurface_state.h"
@@ -139,7 +140,7 @@ bool subsurface_check_groundwater(main_var_struct* var) {
     if (s.gw_hycond_map == 1 && s.gw_unif_hycond_given == 1) return refuse(ERR_GW_HYCOND_BOTH);
     if (s.gw_hycond_map != 1 && s.gw_unif_hycond_given != 1 && table != 1)
         warn(ERR_WARN_GW_HYCOND_NONE);
-    if (var->options->sacramento) return refuse(ERR_GW_AND_SACRAMENTO);
+    if (var->soil_opts->sacramento) return refuse(ERR_GW_AND_SACRAMENTO);
     const double relax = s.gw_relax_coeff, tol = s.gw_lsor_con;
     if (!(relax > 0.0 && relax < 2.0) || !(tol > 0.0)) {
         if (!(relax > 0.0 && relax < 2.0))

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "forcing/forcing_options.h"
 #include "forcing/forcing_state.h"
 #include "framework/alloc.h"
 #include "framework/errors.h"
@@ -79,9 +80,9 @@ inline void open_rain_file(main_var_struct* var, const korve_test::TempDir& dir,
                            const std::string& text, const std::string& name = "rain.gag") {
     const std::string path = dir.file(name);
     korve_test::write_file(path, text);
-    std::snprintf(var->precip->precip_file, sizeof var->precip->precip_file, "%s", path.c_str());
+    var->forcing_opts->precip_file = path;
     ASSERT_TRUE(var->forcing->precip_file_fp.open(path.c_str(), "r"));
-    var->input->precip_file_given = 1;
+    var->forcing->precip_file_given = 1;
 }
 
 // A rain file event: title, gage count word, records with their dates and values.

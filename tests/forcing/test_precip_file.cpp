@@ -233,7 +233,7 @@ TEST(PrecipFile, RefusesLimitsCountsAndZeroLengthPeriods) {
         const auto got = read_text(var.get(), dir, c.text);
         EXPECT_EQ(got.ret, 0) << c.what;
         EXPECT_NE(got.out.find(c.says), std::string::npos) << c.what << ": " << got.out;
-        EXPECT_NE(got.out.find(var->precip->precip_file), std::string::npos) << c.what << ": " << got.out;
+        EXPECT_NE(got.out.find(var->forcing_opts->precip_file), std::string::npos) << c.what << ": " << got.out;
         EXPECT_EQ(errptr.code, ERR_STOP) << c.what;
         EXPECT_EQ(errptr.stop, 1) << c.what;
     }

@@ -50,7 +50,7 @@ void set_event(main_var_struct* var, const std::vector<int>& minutes,
     for (int g = 1; g <= gages; ++g)
         for (int m = 1; m <= n; ++m)
             var->forcing->gage_values[g][m] = rates[g - 1][m - 1];
-    var->input->precip_file_given = 1;
+    var->forcing->precip_file_given = 1;
     var->forcing->rain_status = 1;
     var->raining = 1;
     var->forcing->radar_file_index = 1;
@@ -161,7 +161,7 @@ TEST(RainDistribution, PeriodBoundaries) {
     for (const auto& c : cases) {
         auto var = make_state(1, 2, 10.0);
         set_event(var.get(), c.minutes, {c.rates}, c.rates_kind);
-        var->input->rain_inv_distance = 1;
+        var->forcing->rain_inv_distance = 1;
         for (const auto& s : c.steps) {
             distribute_at(var.get(), s.minute);
             EXPECT_EQ(var->soil->ri[2], s.ri) << c.what << " at " << s.minute;
@@ -177,8 +177,8 @@ TEST(RainDistribution, PeriodBoundaries) {
     fill_vec(var->forcing->easting, {5, 15});
     fill_vec(var->forcing->northing, {-500, -500});
     fill_ivec(var->forcing->nearest, {1, 2});
-    var->input->rain_inv_distance = 1;
-    var->input->rain_thiessen = 1;
+    var->forcing->rain_inv_distance = 1;
+    var->forcing->rain_thiessen = 1;
     var->forcing_opts->interception = 1;
     var->forcing->rain_status = 2; // the file has no event after this one
     distribute_at(var.get(), 0);
@@ -195,9 +195,9 @@ TEST(RainDistribution, PeriodBoundaries) {
 // rate stops the run at the step it arrives.
 TEST(RainDistribution, MeanRateAndNegativeRates) {
     auto var = make_state(1, 2, 10.0);
-    var->options->rainfall_mmph = 1;
+    var->forcing_opts->rainfall_mmph = 1;
     set_event(var.get(), {0, 10, 20, 30}, {{2, 6, -1, 0}});
-    var->input->rain_inv_distance = 1;
+    var->forcing->rain_inv_distance = 1;
     const std::vector<std::pair<int, double>> means = {{0, 2}, {5, 2}, {10, 6}, {15, 6}};
     for (const auto& [m, mean] : means) {
         CaptureStdout();
@@ -216,12 +216,12 @@ TEST(RainDistribution, MeanRateAndNegativeRates) {
 TEST(RainDistribution, UniformStormLastsItsSteps) {
     for (double duration : {30.0, 30.5}) {
         auto var = make_state(1, 1, 10.0);
-        var->input->precip_unif = 1;
-        var->input->rain_intensity = 12.0;
-        var->input->rain_duration = duration;
+        var->forcing->precip_unif = 1;
+        var->forcing->rain_intensity = 12.0;
+        var->forcing->rain_duration = duration;
         var->ov->clock.dt = 60.0;
         var->dt = 60.0;
-        var->forcing->nrpds = int(var->input->rain_duration * 60 / var->ov->clock.dt);
+        var->forcing->nrpds = int(var->forcing->rain_duration * 60 / var->ov->clock.dt);
         var->forcing->rain_period = 1;
         var->forcing->rain_status = 1;
         var->soil->event_running = 1;

@@ -78,7 +78,7 @@ TEST(RainEvents, EventRunSimulatesFirstEventOnly) {
     EXPECT_EQ(var->forcing->rain_status, 0);
     var->now = var->input->event_start_julian[1];
     EXPECT_EQ(read_output(var.get()),
-              std::string("reading precip data from file: ") + var->precip->precip_file + "\n");
+              std::string("reading precip data from file: ") + var->forcing_opts->precip_file + "\n");
     EXPECT_EQ(var->forcing->rain_status, 1);
     EXPECT_EQ(var->raining, 1);
     EXPECT_EQ(var->soil->event_running, 1);
@@ -124,7 +124,7 @@ TEST(RainEvents, TpxEventListAndEventChecks) {
         const std::string out = init_output(var.get());
         EXPECT_NE(out.find("\n\nTPX has requested that KORVE run event 3.\n"
                            "The precip file specified in the project file: " +
-                           std::string(var->precip->precip_file) +
+                           var->forcing_opts->precip_file +
                            "\ncontains only 2 events.  PROGRAM TERMINATED.\n\n"),
                   std::string::npos)
             << out;
@@ -257,7 +257,7 @@ TEST(RainEvents, RatesEventAndNearestGages) {
     open_rain_file(var.get(), dir,
                    event_text("rates", "2", {"50 -50", "150 -50"},
                               {"RATES 2004 5 1 10 0 4 6", "RATES 2004 5 1 11 0 0 0"}));
-    var->input->rain_thiessen = 1;
+    var->forcing->rain_thiessen = 1;
     init_output(var.get());
     var->now = var->input->event_start_julian[1];
     read_output(var.get());
@@ -404,7 +404,7 @@ TEST(RainEvents, NoFurtherEventEndsTheRainData) {
     EXPECT_NE(out.find("Data was not correctly read from the rainfall input file.\n"),
               std::string::npos);
     EXPECT_NE(
-        out.find("Precip data for event 1 was not found in file: " + std::string(var->precip->precip_file) +
+        out.find("Precip data for event 1 was not found in file: " + var->forcing_opts->precip_file +
                  "\nKORVE assumes this means all events have been simulated.\n"
                  "Program terminating normally.\n"),
         std::string::npos)
@@ -469,7 +469,7 @@ TEST(RainEvents, OptimizeOutputAndFileFailures) {
         var->forcing->num_precip_events = 1;
         var->input->event_start_julian[1] = var->now = 2450000.5;
         EXPECT_EQ(read_output(var.get()), std::string("reading precip data from file: ") +
-                                            var->precip->precip_file +
+                                            var->forcing_opts->precip_file +
                                             "\n\n last year 0 last month 0 last day 0 last hour "
                                             "0 last minute 0 \nUnexpected end of file in rain "
                                             "gauge data file.\nCheck the format of the data "

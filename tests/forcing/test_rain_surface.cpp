@@ -349,8 +349,8 @@ TEST(RainToSurface, VolumesClose) {
     var->forcing->nrgag = 3;
     var->forcing->nrpds = 4;
     var->input->precip_gages = 1;
-    var->input->precip_file_given = 1;
-    var->input->rain_inv_distance = 1;
+    var->forcing->precip_file_given = 1;
+    var->forcing->rain_inv_distance = 1;
     fill_vec(var->forcing->easting, {3, 47, 20});
     fill_vec(var->forcing->northing, {-2, -18, -39});
     var->forcing->gage_values.make_atleast_size(4, 5, 0.0);

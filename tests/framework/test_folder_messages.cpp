@@ -757,6 +757,7 @@ const text_list& listed() {
         l.TEXT(forcing_msg::kEtScreenLine);
         l.TEXT(forcing_msg::kEvapOutLine);
         l.TEXT(forcing_msg::kEvapOutLayers);
+        l.TEXT(forcing_msg::kLongTermNeedsRainFile);
         // framework
         l.TEXT(framework_msg::kAllocSizeZero);
         l.TEXT(framework_msg::kFlexBadRange);
@@ -878,7 +879,6 @@ const text_list& listed() {
         l.TEXT(input_msg::kLocationsTooMany);
         l.TEXT(input_msg::kLocationsTooManyNodes);
         l.TEXT(input_msg::kLocationsNotInteger);
-        l.TEXT(input_msg::kLongTermNeedsRainFile);
         l.TEXT(input_msg::kLocationsOutsideGrid);
         l.TEXT(input_msg::kLocationsNodeCount);
         l.TEXT(input_msg::kLocationsSoilNode);

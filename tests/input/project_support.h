@@ -36,7 +36,6 @@ struct records {
     records() { install_process_cards(); }
     std::unique_ptr<dunveloptions> options = std::make_unique<dunveloptions>();
     std::unique_ptr<dunveljobcontrolrecord> job = std::make_unique<dunveljobcontrolrecord>();
-    std::unique_ptr<dunvelprecip> precip = std::make_unique<dunvelprecip>();
     std::unique_ptr<snow_options> snow = std::make_unique<snow_options>();
     std::unique_ptr<forcing_options> forcing = std::make_unique<forcing_options>();
     std::unique_ptr<soil_options> soil = std::make_unique<soil_options>();
@@ -47,7 +46,7 @@ struct records {
     std::unique_ptr<output_options> output = std::make_unique<output_options>();
     std::unique_ptr<calibration_options> calibration = std::make_unique<calibration_options>();
     dq_records rec() {
-        dq_records r{*options, *job, *precip};
+        dq_records r{*options, *job};
         r.group[dq_group_snow] = snow.get();
         r.group[dq_group_forcing] = forcing.get();
         r.group[dq_group_soil] = soil.get();

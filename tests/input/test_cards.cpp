@@ -192,12 +192,12 @@ std::vector<card_case> all_cards() {
     t.int_number("XWIN_HEIGHT", "xwin_height");
 
     // rainfall
-    t.add({"PRECIP_UNIF", {{"mode", "0"}}, "PRECIP_FILE gages.txt"});
+    t.add({"PRECIP_UNIF", {{"precip_mode", "0"}}, "PRECIP_FILE gages.txt"});
     t.double_number("RAIN_INTENSITY", "rain_intensity");
     t.int_number("RAIN_DURATION", "rain_duration");
-    t.file("PRECIP_FILE", "precip_file", {"mode"});
-    t.add({"RAIN_INV_DISTANCE", {{"distribution", "0"}}, "RAIN_THIESSEN"});
-    t.code("RAIN_THIESSEN", "distribution", 1);
+    t.file("PRECIP_FILE", "precip_file", {"precip_mode"});
+    t.add({"RAIN_INV_DISTANCE", {{"rain_distribution", "0"}}, "RAIN_THIESSEN"});
+    t.code("RAIN_THIESSEN", "rain_distribution", 1);
     t.flag("RADAR_MM", {"radar_mm"});
     t.inert("RADAR_INTENSITY");
 

@@ -17,6 +17,7 @@
 #include "overland/overland_options.h"
 #include "overland/overland_state.h"
 #include "quality/quality_options.h"
+#include "soil/soil_options.h"
 #include "run/driver.h"
 #include "subsurface/subsurface_state.h"
 #include "run/run_record.h"
@@ -28,9 +29,9 @@ using set_fn = std::function<void(main_var_struct&)>;
 
 // A run that passes every check: uniform rain with a rate and a duration.
 void valid(main_var_struct& var) {
-    var.input->precip_unif = 1;
-    var.input->rain_intensity = 10.0;
-    var.input->rain_duration = 30.0;
+    var.forcing->precip_unif = 1;
+    var.forcing->rain_intensity = 10.0;
+    var.forcing->rain_duration = 30.0;
 }
 
 void plot_window(main_var_struct& var) {
@@ -112,18 +113,18 @@ TEST_F(Checks, EveryCheckRaisesItsCodeAndText) {
          {},
          ERR_ET_METHOD_NONE},
         {"no precipitation card",
-         [](main_var_struct& var) { var.input->rain_intensity = var.input->rain_duration = 0.0; },
+         [](main_var_struct& var) { var.forcing->rain_intensity = var.forcing->rain_duration = 0.0; },
          {},
          ERR_PRECIP_MISSING},
         {"uniform rain of no duration",
-         [](main_var_struct& var) { var.input->rain_duration = 0.0; },
+         [](main_var_struct& var) { var.forcing->rain_duration = 0.0; },
          {},
          ERR_PRECIP_MISSING},
         {"a rain file needs no rate",
          [](main_var_struct& var) {
-             var.input->precip_unif = 0;
-             var.input->precip_file_given = 1;
-             var.input->rain_intensity = 0.0;
+             var.forcing->precip_unif = 0;
+             var.forcing->precip_file_given = 1;
+             var.forcing->rain_intensity = 0.0;
          },
          {},
          0},
@@ -330,7 +331,7 @@ TEST_F(Checks, EveryCheckRaisesItsCodeAndText) {
         {"groundwater without aquifer parameters, with Sacramento",
          [](main_var_struct& var) {
              var.subsurface->gw_simulation = 1;
-             var.options->sacramento = 1;
+             var.soil_opts->sacramento = 1;
          },
          {ERR_WARN_GW_POROSITY_NONE, ERR_WARN_GW_HYCOND_NONE},
          ERR_GW_AND_SACRAMENTO},

@@ -318,8 +318,8 @@ TEST_F(OpenFiles, EachFailingRowStopsWithItsRoleAndName) {
          ERR_OPEN_FILE, "wilting point", M},
         {"rain-gage file",
          [&](main_var_struct& var) {
-             var.input->precip_file_given = 1;
-             set(var.precip->precip_file, M);
+             var.forcing->precip_file_given = 1;
+             set(var.forcing_opts->precip_file, M);
          },
          ERR_OPEN_FILE, "raingage data", M},
         {"grid-stream connectivity",
@@ -456,8 +456,8 @@ TEST_F(OpenFiles, EachFailingRowStopsWithItsRoleAndName) {
          ERR_OPEN_FILE, "optional runoff hydrograph in mm per hour", B},
         {"rainfall in mm/h",
          [&](main_var_struct& var) {
-             var.options->rainfall_mmph = 1;
-             set(var.options->rainfall_mmph_file, B);
+             var.forcing_opts->rainfall_mmph = 1;
+             set(var.forcing_opts->rainfall_mmph_file, B);
          },
          ERR_OPEN_FILE, "optional basin-average rainfall in mm per hour", B},
         {"six-digit hydrograph",

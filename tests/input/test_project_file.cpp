@@ -37,7 +37,7 @@ void dirty(records& r) {
     r.quality->kvl_nutrient_properties = std::make_unique<KVLNutrientProperties>();
     r.job->rows = 7;
     r.job->infil_method = 4;
-    r.precip->mode = 1;
+    r.forcing->precip_mode = 1;
 }
 
 } // namespace
@@ -118,7 +118,7 @@ TEST(ProjectFile, HeaderFailures) {
         EXPECT_EQ(errptr.stop, 1);
         EXPECT_EQ(r.overland->manning_n, 5.0);
         EXPECT_EQ(r.job->rows, 7);
-        EXPECT_EQ(r.precip->mode, 1);
+        EXPECT_EQ(r.forcing->precip_mode, 1);
     }
 }
 
@@ -239,7 +239,7 @@ TEST(ProjectFile, KeywordAndNumberOrWordCards) {
         {"GW_BOUNDFILE b.txt\nGW_BOUNDFILE\n",
          {{"gw_boundfile_given", "1"}, {"gw_boundfile", "b.txt"}}},
         {"TPX_EVENT_NUM\n", {{"tpx_event_num", "-1"}, {"tpx_event_num_given", "1"}}},
-        {"PRECIP_FILE g.txt\nPRECIP_UNIF\n", {{"mode", "0"}, {"precip_file", "g.txt"}}},
+        {"PRECIP_FILE g.txt\nPRECIP_UNIF\n", {{"precip_mode", "0"}, {"precip_file", "g.txt"}}},
         {"HMET_SAMSON a.txt\nHMET_ASCII b.txt\n",
          {{"hmet_file", "b.txt"}, {"hmet_samson", "1"}, {"hmet_ascii", "1"}}},
         {"INTERCEPTION\n", {{"interception", "1"}, {"interception_coeff_file", ""}}},
@@ -401,6 +401,8 @@ TEST(ProjectFile, FileNamesUpToTheWrapperLimit) {
         {"HMET_OROG_GAGES",
          [](records& r) -> std::string& { return r.forcing->hmet_orog_gages_file; }},
         {"WILTING_POINT", [](records& r) -> std::string& { return r.forcing->wilting_point_file; }},
+        {"PRECIP_FILE", [](records& r) -> std::string& { return r.forcing->precip_file; }},
+        {"RAINFALL_MMPH", [](records& r) -> std::string& { return r.forcing->rainfall_mmph_file; }},
         {"MOISTURE", [](records& r) -> std::string& { return r.soil->moisture_file; }},
         {"SOIL_TYPE_MAP", [](records& r) -> std::string& { return r.soil->soil_type_map_file; }},
         {"SACRAMENTO", [](records& r) -> std::string& { return r.soil->sacramento_file; }},

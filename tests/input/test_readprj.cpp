@@ -90,7 +90,7 @@ TEST_F(ReadPrj, MissingProjectStopsBeforeAnyCopy) {
     EXPECT_EQ(err, "Error opening project file named: " + path("none.prj") + "\n");
     EXPECT_EQ(errptr.stop, 1);
     EXPECT_EQ(var->soil->uniform_moisture, 0.0);
-    EXPECT_EQ(var->input->precip_unif, 0);
+    EXPECT_EQ(var->forcing->precip_unif, 0);
 }
 
 // MAP_TYPE 4 is refused after the early copies; nothing else is copied or derived.
@@ -128,17 +128,17 @@ TEST_F(ReadPrj, DerivedValues) {
     const std::vector<derived_case> cases = {
         {"no precipitation card", "",
          [](const main_var_struct& var) {
-             EXPECT_EQ(var.input->precip_unif, 1);
-             EXPECT_EQ(var.input->rain_intensity, 0.0);
-             EXPECT_EQ(var.input->rain_duration, 0.0);
+             EXPECT_EQ(var.forcing->precip_unif, 1);
+             EXPECT_EQ(var.forcing->rain_intensity, 0.0);
+             EXPECT_EQ(var.forcing->rain_duration, 0.0);
              EXPECT_EQ(var.raining, 1);
              EXPECT_EQ(var.soil->uniform_moisture, 0.15);
              EXPECT_EQ(var.ov->sw.retention, 0.0);
          }},
         {"uniform storm", "PRECIP_UNIF\nRAIN_INTENSITY 25.5\nRAIN_DURATION 90\n",
          [](const main_var_struct& var) {
-             EXPECT_EQ(var.input->rain_intensity, 25.5);
-             EXPECT_EQ(var.input->rain_duration, 90.0);
+             EXPECT_EQ(var.forcing->rain_intensity, 25.5);
+             EXPECT_EQ(var.forcing->rain_duration, 90.0);
          }},
         {"event run: EVENT_MIN_Q always 0.05", "EVENT_MIN_Q 0.3\n",
          [](const main_var_struct& var) { EXPECT_EQ(var.input->event_min_q, 0.05); }},
@@ -350,16 +350,16 @@ TEST_F(ReadPrj, DerivedValues) {
          }},
         {"rain file with Thiessen polygons", "PRECIP_FILE rain.gag\nRAIN_THIESSEN\n",
          [](const main_var_struct& var) {
-             EXPECT_EQ(var.input->precip_file_given, 1);
-             EXPECT_EQ(var.input->precip_unif, 0);
-             EXPECT_EQ(var.input->rain_thiessen, 1);
-             EXPECT_EQ(var.input->rain_inv_distance, 0);
+             EXPECT_EQ(var.forcing->precip_file_given, 1);
+             EXPECT_EQ(var.forcing->precip_unif, 0);
+             EXPECT_EQ(var.forcing->rain_thiessen, 1);
+             EXPECT_EQ(var.forcing->rain_inv_distance, 0);
              EXPECT_EQ(var.raining, 0);
              EXPECT_EQ(var.now, 0.0);
-             EXPECT_STREQ(var.precip->precip_file, "rain.gag");
+             EXPECT_EQ(var.forcing_opts->precip_file, "rain.gag");
          }},
         {"rain file by inverse distance", "PRECIP_FILE rain.gag\n",
-         [](const main_var_struct& var) { EXPECT_EQ(var.input->rain_inv_distance, 1); }},
+         [](const main_var_struct& var) { EXPECT_EQ(var.forcing->rain_inv_distance, 1); }},
         {"END_TIME of year 0 is absent", "END_TIME 0 7 5 6 30\n",
          [](const main_var_struct& var) { EXPECT_EQ(var.end_time_given, 0); }},
         {"RADAR_MM", "RADAR_MM\n",

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "forcing/forcing_state.h"
 #include "framework/alloc.h"
 #include "framework/gfile.h"
 #include "input/checks.h"
@@ -81,9 +82,9 @@ TEST_F(SmallProject, ReadsChecksOpensAndBuildsItsGrid) {
                        "reading elevation map from file: small.ele\n"
                        "outlet is in grid cell: 13\n"
                        "building cell to cell connectivity information\n");
-    EXPECT_EQ(var->input->precip_unif, 1);
-    EXPECT_EQ(var->input->rain_intensity, 25.4);
-    EXPECT_EQ(var->input->rain_duration, 30.0);
+    EXPECT_EQ(var->forcing->precip_unif, 1);
+    EXPECT_EQ(var->forcing->rain_intensity, 25.4);
+    EXPECT_EQ(var->forcing->rain_duration, 30.0);
     EXPECT_EQ(var->overland_opts->manning_n_given, 1);
     EXPECT_EQ(var->start_yyyymmdd, 20010704);
     EXPECT_EQ(var->num_cells, 13);

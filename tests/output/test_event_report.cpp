@@ -126,7 +126,7 @@ TEST_F(EventReport, NoWaterGivesTheSentinelAndEveryWarning) {
 }
 
 TEST_F(EventReport, BlocksComeInTheirOrder) {
-    var->input->precip_unif = 1;
+    var->forcing->precip_unif = 1;
     var->overland_opts->manning_n_given = 1;
     var->input->green_ampt = 1;
     fill_vec(var->soil->infdep, {0.001, 0.001, 0.001, 0.001});

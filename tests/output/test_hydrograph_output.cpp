@@ -5,6 +5,7 @@
 
 #include "output_fixtures.h"
 #include "channel/channel_state.h"
+#include "forcing/forcing_options.h"
 #include "forcing/forcing_state.h"
 #include "framework/balance_state.h"
 #include "input/input_state.h"
@@ -123,7 +124,7 @@ TEST_F(HydrographOutput, DecimalYearStartsAtTheYearItself) {
 }
 
 TEST_F(HydrographOutput, BasinRunoffAndRainfallKeepTheEventTime) {
-    var->output_opts->runoff_mmph = var->options->rainfall_mmph = 1;
+    var->output_opts->runoff_mmph = var->forcing_opts->rainfall_mmph = 1;
     var->forcing->mean_rainfall = 12.5;
     var->ov->q_outlet = 0.2; // over 4 cells of 100 m2: 1800 mm/h
     var->long_term = 1;

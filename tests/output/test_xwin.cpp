@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "channel/channel_state.h"
+#include "forcing/forcing_state.h"
 #include "framework/balance_state.h"
 #include "framework/errors.h"
 #include "framework/gfile.h"
@@ -264,7 +265,7 @@ TEST(PlotWindowX, UpdatesEveryXFreqStepsWhileTheEventRunsOrTheStormIsUniform) {
     for (const step_case& k : cases) {
         run.var.step = k.step;
         run.var.soil->event_running = k.event_running;
-        run.var.input->precip_unif = k.precip_unif;
+        run.var.forcing->precip_unif = k.precip_unif;
         mainloop_do_xwin_graphics(&run.var);
         EXPECT_EQ(count, k.count) << "step " << k.step;
     }

@@ -50,8 +50,8 @@ std::unique_ptr<run_record> with_steps(double timestep, double st = 0.0) {
 
 // Uniform rain of `minutes` starting at T0 (as the project reader leaves it).
 void uniform_rain(main_var_struct* var, double minutes) {
-    var->input->precip_unif = 1;
-    var->input->rain_duration = minutes;
+    var->forcing->precip_unif = 1;
+    var->forcing->rain_duration = minutes;
     var->year = 2000;
     var->start_time = var->now = var->event_start_time = T0;
 }
@@ -64,7 +64,7 @@ void long_term(main_var_struct* var, const std::vector<double>& events) {
     var->forcing->hmet_start_month = 1;
     var->forcing->hmet_start_day = 1;
     var->forcing->hmet_start_hour = 0;
-    var->input->precip_file_given = 1;
+    var->forcing->precip_file_given = 1;
     var->forcing->num_precip_events = static_cast<int>(events.size());
     for (size_t i = 0; i < events.size(); ++i)
         var->input->event_start_julian[i + 1] = events[i];
@@ -225,7 +225,7 @@ TEST(TimeStepSetup, StartRuleOfEveryKindOfRun) {
     const std::vector<start_case> cases = {
         {"event run, rain file",
          [](main_var_struct* var, double a, double b) {
-             var->input->precip_file_given = 1;
+             var->forcing->precip_file_given = 1;
              var->forcing->num_precip_events = 2;
              var->input->event_start_julian[1] = a;
              var->input->event_start_julian[2] = b;
@@ -233,7 +233,7 @@ TEST(TimeStepSetup, StartRuleOfEveryKindOfRun) {
          e1},
         {"TPX event 2",
          [](main_var_struct* var, double a, double b) {
-             var->input->precip_file_given = 1;
+             var->forcing->precip_file_given = 1;
              var->options->tpx = 1;
              var->options->tpx_event_num_given = 1;
              var->options->tpx_event_num = 2;
@@ -261,7 +261,7 @@ TEST(Clocks, HourlyClocksActEveryHour) {
     for (double dt : {1.0, 2.0, 5.0, 10.0, 30.0, 60.0, 120.0}) {
         auto var = with_steps(dt);
         long_term(var.get(), {greg_2_jul(2000, 1, 5, 0, 0, 0.0)});
-        var->input->precip_file_given = 0; // a rain file would ask for a step dividing the minute
+        var->forcing->precip_file_given = 0; // a rain file would ask for a step dividing the minute
         setup(var.get());
         ASSERT_EQ(main_check_process_steps(var.get()), 1) << dt;
         int weather = 0, et = 0, snow = 0;
@@ -303,7 +303,7 @@ TEST(Clocks, ProcessStepsMustFitTheBaseStep) {
          "time\nstep of 3 s"},
         {"rain file with TIMESTEP 7", 7, 0,
          [](main_var_struct* var) {
-             var->input->precip_file_given = 1;
+             var->forcing->precip_file_given = 1;
              var->forcing->num_precip_events = 1;
              var->input->event_start_julian[1] = T0;
          },

@@ -1,5 +1,6 @@
-// Soil's cards: the Sacramento cards also tell input's groundwater check that the model is on
-// (the names the soil's cards take are in the project file's table of name limits).
+// Soil's cards: either Sacramento card switches the model on with its parameter file, which the
+// groundwater check reads from the soil's group (the names the soil's cards take are in the
+// project file's table of name limits).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -9,7 +10,7 @@
 
 using namespace project_test;
 
-TEST(SoilCards, SacramentoRaisesInputsFlagToo) {
+TEST(SoilCards, EitherSacramentoCardSwitchesTheModelOn) {
     for (const char* card : {"SACRAMENTO", "SACRAMENTO_PARS"}) {
         SCOPED_TRACE(card);
         records r;
@@ -17,10 +18,8 @@ TEST(SoilCards, SacramentoRaisesInputsFlagToo) {
         EXPECT_EQ(errptr.stop, 0);
         EXPECT_EQ(r.soil->sacramento, 1);
         EXPECT_EQ(r.soil->sacramento_file, "sac.txt");
-        EXPECT_EQ(r.options->sacramento, 1);
     }
     records none;
     read_project(none, "CONCEPTUAL_GW cgw.txt\n");
     EXPECT_EQ(none.soil->sacramento, 0);
-    EXPECT_EQ(none.options->sacramento, 0);
 }
