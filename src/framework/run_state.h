@@ -39,6 +39,7 @@ struct subsurface_options;
 struct quality_options;
 struct output_options;
 struct calibration_options;
+struct tpx_options;
 
 // Arrays are 1-based: [cell] means entries 1..num_cells, [constituent] 1..num_constituents,
 // [node][link] one entry per channel node of each link. Every field not given a value here
@@ -70,6 +71,7 @@ class main_var_struct {
     std::unique_ptr<quality_options> quality_opts;         // quality/quality_options.h
     std::unique_ptr<output_options> output_opts;           // output/output_options.h
     std::unique_ptr<calibration_options> calibration_opts; // calibration/calibration_options.h
+    std::unique_ptr<tpx_options> tpx_opts;                 // run/tpx_options.h
     // one state per subsystem, each declared in the header named beside it
     std::unique_ptr<channel_state> chan;          // channel/channel_state.h
     std::unique_ptr<overland_state> ov;           // overland/overland_state.h
@@ -238,6 +240,15 @@ class main_var_struct {
     // exchange maps
     gFILE exchange_map_fp;
     gFILE bruk_share_fp; // the two-number day file written for BRUK at the end of every event
+    // the exchange paths: "exchange/" before each name the BRUK cards give (run/tpx_cards)
+    std::string bruk_share_file; // the two-number day file
+    std::string moist_to_bruk_file;
+    std::string ksat_to_bruk_file;
+    std::string rough_to_bruk_file;
+    std::string poros_to_bruk_file; // written at event end when POROS_TO_BRUK is given
+    std::string moist_from_bruk_file;
+    std::string ksat_from_bruk_file;
+    std::string rough_from_bruk_file;
     // whole days from 01:00 on 31 December of the previous year to the current time, written to the
     // BRUK exchange file at event end
     int tpx_today_day = 0;

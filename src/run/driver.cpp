@@ -78,6 +78,7 @@
 #include "run/run_messages.h"
 #include "run/time_step_setup.h"
 #include "run/tpx.h"
+#include "run/tpx_cards.h"
 #include "run/unbuilt.h"
 #include "snow/permafrost_heat.h"
 #include "snow/melt_to_ov.h"
@@ -330,10 +331,12 @@ void install_process_cards() {
     dq_install_section(subsurface_card_section());
     main_checks_set_check(checks_slot::richards_aquifer, subsurface_check_richards_aquifer);
     main_checks_set_check(checks_slot::groundwater, subsurface_check_groundwater);
-    main_checks_set_check(checks_slot::tpx_groundwater, subsurface_check_tpx);
     // output: the summary, hydrograph, location-series, map and link-output cards
     dq_install_section(output_card_section());
     main_checks_set_check(checks_slot::plot_window, output_check_plot_window);
+    // run: the land-management coupling's cards and their check
+    dq_install_section(tpx_card_section());
+    main_checks_set_check(checks_slot::land_management, tpx_check_cards);
 }
 
 void main_startup(main_var_struct* var) {

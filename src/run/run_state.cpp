@@ -16,6 +16,7 @@
 #include "overland/pumps.h"
 #include "quality/quality_state.h"
 #include "run/scheduler.h"
+#include "run/tpx_options.h"
 #include "snow/snow_options.h"
 #include "calibration/calibration_options.h"
 #include "output/output_options.h"
@@ -40,6 +41,7 @@ main_var_struct::main_var_struct()
       quality_opts(std::make_unique<quality_options>()),
       output_opts(std::make_unique<output_options>()),
       calibration_opts(std::make_unique<calibration_options>()),
+      tpx_opts(std::make_unique<tpx_options>()),
       chan(std::make_unique<channel_state>()), ov(std::make_unique<overland_state>()),
       input(std::make_unique<input_state>()), forcing(std::make_unique<forcing_state>()),
       soil(std::make_unique<soil_state>()), snow(std::make_unique<snow_state>()),

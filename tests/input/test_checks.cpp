@@ -17,6 +17,7 @@
 #include "overland/overland_state.h"
 #include "quality/quality_options.h"
 #include "run/driver.h"
+#include "run/tpx_options.h"
 #include "subsurface/subsurface_state.h"
 
 namespace {
@@ -360,8 +361,8 @@ TEST_F(Checks, EveryCheckRaisesItsCodeAndText) {
          "Running KORVE in TPX environment\n"},
         {"TPX_EVENT_NUM without a number",
          [](main_var_struct& var) {
-             var.options->tpx = var.options->bruk = var.options->tpx_event_num_given = 1;
-             var.input->bruk_share_file = "exchange/share.txt";
+             var.options->tpx = var.tpx_opts->bruk = var.options->tpx_event_num_given = 1;
+             var.bruk_share_file = "exchange/share.txt";
              var.options->tpx_event_num = -1;
          },
          {},
@@ -372,8 +373,8 @@ TEST_F(Checks, EveryCheckRaisesItsCodeAndText) {
         {"TPX with groundwater",
          [](main_var_struct& var) {
              groundwater(var);
-             var.options->tpx = var.options->bruk = 1;
-             var.input->bruk_share_file = "exchange/";
+             var.options->tpx = var.tpx_opts->bruk = 1;
+             var.bruk_share_file = "exchange/";
          },
          {},
          ERR_TPX_GROUNDWATER,
@@ -381,8 +382,8 @@ TEST_F(Checks, EveryCheckRaisesItsCodeAndText) {
          "KORVE will share data with BRUK through file: exchange/\n"},
         {"TPX event run with BRUK",
          [](main_var_struct& var) {
-             var.options->tpx = var.options->bruk = var.options->tpx_event_num_given = 1;
-             var.input->bruk_share_file = "exchange/s";
+             var.options->tpx = var.tpx_opts->bruk = var.options->tpx_event_num_given = 1;
+             var.bruk_share_file = "exchange/s";
              var.options->tpx_event_num = 3;
          },
          {},
@@ -391,7 +392,7 @@ TEST_F(Checks, EveryCheckRaisesItsCodeAndText) {
          "KORVE will share data with BRUK through file: exchange/s\n"
          "This is an event call of KORVE by TPX, tpx_event_num=3\n"},
         {"BRUK without TPX",
-         [](main_var_struct& var) { var.options->bruk = 1; },
+         [](main_var_struct& var) { var.tpx_opts->bruk = 1; },
          {},
          ERR_BRUK_WITHOUT_TPX},
         {"channel routing with a Courant limit of 0",

@@ -387,7 +387,8 @@ TEST(ProjectFile, FileNamesUpToTheWrapperLimit) {
         {"RETEN_DEPTH", [](records& r) -> std::string& { return r.overland->reten_depth_file; }},
         {"LOWSPOT_FILE", [](records& r) -> std::string& { return r.overland->lowspot_file; }},
         {"VOL_SED_SUSP", [](records& r) -> std::string& { return r.quality->vol_sed_susp; }},
-        {"CONTAM_MAP", [](records& r) -> std::string& { return r.quality->contam_map_file; }}};
+        {"CONTAM_MAP", [](records& r) -> std::string& { return r.quality->contam_map_file; }},
+        {"BRUK", [](records& r) -> std::string& { return r.tpx->bruk_file; }}};
     for (const c& k : cases) {
         SCOPED_TRACE(k.card);
         records r;
