@@ -38,6 +38,7 @@ struct subsurface_options;
 struct quality_options;
 struct output_options;
 struct calibration_options;
+struct tpx_options;
 
 // A state or option record the run-state record holds, freed with it by the deleter its maker
 // gave it.
@@ -74,6 +75,7 @@ class main_var_struct {
     held_state<quality_options> quality_opts{nullptr, nullptr};         // quality/quality_options.h
     held_state<output_options> output_opts{nullptr, nullptr};           // output/output_options.h
     held_state<calibration_options> calibration_opts{nullptr, nullptr}; // calibration/calibration_options.h
+    held_state<tpx_options> tpx_opts{nullptr, nullptr};                 // run/tpx_options.h
     // one state per subsystem, each declared in the header named beside it
     held_state<channel_state> chan{nullptr, nullptr};          // channel/channel_state.h
     held_state<overland_state> ov{nullptr, nullptr};           // overland/overland_state.h
@@ -245,6 +247,15 @@ class main_var_struct {
     // exchange maps
     gFILE exchange_map_fp;
     gFILE bruk_share_fp; // the two-number day file written for BRUK at the end of every event
+    // the exchange paths: "exchange/" before each name the BRUK cards give (run/tpx_cards)
+    std::string bruk_share_file; // the two-number day file
+    std::string moist_to_bruk_file;
+    std::string ksat_to_bruk_file;
+    std::string rough_to_bruk_file;
+    std::string poros_to_bruk_file; // written at event end when POROS_TO_BRUK is given
+    std::string moist_from_bruk_file;
+    std::string ksat_from_bruk_file;
+    std::string rough_from_bruk_file;
     // whole days from 01:00 on 31 December of the previous year to the current time, written to the
     // BRUK exchange file at event end
     int tpx_today_day = 0;

@@ -344,24 +344,9 @@ constexpr dq_card CATALOGUE[] = {
 
     // (the calibration, analyzer and parameter-replacement cards are calibration's section)
 
-    // land-management coupling
+    // land-management coupling: the switches (the BRUK cards are run's)
     flag("tpx", OPT(tpx)),
     action_on("tpx_event_num", act_tpx_event_num, OPT(tpx_event_num), OPT(tpx_event_num_given)),
-    FILE_FLAG("bruk", bruk),
-    flag("bruk_first", OPT(bruk_first)),
-    FILE_FLAG("moist_to_bruk", moist_to_bruk),
-    FILE_FLAG("ksat_to_bruk", ksat_to_bruk),
-    FILE_FLAG("rough_to_bruk", rough_to_bruk),
-    FILE_FLAG("poros_to_bruk", poros_to_bruk),
-    FILE_FLAG("erosivity_to_bruk", erosivity_to_bruk),
-    FILE_FLAG("crop_fact_to_bruk", crop_fact_to_bruk),
-    FILE_FLAG("net_erosion_to_bruk", net_erosion_to_bruk),
-    FILE_FLAG("moist_from_bruk", moist_from_bruk),
-    FILE_FLAG("ksat_from_bruk", ksat_from_bruk),
-    FILE_FLAG("rough_from_bruk", rough_from_bruk),
-    FILE_FLAG("erosivity_from_bruk", erosivity_from_bruk),
-    FILE_FLAG("crop_fact_from_bruk", crop_fact_from_bruk),
-    FILE_FLAG("et_demand_from_bruk", et_demand_from_bruk),
 
     // XY boundary outputs for a nested model
     flag("xybdyoutput_pts", OPT(xy_output_given)).then(act_xy_output_source, 0),

@@ -18,8 +18,9 @@
 class main_var_struct;
 
 // The option groups of the process folders: each folder declares its group's record in its
-// own `<folder>_options.h` and the entries of its cards in its own card section (see
-// dq_card_section below), so that the card table needs nothing above input.
+// own `<folder>_options.h` (the run's land-management coupling in run/tpx_options.h) and the
+// entries of its cards in its own card section (see dq_card_section below), so that the card
+// table needs nothing above input.
 enum dq_group_id : int {
     dq_group_snow,        // snow/snow_options.h
     dq_group_forcing,     // forcing/forcing_options.h
@@ -30,6 +31,7 @@ enum dq_group_id : int {
     dq_group_quality,     // quality/quality_options.h
     dq_group_output,      // output/output_options.h
     dq_group_calibration, // calibration/calibration_options.h
+    dq_group_tpx,         // run/tpx_options.h
     dq_group_count
 };
 

@@ -32,18 +32,6 @@ int check_long_term(main_var_struct* var) {
     return run_check(var, checks_slot::et_parameters) ? 1 : 0;
 }
 
-// The land-management framework's start-up lines and its checks.
-int check_tpx(main_var_struct* var) {
-    std::printf(input_msg::kTpxRunning);
-    if (var->options->bruk)
-        std::printf(input_msg::kTpxShareFile, var->input->bruk_share_file.c_str());
-    if (var->options->tpx_event_num_given) std::printf(input_msg::kTpxEventCall, var->options->tpx_event_num);
-    if (!var->options->bruk) return refuse(ERR_TPX_NO_COMODEL);
-    if (var->options->tpx_event_num < 0 && var->options->tpx_event_num_given)
-        return refuse(ERR_TPX_EVENT_NUM_MISSING);
-    return run_check(var, checks_slot::tpx_groundwater);
-}
-
 } // namespace
 
 int main_consistency_checks(main_var_struct* var) {
@@ -63,8 +51,7 @@ int main_consistency_checks(main_var_struct* var) {
         var->input->chan_sed_routing = 1;
 
     if (!run_check(var, checks_slot::groundwater)) return 0;
-    if (var->options->tpx && !check_tpx(var)) return 0;
-    if (var->options->bruk && !var->options->tpx) return refuse(ERR_BRUK_WITHOUT_TPX);
+    run_check(var, checks_slot::land_management);
     return 0;
 }
 

@@ -33,9 +33,11 @@ enum class checks_slot {
     // subsurface: the aquifer node's thickness with Richards columns, before their Green-Ampt
     // maps are cleared
     richards_aquifer,
-    groundwater,     // subsurface: the aquifer's cards, after the channel checks
-    tpx_groundwater, // subsurface: no simulated groundwater with the land-management coupling
-    plot_window,     // output: the plot window's settings, after the rain checks
+    groundwater, // subsurface: the aquifer's cards, after the channel checks
+    // run: the land-management coupling's cards and, with TPX, no simulated groundwater (last of
+    // all)
+    land_management,
+    plot_window, // output: the plot window's settings, after the rain checks
     count
 };
 using main_check = bool (*)(main_var_struct* var);

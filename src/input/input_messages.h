@@ -35,10 +35,6 @@ inline constexpr const char* kThreadsRefused = "Error: unable to set the thread 
 inline constexpr const char* kUnitsFlag = "Units flag = %d\n";
 
 // ---- Consistency checks -----------------------------------------------------------------
-inline constexpr const char* kTpxRunning = "Running KORVE in TPX environment\n";
-inline constexpr const char* kTpxShareFile = "KORVE will share data with BRUK through file: %s\n";
-inline constexpr const char* kTpxEventCall =
-    "This is an event call of KORVE by TPX, tpx_event_num=%d\n";
 
 // ---- Watershed mask and elevation -------------------------------------------------------
 inline constexpr const char* kGridSizeDiffers =

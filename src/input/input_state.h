@@ -122,21 +122,6 @@ struct input_state {
     fixed_array_1d<int> cell_num;   // vector
     fixed_array_2d<int> cell_num_2; // matrix; allocation name "cell_num"
 
-    // "exchange/" plus the file name through which data are shared with BRUK
-    std::string bruk_share_file;
-    // "exchange/" plus the soil moisture exchange file name for BRUK
-    std::string moist_to_bruk_file;
-    std::string ksat_to_bruk_file; // "exchange/" plus the Ksat exchange file name for BRUK
-    // "exchange/" plus the roughness exchange file name for BRUK
-    std::string rough_to_bruk_file;
-    // "exchange/" plus the porosity exchange file name for BRUK, written at event end when
-    // poros_to_bruk is set
-    std::string poros_to_bruk_file;
-    // "exchange/" plus the soil moisture file read back from BRUK
-    std::string moist_from_bruk_file;
-    std::string ksat_from_bruk_file;  // "exchange/" plus the Ksat file read back from BRUK
-    std::string rough_from_bruk_file; // "exchange/" plus the roughness file read back from BRUK
-
     // one int per mapping-table section (35) set by SetupMTableFlags, in the order Roughness,
     // Rough_exp, Ovr_flow_block, Interception, Retention, G&A Infiltration, G&A Soil Moisture,
     // Multi layer G&A, Richards Havercamp, Richards Brooks, Evapotranspiration, Sediments, Sediment

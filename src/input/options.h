@@ -28,38 +28,12 @@ class dunveloptions {
     double event_min_q = 0.0;
     char summary_file[2056] = {};
     int suppress_printing = 0;
+
+    // the land-management switches, read by the processes below the run (the BRUK cards are the
+    // run's: run/tpx_options.h)
     int tpx = 0;
-    int bruk = 0;
     int tpx_event_num = 0;
     int tpx_event_num_given = 0;
-    char bruk_file[2056] = {};
-    int bruk_first = 0;
-    int moist_to_bruk = 0;
-    int ksat_to_bruk = 0;
-    int rough_to_bruk = 0;
-    int poros_to_bruk = 0;
-    int erosivity_to_bruk = 0;
-    int crop_fact_to_bruk = 0;
-    int net_erosion_to_bruk = 0;
-    char moist_to_bruk_file[2056] = {};
-    char ksat_to_bruk_file[2056] = {};
-    char rough_to_bruk_file[2056] = {};
-    char poros_to_bruk_file[2056] = {};
-    char erosivity_to_bruk_file[2056] = {};
-    char crop_fact_to_bruk_file[2056] = {};
-    char net_erosion_to_bruk_file[2056] = {};
-    int moist_from_bruk = 0;
-    int ksat_from_bruk = 0;
-    int rough_from_bruk = 0;
-    int erosivity_from_bruk = 0;
-    int crop_fact_from_bruk = 0;
-    int et_demand_from_bruk = 0;
-    char moist_from_bruk_file[2056] = {};
-    char ksat_from_bruk_file[2056] = {};
-    char rough_from_bruk_file[2056] = {};
-    char erosivity_from_bruk_file[2056] = {};
-    char crop_fact_from_bruk_file[2056] = {};
-    char et_demand_from_bruk_file[2056] = {};
     int flush_buffer_given = 0;
     int flush_buffer = 0;
     int pause = 0;

@@ -2,7 +2,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <string>
 
 #include "framework/calendar.h"
 #include "framework/clock.h"
@@ -125,20 +124,6 @@ void clear_rain_file_kinds(main_var_struct* var) {
     var->input->precip_rates = 0;
 }
 
-// Group M: land-management coupling; every exchange path lies under "exchange/".
-void copy_coupling(main_var_struct* var) {
-    dunveloptions& o = *var->options;
-    const std::string folder = "exchange/";
-    var->input->bruk_share_file = folder + o.bruk_file;
-    var->input->moist_to_bruk_file = folder + o.moist_to_bruk_file;
-    var->input->ksat_to_bruk_file = folder + o.ksat_to_bruk_file;
-    var->input->rough_to_bruk_file = folder + o.rough_to_bruk_file;
-    var->input->poros_to_bruk_file = folder + o.poros_to_bruk_file;
-    var->input->moist_from_bruk_file = folder + o.moist_from_bruk_file;
-    var->input->ksat_from_bruk_file = folder + o.ksat_from_bruk_file;
-    var->input->rough_from_bruk_file = folder + o.rough_from_bruk_file;
-}
-
 // Group N: output map format.
 void copy_map_format(main_var_struct* var) {
     var->input->qrz_maps = 0;
@@ -184,7 +169,6 @@ void main_copy_options(main_var_struct* var) {
     copy_channels(var);
     copy_infiltration_method(var);
     clear_rain_file_kinds(var);
-    copy_coupling(var);
     copy_map_format(var);
 
     var->input->baseflow = 0.0;
@@ -216,6 +200,7 @@ dq_records project_records(main_var_struct* var) {
     rec.group[dq_group_quality] = var->quality_opts.get();
     rec.group[dq_group_output] = var->output_opts.get();
     rec.group[dq_group_calibration] = var->calibration_opts.get();
+    rec.group[dq_group_tpx] = var->tpx_opts.get();
     return rec;
 }
 

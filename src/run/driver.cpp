@@ -79,6 +79,7 @@
 #include "run/run_messages.h"
 #include "run/time_step_setup.h"
 #include "run/tpx.h"
+#include "run/tpx_cards.h"
 #include "run/unbuilt.h"
 #include "snow/permafrost_heat.h"
 #include "snow/melt_to_ov.h"
@@ -334,7 +335,7 @@ void install_process_cards() {
     dq_install_section(subsurface_card_section());
     main_checks_set_check(checks_slot::richards_aquifer, subsurface_check_richards_aquifer);
     main_checks_set_check(checks_slot::groundwater, subsurface_check_groundwater);
-    main_checks_set_check(checks_slot::tpx_groundwater, subsurface_check_tpx);
+
     // subsurface: the location lists of the exchange and sewer series
     main_openfiles_set_opener(openfiles_slot::gwflux_locations, subsurface_open_gwflux_locations);
     main_openfiles_set_opener(openfiles_slot::junction_locations,
@@ -345,6 +346,9 @@ void install_process_cards() {
     main_checks_set_check(checks_slot::plot_window, output_check_plot_window);
     // calibration: the calibration, analyzer and parameter-replacement cards
     dq_install_section(calibration_card_section());
+    // run: the land-management coupling's cards and their check
+    dq_install_section(tpx_card_section());
+    main_checks_set_check(checks_slot::land_management, tpx_check_cards);
 }
 
 void main_startup(main_var_struct* var) {

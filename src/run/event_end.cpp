@@ -21,6 +21,7 @@
 #include "run/scheduler.h"
 #include "run/time_step_setup.h"
 #include "run/tpx.h"
+#include "run/tpx_options.h"
 #include "soil/soil_event.h"
 #include "soil/soil_options.h"
 #include "soil/soil_state.h"
@@ -183,7 +184,7 @@ void mainloop_check_end_of_event(main_var_struct* var) {
 
 void mainloop_event_over(main_var_struct* var) {
     if (var->event_ended != 1) return;
-    if (var->options->tpx && var->options->bruk) {
+    if (var->options->tpx && var->tpx_opts->bruk) {
         if (!tpx_exchange_at_event_end(var)) return;
         tpx_next_event(var);
     }

@@ -123,6 +123,11 @@ inline constexpr const char* kBelowCutoff =
 inline constexpr const char* kEndOfTpxEvent = "End of TPX event %d\n";
 
 // ---- TPX/BRUK exchange ------------------------------------------------------------------
+// the start-up lines of a run with TPX, among the consistency checks
+inline constexpr const char* kTpxRunning = "Running KORVE in TPX environment\n";
+inline constexpr const char* kTpxShareFile = "KORVE will share data with BRUK through file: %s\n";
+inline constexpr const char* kTpxEventCall =
+    "This is an event call of KORVE by TPX, tpx_event_num=%d\n";
 inline constexpr const char* kExchangeReadFailStart[] = {
     "1 Can't open soil moisture exchange file %s for reading\n",
     "1 Can't open roughness exchange file %s for reading\n",

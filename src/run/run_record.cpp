@@ -16,6 +16,7 @@
 #include "overland/pumps.h"
 #include "quality/quality_state.h"
 #include "run/scheduler.h"
+#include "run/tpx_options.h"
 #include "snow/snow_options.h"
 #include "calibration/calibration_options.h"
 #include "output/output_options.h"
@@ -50,6 +51,7 @@ run_record::run_record() {
     quality_opts = make_held<quality_options>();
     output_opts = make_held<output_options>();
     calibration_opts = make_held<calibration_options>();
+    tpx_opts = make_held<tpx_options>();
     chan = make_held<channel_state>();
     ov = make_held<overland_state>();
     input = make_held<input_state>();

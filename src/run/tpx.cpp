@@ -15,6 +15,7 @@
 #include "overland/overland_state.h"
 #include "overland/surface.h"
 #include "run/run_messages.h"
+#include "run/tpx_options.h"
 #include "soil/soil_event.h"
 #include "soil/soil_state.h"
 
@@ -84,25 +85,25 @@ bool stop_now() {
 // Maps for BRUK, in their fixed order.
 bool write_maps_for_bruk(main_var_struct* var) {
     const int n = var->num_cells;
-    if (var->options->moist_to_bruk == 1 &&
-        !write_exchange_map(var, var->input->moist_to_bruk_file, var->soil->infdep_all,
+    if (var->tpx_opts->moist_to_bruk == 1 &&
+        !write_exchange_map(var, var->moist_to_bruk_file, var->soil->infdep_all,
                             run_msg::kExchangeWriteFail[kMoisture]))
         return false;
-    if (var->options->rough_to_bruk == 1 &&
-        !write_exchange_map(var, var->input->rough_to_bruk_file, var->ov->dist_rough,
+    if (var->tpx_opts->rough_to_bruk == 1 &&
+        !write_exchange_map(var, var->rough_to_bruk_file, var->ov->dist_rough,
                             run_msg::kExchangeWriteFail[kRoughness]))
         return false;
-    if (var->options->ksat_to_bruk == 1) {
+    if (var->tpx_opts->ksat_to_bruk == 1) {
         for (int i = 1; i <= n; ++i)
             var->tmpv[i] = var->soil->ks_map != nullptr
                                ? var->soil->ks_map[i] * kCmPerHourPerMetrePerSecond
                                : 0.0;
-        if (!write_exchange_map(var, var->input->ksat_to_bruk_file, var->tmpv,
+        if (!write_exchange_map(var, var->ksat_to_bruk_file, var->tmpv,
                                 run_msg::kExchangeWriteFail[kKsat]))
             return false;
     }
-    if (var->options->poros_to_bruk == 1 &&
-        !write_exchange_map(var, var->input->poros_to_bruk_file, var->soil->phi_map,
+    if (var->tpx_opts->poros_to_bruk == 1 &&
+        !write_exchange_map(var, var->poros_to_bruk_file, var->soil->phi_map,
                             run_msg::kExchangeWriteFail[kPorosity]))
         return false;
     return true;
@@ -113,20 +114,20 @@ bool read_maps_from_bruk(main_var_struct* var) {
     const int n = var->num_cells;
     std::fputs(run_msg::kExchangeReadingMaps, stdout);
     std::fflush(stdout);
-    if (var->options->moist_from_bruk == 1) {
-        if (!read_exchange_map(var, var->input->moist_from_bruk_file, var->soil->thi,
+    if (var->tpx_opts->moist_from_bruk == 1) {
+        if (!read_exchange_map(var, var->moist_from_bruk_file, var->soil->thi,
                                run_msg::kExchangeReadFailEvent[kMoisture]))
             return false;
         soil_limit_exchange_moisture(var);
     }
-    if (var->options->rough_from_bruk == 1) {
-        if (!read_exchange_map(var, var->input->rough_from_bruk_file, var->ov->dist_rough,
+    if (var->tpx_opts->rough_from_bruk == 1) {
+        if (!read_exchange_map(var, var->rough_from_bruk_file, var->ov->dist_rough,
                                run_msg::kExchangeReadFailEvent[kRoughness]))
             return false;
         ov_floor_exchange_roughness(var);
     }
-    if (var->options->ksat_from_bruk == 1) {
-        if (!read_exchange_map(var, var->input->ksat_from_bruk_file, var->soil->ks_map,
+    if (var->tpx_opts->ksat_from_bruk == 1) {
+        if (!read_exchange_map(var, var->ksat_from_bruk_file, var->soil->ks_map,
                                run_msg::kExchangeReadFailEvent[kKsat]))
             return false;
         scale(var->soil->ks_map, n, 1.0 / kCmPerHourPerMetrePerSecond);
@@ -145,21 +146,21 @@ int tpx_day_number(double now, double t) {
 }
 
 void main_tpx_init(main_var_struct* var) {
-    if (!(var->options->tpx && var->options->bruk && var->options->bruk_first)) return;
-    if (var->options->moist_from_bruk == 1 &&
-        !read_exchange_map(var, var->input->moist_from_bruk_file, var->soil->thi,
+    if (!(var->options->tpx && var->tpx_opts->bruk && var->tpx_opts->bruk_first)) return;
+    if (var->tpx_opts->moist_from_bruk == 1 &&
+        !read_exchange_map(var, var->moist_from_bruk_file, var->soil->thi,
                            run_msg::kExchangeReadFailStart[kMoisture])) {
         raise_error(ERR_STOP);
         return;
     }
-    if (var->options->rough_from_bruk == 1 &&
-        !read_exchange_map(var, var->input->rough_from_bruk_file, var->ov->dist_rough,
+    if (var->tpx_opts->rough_from_bruk == 1 &&
+        !read_exchange_map(var, var->rough_from_bruk_file, var->ov->dist_rough,
                            run_msg::kExchangeReadFailStart[kRoughness])) {
         raise_error(ERR_STOP);
         return;
     }
-    if (var->options->ksat_from_bruk == 1) {
-        if (!read_exchange_map(var, var->input->ksat_from_bruk_file, var->soil->ks_map,
+    if (var->tpx_opts->ksat_from_bruk == 1) {
+        if (!read_exchange_map(var, var->ksat_from_bruk_file, var->soil->ks_map,
                                run_msg::kExchangeReadFailStart[kKsat])) {
             raise_error(ERR_STOP);
             return;
@@ -178,7 +179,7 @@ bool tpx_exchange_at_event_end(main_var_struct* var) {
             ? -1
             : tpx_day_number(var->now, var->input->event_start_julian[var->soil->event_num + 1]);
 
-    if (!var->bruk_share_fp.open(var->input->bruk_share_file, "w")) {
+    if (!var->bruk_share_fp.open(var->bruk_share_file, "w")) {
         std::fputs(run_msg::kExchangeShareFileFail, stdout);
         return stop_now();
     }

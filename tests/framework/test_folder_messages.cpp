@@ -793,9 +793,6 @@ const text_list& listed() {
         l.TEXT(input_msg::kCardWordRefused);
         l.TEXT(input_msg::kThreadsSet);
         l.TEXT(input_msg::kThreadsRefused);
-        l.TEXT(input_msg::kTpxRunning);
-        l.TEXT(input_msg::kTpxShareFile);
-        l.TEXT(input_msg::kTpxEventCall);
         l.TEXT(input_msg::kGridSizeDiffers);
         l.TEXT(input_msg::kGridSizeDimension);
         l.TEXT(input_msg::kGridSizeCheck);
@@ -1154,6 +1151,9 @@ const text_list& listed() {
         l.TEXT(run_msg::kEndOfData);
         l.TEXT(run_msg::kBelowCutoff);
         l.TEXT(run_msg::kEndOfTpxEvent);
+        l.TEXT(run_msg::kTpxRunning);
+        l.TEXT(run_msg::kTpxShareFile);
+        l.TEXT(run_msg::kTpxEventCall);
         l.TEXT(run_msg::kExchangeReadFailStart);
         l.TEXT(run_msg::kExchangeReadFailEvent);
         l.TEXT(run_msg::kExchangeWriteFail);

@@ -26,6 +26,7 @@
 #include "quality/quality_options.h"
 #include "output/output_options.h"
 #include "calibration/calibration_options.h"
+#include "run/tpx_options.h"
 #include "test_util.h"
 
 namespace project_test {
@@ -45,6 +46,7 @@ struct records {
     std::unique_ptr<quality_options> quality = std::make_unique<quality_options>();
     std::unique_ptr<output_options> output = std::make_unique<output_options>();
     std::unique_ptr<calibration_options> calibration = std::make_unique<calibration_options>();
+    std::unique_ptr<tpx_options> tpx = std::make_unique<tpx_options>();
     dq_records rec() {
         dq_records r{*options, *job};
         r.group[dq_group_snow] = snow.get();
@@ -56,6 +58,7 @@ struct records {
         r.group[dq_group_quality] = quality.get();
         r.group[dq_group_output] = output.get();
         r.group[dq_group_calibration] = calibration.get();
+        r.group[dq_group_tpx] = tpx.get();
         return r;
     }
 };

@@ -19,6 +19,7 @@
 #include "quality/quality_options.h"
 #include "soil/soil_options.h"
 #include "run/driver.h"
+#include "run/tpx_options.h"
 #include "subsurface/subsurface_state.h"
 #include "run/run_record.h"
 
@@ -365,8 +366,8 @@ TEST_F(Checks, EveryCheckRaisesItsCodeAndText) {
          "Running KORVE in TPX environment\n"},
         {"TPX_EVENT_NUM without a number",
          [](main_var_struct& var) {
-             var.options->tpx = var.options->bruk = var.options->tpx_event_num_given = 1;
-             var.input->bruk_share_file = "exchange/share.txt";
+             var.options->tpx = var.tpx_opts->bruk = var.options->tpx_event_num_given = 1;
+             var.bruk_share_file = "exchange/share.txt";
              var.options->tpx_event_num = -1;
          },
          {},
@@ -377,8 +378,8 @@ TEST_F(Checks, EveryCheckRaisesItsCodeAndText) {
         {"TPX with groundwater",
          [](main_var_struct& var) {
              groundwater(var);
-             var.options->tpx = var.options->bruk = 1;
-             var.input->bruk_share_file = "exchange/";
+             var.options->tpx = var.tpx_opts->bruk = 1;
+             var.bruk_share_file = "exchange/";
          },
          {},
          ERR_TPX_GROUNDWATER,
@@ -386,8 +387,8 @@ TEST_F(Checks, EveryCheckRaisesItsCodeAndText) {
          "KORVE will share data with BRUK through file: exchange/\n"},
         {"TPX event run with BRUK",
          [](main_var_struct& var) {
-             var.options->tpx = var.options->bruk = var.options->tpx_event_num_given = 1;
-             var.input->bruk_share_file = "exchange/s";
+             var.options->tpx = var.tpx_opts->bruk = var.options->tpx_event_num_given = 1;
+             var.bruk_share_file = "exchange/s";
              var.options->tpx_event_num = 3;
          },
          {},
@@ -396,7 +397,7 @@ TEST_F(Checks, EveryCheckRaisesItsCodeAndText) {
          "KORVE will share data with BRUK through file: exchange/s\n"
          "This is an event call of KORVE by TPX, tpx_event_num=3\n"},
         {"BRUK without TPX",
-         [](main_var_struct& var) { var.options->bruk = 1; },
+         [](main_var_struct& var) { var.tpx_opts->bruk = 1; },
          {},
          ERR_BRUK_WITHOUT_TPX},
         {"channel routing with a Courant limit of 0",

@@ -413,7 +413,8 @@ TEST(ProjectFile, FileNamesUpToTheWrapperLimit) {
         {"VOL_SED_SUSP", [](records& r) -> std::string& { return r.quality->vol_sed_susp; }},
         {"CONTAM_MAP", [](records& r) -> std::string& { return r.quality->contam_map_file; }},
         {"OPTIMIZE", [](records& r) -> std::string& { return r.calibration->optimize_file; }},
-        {"ANALYZERS", [](records& r) -> std::string& { return r.calibration->analyzers_file; }}};
+        {"ANALYZERS", [](records& r) -> std::string& { return r.calibration->analyzers_file; }},
+        {"BRUK", [](records& r) -> std::string& { return r.tpx->bruk_file; }}};
     for (const c& k : cases) {
         SCOPED_TRACE(k.card);
         records r;

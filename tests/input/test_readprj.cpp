@@ -20,6 +20,7 @@
 #include "overland/overland_state.h"
 #include "quality/quality_state.h"
 #include "run/driver.h"
+#include "run/tpx_options.h"
 #include "soil/soil_state.h"
 #include "subsurface/subsurface_options.h"
 #include "subsurface/subsurface_state.h"
@@ -308,13 +309,13 @@ TEST_F(ReadPrj, DerivedValues) {
          }},
         {"BRUK exchange names", "BRUK share.txt\nMOIST_TO_BRUK m.asc\n",
          [](const main_var_struct& var) {
-             EXPECT_EQ(var.options->bruk, 1);
-             EXPECT_EQ(var.input->bruk_share_file, "exchange/share.txt");
-             EXPECT_EQ(var.input->moist_to_bruk_file, "exchange/m.asc");
-             EXPECT_EQ(var.input->rough_from_bruk_file, "exchange/");
+             EXPECT_EQ(var.tpx_opts->bruk, 1);
+             EXPECT_EQ(var.bruk_share_file, "exchange/share.txt");
+             EXPECT_EQ(var.moist_to_bruk_file, "exchange/m.asc");
+             EXPECT_EQ(var.rough_from_bruk_file, "exchange/");
          }},
         {"no BRUK card", "",
-         [](const main_var_struct& var) { EXPECT_EQ(var.input->bruk_share_file, "exchange/"); }},
+         [](const main_var_struct& var) { EXPECT_EQ(var.bruk_share_file, "exchange/"); }},
         {"MAP_TYPE 0", "MAP_TYPE 0\n",
          [](const main_var_struct& var) {
              EXPECT_EQ(var.input->map_type, 1);
@@ -445,13 +446,13 @@ TEST_F(ReadPrj, DerivedValues) {
 TEST_F(ReadPrj, ComposedNamesAreNeverCut) {
     const std::string name(2055, 'n');
     var->channel_opts->chan_hotstart_in_file = name;
-    std::snprintf(var->options->bruk_file, 2056, "%s", name.c_str());
+    var->tpx_opts->bruk_file = name;
     var->job->map_type = 0;
     capture();
     main_copy_options(var.get());
     captured();
     EXPECT_EQ(var->chan->read_chan_hotstart_depth_file, name + ".dht");
-    EXPECT_EQ(var->input->bruk_share_file, "exchange/" + name);
+    EXPECT_EQ(var->bruk_share_file, "exchange/" + name);
 }
 
 } // namespace

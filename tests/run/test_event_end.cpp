@@ -19,6 +19,7 @@
 #include "overland/overland_state.h"
 #include "run/event_end.h"
 #include "run/tpx.h"
+#include "run/tpx_options.h"
 #include "soil/soil_state.h"
 #include "subsurface/subsurface_options.h"
 #include "test_util.h"
@@ -236,7 +237,7 @@ class TpxExchange : public testing::Test {
         var->north = 10;
         var->east = 30;
         var->options->tpx = 1;
-        var->options->bruk = 1;
+        var->tpx_opts->bruk = 1;
         var->soil->thi.alloc(3, "exchange");
         var->soil->phi_map.alloc(3, "exchange");
         var->soil->ks_map.alloc(3, "exchange");
@@ -248,20 +249,21 @@ class TpxExchange : public testing::Test {
         var->forcing->num_precip_events = 2;
         var->now = greg_2_jul(2004, 1, 3, 6, 0, 0.0);
         var->input->event_start_julian[2] = greg_2_jul(2004, 1, 10, 6, 0, 0.0);
-        var->input->bruk_share_file = dir.file("share");
+        var->bruk_share_file = dir.file("share");
         var->dt_days = 10.0 / kDay;
     }
     std::string path(const char* name) { return dir.file(name); }
 };
 
 TEST_F(TpxExchange, MapsAndDayFileBetweenEvents) {
-    var->options->ksat_to_bruk = 1;
-    var->input->ksat_to_bruk_file = path("ksat_out");
+    var->tpx_opts->ksat_to_bruk = 1;
+    var->ksat_to_bruk_file = path("ksat_out");
     var->soil->ks_map[1] = 1e-5;
-    var->options->moist_from_bruk = var->options->rough_from_bruk = var->options->ksat_from_bruk = 1;
-    var->input->moist_from_bruk_file = path("moist_in");
-    var->input->rough_from_bruk_file = path("rough_in");
-    var->input->ksat_from_bruk_file = path("ksat_in");
+    tpx_options& o = *var->tpx_opts;
+    o.moist_from_bruk = o.rough_from_bruk = o.ksat_from_bruk = 1;
+    var->moist_from_bruk_file = path("moist_in");
+    var->rough_from_bruk_file = path("rough_in");
+    var->ksat_from_bruk_file = path("ksat_in");
     korve_test::write_file(path("moist_in"), grass({0.5, 0.05, 0.3}));
     korve_test::write_file(path("rough_in"), grass({0.0, -1.0, 0.03}));
     korve_test::write_file(path("ksat_in"), grass({3.6, 0.0, 36.0}));
@@ -288,8 +290,8 @@ TEST_F(TpxExchange, MapsAndDayFileBetweenEvents) {
 
 TEST_F(TpxExchange, LastEventWritesTheEndMarkAndReadsNothing) {
     var->soil->event_num = 2;
-    var->options->moist_from_bruk = 1;
-    var->input->moist_from_bruk_file = path("missing");
+    var->tpx_opts->moist_from_bruk = 1;
+    var->moist_from_bruk_file = path("missing");
     var->running = 1;
     var->event_ended = 1;
     const std::string out = screen_of([&] { mainloop_event_over(var.get()); });
@@ -310,8 +312,8 @@ TEST_F(TpxExchange, OneNumberedEventStopsAfterIt) {
 }
 
 TEST_F(TpxExchange, MissingMapStopsTheRun) {
-    var->options->rough_from_bruk = 1;
-    var->input->rough_from_bruk_file = path("missing");
+    var->tpx_opts->rough_from_bruk = 1;
+    var->rough_from_bruk_file = path("missing");
     var->event_ended = 1;
     const std::string out = screen_of([&] { mainloop_event_over(var.get()); });
     EXPECT_NE(
@@ -323,23 +325,24 @@ TEST_F(TpxExchange, MissingMapStopsTheRun) {
 }
 
 TEST_F(TpxExchange, StartUpReadsBruksMaps) {
-    var->options->ksat_from_bruk = 1;
-    var->input->ksat_from_bruk_file = path("ksat_in");
+    var->tpx_opts->ksat_from_bruk = 1;
+    var->ksat_from_bruk_file = path("ksat_in");
     korve_test::write_file(path("ksat_in"), grass({3.6, 3.6, 3.6}));
     main_tpx_init(var.get());
     EXPECT_EQ(var->soil->ks_map[1], 0.0); // nothing without BRUK_FIRST
-    var->options->bruk_first = 1;
+    var->tpx_opts->bruk_first = 1;
     main_tpx_init(var.get());
     EXPECT_EQ(errptr.stop, 0);
     EXPECT_DOUBLE_EQ(var->soil->ks_map[2], 1e-5);
 }
 
 TEST_F(TpxExchange, StartUpStopsAtAMissingMap) {
-    var->options->bruk_first = 1;
-    var->options->moist_from_bruk = var->options->rough_from_bruk = var->options->ksat_from_bruk = 1;
-    var->input->moist_from_bruk_file = path("moist_in");
-    var->input->rough_from_bruk_file = path("missing");
-    var->input->ksat_from_bruk_file = path("ksat_in");
+    var->tpx_opts->bruk_first = 1;
+    tpx_options& o = *var->tpx_opts;
+    o.moist_from_bruk = o.rough_from_bruk = o.ksat_from_bruk = 1;
+    var->moist_from_bruk_file = path("moist_in");
+    var->rough_from_bruk_file = path("missing");
+    var->ksat_from_bruk_file = path("ksat_in");
     korve_test::write_file(path("moist_in"), grass({0.3, 0.3, 0.3}));
     korve_test::write_file(path("ksat_in"), grass({3.6, 3.6, 3.6}));
     const std::string out = screen_of([&] { main_tpx_init(var.get()); });
