@@ -79,7 +79,6 @@ void output_open_gwflux_location_series(main_var_struct* var) {
 }
 
 void output_open_cell_and_basin_series(main_var_struct* var) {
-    dunveloptions& o = *var->options;
     output_options& oo = *var->output_opts;
     output_state& out = *var->output;
     if (oo.in_celldepdis_location == 1 &&
@@ -109,7 +108,6 @@ void output_open_junction_series(main_var_struct* var) {
 }
 
 void output_open_node_and_location_series(main_var_struct* var) {
-    dunveloptions& o = *var->options;
     output_state& out = *var->output;
     subsurface_options& so = *var->subsurface_opts;
     if (so.superlink_node_flow == 1 &&
