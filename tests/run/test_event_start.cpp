@@ -65,9 +65,6 @@ TEST(EventStart, EventModeFixesTheEndOfTheRun) {
     auto v = at_event_start();
     v->toolbox_mode = 0;
     v->tot_time = 120;
-    v->input->green_ampt = 1; // a run with infiltration, whose clock the event start moves
-    v->soil->infdep.alloc(3, "infdep");
-    v->soil->infdep2.alloc(3, "infdep2");
     v->soil->inf_clock.next = T0 + 1.0;
     v->output->peak_q = 5.0;
     v->forcing->rain_vol = 3.0;
