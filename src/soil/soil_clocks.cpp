@@ -94,8 +94,6 @@ void infil_clock_jump(main_var_struct* var, double last, double next) {
 }
 
 void infil_clock_event_start(main_var_struct* var) {
-    // A run without an infiltration method has no soil columns to step: its clock stays asleep.
-    if (!infil_on(var)) return;
     var->soil->inf_clock.dt = overland_view(var)->clock.dt;
     var->soil->inf_clock.dt_days = overland_view(var)->clock.dt_days;
     if (var->soil->inf_clock.next >

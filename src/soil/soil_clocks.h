@@ -29,7 +29,7 @@ void sm_clock_start(main_var_struct* var, double T, bool dry_start);
 // and `next` (Julian). Called by the end of an event (run/event_end.cpp).
 void infil_clock_jump(main_var_struct* var, double last, double next);
 // Event start: infiltration takes the overland step and acts no later than one overland step
-// after the overland clock's next step (in a run with an infiltration method only).
+// after the overland clock's next step.
 void infil_clock_event_start(main_var_struct* var);
 // Event start: soil-moisture accounting takes the infiltration clock.
 void sm_clock_event_start(main_var_struct* var);

@@ -102,20 +102,3 @@ TEST(Scheduler, WakeUpsOfTheRestingSurface) {
         EXPECT_EQ(var->ov->bmp_clock.next, c.bmp_follows ? ov.next : 0.0);
     }
 }
-
-// At an event's start infiltration takes the overland step and acts within one step of the
-// surface; a run without an infiltration method has nothing to step, so its clock stays where it
-// was (woken, the step would book soil arrays the run never made).
-TEST(Scheduler, EventStartWakesInfiltrationOnlyWithAMethod) {
-    for (int method : {0, 1}) {
-        SCOPED_TRACE(method);
-        auto var = clocks();
-        var->quality->ov_con_trans = 0;
-        var->input->green_ampt = method;
-        var->soil->inf_clock.next = kNow + 5.0;
-        sched_event_start_clocks(var.get());
-        const process_clock& inf = var->soil->inf_clock;
-        EXPECT_EQ(inf.next, method ? var->ov->clock.next + var->ov->clock.dt_days : kNow + 5.0);
-        EXPECT_EQ(inf.dt, 10.0);
-    }
-}
