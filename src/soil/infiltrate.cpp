@@ -22,6 +22,7 @@
 #include "quality/quality_options.h"
 #include "quality/quality_view.h"
 #include "soil/green_ampt.h"
+#include "soil/soil_clocks.h"
 #include "soil/infil_cells.h"
 #include "soil/multi_layer.h"
 #include "soil/redist.h"
@@ -153,6 +154,9 @@ void account(main_var_struct* var) {
 
 void mainloop_infiltrate(main_var_struct* var) {
     if (!var->soil->inf_clock.due(var->now, var->time_tol)) return;
+    // Without an infiltration method the run made no soil columns: the clock may come due (the
+    // event starts and the jumps between events move it), but there is nothing to step.
+    if (!infil_on(var)) return;
     const double dt = (var->now - var->soil->inf_clock.last) * 86400.0;
     const infil_cells cells = infil_cells_of(var);
     const int n = var->num_cells;

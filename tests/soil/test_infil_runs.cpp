@@ -149,3 +149,18 @@ TEST_F(InfilRuns, ResultsDoNotDependOnTheThreadCount) {
 }
 
 } // namespace
+
+// A run without an infiltration method makes no soil columns; its infiltration clock can still
+// come due (the clocks move at an event's start and between events), and the step then leaves
+// the surface as it is.
+TEST_F(InfilRuns, NoMethodNoStep) {
+    make_run({"111", "111"});
+    start_clocks(30.0);
+    for (int i = 1; i <= var->num_cells; ++i)
+        var->ov->h[i] = 0.01;
+    tick();
+    mainloop_infiltrate(var.get());
+    EXPECT_EQ(var->soil->tot_infil_vol, 0.0);
+    for (int i = 1; i <= var->num_cells; ++i)
+        EXPECT_EQ(var->ov->h[i], 0.01);
+}
