@@ -11,6 +11,7 @@
 #include "channel/channel_state.h"
 #include "framework/alloc.h"
 #include "framework/cell_alloc.h"
+#include "framework/checked_read.h"
 #include "framework/coupling.h"
 #include "framework/errors.h"
 #include "framework/run_state.h"
@@ -95,6 +96,14 @@ class lake_block_reader {
 
   private:
     int line_no() const { return static_cast<int>(index_) + 1; }
+    // The next word of the present line as a number, which must be one: a letter, a missing
+    // value or one beyond the type's range stops the run naming the file and line.
+    bool real(da_line& line, const char* what, double* value) {
+        return read_checked_double(line, read_place{file_, line_no()}, what, value);
+    }
+    bool whole(da_line& line, const char* what, int* value) {
+        return read_checked_int(line, read_place{file_, line_no()}, what, value);
+    }
 
     bool need_lake(const char* card) {
         if (lake_ >= 1) return true;
@@ -104,7 +113,7 @@ class lake_block_reader {
     bool card_(int card, da_line& line) {
         switch (card) {
         case CC_LINK:
-            daReadInt(line, &link_);
+            if (!whole(line, "LINK number", &link_)) return false;
             if (link_ < 1 || link_ > var->chan->links)
                 return chan_line_error(file_, line_no(), channel_msg::kLinkRange, link_,
                                        var->chan->links);
@@ -116,7 +125,7 @@ class lake_block_reader {
             return true;
         case CC_MLAKE:
             if (!need_lake("MLAKE")) return false;
-            daReadDouble(line, &var->chan->Mlake[lake_]);
+            if (!real(line, "MLAKE value", &var->chan->Mlake[lake_])) return false;
             var->chan->calc_loss[lake_] = 1;
             return true;
         case CC_STATIC:
@@ -125,15 +134,15 @@ class lake_block_reader {
             return true;
         case CC_MINWSE:
             if (!need_lake("MINWSE")) return false;
-            daReadDouble(line, &var->chan->minwse[lake_]);
+            if (!real(line, "MINWSE elevation", &var->chan->minwse[lake_])) return false;
             return true;
         case CC_INITWSE:
             if (!need_lake("INITWSE")) return false;
-            daReadDouble(line, &var->chan->initwse[lake_]);
+            if (!real(line, "INITWSE elevation", &var->chan->initwse[lake_])) return false;
             return true;
         case CC_MAXWSE:
             if (!need_lake("MAXWSE")) return false;
-            daReadDouble(line, &var->chan->maxwse[lake_]);
+            if (!real(line, "MAXWSE elevation", &var->chan->maxwse[lake_])) return false;
             return true;
         case CC_NUMRATE:
             return need_lake("NUMRATE") && rating_rows(line);
@@ -147,7 +156,7 @@ class lake_block_reader {
     // NUMRATE n and the n rows (elevation, volume, area) on the lines after it.
     bool rating_rows(da_line& line) {
         int n = 0;
-        daReadInt(line, &n);
+        if (!whole(line, "NUMRATE count", &n)) return false;
         if (n < 0 || n > sizes_.max_numrate)
             return chan_line_error(file_, line_no(), channel_msg::kCountRange, "NUMRATE", n,
                                    sizes_.max_numrate);
@@ -158,9 +167,10 @@ class lake_block_reader {
             if (++index_ >= lines_.size())
                 return chan_line_error(file_, card_line, channel_msg::kListPastEnd, "NUMRATE", n);
             da_line row(lines_[index_]);
-            daReadDouble(row, &var->chan->lake_rate_elev[lake_][r]);
-            daReadDouble(row, &var->chan->lake_rate_volume[lake_][r]);
-            daReadDouble(row, &var->chan->lake_rate_area[lake_][r]);
+            if (!real(row, "rating row's elevation", &var->chan->lake_rate_elev[lake_][r]) ||
+                !real(row, "rating row's volume", &var->chan->lake_rate_volume[lake_][r]) ||
+                !real(row, "rating row's area", &var->chan->lake_rate_area[lake_][r]))
+                return false;
         }
         return true;
     }
@@ -168,7 +178,7 @@ class lake_block_reader {
     // NUMPTS n and the n search cells, ten row-column pairs to a line.
     bool search_cells(da_line& line) {
         int n = 0;
-        daReadInt(line, &n);
+        if (!whole(line, "NUMPTS count", &n)) return false;
         if (n < 0 || n > sizes_.max_numpts)
             return chan_line_error(file_, line_no(), channel_msg::kCountRange, "NUMPTS", n,
                                    sizes_.max_numpts);
@@ -183,8 +193,8 @@ class lake_block_reader {
                 pairs.set(lines_[index_]);
             }
             int row = 0, col = 0;
-            daReadInt(pairs, &row);
-            daReadInt(pairs, &col);
+            if (!whole(pairs, "search cell's row", &row) || !whole(pairs, "search cell's column", &col))
+                return false;
             if (row < 1 || row > var->grid_rows || col < 1 || col > var->grid_cols)
                 return chan_line_error(file_, line_no(), channel_msg::kOutsideGrid, row, col,
                                        var->grid_rows, var->grid_cols);

@@ -483,6 +483,17 @@ TEST_F(ChanTest, MalformedFiles) {
         {"NUMRATE beyond the end of the file",
          chan_file(1, 3, one, "LINK 1\nLAKE\nINITWSE 101\nNUMRATE 1000000000\n1 0 0\n"), "",
          "line 11: the file ends within the list of NUMRATE 1000000000.", ERR_STOP},
+        // The lake cards' numbers are numbers: a word that is none, or a missing one, stops the
+        // run naming the file and line.
+        {"MLAKE of letters",
+         chan_file(1, 3, one, "LINK 1\nLAKE\nMLAKE fast\nINITWSE 101\n"), "",
+         "line 9: the MLAKE value \"fast\" is not a number", ERR_STOP},
+        {"a rating row without its area",
+         chan_file(1, 3, one, "LINK 1\nLAKE\nINITWSE 101\nNUMRATE 1\n100 1000\n"), "",
+         "line 11: the rating row's area is missing", ERR_STOP},
+        {"a search cell's column of letters",
+         chan_file(1, 3, one, "LINK 1\nLAKE\nINITWSE 101\nNUMPTS 1\n1 x\n"), "",
+         "line 11: the search cell's column \"x\" is not a number", ERR_STOP},
         {"NUMPTS beyond the end of the file",
          chan_file(1, 3, one, "LINK 1\nLAKE\nINITWSE 101\nNUMPTS 11\n1 1 1 2 2 1\n"), "",
          "line 11: the file ends within the list of NUMPTS 11.", ERR_STOP},
