@@ -8,15 +8,12 @@
 #include "framework/run_state.h"
 #include "overland/overland_state.h"
 
-// The rain of one overland step on cell c: adds the coupling record's `rain_to_cell[c]` (m).
-// Inline, since the rain step calls it in its cell loop, which may run on the thread team (each
-// thread on its own cells).
-inline void ov_take_rain(overland_state& ov, const coupling_record& cpl, int c) {
-    ov.h[c] += cpl.rain_to_cell[c];
-}
+// The rain step's verbs are those of its handle (overland/rain_cells), the soil's those of its own
+// (overland/soil_cells).
+
 // A process takes all of cell c's water (a channel lake taking the cell in or letting it go,
-// the bank exchange draining it, exfiltration taken back, snow calibration): its depth becomes
-// zero, whatever it held. Inline for the same reason.
+// the bank exchange draining it, exfiltration taken back): its depth becomes zero, whatever it
+// held. Inline, since the callers may call it in their cell loops.
 inline void ov_empty_cell(overland_state& ov, int c) { ov.h[c] = 0.0; }
 inline void ov_empty_cell(main_var_struct* var, int c) {
     ov_empty_cell(*var->ov, c);
@@ -40,9 +37,3 @@ void ov_take_exfiltration(main_var_struct* var, int c);
 // A storm-sewer outlet onto cell c: adds the coupling record's `sewer_to_cell` (m). Called by
 // the sewer solver's outlets.
 void ov_take_sewer_outflow(main_var_struct* var, int c);
-// The rain step has put cell c's rain where it belongs: the cell's depth change of the step
-// (`dh`) starts again from zero. Inline, since the rain step's cell loop calls it (on the
-// thread team where that loop runs there).
-inline void ov_clear_depth_change(overland_state& ov, int c) {
-    ov.dh[c] = 0.0;
-}
