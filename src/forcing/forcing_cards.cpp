@@ -83,12 +83,6 @@ constexpr dq_card CARDS[] = {
 constexpr dq_card_section SECTION{dq_group_forcing, CARDS, dq_reset_group<forcing_options>,
                                   forcing_derive_switches};
 
-// Leaves `code` in the error record for the driver to report; the checks then end.
-bool refuse(int code) {
-    raise_error(code);
-    return false;
-}
-
 // The rain's switches; a uniform storm starts the run's calendar and its one event at START_DATE
 // and START_TIME, raining from the first step, while a rain file waits for its first event.
 void derive_rain(main_var_struct* var) {
@@ -167,12 +161,12 @@ void forcing_derive_switches(main_var_struct* var) {
 bool forcing_check_weather_and_et_method(main_var_struct* var) {
     const forcing_state& f = *var->forcing;
     if (var->long_term && f.et_calc_penman && f.et_calc_deardorff)
-        return refuse(ERR_ET_METHOD_BOTH);
+        return raise_refusal(ERR_ET_METHOD_BOTH);
     if ((f.hmet_surfaways && f.hmet_samson) || (f.hmet_surfaways && f.hmet_qta) ||
         (f.hmet_qta && f.hmet_samson))
-        return refuse(ERR_HMET_FORMAT_BOTH);
+        return raise_refusal(ERR_HMET_FORMAT_BOTH);
     if (var->long_term && !f.et_calc_penman && !f.et_calc_deardorff)
-        return refuse(ERR_ET_METHOD_NONE);
+        return raise_refusal(ERR_ET_METHOD_NONE);
     return true;
 }
 
@@ -181,7 +175,7 @@ bool forcing_check_uniform_rain(main_var_struct* var) {
     if (!f.precip_unif || (f.rain_intensity != 0.0 && f.rain_duration != 0.0)) return true;
     // Rain events start a run's events: a long-term run without rain has none to start.
     if (var->long_term) std::fputs(forcing_msg::kLongTermNeedsRainFile, stdout);
-    return refuse(ERR_PRECIP_MISSING);
+    return raise_refusal(ERR_PRECIP_MISSING);
 }
 
 bool forcing_check_et_parameters(main_var_struct* var) {
@@ -189,12 +183,12 @@ bool forcing_check_et_parameters(main_var_struct* var) {
     // Richards columns and the table's Evapotranspiration section bring their own parameters.
     const bool own =
         input_view(var)->inf_richards || input_view(var)->mtable_flags.evapotranspiration;
-    if (!f.albedo && !own) return refuse(ERR_ALBEDO_MISSING);
+    if (!f.albedo && !own) return raise_refusal(ERR_ALBEDO_MISSING);
     if (f.et_calc_penman) {
-        if (!f.vheight && !own) return refuse(ERR_VEG_HEIGHT_MISSING);
-        if (!f.tcoeff && !own) return refuse(ERR_TRANS_COEFF_MISSING);
-        if (!f.canopy && !own) return refuse(ERR_STOMATAL_RES_MISSING);
-        if (!f.wilting_point && !own) return refuse(ERR_WILTING_POINT_MISSING);
+        if (!f.vheight && !own) return raise_refusal(ERR_VEG_HEIGHT_MISSING);
+        if (!f.tcoeff && !own) return raise_refusal(ERR_TRANS_COEFF_MISSING);
+        if (!f.canopy && !own) return raise_refusal(ERR_STOMATAL_RES_MISSING);
+        if (!f.wilting_point && !own) return raise_refusal(ERR_WILTING_POINT_MISSING);
     }
     return true;
 }

@@ -113,6 +113,16 @@ std::string err_format(const char* format, ...) {
     return s;
 }
 
+bool raise_refusal(int code) {
+    raise_error(code);
+    return false;
+}
+
+void raise_warning(int code) {
+    raise_error(code);
+    main_err(&errptr);
+}
+
 void raise_planned_end() {
     raise_error(ERR_STOP);
     errptr.planned_end = 1;

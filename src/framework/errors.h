@@ -89,6 +89,11 @@ std::string err_format(const char* format, ...) __attribute__((format(printf, 1,
 std::string err_vformat(const char* format, va_list ap);
 // Stops the run without an error: the end the project asked for (no simulation wanted).
 void raise_planned_end();
+// A consistency check's refusal: leaves `code` in the record for the driver to report and
+// returns false, for the check to return at once.
+bool raise_refusal(int code);
+// A check's warning: raises `code` and reports it at once; the run goes on.
+void raise_warning(int code);
 // Pause switch used by FreeAndExit (nothing in the program sets it).
 void Set_Pause();
 // Waits for a key when the pause switch is on; never ends the process.

@@ -19,16 +19,10 @@ bool run_check(main_var_struct* var, checks_slot slot) {
     return check == nullptr || check(var);
 }
 
-// Leaves a code that ends the run in the error record; the driver reports it.
-int refuse(int code) {
-    raise_error(code);
-    return 0;
-}
-
 // Long-term runs need soil-moisture accounting and the evapotranspiration parameters.
 int check_long_term(main_var_struct* var) {
     if (!var->input->inf_redist && !var->input->inf_richards && !var->input->inf_layered_soil)
-        return refuse(ERR_LONG_TERM_NEEDS_REDIST);
+        return raise_refusal(ERR_LONG_TERM_NEEDS_REDIST);
     return run_check(var, checks_slot::et_parameters) ? 1 : 0;
 }
 
@@ -45,7 +39,7 @@ int main_consistency_checks(main_var_struct* var) {
         if (!run_check(var, checks_slot::richards_aquifer)) return 0;
     }
     if (!run_check(var, checks_slot::overland_snow_routing)) return 0;
-    if (var->input->chan_implicit == 1) return refuse(ERR_CHAN_IMPLICIT);
+    if (var->input->chan_implicit == 1) return raise_refusal(ERR_CHAN_IMPLICIT);
     if (!run_check(var, checks_slot::courant_limit)) return 0;
     if (var->input->chan_explic == 1 && var->input->sed_flags.soil_erosion == 1)
         var->input->chan_sed_routing = 1;

@@ -241,44 +241,28 @@ void output_derive_switches(main_var_struct* var) {
     input_location_lists_taken(var, lists);
 }
 
-namespace {
-
-// Leaves a code that ends the run in the error record; the driver reports it.
-int refuse(int code) {
-    raise_error(code);
-    return 0;
-}
-
-// Reports a warning at once; the run goes on.
-void warn(int code) {
-    raise_error(code);
-    main_err(&errptr);
-}
-
-} // namespace
-
 bool output_check_plot_window(main_var_struct* var) {
     const output_options& o = *var->output_opts;
     if (o.xwindows != 1) return 1;
     output_state& out = *var->output;
     const input_state& in = *input_view(var);
-    if (!o.xrain && !o.xdepth && !out.xinfdep) return refuse(ERR_XWIN_NOTHING_TO_PLOT);
+    if (!o.xrain && !o.xdepth && !out.xinfdep) return raise_refusal(ERR_XWIN_NOTHING_TO_PLOT);
     if (out.xchan && !in.chan_explic) {
         out.xchan = 0;
-        warn(ERR_WARN_XWIN_CHAN_DEPTH);
+        raise_warning(ERR_WARN_XWIN_CHAN_DEPTH);
     }
     // The plot step divides the step index by it; a lone X_FREQ reads 0.
-    if (out.x_freq < 1) return refuse(ERR_XWIN_FREQ);
+    if (out.x_freq < 1) return raise_refusal(ERR_XWIN_FREQ);
     if (out.xinfdep && !in.green_ampt && !in.inf_redist) {
         out.xinfdep = 0;
-        warn(ERR_WARN_XWIN_INFDEP);
+        raise_warning(ERR_WARN_XWIN_INFDEP);
     }
     if (out.xsurf && !in.green_ampt && !in.inf_redist && !in.inf_richards) {
         out.xsurf = 0;
-        warn(ERR_WARN_XWIN_SURF);
+        raise_warning(ERR_WARN_XWIN_SURF);
     }
-    if (out.xsurf && out.xinfdep) return refuse(ERR_XWIN_INFDEP_AND_SURF);
-    if (out.xwin_width < 750 || out.xwin_height < 500) return refuse(ERR_XWIN_SIZE);
+    if (out.xsurf && out.xinfdep) return raise_refusal(ERR_XWIN_INFDEP_AND_SURF);
+    if (out.xwin_width < 750 || out.xwin_height < 500) return raise_refusal(ERR_XWIN_SIZE);
     return 1;
 }
 

@@ -78,18 +78,6 @@ constexpr dq_card CARDS[] = {
 constexpr dq_card_section SECTION{dq_group_subsurface, CARDS, dq_reset_group<subsurface_options>,
                                   subsurface_derive_switches};
 
-// Leaves a code that ends the run in the error record; the driver reports it.
-int refuse(int code) {
-    raise_error(code);
-    return 0;
-}
-
-// Reports a warning at once; the run goes on.
-void warn(int code) {
-    raise_error(code);
-    main_err(&errptr);
-}
-
 } // namespace
 
 const dq_card_section& subsurface_card_section() {
@@ -125,7 +113,7 @@ void subsurface_derive_switches(main_var_struct* var) {
 
 bool subsurface_check_richards_aquifer(main_var_struct* var) {
     const subsurface_state& s = *var->subsurface;
-    if (s.gw_simulation && s.aquifer_delta_z <= 0.0) return refuse(ERR_AQUIFER_DELTA_Z_MISSING);
+    if (s.gw_simulation && s.aquifer_delta_z <= 0.0) return raise_refusal(ERR_AQUIFER_DELTA_Z_MISSING);
     return 1;
 }
 
@@ -134,13 +122,13 @@ bool subsurface_check_groundwater(main_var_struct* var) {
     if (s.gw_simulation != 1) return 1;
     const int table = input_view(var)->mtable_flags.groundwater;
     if (s.gw_porosity_map == 1 && s.gw_unif_porosity_given == 1)
-        return refuse(ERR_GW_POROSITY_BOTH);
+        return raise_refusal(ERR_GW_POROSITY_BOTH);
     if (s.gw_porosity_map != 1 && s.gw_unif_porosity_given != 1 && table != 1)
-        warn(ERR_WARN_GW_POROSITY_NONE);
-    if (s.gw_hycond_map == 1 && s.gw_unif_hycond_given == 1) return refuse(ERR_GW_HYCOND_BOTH);
+        raise_warning(ERR_WARN_GW_POROSITY_NONE);
+    if (s.gw_hycond_map == 1 && s.gw_unif_hycond_given == 1) return raise_refusal(ERR_GW_HYCOND_BOTH);
     if (s.gw_hycond_map != 1 && s.gw_unif_hycond_given != 1 && table != 1)
-        warn(ERR_WARN_GW_HYCOND_NONE);
-    if (var->soil_opts->sacramento) return refuse(ERR_GW_AND_SACRAMENTO);
+        raise_warning(ERR_WARN_GW_HYCOND_NONE);
+    if (var->soil_opts->sacramento) return raise_refusal(ERR_GW_AND_SACRAMENTO);
     const double relax = s.gw_relax_coeff, tol = s.gw_lsor_con;
     if (!(relax > 0.0 && relax < 2.0) || !(tol > 0.0)) {
         if (!(relax > 0.0 && relax < 2.0))
@@ -155,6 +143,6 @@ bool subsurface_check_groundwater(main_var_struct* var) {
 }
 
 bool subsurface_check_tpx(main_var_struct* var) {
-    if (var->subsurface->gw_simulation) return refuse(ERR_TPX_GROUNDWATER);
+    if (var->subsurface->gw_simulation) return raise_refusal(ERR_TPX_GROUNDWATER);
     return 1;
 }
