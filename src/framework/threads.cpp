@@ -44,3 +44,45 @@ void threads_short_spin(char** argv) {
     execv("/proc/self/exe", argv);
     // Not started again: this start goes on with the runtime's own spin.
 }
+
+namespace {
+std::uint64_t pack_range(int first, int end) {
+    return static_cast<std::uint64_t>(static_cast<std::uint32_t>(first)) |
+           static_cast<std::uint64_t>(static_cast<std::uint32_t>(end)) << 32;
+}
+int range_first(std::uint64_t r) {
+    return static_cast<int>(static_cast<std::uint32_t>(r));
+}
+int range_end(std::uint64_t r) {
+    return static_cast<int>(static_cast<std::uint32_t>(r >> 32));
+}
+} // namespace
+
+chunk_shares::chunk_shares(int count)
+    : shares_(std::max(omp_get_max_threads(), 1)), slots_(new slot[static_cast<size_t>(shares_)]) {
+    for (int t = 0; t < shares_; ++t) {
+        const std::array<int, 2> s = share(count, t, shares_);
+        slots_[t].range.store(pack_range(s[0], s[1]), std::memory_order_relaxed);
+    }
+}
+
+int chunk_shares::take() {
+    // The front of the own share, then the ends of the others' (a thread beyond the shares
+    // only takes ends).
+    const int me = omp_get_thread_num();
+    const int own = me < shares_ ? me : -1;
+    for (int k = 0; k < shares_; ++k) {
+        const int t = own >= 0 ? (own + k) % shares_ : k;
+        const bool front = t == own;
+        std::atomic<std::uint64_t>& range = slots_[t].range;
+        std::uint64_t r = range.load(std::memory_order_relaxed);
+        for (;;) {
+            const int first = range_first(r), end = range_end(r);
+            if (first >= end) break;
+            const std::uint64_t rest = front ? pack_range(first + 1, end) : pack_range(first, end - 1);
+            if (range.compare_exchange_weak(r, rest, std::memory_order_relaxed))
+                return front ? first : end - 1;
+        }
+    }
+    return -1;
+}

@@ -8,7 +8,10 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstddef>
+#include <cstdint>
+#include <memory>
 #include <vector>
 
 // The sizes of the loops, fixed for a run: the figures below, unless a test of the thread
@@ -78,6 +81,37 @@ class run_threads {
 void threads_asked(int n);
 // The grid of the running project has `cells` cells: sets the team size (see run_threads).
 void threads_for_grid(int cells);
+
+// Hands out the chunks 0..count-1 of a loop to the threads of a team. Each thread first works
+// through its own share, the run of chunks a static schedule would give it, in order; then it
+// takes the last chunks of the other threads' shares while any are left. From one loop to the
+// next a thread then meets its own share's cells, still in its core's caches (the per-cell
+// loops with a static schedule cover the same cells on the same thread), while a thread that
+// a busy core holds back is still helped, as a dynamic schedule would help it. Results must
+// not depend on which thread takes a chunk.
+//
+// Made outside the team, which may have up to omp_get_max_threads() threads; inside it, each
+// thread calls take() until it gives -1. Every chunk is taken once, whatever the team's size.
+class chunk_shares {
+  public:
+    explicit chunk_shares(int count);
+    // The share of `thread` of `threads`: first, end (exclusive).
+    static std::array<int, 2> share(int count, int thread, int threads) {
+        const int q = count / threads, r = count % threads;
+        const int first = thread * q + std::min(thread, r);
+        return {first, first + q + (thread < r ? 1 : 0)};
+    }
+    // The next chunk for the calling thread, or -1 when every chunk is taken.
+    int take();
+
+  private:
+    // A share still to do, first | end << 32, on a cache line of its own.
+    struct alignas(64) slot {
+        std::atomic<std::uint64_t> range{0};
+    };
+    int shares_;
+    std::unique_ptr<slot[]> slots_;
+};
 
 // Runs f(i) for i = 1..n, split statically over the thread team when `parallel`, otherwise as
 // a plain loop. The runtime opens and closes even a team of one thread with system calls (an

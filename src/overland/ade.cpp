@@ -583,9 +583,10 @@ int chunk_blocks(int nblocks) {
 }
 
 // One sweep of direction Dir over the cells: cell(i, acc) visits every cell. The cells go in
-// chunks of whole blocks, which the threads take as they come free, so that a thread on a
-// slower or busier core does less of the work; the block sums are kept per block and added in
-// block order, so the totals do not depend on the threads or on who took which chunk.
+// chunks of whole blocks, handed out by chunk_shares: each thread works through its own share
+// and then helps the others, so that a thread on a slower or busier core does less of the
+// work; the block sums are kept per block and added in block order, so the totals do not
+// depend on the threads or on who took which chunk.
 // With Fused, the sweep also computes the direction's face discharges, q[i] := face(i, j) for
 // the neighbour j downstream, a tile of cells before it visits them. Cells are numbered row
 // by row, so the upstream face of a cell has been computed before the cell is visited, and no
@@ -652,6 +653,7 @@ pass_sums sweep(const ov_view& v, double* q, double* part, FaceFn face, TileFn t
     };
     int status = 0;
     if (n >= kOvParallelCells) {
+        chunk_shares shares(nchunks);
 #pragma omp parallel reduction(max : status)
         {
             if constexpr (Fused) {
@@ -659,8 +661,7 @@ pass_sums sweep(const ov_view& v, double* q, double* part, FaceFn face, TileFn t
                 for (int c = 0; c < nchunks; ++c)
                     tail(c);
             }
-#pragma omp for schedule(dynamic, 1) nowait
-            for (int c = 0; c < nchunks; ++c)
+            for (int c = shares.take(); c >= 0; c = shares.take())
                 status = std::max(status, visit(c));
         }
     } else {
@@ -924,10 +925,13 @@ void ade_rows(const ov_view& v, const std::vector<int>& row_start, const pass_ar
 
     const bool team = n >= kOvParallelCells;
     const int nt = team ? omp_get_max_threads() : 1;
-    const int per_chunk = std::max(1, rows / (12 * std::max(nt, 1)));
-    const int nchunks = (rows + per_chunk - 1) / per_chunk;
-    auto first_row = [&](int c) { return c * per_chunk; };
-    auto last_row = [&](int c) { return std::min(rows, (c + 1) * per_chunk) - 1; };
+    // A dozen chunks per thread, their bounds where a static split of the cells puts the
+    // threads' bounds (see chunk_shares).
+    const int nchunks = std::max(1, std::min(12 * std::max(nt, 1), rows));
+    auto first_row = [&](int c) {
+        return static_cast<int>(static_cast<long long>(c) * rows / nchunks);
+    };
+    auto last_row = [&](int c) { return first_row(c + 1) - 1; };
     int st1 = 0, st2 = 0;
     auto pre_x = [&](int c, int& sx) {
         const int a = first_row(c), b = last_row(c);
@@ -947,6 +951,7 @@ void ade_rows(const ov_view& v, const std::vector<int>& row_start, const pass_ar
         }
     };
     if (team) {
+        chunk_shares shares(nchunks);
 #pragma omp parallel reduction(max : st1, st2)
         {
             if constexpr (First == OV_DIR_X) {
@@ -957,8 +962,7 @@ void ade_rows(const ov_view& v, const std::vector<int>& row_start, const pass_ar
 #pragma omp for schedule(static)
             for (int c = 0; c < nchunks; ++c)
                 y_faces(last_row(c));
-#pragma omp for schedule(dynamic, 1) nowait
-            for (int c = 0; c < nchunks; ++c)
+            for (int c = shares.take(); c >= 0; c = shares.take())
                 chunk(c, st1, st2);
         }
     } else {
@@ -1062,12 +1066,15 @@ void ade_rows_rect(const ov_view& v, const Props& props, int cols, const pass_ar
 
     const bool team = n >= kOvParallelCells;
     const int nt = team ? omp_get_max_threads() : 1;
-    // At least two rows per chunk, so that only the last chunk (whose tail has no faces) can
-    // be a single row: see pre.
-    const int per_chunk = std::max(2, rows / (12 * std::max(nt, 1)));
-    const int nchunks = (rows + per_chunk - 1) / per_chunk;
-    auto first_row = [&](int c) { return c * per_chunk; };
-    auto last_row = [&](int c) { return std::min(rows, (c + 1) * per_chunk) - 1; };
+    // A dozen chunks per thread, their bounds where a static split of the cells puts the
+    // threads' bounds, so that each thread's share (chunk_shares) holds the cells the per-cell
+    // loops give it. At least two rows per chunk, so that only the last chunk (whose tail has
+    // no faces) can be a single row: see pre.
+    const int nchunks = std::max(1, std::min(12 * std::max(nt, 1), rows / 2));
+    auto first_row = [&](int c) {
+        return static_cast<int>(static_cast<long long>(c) * rows / nchunks);
+    };
+    auto last_row = [&](int c) { return first_row(c + 1) - 1; };
     // Each thread's rows: a slot for the X face at the grid's edge, the X row and two Y rows,
     // on cache lines of their own.
     const size_t own_size = (static_cast<size_t>(3) * cols + 8 + 7) / 8 * 8 + 8;
@@ -1113,14 +1120,14 @@ void ade_rows_rect(const ov_view& v, const Props& props, int cols, const pass_ar
     };
     int sx = 0, sy = 0;
     if (team) {
+        chunk_shares shares(nchunks);
 #pragma omp parallel reduction(max : sx, sy)
         {
             double* own = rows_of(omp_get_thread_num());
 #pragma omp for schedule(static)
             for (int c = 0; c < nchunks; ++c)
                 pre(c, own, sx);
-#pragma omp for schedule(dynamic, 1) nowait
-            for (int c = 0; c < nchunks; ++c)
+            for (int c = shares.take(); c >= 0; c = shares.take())
                 chunk(c, own, sx, sy);
         }
     } else {
@@ -1283,10 +1290,11 @@ template <bool Rect>
 // largest found so far and certainly pass the test cannot change the outcome, and a sweep of
 // products over a tile finds which cells are not certainly so; those take check_passes' own
 // arithmetic, one by one in cell order. The margin (2^-40) is far above the few roundings by
-// which the products and the quotients may differ. The largest ratio found so far by the
-// thread in earlier blocks also rules cells out: a block may then find less than its own
-// largest ratio, but only where that is below the grid's largest, which the blocks' sums in
-// block order still find, at its first cell. cols > 0: the grid is a rectangle of cols
+// which the products and the quotients may differ. The largest ratio the thread has found in
+// the blocks it did before (in whatever order it took them) also rules cells out: a block may
+// then find less than its own largest ratio, but only where that is below the grid's largest,
+// which a cell of that ratio never is (it is never certainly below itself), so the blocks'
+// sums in block order still find it, at its first cell. cols > 0: the grid is a rectangle of cols
 // columns, its upstream neighbours found by index arithmetic.
 void check_passes_plain(const ov_view& v, const double* qx, const double* qy, double s,
                         const double* h, double stab, int cols, double* hold, double* part,
@@ -1303,14 +1311,15 @@ void check_passes_plain(const ov_view& v, const double* qx, const double* qy, do
     constexpr double kSmallest = 1e-280;
     const filter_in fin{h, qx, qy, upx, upy, hold, sdx, cols};
     int fail_x = 0, fail_y = 0, nans = 0;
+    // The blocks go by chunk_shares: a thread's own blocks, then others'.
+    chunk_shares shares(nblocks);
     // clang-format off
 #pragma omp parallel if (n >= kParallelLight) reduction(max : fail_x, fail_y) reduction(+ : nans)
     // clang-format on
     {
         // The largest ratios this thread has found, in any of its blocks.
         double seen[2] = {0.0, 0.0};
-#pragma omp for schedule(static)
-        for (int b = 0; b < nblocks; ++b) {
+        for (int b = shares.take(); b >= 0; b = shares.take()) {
             const int lo = 1 + b * kBlock;
             const int hi = std::min(n, lo + kBlock - 1);
             double best[2] = {0.0, 0.0};

@@ -77,3 +77,43 @@ TEST(BalancedSums, AddEachElementOnceInTheFixedBlocksOrderOnAnyTeamAndTaskSize) 
                 }
         }
 }
+
+// Every chunk is handed out once, whatever the count, the team (also a team smaller than the
+// one the shares were made for, or a single thread outside a team) and which thread comes
+// first; a thread that meets no delay takes its own share first, in order.
+TEST(ChunkShares, HandEachChunkOutOnceToAnyTeam) {
+    restore_sizes restore;
+    omp_set_num_threads(4);
+    for (const int count : {0, 1, 3, 4, 7, 96, 1001}) {
+        for (const int team : {1, 2, 4}) {
+            chunk_shares shares(count);
+            std::vector<int> taken(static_cast<size_t>(count), 0);
+            int beyond = 0;
+#pragma omp parallel num_threads(team) reduction(+ : beyond)
+            for (int c = shares.take(); c >= 0; c = shares.take()) {
+                if (c >= count) {
+                    ++beyond;
+                    continue;
+                }
+#pragma omp atomic
+                ++taken[static_cast<size_t>(c)];
+            }
+            ASSERT_EQ(beyond, 0);
+            for (int c = 0; c < count; ++c)
+                ASSERT_EQ(taken[static_cast<size_t>(c)], 1) << count << " chunks, team " << team;
+        }
+        chunk_shares alone(count);
+        std::vector<int> order;
+        for (int c = alone.take(); c >= 0; c = alone.take())
+            order.push_back(c);
+        ASSERT_EQ(static_cast<int>(order.size()), count);
+        const std::array<int, 2> own = chunk_shares::share(count, 0, 4);
+        for (int c = own[0]; c < own[1]; ++c)
+            EXPECT_EQ(order[static_cast<size_t>(c - own[0])], c);
+    }
+    // The shares are the runs a static schedule gives: contiguous, the first ones one longer.
+    EXPECT_EQ(chunk_shares::share(10, 0, 4), (std::array<int, 2>{0, 3}));
+    EXPECT_EQ(chunk_shares::share(10, 1, 4), (std::array<int, 2>{3, 6}));
+    EXPECT_EQ(chunk_shares::share(10, 2, 4), (std::array<int, 2>{6, 8}));
+    EXPECT_EQ(chunk_shares::share(10, 3, 4), (std::array<int, 2>{8, 10}));
+}
