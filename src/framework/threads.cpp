@@ -58,8 +58,9 @@ int range_end(std::uint64_t r) {
 }
 } // namespace
 
-chunk_shares::chunk_shares(int count)
-    : shares_(std::max(omp_get_max_threads(), 1)), slots_(new slot[static_cast<size_t>(shares_)]) {
+chunk_shares::chunk_shares(int count) : shares_(std::max(omp_get_max_threads(), 1)) {
+    if (shares_ > kInline) heap_.reset(new slot[static_cast<size_t>(shares_)]);
+    slots_ = heap_ ? heap_.get() : inline_;
     for (int t = 0; t < shares_; ++t) {
         const std::array<int, 2> s = share(count, t, shares_);
         slots_[t].range.store(pack_range(s[0], s[1]), std::memory_order_relaxed);

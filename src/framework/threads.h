@@ -95,6 +95,8 @@ void threads_for_grid(int cells);
 class chunk_shares {
   public:
     explicit chunk_shares(int count);
+    chunk_shares(const chunk_shares&) = delete;
+    chunk_shares& operator=(const chunk_shares&) = delete;
     // The share of `thread` of `threads`: first, end (exclusive).
     static std::array<int, 2> share(int count, int thread, int threads) {
         const int q = count / threads, r = count % threads;
@@ -109,8 +111,13 @@ class chunk_shares {
     struct alignas(64) slot {
         std::atomic<std::uint64_t> range{0};
     };
+    // The shares of teams of up to kInline threads live here, so that a loop allocates
+    // nothing; a larger team's on the heap.
+    static constexpr int kInline = 16;
     int shares_;
-    std::unique_ptr<slot[]> slots_;
+    slot inline_[kInline];
+    std::unique_ptr<slot[]> heap_;
+    slot* slots_;
 };
 
 // Runs f(i) for i = 1..n, split statically over the thread team when `parallel`, otherwise as
@@ -141,13 +148,22 @@ template <int W, class Body> std::array<double, W> blocked_sums(int n, bool para
     const int blocks = n > 0 ? (n + kSumBlock - 1) / kSumBlock : 0;
     work.assign(static_cast<size_t>(blocks) * W, 0.0);
     double* part = work.data();
-#pragma omp parallel for schedule(static) if (parallel)
-    for (int b = 0; b < blocks; ++b) {
+    auto run = [&](int b) {
         const int lo = 1 + b * kSumBlock;
         const int hi = std::min(n, lo + kSumBlock - 1);
         std::array<double, W> s{};
         body(lo, hi, s);
         std::copy(s.begin(), s.end(), part + static_cast<size_t>(b) * W);
+    };
+    if (parallel) {
+        // The blocks go by shares (chunk_shares): a slow core does less of them.
+        chunk_shares shares(blocks);
+#pragma omp parallel
+        for (int b = shares.take(); b >= 0; b = shares.take())
+            run(b);
+    } else {
+        for (int b = 0; b < blocks; ++b)
+            run(b);
     }
     std::array<double, W> total{};
     for (int b = 0; b < blocks; ++b)
@@ -158,8 +174,8 @@ template <int W, class Body> std::array<double, W> blocked_sums(int n, bool para
 
 // Runs body(i, sums) for i = 1..n, on the thread team when `parallel`, the elements handed out
 // kBalancedTask at a time to whichever thread is free: for loops whose elements differ widely
-// in cost, where blocked_sums' fixed blocks (a few per thread) leave threads idle while one
-// finishes its costly block. body adds element i's W sums into `sums` (zeroed for each
+// in cost, where blocked_sums' blocks of kSumBlock elements are too coarse: the threads wait
+// while one finishes a costly block. body adds element i's W sums into `sums` (zeroed for each
 // element). Each element's sums are kept, and added as blocked_sums adds them: in element
 // order within blocks of kSumBlock, then in block order, so the totals are the same with any
 // thread count and any schedule, and the same as blocked_sums gives for the same work. The

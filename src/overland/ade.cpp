@@ -653,13 +653,13 @@ pass_sums sweep(const ov_view& v, double* q, double* part, FaceFn face, TileFn t
     };
     int status = 0;
     if (n >= kOvParallelCells) {
-        chunk_shares shares(nchunks);
+        chunk_shares tails(nchunks), shares(nchunks);
 #pragma omp parallel reduction(max : status)
         {
             if constexpr (Fused) {
-#pragma omp for schedule(static)
-                for (int c = 0; c < nchunks; ++c)
+                for (int c = tails.take(); c >= 0; c = tails.take())
                     tail(c);
+#pragma omp barrier
             }
             for (int c = shares.take(); c >= 0; c = shares.take())
                 status = std::max(status, visit(c));
@@ -841,10 +841,17 @@ bool all_same(const double* a, const double* b, int n) {
     const uint64_t first_b = std::bit_cast<uint64_t>(b[1]);
     // The bits that differ, gathered: a loop of exclusive ors the processor takes side by side.
     uint64_t differ = 0;
-#pragma omp parallel for simd schedule(static) reduction(| : differ) if (n >= kParallelLight)
-    for (int i = 2; i <= n; ++i)
-        differ |= (std::bit_cast<uint64_t>(a[i]) ^ first_a) |
-                  (std::bit_cast<uint64_t>(b[i]) ^ first_b);
+    // Blocks of the cells 2..n, by shares (chunk_shares).
+    const int blocks = n >= 2 ? (n - 2) / kBlock + 1 : 0;
+    chunk_shares shares(blocks);
+#pragma omp parallel reduction(| : differ) if (n >= kParallelLight)
+    for (int k = shares.take(); k >= 0; k = shares.take()) {
+        const int hi = std::min(n, 1 + (k + 1) * kBlock);
+#pragma omp simd reduction(| : differ)
+        for (int i = 2 + k * kBlock; i <= hi; ++i)
+            differ |= (std::bit_cast<uint64_t>(a[i]) ^ first_a) |
+                      (std::bit_cast<uint64_t>(b[i]) ^ first_b);
+    }
     return differ == 0;
 }
 
@@ -951,17 +958,17 @@ void ade_rows(const ov_view& v, const std::vector<int>& row_start, const pass_ar
         }
     };
     if (team) {
-        chunk_shares shares(nchunks);
+        chunk_shares pres(nchunks), tails(nchunks), shares(nchunks);
 #pragma omp parallel reduction(max : st1, st2)
         {
             if constexpr (First == OV_DIR_X) {
-#pragma omp for schedule(static)
-                for (int c = 0; c < nchunks; ++c)
+                for (int c = pres.take(); c >= 0; c = pres.take())
                     pre_x(c, st1);
+#pragma omp barrier
             }
-#pragma omp for schedule(static)
-            for (int c = 0; c < nchunks; ++c)
+            for (int c = tails.take(); c >= 0; c = tails.take())
                 y_faces(last_row(c));
+#pragma omp barrier
             for (int c = shares.take(); c >= 0; c = shares.take())
                 chunk(c, st1, st2);
         }
@@ -1120,13 +1127,14 @@ void ade_rows_rect(const ov_view& v, const Props& props, int cols, const pass_ar
     };
     int sx = 0, sy = 0;
     if (team) {
-        chunk_shares shares(nchunks);
+        // The chunks' pre work by shares too: no two chunks' pre work touches one row.
+        chunk_shares pres(nchunks), shares(nchunks);
 #pragma omp parallel reduction(max : sx, sy)
         {
             double* own = rows_of(omp_get_thread_num());
-#pragma omp for schedule(static)
-            for (int c = 0; c < nchunks; ++c)
+            for (int c = pres.take(); c >= 0; c = pres.take())
                 pre(c, own, sx);
+#pragma omp barrier
             for (int c = shares.take(); c >= 0; c = shares.take())
                 chunk(c, own, sx, sy);
         }

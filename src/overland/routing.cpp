@@ -62,16 +62,22 @@ presence scan_cells(main_var_struct* var) {
     const double* qx = var->ov->qx;
     const double* qy = var->ov->qy;
     int water = 0, flow = 0, nan_cell = n + 1, entry_cell = n + 1;
+    // The cells go in blocks, by shares (chunk_shares).
+    constexpr int kScanBlock = 4096;
+    chunk_shares shares(n > 0 ? (n - 1) / kScanBlock + 1 : 0);
     // clang-format off
-#pragma omp parallel for schedule(static) if (n >= kParallelLight) \
+#pragma omp parallel if (n >= kParallelLight) \
     reduction(max : water, flow) reduction(min : nan_cell, entry_cell)
     // clang-format on
-    for (int i = 1; i <= n; ++i) {
-        if (std::isnan(h[i]) || h[i] < 0.0) entry_cell = std::min(entry_cell, i);
-        if ((olake && olake[i] > 0) || (clake && clake[i] > 0)) continue;
-        if (h[i] > kTiny) water = 1;
-        if (std::fabs(qx[i]) > kTiny || std::fabs(qy[i]) > kTiny) flow = 1;
-        if (std::isnan(h[i])) nan_cell = std::min(nan_cell, i);
+    for (int b = shares.take(); b >= 0; b = shares.take()) {
+        const int hi = std::min(n, (b + 1) * kScanBlock);
+        for (int i = 1 + b * kScanBlock; i <= hi; ++i) {
+            if (std::isnan(h[i]) || h[i] < 0.0) entry_cell = std::min(entry_cell, i);
+            if ((olake && olake[i] > 0) || (clake && clake[i] > 0)) continue;
+            if (h[i] > kTiny) water = 1;
+            if (std::fabs(qx[i]) > kTiny || std::fabs(qy[i]) > kTiny) flow = 1;
+            if (std::isnan(h[i])) nan_cell = std::min(nan_cell, i);
+        }
     }
     p.water = water;
     p.flow = flow;
