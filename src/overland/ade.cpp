@@ -984,6 +984,43 @@ void ade_rows(const ov_view& v, const std::vector<int>& row_start, const pass_ar
     row_totals(part, rows, st1, st2, s1, s2);
 }
 
+// The chunks of rows of the rectangle sub-step on a team of nt threads: start[c] is the first
+// row of chunk c, start[count] = rows; returns the count. A dozen chunks per thread, each
+// thread's share (chunk_shares) ending where a static split of the cells puts the threads'
+// bounds, so that it holds the cells the per-cell loops give that thread. Within a share the
+// chunks shrink, from about three times the size of the last to it: the owner takes the large
+// ones first, and the last ones, which a thread that has finished its own may take, keep the
+// wait at the end of a sweep short. Every chunk has at least two rows, so that only the last
+// chunk (whose tail has no faces) can be a single row (see ade_rows_rect's pre); a grid too
+// small for that gets even chunks.
+int rect_chunks(int rows, int nt, std::vector<int>& start) {
+    constexpr int kPerThread = 12;
+    // Weights kPerThread + 4 - j of the share's chunks j = 0..kPerThread-1.
+    constexpr int kTotal = kPerThread * (kPerThread + 4) - kPerThread * (kPerThread - 1) / 2;
+    const int shares = std::max(nt, 1);
+    const int count = kPerThread * shares;
+    start.assign(static_cast<size_t>(count) + 1, 0);
+    bool ok = rows >= 2 * count;
+    for (int s = 0; s < shares && ok; ++s) {
+        const long long r0 = static_cast<long long>(s) * rows / shares;
+        const long long r1 = static_cast<long long>(s + 1) * rows / shares;
+        for (int j = 0; j < kPerThread; ++j) {
+            const long long w = static_cast<long long>(j) * (kPerThread + 4) - j * (j - 1) / 2;
+            start[static_cast<size_t>(s * kPerThread + j)] =
+                static_cast<int>(r0 + (r1 - r0) * w / kTotal);
+        }
+    }
+    start[static_cast<size_t>(count)] = rows;
+    for (int c = 0; c < count && ok; ++c)
+        ok = start[static_cast<size_t>(c) + 1] - start[static_cast<size_t>(c)] >= 2;
+    if (ok) return count;
+    const int even = std::max(1, std::min(count, rows / 2));
+    start.assign(static_cast<size_t>(even) + 1, 0);
+    for (int c = 0; c <= even; ++c)
+        start[static_cast<size_t>(c)] = static_cast<int>(static_cast<long long>(c) * rows / even);
+    return even;
+}
+
 // The sub-step of ade_rows on a rectangle of `cols` cells per row (ade_state::rect_cols), on
 // the lean instantiation: the same faces and visits in the same order, but the neighbours are
 // found by index arithmetic (right i + 1, below i + cols) instead of the tables, and the face
@@ -998,7 +1035,8 @@ void ade_rows(const ov_view& v, const std::vector<int>& row_start, const pass_ar
 template <int First, class Props>
 void ade_rows_rect(const ov_view& v, const Props& props, int cols, const pass_args& a1,
                    const pass_args& a2, std::vector<double>& row_part, std::vector<double>& buf,
-                   std::vector<double>& tails, pass_sums& s1, pass_sums& s2) {
+                   std::vector<double>& tails, std::vector<int>& chunk_rows, pass_sums& s1,
+                   pass_sums& s2) {
     const int n = v.n;
     const int rows = n / cols;
     row_part.assign(static_cast<size_t>(rows) * 2 * kPartWidth, 0.0);
@@ -1073,15 +1111,10 @@ void ade_rows_rect(const ov_view& v, const Props& props, int cols, const pass_ar
 
     const bool team = n >= kOvParallelCells;
     const int nt = team ? omp_get_max_threads() : 1;
-    // A dozen chunks per thread, their bounds where a static split of the cells puts the
-    // threads' bounds, so that each thread's share (chunk_shares) holds the cells the per-cell
-    // loops give it. At least two rows per chunk, so that only the last chunk (whose tail has
-    // no faces) can be a single row: see pre.
-    const int nchunks = std::max(1, std::min(12 * std::max(nt, 1), rows / 2));
-    auto first_row = [&](int c) {
-        return static_cast<int>(static_cast<long long>(c) * rows / nchunks);
-    };
-    auto last_row = [&](int c) { return first_row(c + 1) - 1; };
+    const int nchunks = rect_chunks(rows, nt, chunk_rows);
+    const int* chunk_start = chunk_rows.data();
+    auto first_row = [&](int c) { return chunk_start[c]; };
+    auto last_row = [&](int c) { return chunk_start[c + 1] - 1; };
     // Each thread's rows: a slot for the X face at the grid's edge, the X row and two Y rows,
     // on cache lines of their own.
     const size_t own_size = (static_cast<size_t>(3) * cols + 8 + 7) / 8 * 8 + 8;
@@ -1845,10 +1878,12 @@ bool ade_step(main_var_struct* var, ade_state& st, const ov_view& v, double dt, 
                 auto run_rect = [&](const auto& props) {
                     if (order[0] == OV_DIR_X)
                         ade_rows_rect<OV_DIR_X>(v, props, st.rect_cols, a1, a2, st.row_part,
-                                                st.row_buf, st.tail_rows, ps[0], ps[1]);
+                                                st.row_buf, st.tail_rows, st.chunk_rows, ps[0],
+                                                ps[1]);
                     else
                         ade_rows_rect<OV_DIR_Y>(v, props, st.rect_cols, a1, a2, st.row_part,
-                                                st.row_buf, st.tail_rows, ps[0], ps[1]);
+                                                st.row_buf, st.tail_rows, st.chunk_rows, ps[0],
+                                                ps[1]);
                 };
                 auto run = [&](auto plain) {
                     constexpr bool P = decltype(plain)::value;

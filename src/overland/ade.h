@@ -35,6 +35,7 @@ struct ade_state {
     int rect_cols = 0;
     std::vector<double> row_buf;   // per-thread face discharges of the rows in work (rectangle)
     std::vector<double> tail_rows; // the Y faces of each chunk's last row (rectangle)
+    std::vector<int> chunk_rows;   // the first row of each chunk, and the row count (rectangle)
     bool means_done = false;       // the last sub-step left the step's mean discharges in q
     // The step's retention and roughness are the same on every cell of a rectangle: the
     // retention depth and dx / n, for the ADE sub-step (ade_rows_rect).
