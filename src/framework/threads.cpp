@@ -60,10 +60,9 @@ int range_end(std::uint64_t r) {
 
 chunk_shares::chunk_shares(int count) : shares_(std::max(omp_get_max_threads(), 1)) {
     if (shares_ > kInline) heap_.reset(new slot[static_cast<size_t>(shares_)]);
-    slots_ = heap_ ? heap_.get() : inline_;
     for (int t = 0; t < shares_; ++t) {
         const std::array<int, 2> s = share(count, t, shares_);
-        slots_[t].range.store(pack_range(s[0], s[1]), std::memory_order_relaxed);
+        slots()[t].range.store(pack_range(s[0], s[1]), std::memory_order_relaxed);
     }
 }
 
@@ -75,7 +74,7 @@ int chunk_shares::take() {
     for (int k = 0; k < shares_; ++k) {
         const int t = own >= 0 ? (own + k) % shares_ : k;
         const bool front = t == own;
-        std::atomic<std::uint64_t>& range = slots_[t].range;
+        std::atomic<std::uint64_t>& range = slots()[t].range;
         std::uint64_t r = range.load(std::memory_order_relaxed);
         for (;;) {
             const int first = range_first(r), end = range_end(r);

@@ -114,10 +114,10 @@ class chunk_shares {
     // The shares of teams of up to kInline threads live here, so that a loop allocates
     // nothing; a larger team's on the heap.
     static constexpr int kInline = 16;
+    slot* slots() { return heap_ ? heap_.get() : inline_; }
     int shares_;
     slot inline_[kInline];
     std::unique_ptr<slot[]> heap_;
-    slot* slots_;
 };
 
 // Runs f(i) for i = 1..n, split statically over the thread team when `parallel`, otherwise as
