@@ -157,6 +157,12 @@ void setup_optimize_output(main_var_struct* var) {
     to_summary(var, forcing_msg::kOptimizeOutput, name);
 }
 
+// The events the run takes: every one found in a long-term or coupled run; an event run takes
+// one, the first of its rain file or the project's uniform storm.
+int events_to_run(const main_var_struct* var, int found) {
+    return (var->long_term || var->options->tpx) ? found : 1;
+}
+
 // One pass over the rain file: counts the events and tabulates their starts.
 void count_rain_events(main_var_struct* var) {
     const bool tpx_list = tpx_event_run(var) && var->options->tpx_event_num == 0;
@@ -212,7 +218,7 @@ void count_rain_events(main_var_struct* var) {
         raise_error(ERR_STOP);
         return;
     }
-    var->forcing->num_precip_events = (var->long_term || var->options->tpx) ? count : 1;
+    var->forcing->num_precip_events = events_to_run(var, count);
     if (radar_seen) SetupKORVEDataForRadar(&var->forcing->radar, var);
     if (var->forcing->precip_file_fp) std::rewind(var->forcing->precip_file_fp);
 
@@ -432,6 +438,8 @@ void main_precip_hmet_init(main_var_struct* var) {
     if (!var->forcing->precip_unif) {
         count_rain_events(var);
         if (errptr.stop) return;
+    } else {
+        var->forcing->num_precip_events = events_to_run(var, 0);
     }
     if (var->options->tpx) var->long_term = 0;
 }

@@ -1,7 +1,8 @@
 // The SCE (`-c`) and Monte Carlo (`-m`) modes of the program on a small project: a twin
 // experiment (observations made by a run with a known Manning n, found again by SCE and
-// bracketed by Monte Carlo), the same log from the same seed with 1 and 4 threads, the
-// refusals with their exit status, and the project's replacement cards skipped in a trial.
+// bracketed by Monte Carlo), with the storm in a rain file and as the project's uniform rain,
+// the same log from the same seed with 1 and 4 threads, the refusals with their exit status,
+// and the project's replacement cards skipped in a trial.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -30,27 +31,35 @@ using korve_test::write_file;
 const std::string kSmall = std::string(KORVE_TEST_DATA) + "/small_project/";
 constexpr double kTrueManning = 0.035;
 
-// The small watershed under a half-hour storm of one gage (one event), Manning n replaced.
-std::string project(const std::string& extra = "") {
+const char* kGageRain = "PRECIP_FILE small.gag\n";
+// One half-hour storm of 24 mm/h, as the project's uniform rain and as a one-gage file.
+const char* kUniformRain = "PRECIP_UNIF\nRAIN_INTENSITY 24\nRAIN_DURATION 30\n";
+const char* kSteadyGageRain = "PRECIP_FILE steady.gag\n";
+
+// The small watershed under a half-hour storm (one event), Manning n replaced.
+std::string project(const std::string& extra, const std::string& rain) {
     return "KORVEPROJECT\n"
            "WATERSHED_MASK small.msk\nELEVATION small.ele\nROWS 5\nCOLS 4\nGRIDSIZE 30\n"
            "TOT_TIME 30\nTIMESTEP 10\nHYD_FREQ 5\nOUTROW 5\nOUTCOL 3\nOUTSLOPE 0.01\n"
-           "START_DATE 2001 7 4\nSTART_TIME 13 30\nPRECIP_FILE small.gag\nQUIET\n"
-           "SUMMARY small.sum\nOUTLET_HYDRO small.otl\n" +
-           extra + "MANNING_N [MANN]\n";
+           "START_DATE 2001 7 4\nSTART_TIME 13 30\n" +
+           rain + "QUIET\nSUMMARY small.sum\nOUTLET_HYDRO small.otl\n" + extra +
+           "MANNING_N [MANN]\n";
 }
 const char* kGage = "EVENT \"Test storm\"\nNRGAG 1\nNRPDS 3\nCOORD 45 75\n"
                     "GAGES 2001 7 4 13 30 0.0\nGAGES 2001 7 4 13 45 8.0\nGAGES 2001 7 4 14 0 4.0\n";
+const char* kSteadyGage = "EVENT \"Steady storm\"\nNRGAG 1\nNRPDS 2\nCOORD 45 75\n"
+                          "GAGES 2001 7 4 13 30 0.0\nGAGES 2001 7 4 14 0 12.0\n";
 const char* kList = "1\n[MANN] \"%8.5lf\"\n";
 
 // A folder holding the project, its list file and an observed file.
 struct calib_folder {
     korve_test::TempDir dir{"korve_calib"};
-    explicit calib_folder(const std::string& extra = "") {
+    explicit calib_folder(const std::string& extra = "", const std::string& rain = kGageRain) {
         for (const char* f : {"small.msk", "small.ele"})
             fs::copy_file(kSmall + f, dir.file(f));
-        write("small.prj", project(extra));
+        write("small.prj", project(extra, rain));
         write("small.gag", kGage);
+        write("steady.gag", kSteadyGage);
         write("params.in", kList);
     }
     void write(const std::string& name, const std::string& text) const {
@@ -95,6 +104,15 @@ std::string sce_input(const std::string& control, const std::string& obs = "obs.
     return "small.prj\n" + list + "\n" + obs + "\n" + control;
 }
 
+// The Manning n that `-c` wrote into 0000_sce_best.out, and the run count before it.
+double sce_best(const calib_folder& f, int* runs) {
+    double manning = 0.0;
+    EXPECT_EQ(std::sscanf(f.read("0000_sce_best.out").c_str(),
+                          "The best results of the SCE calibration %d runs:\n%le", runs, &manning),
+              2);
+    return manning;
+}
+
 } // namespace
 
 // Observations made with n = 0.035 (peak weighted): `-c` ends with a cost below 0.01 and n
@@ -114,10 +132,7 @@ TEST(CalibrationModes, TwinExperiment) {
     std::string screen;
     ASSERT_EQ(f.program("-c sce.in", &screen), 0) << screen.substr(0, 3000);
     int runs = 0;
-    double manning = 0.0;
-    ASSERT_EQ(std::sscanf(f.read("0000_sce_best.out").c_str(),
-                          "The best results of the SCE calibration %d runs:\n%le", &runs, &manning),
-              2);
+    const double manning = sce_best(f, &runs);
     EXPECT_NEAR(manning, kTrueManning, 0.01 * kTrueManning);
     const std::string out = f.read("sce_output.out");
     const std::size_t final_at = out.rfind("CRITERION VALUE ***\n");
@@ -154,6 +169,39 @@ TEST(CalibrationModes, TwinExperiment) {
     const std::string cost_text = least_text.substr(0, least_text.find('\t'));
     EXPECT_NE(screen.find("Best objective function value: " + cost_text + "\n"), std::string::npos);
     EXPECT_EQ(f.read("0000_best.out").rfind(cost_text + ":  ", 0), 0u);
+}
+
+// A project whose storm is its uniform rain is one event, as with a rain file: `-c`, started
+// at twice the truth, finds n within 2 %; `-m20` runs its 20 trials and picks the same draw
+// at the same cost as the same storm in a one-gage file.
+TEST(CalibrationModes, UniformRainProject) {
+    const calib_folder uniform("", kUniformRain);
+    const calib_folder gage("", kSteadyGageRain);
+    const auto truth = run_with_manning(uniform, kTrueManning);
+    ASSERT_GT(truth.first, 0.0);
+    EXPECT_EQ(run_with_manning(gage, kTrueManning), truth);
+    char obs[200];
+    std::snprintf(obs, sizeof obs, "1\n%.10g 1 %.10g 0\n", truth.first, truth.second);
+    std::string screen;
+    uniform.write("obs.txt", obs);
+    uniform.write("sce.in", sce_input("300 3 0.01 2 5 0 1\n0 0 0 0 0 0\n0.07 0.01 0.1\n"));
+    ASSERT_EQ(uniform.program("-c sce.in", &screen), 0) << screen.substr(0, 3000);
+    int runs = 0;
+    EXPECT_NEAR(sce_best(uniform, &runs), kTrueManning, 0.02 * kTrueManning);
+
+    std::vector<std::string> best;
+    for (const calib_folder* f : {&uniform, &gage}) {
+        f->write("obs.txt", obs);
+        f->write("mc.in", "small.prj\nparams.in\nobs.txt\n1\n0.01 0.1\n");
+        ASSERT_EQ(f->program("-m20 mc.in", &screen), 0) << screen.substr(0, 3000);
+        const std::string log = f->read("0000_log_file_p0.log");
+        EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 21); // the header and 20 trials
+        const std::size_t at = screen.find("Best objective function value: ");
+        ASSERT_NE(at, std::string::npos) << screen.substr(0, 3000);
+        best.push_back(screen.substr(at, screen.find('\n', at) - at) + "\n" +
+                       f->read("0000_best.out"));
+    }
+    EXPECT_EQ(best[0], best[1]);
 }
 
 // The same seed gives the same log with 1 and with 4 threads.
