@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "channel/channel_view.h"
@@ -63,24 +64,39 @@ struct weir_side {
     double z = 0.0; // water-surface elevation, m
 };
 
+// Where the water of cell c is kept now; *lake gets the lake's number (0 for a cell).
+store store_of(const main_var_struct* var, int c, int* lake) {
+    *lake = 0;
+    if (chan_view(var)->lakes_present && chan_view(var)->lake_mask &&
+        chan_view(var)->lake_mask[c] >= 1) {
+        *lake = chan_view(var)->lake_mask[c];
+        return store::channel_lake;
+    }
+    if (var->overland_opts->overland_lake_map && var->ov->oland_lake_new &&
+        var->ov->oland_lake_new[c] >= 1) {
+        *lake = var->ov->oland_lake_new[c];
+        return store::overland_lake;
+    }
+    if (var->ov->sw.ov_boundary && var->ov->boundary_type &&
+        ov_is_head_boundary(var->ov->boundary_type[c]))
+        return store::head_boundary;
+    return store::cell;
+}
+
 weir_side classify(const main_var_struct* var, int c) {
     weir_side s;
     s.c = c;
-    if (chan_view(var)->lakes_present && chan_view(var)->lake_mask &&
-        chan_view(var)->lake_mask[c] >= 1) {
-        s.kind = store::channel_lake;
-        s.lake = chan_view(var)->lake_mask[c];
+    s.kind = store_of(var, c, &s.lake);
+    switch (s.kind) {
+    case store::channel_lake:
         s.z = chan_view(var)->lake_elev[s.lake];
-    } else if (var->overland_opts->overland_lake_map && var->ov->oland_lake_new &&
-               var->ov->oland_lake_new[c] >= 1) {
-        s.kind = store::overland_lake;
-        s.lake = var->ov->oland_lake_new[c];
+        break;
+    case store::overland_lake:
         s.z = var->ov->oland_lakes[s.lake].wse;
-    } else {
-        if (var->ov->sw.ov_boundary && var->ov->boundary_type &&
-            ov_is_head_boundary(var->ov->boundary_type[c]))
-            s.kind = store::head_boundary;
+        break;
+    default:
         s.z = var->elev[c] + var->ov->h[c];
+        break;
     }
     return s;
 }
@@ -129,6 +145,30 @@ void apply(main_var_struct* var, const weir_side& s, double v, int sign, double 
             chan_lake_give(var, s.lake, v);
         break;
     }
+}
+
+// The overland lake whose map holds cell c, or 0.
+int map_lake(const main_var_struct* var, int c) {
+    if (!var->overland_opts->overland_lake_map || !var->ov->oland_lake_mask ||
+        !var->ov->oland_lakes)
+        return 0;
+    const int k = var->ov->oland_lake_mask[c];
+    return k >= 1 && k <= var->ov->num_oland_lakes ? k : 0;
+}
+
+// The overland lake that a low spot of crest `crest` between cells a and b, at start-up, would
+// have to drain below its initial level, or 0: one cell lies in the lake's map, the other in no
+// lake and on no head boundary (either of which could take the level as it comes), and the
+// crest lies below that level. A lake never falls below it, so such a weir could not run as
+// built.
+int lake_below_crest(const main_var_struct* var, int a, int b, double crest) {
+    for (const auto& [lake_cell, other] : {std::pair{a, b}, std::pair{b, a}}) {
+        const int k = map_lake(var, lake_cell);
+        int other_lake = 0;
+        if (k == 0 || store_of(var, other, &other_lake) != store::cell) continue;
+        if (crest < var->ov->oland_lakes[k].init_wse) return k;
+    }
+    return 0;
 }
 
 // What the checks need to know of each side of a cell.
@@ -214,6 +254,11 @@ bool check_lowspot(main_var_struct* var, ls& spot) {
     if ((var->ov->dike_mask[m] & side->facing_bit) == 0) {
         input_util::stop_run(
             format(overland_msg::kSpotAlongDike, R, C, side->name, side->along_line));
+        return false;
+    }
+    if (const int k = lake_below_crest(var, n, m, z)) {
+        input_util::stop_run(err_format(overland_msg::kLakeDrainedBelow[0], k) +
+                             overland_msg::kLakeDrainedBelow[1]);
         return false;
     }
     return true;

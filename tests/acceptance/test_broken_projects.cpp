@@ -182,6 +182,17 @@ std::string base_table() {
 constexpr const char* kSedimentCards =
     "MAPPING_TABLE v.cmt\nSOIL_EROSION 2\nSAND_SIZE 0.1\nOUTLET_SED_FLUX sed.out\n";
 
+// An overland lake at 101.2 m on the upper left cell (ground 101.0 m), behind a dike along its
+// foot with a low spot at the lake's level.
+std::string lake_map() {
+    return std::string(kHeader) + "1 0 0\n0 0 0\n0 0 0\n0 0 0\n0 0 0\n0 0 0\n";
+}
+std::string lake_dike_map() {
+    return std::string(kHeader) + "4 0 0\n1 0 0\n0 0 0\n0 0 0\n0 0 0\n0 0 0\n";
+}
+constexpr const char* kLakeCards = "OVERLAND_LAKE_MAP lake.map\nOVERLAND_LAKE_FILE lake.txt\n"
+                                   "DIKE_MAP dike.map\nLOWSPOT_FILE spots.txt\n";
+
 // A rain file of one gage and two records, for the PRECIP_FILE cases.
 std::string base_rain() {
     return "EVENT \"storm\"\nNRGAG 1\nNRPDS 2\nCOORD 15 30\nGAGES 2001 7 4 0 0 20\n"
@@ -217,7 +228,11 @@ std::vector<std::pair<std::string, std::string>> base_files(const std::string& p
             {"ov.xy", ov_series("1", "0.01")},
             {"v.cmt", base_table()},
             {"v.idx", base_mask()},
-            {"v.gag", base_rain()}};
+            {"v.gag", base_rain()},
+            {"lake.map", lake_map()},
+            {"lake.txt", "KORVE_OVERLAND_LAKE_FILE\nLAKE 1 101.2 20\n"},
+            {"dike.map", lake_dike_map()},
+            {"spots.txt", "LOWSPOT\nSPOT 1 1 4 1.0 101.2\n"}};
 }
 
 // The content that makes a case's file a folder.
@@ -460,6 +475,13 @@ TEST(BrokenProjects, EveryRunEndsWithAMessageAndAFailureStatus) {
         {"a negative XY point count", "ov.xy", [] { return ov_series("-1", "0.01"); },
          "Error: file ov.xy, line 2: the point count -1 is outside 0..2147483647",
          "XYBDYINPUT_OVDEP ov.xy\n"},
+        // A weir could only run by drawing a lake below the level it may never fall below.
+        {"a low spot below its lake's initial level", "spots.txt",
+         [] { return std::string("LOWSPOT\nSPOT 1 1 4 1.0 101.1\n"); },
+         "building cell to cell connectivity information\n"
+         "Lake 1 is being drained below its' original elevation.  This is not\n"
+         "allowed.  Re-size your initial lake. Program stopped.\n",
+         kLakeCards},
     };
     for (const broken_case& c : cases) {
         korve_test::TempDir dir("korve_broken");
@@ -504,7 +526,7 @@ TEST(BrokenProjects, TheProjectTheyBreakRuns) {
           std::string("CONCEPTUAL_GW v.cgw\nLINKS v.lnk\n"), gw_flux, gw_wells,
           std::string("XYBDYINPUT_OVDEP ov.xy\n"),
           std::string("INF_RICHARDS\nMAPPING_TABLE rich.cmt\nRICHARDS_C_OPTION brooks\n"),
-          std::string(kSedimentCards), std::string("rain file")}) {
+          std::string(kSedimentCards), std::string(kLakeCards), std::string("rain file")}) {
         korve_test::TempDir dir("korve_broken");
         const std::string project = cards == "rain file" ? rain_prj() : base_prj() + cards;
         for (const auto& [name, text] : base_files(project))

@@ -2,13 +2,17 @@
 // and the ground, each with its message, and the low-spot flow marks they make.
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "channel/channel_state.h"
 #include "input/connectivity.h"
 #include "input/connectivity_fixture.h"
 #include "input/options.h"
+#include "overland/boundary.h"
 #include "overland/dikes.h"
+#include "overland/overland_lakes.h"
 #include "overland/overland_options.h"
 #include "overland/overland_state.h"
 
@@ -52,6 +56,30 @@ class LowSpots : public ConnectivityTest {
         return captured();
     }
 };
+
+// Overland lakes on: lake k of `cells[k - 1]` with its initial level `levels[k - 1]`.
+void lakes_on(main_var_struct& var, const std::vector<int>& cells,
+              const std::vector<double>& levels) {
+    const int count = static_cast<int>(cells.size());
+    var.overland_opts->overland_lake_map = 1;
+    var.ov->num_oland_lakes = count;
+    var.ov->oland_lake_mask.alloc(var.num_cells, "oland_lake_mask");
+    var.ov->oland_lake_new.alloc(var.num_cells, "oland_lake_new");
+    var.ov->oland_lakes = std::make_unique<lk[]>(static_cast<size_t>(count) + 1);
+    for (int k = 1; k <= count; ++k) {
+        const int c = cells[static_cast<size_t>(k - 1)];
+        var.ov->oland_lake_mask[c] = var.ov->oland_lake_new[c] = k;
+        var.ov->oland_lakes[k].wse = var.ov->oland_lakes[k].init_wse =
+            levels[static_cast<size_t>(k - 1)];
+    }
+}
+
+// The two lines that refuse a low spot draining `lake` below its initial level.
+std::string drained(int lake) {
+    return "Lake " + std::to_string(lake) +
+           " is being drained below its' original elevation.  This is not\n"
+           "allowed.  Re-size your initial lake. Program stopped.";
+}
 
 std::string side_text(const char* side) {
     return std::string("Dike / low spot on ") + side + " side of cell\n";
@@ -146,6 +174,38 @@ TEST_F(LowSpots, EachCheckWithItsMessage) {
          [](main_var_struct& var, ls& s) { s.side = 8, var.ov->dike_mask[4] = 4; },
          along("left", "is running in a different direction than along the left side of the "
                        "cell.")},
+        // A low spot of crest 10.5 m between a lake and open ground drains the lake below its
+        // initial level; not so when the other side can take the level as it comes.
+        {"crest below the level of the cell's lake",
+         [](main_var_struct& var, ls&) { lakes_on(var, {5}, {10.8}); }, drained(1)},
+        {"crest below the level of the lake across",
+         [](main_var_struct& var, ls&) {
+             lakes_on(var, {4, 6}, {10.0, 10.8});
+         },
+         drained(2)},
+        {"crest at the lake's level", [](main_var_struct& var, ls&) { lakes_on(var, {6}, {10.5}); },
+         ""},
+        {"a lake on both sides",
+         [](main_var_struct& var, ls&) {
+             lakes_on(var, {5, 6}, {10.0, 10.8});
+         },
+         ""},
+        {"a head boundary on the cell",
+         [](main_var_struct& var, ls&) {
+             lakes_on(var, {6}, {10.8});
+             var.ov->sw.ov_boundary = 1;
+             var.ov->boundary_type.alloc(var.num_cells, "boundary_type");
+             var.ov->boundary_type[5] = OV_BOUND_FIXED_STAGE;
+         },
+         ""},
+        {"a channel lake on the cell",
+         [](main_var_struct& var, ls&) {
+             lakes_on(var, {6}, {10.8});
+             var.chan->lakes_present = 1;
+             var.chan->lake_mask.alloc(var.num_cells, "lake_mask");
+             var.chan->lake_mask[5] = 1;
+         },
+         ""},
         {"outside the grid", [](main_var_struct&, ls& s) { s.row = 4; },
          "\nThe low spot in row 4 col 2 of the file spots.txt lies outside the grid of 3 rows and "
          "3 columns.\nEdit your lowspot file and try again.  Program terminated.\n"},

@@ -4,9 +4,11 @@
 // falling lakes, and the overland-lake lines of a whole run's summary.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bound_fixture.h"
@@ -523,8 +525,8 @@ whole_run::folder_run valley_run(const std::string& overtype,
 }
 
 // The valley's lake behind a dike on the west side of its upper cell, with a low spot whose
-// crest lies below the lake's initial level towards a hollow beyond (ground 100.2 m): the weir
-// would drain the lake below that level.
+// crest lies at the lake's initial level towards a hollow beyond (ground 100.2 m): the weir
+// drains the lake down to that level.
 whole_run::folder_run valley_with_low_spot(const std::string& overtype) {
     const auto ground = [](int r, int c) {
         return r == 4 && c == 2 ? std::string("100.2") : valley_ground(r, c);
@@ -544,7 +546,7 @@ whole_run::folder_run valley_with_low_spot(const std::string& overtype) {
          {"dike.map", valley_map([](int r, int c) {
               return std::string(r == 4 && c == 3 ? "8" : r == 4 && c == 2 ? "2" : "0");
           })},
-         {"spots.txt", "LOWSPOT\nSPOT 4 3 8 1.5 100.65\n"},
+         {"spots.txt", "LOWSPOT\nSPOT 4 3 8 1.5 100.7\n"},
          {"lake.txt", "KORVE_OVERLAND_LAKE_FILE\nLAKE 1 100.7 40\n"}});
 }
 
@@ -633,5 +635,81 @@ TEST(OverlandLakeRun, LowSpotGivesNoMoreThanTheLakeHolds) {
         const std::string sum = r.file("small.sum");
         expect_balances_close(sum);
         EXPECT_GT(summary_value(sum, "Volume of flow from overland lakes:"), 1.0) << sum;
+    }
+}
+
+namespace {
+
+// What a run of the lake strip saw: the lake's level when each overland step began, the water
+// its weir passed in that step, and the lowest and highest levels the lake step left.
+struct strip_record {
+    double wse_before = 0.0, dvol_before = 0.0;
+    std::vector<std::pair<double, double>> passes; // (level, volume passed), one per step
+    double low = 1e9, high = -1e9;
+};
+strip_record strip;
+
+void record_strip(main_var_struct* var, const char* step) {
+    const std::string name = step;
+    const lk& L = var->ov->oland_lakes[1];
+    if (name == "mainloop_ov_BMP") {
+        strip.wse_before = L.wse;
+        strip.dvol_before = L.step_dvol;
+    } else if (name == "mainloop_overland_routing") {
+        // The lake has no open face: whatever left it in the routing went through the weir.
+        strip.passes.emplace_back(strip.wse_before, strip.dvol_before - L.step_dvol);
+    } else if (name == "mainloop_overland_lakes") {
+        strip.low = std::min(strip.low, L.wse);
+        strip.high = std::max(strip.high, L.wse);
+    }
+}
+
+} // namespace
+
+// A strip of five 10 m cells on level ground at 100 m: a lake at 100.5 m on the first two,
+// behind a dike with a low spot of crest 100.6 m towards the other three, which drain to the
+// outlet at the end. 150 mm of rain in 90 minutes would raise the lake to 100.65 m; the weir
+// passes water only while the lake stands above its crest, and no more than stood above it,
+// and the lake never falls below its initial level.
+TEST(OverlandLakeRun, LowSpotAboveTheInitialLevelPassesOnlyWhatStandsAboveItsCrest) {
+    const std::string header = "north: 10\nsouth: 0\neast: 50\nwest: 0\nrows: 1\ncols: 5\n";
+    for (const char* overtype : {"1", "2"}) {
+        SCOPED_TRACE(std::string("overtype ") + overtype);
+        korve_test::TempDir dir("korve_lake_strip");
+        const std::pair<const char*, std::string> files[] = {
+            {"s.prj", "KORVEPROJECT\nWATERSHED_MASK s.msk\nELEVATION s.ele\nROWS 1\nCOLS 5\n"
+                      "GRIDSIZE 10\nTOT_TIME 180\nTIMESTEP 5\nHYD_FREQ 5\nOUTROW 1\nOUTCOL 5\n"
+                      "OUTSLOPE 0.01\nSTART_DATE 2001 7 4\nSTART_TIME 0 0\nPRECIP_UNIF\n"
+                      "RAIN_INTENSITY 100\nRAIN_DURATION 90\nMANNING_N 0.035\nOVERTYPE " +
+                          std::string(overtype) +
+                          "\nSUMMARY s.sum\nOUTLET_HYDRO s.otl\nOVERLAND_LAKE_MAP lake.map\n"
+                          "OVERLAND_LAKE_FILE lake.txt\nDIKE_MAP dike.map\n"
+                          "LOWSPOT_FILE spots.txt\n"},
+            {"s.msk", header + "1 1 1 1 1\n"},
+            {"s.ele", header + "100 100 100 100 100\n"},
+            {"lake.map", header + "1 1 0 0 0\n"},
+            {"dike.map", header + "0 2 8 0 0\n"},
+            {"lake.txt", "KORVE_OVERLAND_LAKE_FILE\nLAKE 1 100.5 100\n"},
+            {"spots.txt", "LOWSPOT\nSPOT 1 2 2 1.0 100.6\n"}};
+        for (const auto& [name, text] : files)
+            korve_test::write_file(dir.file(name), text);
+        strip = strip_record();
+        int status = -1;
+        const std::string screen = whole_run::run_with_probe(dir, "s.prj", record_strip, &status);
+        ASSERT_EQ(status, 0) << screen;
+        const double crest = 100.6, area = 2 * 100.0;
+        double passed = 0.0;
+        for (const auto& [level, v] : strip.passes) {
+            if (v != 0.0) {
+                EXPECT_GT(level, crest) << "the weir passed " << v << " m3";
+            }
+            passed += v;
+        }
+        EXPECT_GT(strip.high, crest);
+        EXPECT_GE(strip.low, 100.5);
+        // The rain on the lake less what stays in it at its crest went through the weir.
+        const double above_crest = 0.15 * area - (crest - 100.5) * area;
+        EXPECT_GT(passed, 0.99 * above_crest);
+        EXPECT_LE(passed, above_crest + 1e-9);
     }
 }
