@@ -43,6 +43,16 @@ template <typename F> void each_stream_node(const channel_state& ch, F f) {
     }
 }
 
+// The bed material the erodible links started with: nothing moves it in this scheme, so it
+// stays in the channels from the start of the run to its end.
+double bed_sand(const channel_state& ch, const quality_state& q) {
+    if (q.ch_sand_vol == nullptr) return 0.0;
+    const int top = q.num_sand_classes + 1;
+    double v = 0.0;
+    each_stream_node(ch, [&](int l, int n, int) { v += q.ch_sand_vol[n][l][top]; });
+    return v;
+}
+
 // The wash load the lakes hold and took from the cells, from the classes' lake ledgers. Only
 // the watershed totals of the flows exist; the lakes settle nothing in this scheme.
 void lake_contents(main_var_struct* var, const ov_sed_var_struct& sed) {
@@ -333,6 +343,7 @@ void sed_con_channel_contents(const main_var_struct* var, double* sand, double* 
             ch, [&](int l, int n, int x) { g += conc[x] * ch.chan_dx[l] * ch.area[n][l]; });
         (q.sand[k] == 1 ? *sand : *wash) += g / var->quality->sed_density[k];
     }
+    *sand += bed_sand(ch, q);
 }
 
 void sed_con_channel_step(main_var_struct* var) {
@@ -350,7 +361,7 @@ void sed_con_channel_step(main_var_struct* var) {
     q.tot_sand_to_chan = q.event_sand_to_chan = q.tot_sand_out = q.event_sand_out = 0.0;
     q.tot_wash_out = q.event_wash_out = 0.0;
     q.qs_out_chan_wash[0] = 0.0;
-    q.run_init_chan_sand_vol = 0.0;
+    q.run_init_chan_sand_vol = bed_sand(ch, q);
     double lake_sand = 0.0, event_lake_sand = 0.0;
     if (lakes)
         q.GLOBAL_SS_vol_chan_to_lake[0][0] = q.GLOBAL_SS_vol_lake_to_chan[0][0] =
@@ -407,7 +418,7 @@ void sed_con_channel_step(main_var_struct* var) {
             q.qsmax[x][slot] = node_flux[x] / q.sed_density[k];
         });
     }
-    // no bed material moves: the bed takes no part in this scheme
+    // no bed material moves: the beds keep the sand they started with
     q.qs_out_chan_sand[q.num_sand_classes + 1] = 0.0;
     q.event_max_wash_rate = std::max(q.event_max_wash_rate, q.qs_out_chan_wash[0]);
     if (lakes) {

@@ -2,8 +2,9 @@
 // overland constituent after the contaminants (and, with channel routing, a channel
 // constituent); rain splash and flow detachment lift soil into the water and what the water
 // brings beyond its transport capacity settles, as net rates of the constituent transport,
-// while the erosion step and the channel sand and wash-load steps stay idle. Called by the sediment
-// and constituent start-up, the overland and channel constituent steps, and the end-of-event sums.
+// while the erosion step and the channel sand and wash-load steps stay idle (the erodible beds keep
+// the sand they start with). Called by the sediment and constituent start-up, the overland and
+// channel constituent steps, and the end-of-event sums.
 #pragma once
 
 class main_var_struct;

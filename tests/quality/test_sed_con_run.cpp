@@ -8,10 +8,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "acceptance/synthetic.h"
+#include "chan_sed_run_fixture.h"
+#include "channel/vee_project.h"
 #include "channel/channel_state.h"
 #include "framework/run_state.h"
 #include "input/input_state.h"
@@ -235,6 +238,53 @@ TEST(SedConRun, PlaneLossFollowsTimeNotStep) {
     EXPECT_LT(hi, 1.1 * lo) << loss[0] << " " << loss[1] << " " << loss[2];
     EXPECT_LT(loss[1], 3.0 * loss[3]) << loss[1] << " against " << loss[3];
     EXPECT_GT(loss[1], loss[3] / 3.0) << loss[1] << " against " << loss[3];
+}
+
+// A valley of 5 x 8 cells of 20 m whose one channel link (8 nodes of 20 m, bottom 2 m) has an
+// erodible bed 0.3 m deep of porosity 0.4: both schemes start with its sand,
+// 0.6 x 0.3 x 2 x 20 x 8 m3, and the second, which moves no bed, ends with it too (besides
+// the sand in the nodes' water) while its channel ledgers close.
+TEST(SedConRun, ValleyBedsHoldTheirSandUnderEitherScheme) {
+    for (const int scheme : {2, 12}) {
+        SCOPED_TRACE(scheme);
+        vee::shape s;
+        s.rows = 8;
+        s.half = 2;
+        s.chan_width = 2.0;
+        s.rain_min = 30;
+        s.tot_min = 60;
+        s.channel = vee::channel_file(s);
+        s.channel.replace(s.channel.find("TRAPEZOID\n"), 10, "TRAPEZOID_ERODE\n");
+        s.channel.insert(s.channel.find("BOTTOM_WIDTH"), "MAX_EROSION 0.3\n");
+        s.cards = {"MAPPING_TABLE table.cmt", "SOIL_EROSION " + std::to_string(scheme),
+                   "SAND_SIZE 0.5", "SED_POROSITY 0.4", "OUTLET_SED_FLUX sed.out"};
+        s.files = {{"table.cmt", chan_sed_run::sediment_table()},
+                   {"landuse.asc", vee::grass_map(s, false)}};
+        const vee::run r(s);
+        ASSERT_EQ(r.status, 0) << r.screen;
+        const std::string sum = r.file("vee.sum");
+        const auto last_after = [&](const std::string& label) {
+            const size_t at = sum.rfind(label);
+            EXPECT_NE(at, std::string::npos) << label;
+            return at == std::string::npos ? std::nan("")
+                                           : std::strtod(sum.c_str() + at + label.size(), nullptr);
+        };
+        EXPECT_NEAR(last_after("Initial volume of sand in channels:"), 57.6, 5e-9);
+        if (scheme == 12) {
+            // the beds as they were, and the sand that the water of the nodes still carries
+            const double carried = last_after("Total sand to chan from overland:") -
+                                   last_after("Total sand outlet discharge:");
+            EXPECT_NEAR(last_after("Final sand in channels:"), 57.6 + carried, 2e-8);
+            EXPECT_GE(carried, 0.0);
+        }
+        for (const char* label :
+             {"Mass conservation error for wash load:", "Mass conservation error for sand load:",
+              "Overall channel sediment mass cons. error:"})
+            EXPECT_LT(std::fabs(last_after(label)), 1e-6) << label;
+        for (size_t at = sum.find("Contam mass balance error"); at != std::string::npos;
+             at = sum.find("Contam mass balance error", at + 1))
+            EXPECT_LT(std::fabs(std::strtod(sum.c_str() + at + 25, nullptr)), 1e-4);
+    }
 }
 
 } // namespace
