@@ -23,6 +23,8 @@
 namespace {
 
 constexpr double kTiny = 1e-16;
+constexpr double kG = 9.81;
+constexpr double kSolidDensity = kSedWaterDensity * kSedSolidGravity;
 
 // Direction in which the outlet cell passes sediment out of the watershed.
 enum class outlet_drain { none, east, south };
@@ -92,6 +94,8 @@ struct erosion_step {
     double* outlet_vol = nullptr;
     // cells where nothing detaches or settles (non-zero), or none
     const double* skip = nullptr;
+    // flow detachment against the capacity as a flux rather than as one step's volume
+    bool rates = false;
 
     int lake_of(int i) const { return (lake_mask != nullptr && i > 0) ? lake_mask[i] : 0; }
     int channel_cell(int i) const { return channel_cells != nullptr ? channel_cells[i] : 0; }
@@ -123,8 +127,11 @@ void detach_cell(const erosion_step& s, int i) {
     if (s.left[i] > 0 && s.qx[s.left[i]] < -kTiny) out2 += s.qx[s.left[i]] * s.qx[s.left[i]];
     if (s.qy[i] > kTiny) out2 += s.qy[i] * s.qy[i];
     if (s.above[i] > 0 && s.qy[s.above[i]] < -kTiny) out2 += s.qy[s.above[i]] * s.qy[s.above[i]];
+    // Carried away as a flux, the load of the outlet cell leaves with the outlet's water too.
+    if (s.rates && i == s.outlet && s.drain != outlet_drain::none) out2 += s.q_outlet * s.q_outlet;
     const double Qc = std::sqrt(out2);
     sed.Qc[i] = Qc;
+    if (s.rates) sed.con_cap[i] = 0.0;
     // a lake cell neither splashes nor detaches
     if (s.lake_of(i) > 0 || (s.skip != nullptr && s.skip[i] != 0.0)) return;
 
@@ -145,9 +152,23 @@ void detach_cell(const erosion_step& s, int i) {
         open_area = 1.0 - blocked;
     }
     if (!(q > kTiny)) return;
-    const double Tc = Tc_Calculation(s.method, c, S, s.h[i], q, s.dt, s.W, sed.sed_K[i], s.k, f);
-    Detachment_Calculation(c, S, s.h[i], s.dt, s.W, or_default(sed.detach_coef[i], 2e-05),
-                           or_default(sed.detach_exp[i], 1.0), or_default(sed.detach_crit[i], 0.0),
+    double Tc = Tc_Calculation(s.method, c, S, s.h[i], q, s.dt, s.W, sed.sed_K[i], s.k, f);
+    const double coef = or_default(sed.detach_coef[i], 2e-05);
+    const double ex = or_default(sed.detach_exp[i], 1.0);
+    double step = s.dt;
+    if (s.rates) {
+        // The capacity is a flux: the water leaving the cell carries it when its suspended
+        // stock is the flux times the water's stay in the cell. Detachment fills the room
+        // below that stock at its own pace, so a step lifts what the elapsed time lifts and
+        // never more than the room.
+        const double A = s.W * s.W * open_area;
+        sed.con_cap[i] = Tc / s.dt;
+        Tc = Tc / s.dt * s.h[i] * A / Qc;
+        const double full =
+            coef * std::pow(kG * kSedWaterDensity * s.h[i] * S, ex) * A / kSolidDensity;
+        if (full > 0.0 && Tc > 0.0) step = -Tc * std::expm1(-full * s.dt / Tc) / full;
+    }
+    Detachment_Calculation(c, S, s.h[i], step, s.W, coef, ex, or_default(sed.detach_crit[i], 0.0),
                            s.channel_cell(i), s.eroded, Tc, open_area);
 }
 
@@ -419,20 +440,17 @@ void sed_step_booked(main_var_struct* var) {
     }
 }
 
-void soil_detach_settle(main_var_struct* var, double dt, const double* skip) {
+void soil_detach(main_var_struct* var, double dt, const double* skip) {
     ov_sed_var_struct* sp = var->quality->ov_sed.get();
     if (sp == nullptr) return;
     erosion_step s{*sp};
     if (!gather_step(var, dt, s)) return;
     s.skip = skip;
+    s.rates = true;
     const int n = s.n;
-    const double* fall = var->quality->sed_fall;
-    const bool parallel = n >= kParallelHeavy;
-#pragma omp parallel for schedule(static) if (parallel)
-    for (int i = 1; i <= n; ++i) {
+#pragma omp parallel for schedule(static) if (n >= kParallelHeavy)
+    for (int i = 1; i <= n; ++i)
         detach_cell(s, i);
-        settle_cell(s, fall, i);
-    }
     report_nan(s);
 }
 

@@ -14,10 +14,12 @@ void soil_erode(main_var_struct* var, double dt);
 // and, with ADJUST_ELEV, into its elevation, then clears them unless the sediment-bound
 // constituents still take them. The overland step calls it after soil_erode.
 void sed_step_booked(main_var_struct* var);
-// The detachment and settling of that step without its routing, for the scheme that carries
-// the classes as constituents: rain splash and flow detach into the suspended stores, then the
-// suspended sediment settles; cells whose `skip` entry is non-zero (may be null) are left alone.
-void soil_detach_settle(main_var_struct* var, double dt, const double* skip);
+// The detachment of that step without its routing or settling, for the scheme that carries
+// the classes as constituents: rain splash and flow detach into the suspended stores, the flow
+// up to its capacity as a flux (so that what a step lifts follows its length); cells whose
+// `skip` entry is non-zero (may be null) are left alone. Also fills each cell's outgoing
+// discharge (Qc of the sediment record).
+void soil_detach(main_var_struct* var, double dt, const double* skip);
 // Event start: every cell's suspended sediment moves into its deposits.
 void sed_event_start(main_var_struct* var);
 // The overland sediment maps, formed at a map time into the sediment record's map arrays (null

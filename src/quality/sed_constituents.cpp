@@ -1,15 +1,18 @@
 #include "quality/sed_constituents.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "channel/channel_view.h"
 #include "channel/linktype.h"
 #include "framework/errors.h"
 #include "framework/run_state.h"
+#include "framework/threads.h"
 #include "input/input_view.h"
 #include "input/options.h"
 #include "input/setup_books.h"
+#include "overland/overland_options.h"
 #include "overland/overland_view.h"
 #include "quality/con_setup.h"
 #include "quality/erosion.h"
@@ -40,6 +43,16 @@ template <typename F> void each_stream_node(const channel_state& ch, F f) {
     }
 }
 
+// The bed material the erodible links started with: nothing moves it in this scheme, so it
+// stays in the channels from the start of the run to its end.
+double bed_sand(const channel_state& ch, const quality_state& q) {
+    if (q.ch_sand_vol == nullptr) return 0.0;
+    const int top = q.num_sand_classes + 1;
+    double v = 0.0;
+    each_stream_node(ch, [&](int l, int n, int) { v += q.ch_sand_vol[n][l][top]; });
+    return v;
+}
+
 // The wash load the lakes hold and took from the cells, from the classes' lake ledgers. Only
 // the watershed totals of the flows exist; the lakes settle nothing in this scheme.
 void lake_contents(main_var_struct* var, const ov_sed_var_struct& sed) {
@@ -63,6 +76,100 @@ void lake_contents(main_var_struct* var, const ov_sed_var_struct& sed) {
     }
 }
 
+// What the settling of a transport step reads of the run.
+struct settling_view {
+    const double* h = nullptr;
+    const double* qx = nullptr;
+    const double* qy = nullptr;
+    const double* area_frac = nullptr; // blocked share of each cell, or null
+};
+
+settling_view settling_of(const main_var_struct* var) {
+    settling_view s;
+    const overland_state& ov = *overland_view(var);
+    s.h = ov.h;
+    s.qx = ov.qx;
+    s.qy = ov.qy;
+    if (var->overland_opts->ovr_flow_block != 0 && ov.ovr_flow_block_area_frac &&
+        ov.ovr_flow_block_frac)
+        s.area_frac = ov.ovr_flow_block_area_frac;
+    return s;
+}
+
+// Class constituent c's inflow into cell j at the start of the step (g/s), as the transport
+// carries it across the faces that bring water in.
+double inflow(const main_var_struct* var, const settling_view& s, const double* conc, int j) {
+    double in = 0.0;
+    const int L = var->leftcon[j], R = var->rightcon[j], U = var->abovecon[j], D = var->belowcon[j];
+    if (L > 0 && s.qx[L] > 0.0) in += s.qx[L] * conc[L];
+    if (R > 0 && s.qx[j] < 0.0) in -= s.qx[j] * conc[R];
+    if (U > 0 && s.qy[U] > 0.0) in += s.qy[U] * conc[U];
+    if (D > 0 && s.qy[j] < 0.0) in -= s.qy[j] * conc[D];
+    return in;
+}
+
+// Class k's inflow into wet cell j (m3/s).
+double class_inflow(const main_var_struct* var, const settling_view& s, int j, int k) {
+    const quality_state& q = *var->quality;
+    if (!(s.h[j] > 1e-16)) return 0.0;
+    return inflow(var, s, q.ov_conc[q.ov_sed->first_constituent + k - 1], j) / q.sed_density[k];
+}
+
+// Settling of cell j over a transport step of dt seconds, after the step's detachment. The
+// outgoing water carries its load up to its transport capacity (a flux); of what is brought
+// beyond it (detached, splashed, flowing in, or held when the flow falls), each class leaves
+// the water at its fall velocity over the depth while the water carries it on, all over the
+// same time, so that what settles follows the time elapsed and not the number of steps. Still
+// or no water keeps nothing up. The detached volume is rate[k][j] on entry (the start volume)
+// against the suspended store; the net rate into suspension (g/s) is rate[k][j] on exit.
+void settle_over_step(main_var_struct* var, const settling_view& s, int j, double dt) {
+    ov_sed_var_struct& sp = *var->quality->ov_sed;
+    const quality_state& q = *var->quality;
+    const int classes = input_view(var)->sed_flags.num_sed_classes;
+    const double W = var->gridsize;
+    const double h = s.h[j];
+    // the share of the cell's water that leaves it per second
+    double a = 0.0;
+    if (h > 1e-16) {
+        double V = sp.Qc[j] / (h * W);
+        if (s.area_frac != nullptr && s.area_frac[j] < 1.0) V /= 1.0 - s.area_frac[j];
+        a = V / W;
+    }
+    // the load brought to the outgoing water (m3/s) and the share of it beyond the capacity
+    double load = 0.0, held_before = 0.0;
+    for (int k = 1; k <= classes; ++k) {
+        const double start = sp.con_rate[k][j];
+        const double lifted = sp.vol_sed[j][k][SED_STORE_SUSPENDED] - start;
+        held_before += start;
+        load += lifted / dt + class_inflow(var, s, j, k);
+    }
+    load = std::max(load, a * held_before);
+    const double cap = sp.con_cap[j];
+    const double beyond = !(cap > 0.0) ? 1.0 : load > cap ? 1.0 - cap / load : 0.0;
+    for (int k = 1; k <= classes; ++k) {
+        double* v = sp.vol_sed[j][k];
+        const double start = sp.con_rate[k][j];
+        const double lifted = v[SED_STORE_SUSPENDED] - start;
+        double settled = start + lifted; // no water: all of it
+        if (h > 1e-16) {
+            const double b = beyond * q.sed_fall[k] / h;
+            const double in = class_inflow(var, s, j, k);
+            const double r = a + b;
+            double held = (start + 0.5 * (lifted + in * dt)) * dt; // nothing leaves or settles
+            if (r > 0.0) {
+                // time integral of the suspended volume over the step
+                const double steady = (lifted / dt + in) / r;
+                held = steady * dt - (start - steady) * std::expm1(-r * dt) / r;
+            }
+            // never more than the water still holds at the end of the step
+            const double keeps = start + lifted + (in - a * start) * dt;
+            settled = std::clamp(b * held, 0.0, std::max(keeps, 0.0));
+        }
+        v[SED_STORE_SUSPENDED] -= settled;
+        v[SED_STORE_DEPOSITED] += settled;
+        sp.con_rate[k][j] = (lifted - settled) * q.sed_density[k] / dt;
+    }
+}
 } // namespace
 
 bool sed_con_switch_on(main_var_struct* var) {
@@ -87,6 +194,7 @@ void sed_con_add_classes(main_var_struct* var) {
     sp->con_rate.alloc(n, var->num_cells, "sed_con_rate");
     sp->con_skip.alloc(var->num_cells, "sed_con_skip");
     sp->out_seen.alloc(n, "sed_con_out_seen");
+    sp->con_cap.alloc(var->num_cells, "sed_con_cap");
 }
 
 int sed_con_class(const main_var_struct* var, int i) {
@@ -113,17 +221,20 @@ void sed_con_erode(main_var_struct* var, double dt) {
             sp->vol_sed[j][k][SED_STORE_SUSPENDED] = rate[k][j] = v;
         }
     }
-    soil_detach_settle(var, dt, skip);
+    soil_detach(var, dt, skip);
+    const settling_view s = settling_of(var);
+    if (s.h == nullptr) return;
+#pragma omp parallel for schedule(static) if (n >= kParallelHeavy)
     for (int j = 1; j <= n; ++j) {
-        for (int k = 1; k <= classes; ++k) {
-            const double gained = sp->vol_sed[j][k][SED_STORE_SUSPENDED] - rate[k][j];
-            rate[k][j] = skip[j] != 0.0 ? 0.0 : gained * density[k] / dt;
-        }
+        if (skip[j] == 0.0) settle_over_step(var, s, j, dt);
         // The net change of the surface is booked from the rates the transport applies.
         double* eroded = q.ov_sed_vol_eroded[j];
         double* deposited = q.ov_sed_vol_deposited[j];
         for (int k = 0; k <= classes; ++k)
             eroded[k] = deposited[k] = 0.0;
+        if (skip[j] != 0.0)
+            for (int k = 1; k <= classes; ++k)
+                rate[k][j] = 0.0;
     }
 }
 
@@ -232,6 +343,7 @@ void sed_con_channel_contents(const main_var_struct* var, double* sand, double* 
             ch, [&](int l, int n, int x) { g += conc[x] * ch.chan_dx[l] * ch.area[n][l]; });
         (q.sand[k] == 1 ? *sand : *wash) += g / var->quality->sed_density[k];
     }
+    *sand += bed_sand(ch, q);
 }
 
 void sed_con_channel_step(main_var_struct* var) {
@@ -249,7 +361,7 @@ void sed_con_channel_step(main_var_struct* var) {
     q.tot_sand_to_chan = q.event_sand_to_chan = q.tot_sand_out = q.event_sand_out = 0.0;
     q.tot_wash_out = q.event_wash_out = 0.0;
     q.qs_out_chan_wash[0] = 0.0;
-    q.run_init_chan_sand_vol = 0.0;
+    q.run_init_chan_sand_vol = bed_sand(ch, q);
     double lake_sand = 0.0, event_lake_sand = 0.0;
     if (lakes)
         q.GLOBAL_SS_vol_chan_to_lake[0][0] = q.GLOBAL_SS_vol_lake_to_chan[0][0] =
@@ -306,7 +418,7 @@ void sed_con_channel_step(main_var_struct* var) {
             q.qsmax[x][slot] = node_flux[x] / q.sed_density[k];
         });
     }
-    // no bed material moves: the bed takes no part in this scheme
+    // no bed material moves: the beds keep the sand they started with
     q.qs_out_chan_sand[q.num_sand_classes + 1] = 0.0;
     q.event_max_wash_rate = std::max(q.event_max_wash_rate, q.qs_out_chan_wash[0]);
     if (lakes) {

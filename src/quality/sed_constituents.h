@@ -1,9 +1,10 @@
 // Sediment classes carried as constituents (SOIL_EROSION 10 and above): every class is an
 // overland constituent after the contaminants (and, with channel routing, a channel
-// constituent); rain splash and flow detachment lift soil into the water and the suspended
-// sediment settles, as net sources of the constituent transport, while the erosion step and
-// the channel sand and wash-load steps stay idle. Called by the sediment and constituent
-// start-up, the overland and channel constituent steps, and the end-of-event sums.
+// constituent); rain splash and flow detachment lift soil into the water and what the water
+// brings beyond its transport capacity settles, as net rates of the constituent transport,
+// while the erosion step and the channel sand and wash-load steps stay idle (the erodible beds keep
+// the sand they start with). Called by the sediment and constituent start-up, the overland and
+// channel constituent steps, and the end-of-event sums.
 #pragma once
 
 class main_var_struct;
@@ -17,8 +18,8 @@ void sed_con_add_classes(main_var_struct* var);
 // The sediment class of constituent i (1..), or 0 when it is no class.
 int sed_con_class(const main_var_struct* var, int i);
 
-// Before a transport step of dt seconds: detachment and settling of every cell, kept as each
-// class's net rate into suspension (g/s) per cell.
+// Before a transport step of dt seconds: detachment and settling of every cell over the step,
+// kept as each class's net rate into suspension (g/s) per cell.
 void sed_con_erode(main_var_struct* var, double dt);
 // The source rate (g/s) of class constituent i in cell j for a transport step: `rate` (the
 // released pending sources) plus the net erosion, whose settling is cut where it would take

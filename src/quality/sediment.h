@@ -79,5 +79,6 @@ class ov_sed_var_struct {
     fixed_array_2d<double> con_rate; // [class][cell] net rate into suspension of the step, g/s
     fixed_array_1d<double> con_skip; // [cell] 1 where the constituent transport leaves a cell
     fixed_array_1d<double> out_seen; // [class] outlet mass already turned into rates, kg
+    fixed_array_1d<double> con_cap;  // [cell] transport capacity of the outgoing water, m3/s
     double outlet_sed_rate = 0.0;    // volume rate out of the outlet cell in the last step, m3/s
 };

@@ -114,7 +114,7 @@ TEST(ChanSedRun, ValleyWithAnErodibleOutletLink) {
 }
 
 // With SOIL_EROSION 12 the classes travel as constituents into and along the channels: the
-// channel budget is written from their ledgers and closes, the bed takes no part, no mass is
+// channel budget is written from their ledgers and closes, the bed keeps its sand, no mass is
 // created on the way, and the outlet sediment file has its wash, sand and bed positions.
 TEST(ChanSedRun, ValleyWithTheClassesAsConstituents) {
     std::string cards = kSedimentCards;
@@ -131,9 +131,12 @@ TEST(ChanSedRun, ValleyWithTheClassesAsConstituents) {
     ASSERT_EQ(wash_in.size(), 1u) << sum;
     EXPECT_GT(wash_in[0], 0.0) << sum;
     EXPECT_GT(values_after(sum, "Total wash-load outlet discharge:").at(0), 0.0) << sum;
-    // The bed is not in the budget: no sand in the channels at the start.
+    // The bed keeps the sand it starts with, 0.3 m over the 3 m bottom of the eleven 30 m
+    // nodes of the outlet link at porosity 0.4, from the start to the end.
     for (double v : values_after(sum, "Initial volume of sand in channels:"))
-        EXPECT_EQ(v, 0.0);
+        EXPECT_NEAR(v, 0.6 * 0.3 * 3.0 * 30.0 * 11.0, 5e-9);
+    for (double v : values_after(sum, "Final sand in channels:"))
+        EXPECT_GE(v, 0.6 * 0.3 * 3.0 * 30.0 * 11.0 - 5e-9);
     const std::vector<double> created = values_after(sum, "Negative mass ....");
     EXPECT_EQ(created.size(), 2u); // one line per class
     for (double v : created)
