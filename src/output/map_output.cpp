@@ -204,8 +204,8 @@ constexpr map_id kDatasetOrder[] = {MAP_DEPTH,     MAP_SWE,      MAP_SNOW_DEPTH,
 
 // The card that names each map's folder.
 constexpr const char* kMapCards[kNumMaps] = {
-    "DEPTH",         "SNOW_SWE_FILE",   "SNOW_SD_FILE",    "DISCHARGE",      "DIS_RAIN",
-    "INF_DEPTH",     "RATE_OF_INFIL",   "SURF_MOIST",      "MAX_SED_FLUX",   "GW_OUTPUT",
+    "DEPTH",           "SNOW_SWE_FILE",   "SNOW_SD_FILE",   "DISCHARGE",    "DIS_RAIN",
+    "INF_DEPTH",       "RATE_OF_INFIL",   "SURF_MOIST",     "MAX_SED_FLUX", "GW_OUTPUT",
     "GW_RECHARGE_CUM", "GW_RECHARGE_INC", "NET_SED_VOLUME", "VOL_SED_SUSP", "OV_CON_MAP"};
 
 // Name of a grid file: folder, '/' unless the folder is empty or ends in one, stem, the map

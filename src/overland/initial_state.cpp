@@ -83,8 +83,8 @@ void ReadOVHotstart(main_var_struct* var) {
         read_grass_map(map, o.ov_init_depth_file, MAPREAD_CELL_VALUES, &var->north, &var->south,
                        &var->east, &var->west, &var->map_rows, &var->map_cols, var->mask,
                        var->ov->h, nullptr, nullptr, var->rows, var->cols, var->toolbox_mode);
-        const bool read = errptr.stop == 0 &&
-                          depths_not_negative(var, map, o.ov_init_depth_file.c_str());
+        const bool read =
+            errptr.stop == 0 && depths_not_negative(var, map, o.ov_init_depth_file.c_str());
         map.close();
         if (!read) return;
         copy_depths(var);

@@ -608,16 +608,16 @@ TEST(ProjectOutputs, HeadersGiveTheRunsStart) {
         ASSERT_TRUE(WIFEXITED(status)) << out;
         ASSERT_EQ(WEXITSTATUS(status), 0) << name << last_lines(out);
         const std::string depth = korve_test::read_file(dir.file("d.out"));
-        EXPECT_NE(depth.find("TIME_STEP     1\nNUM_TS        10\nSTART_TIME     4  7 2001 13 30  0\n"),
-                  std::string::npos)
-            << name << "\n" << depth.substr(0, 200);
+        const std::string header =
+            "TIME_STEP     1\nNUM_TS        10\nSTART_TIME     4  7 2001 13 30  0\n";
+        EXPECT_NE(depth.find(header), std::string::npos) << name << "\n" << depth.substr(0, 200);
         // Records TS 0 to TS NUM_TS.
         EXPECT_NE(depth.find("\nTS    10\n"), std::string::npos) << name;
         EXPECT_EQ(depth.find("\nTS    11\n"), std::string::npos) << name;
         // 5 s base steps: a one-minute interval is 12 of them.
         const std::string qrz = korve_test::read_file(dir.file("q.out"));
         EXPECT_EQ(qrz.rfind("KOREVA_QRZ_HYDROGRAPH_FILE\n0\n20010704\n1330\n12\n", 0), 0u)
-            << name << "\n" << qrz.substr(0, 100);
+            << name << qrz.substr(0, 100);
     }
 }
 
