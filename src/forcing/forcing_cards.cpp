@@ -1,5 +1,7 @@
 #include "forcing/forcing_cards.h"
 
+#include <cctype>
+#include <cfloat>
 #include <cstdio>
 #include <string>
 
@@ -7,6 +9,7 @@
 #include "forcing/forcing_options.h"
 #include "forcing/forcing_state.h"
 #include "framework/calendar.h"
+#include "framework/checked_read.h"
 #include "framework/errors.h"
 #include "framework/run_state.h"
 #include "input/cards.h"
@@ -27,6 +30,30 @@ using namespace dq_build;
 
 // A file card whose name field is x_file and whose flag is x.
 #define FILE_FLAG(w, x) file(w, FORCING(x##_file), FORCING(x))
+
+// A storm's intensity and length: a negative one would only be met at the first rain step,
+// far from the card that gave it, so it is refused on its line. A replacement key ("[KEY]")
+// read without replacement is left as the plain number cards leave it.
+bool act_not_negative(dq_reader& r, const dq_card& c) {
+    std::size_t after = 0;
+    const std::string_view word = peek_word(r.line, &after);
+    if (!word.empty() && word.front() != '[') {
+        std::string what = c.word;
+        for (char& ch : what)
+            ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+        what += " value";
+        double v = 0.0;
+        if (!checked_double_word(word, read_place{r.path, r.line_number}, what.c_str(), &v, 0.0,
+                                 DBL_MAX))
+            return false;
+    }
+    void* p = c.fields[0].at(r.rec);
+    if (c.fields[0].kind == dq_kind::int_value)
+        daReadInt(r.line, static_cast<int*>(p));
+    else
+        daReadDouble(r.line, static_cast<double*>(p));
+    return true;
+}
 // A number card whose field is x and whose presence flag is x_given.
 #define NUMBER_GIVEN(w, x) number(w, FORCING(x), FORCING(x##_given))
 
@@ -38,8 +65,8 @@ constexpr dq_card CARDS[] = {
 
     // rainfall
     code("precip_unif", 0, FORCING(precip_mode)),
-    number("rain_intensity", FORCING(rain_intensity)),
-    number("rain_duration", FORCING(rain_duration)),
+    action_on("rain_intensity", act_not_negative, FORCING(rain_intensity)),
+    action_on("rain_duration", act_not_negative, FORCING(rain_duration)),
     file("precip_file", FORCING(precip_file), FORCING(precip_mode)),
     code("rain_inv_distance", 0, FORCING(rain_distribution)),
     code("rain_thiessen", 1, FORCING(rain_distribution)),

@@ -325,6 +325,19 @@ bool WrittenFileExists(std::string name) {
     return false;
 }
 
+bool WriteFolderExists(std::string folder) {
+    daRemoveQuote(folder);
+    while (folder.size() > 1 && folder.back() == '/')
+        folder.pop_back();
+    if (folder.empty()) return true;
+    if (rooted(folder)) return DirectoryExists(folder);
+    const std::string P = project_folder;
+    std::string R;
+    FixOutputFolderIfNecessary(UseOutputFolder ? output_folder : std::string(), P, R);
+    return DirectoryExists(output_path(P, R) + folder) || DirectoryExists(folder) ||
+           DirectoryExists(P + folder);
+}
+
 // ---- Path helpers --------------------------------------------------------------------
 
 void copyPath(const std::string& source, std::string& destination) {

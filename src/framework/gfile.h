@@ -80,6 +80,10 @@ void getGopenName(std::string& name, const char* mode, std::string& out, bool pr
 // candidate is taken when it exists and can be written, or when it is missing and its folder
 // can be written, as an append would take it.
 bool WrittenFileExists(std::string name);
+// True when `folder` (a folder part of a name to be written, "" for none) exists where
+// gFILE::open would place a file written into it: under the output folder, as it stands, or
+// under the project folder. Creates no folder but the output folder, as a write would.
+bool WriteFolderExists(std::string folder);
 // Name search over the project folder P and output folder O; true when a candidate opened.
 // The write order tries P+R+name, name, P+name; the read order name, P+R+name, P+name (R is
 // the output folder relative to P, or absolute). An absolute name is tried only as it is.

@@ -13,6 +13,9 @@ inline constexpr const char* kProjectBadHeader =
     "Perhaps you Should Issue a 'dos2unix' Command if you are on a Unix machine?\n"
     "KORVE Terminating....\n";
 inline constexpr const char* kUnknownCard = "Warning: unknown card found in the project file: %s\n";
+// Follows kUnknownCard in a project reading (line, project file).
+inline constexpr const char* kUnknownCardPlace =
+    "         on line %d of the project file %s; the line is ignored.\n";
 inline constexpr const char* kProjectIsFolder =
     "Error: the project file %s is a folder, not a file.\n";
 inline constexpr const char* kProjectLineTooLong =

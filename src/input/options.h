@@ -4,6 +4,8 @@
 // reader copies them into the run state.
 #pragma once
 
+#include <string>
+
 #include "framework/gfile.h"
 #include "input/xy_input.h"
 #include "input/xy_output_options.h"
@@ -89,4 +91,7 @@ struct dunveljobcontrolrecord {
     int end_minute = 0;
     double st_time_step = 0.0;  // storm-sewer time step, s (ST_TIME_STEP)
     int gw_flux_boundtable = 0; // a groundwater flux boundary table was given
+    // The warning lines of the project lines passed over as unknown cards, in file order: the
+    // event report repeats them, since a card the run ignored may be an output it never wrote.
+    std::string ignored_cards;
 };

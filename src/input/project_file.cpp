@@ -48,17 +48,35 @@ bool open_project(gFILE& file, const std::string& path) {
 
 } // namespace
 
-int dqGetDUNVELCommand(da_line& line, int toolbox_mode) {
-    std::string word;
+namespace {
+
+// The card code of the line's first word (the word is taken off the line); `unknown` is set
+// for a word that is no card, as against one passed over on purpose.
+int lookup_card(da_line& line, std::string& word, bool& unknown) {
+    unknown = false;
     if (daReadString(line, word) == 0) return DQ_IGNORE;
     daMakeLowercase(word);
     if (word[0] == '#' || word == "qrz" || word == "metric" || word == "simulation_input")
         return DQ_IGNORE;
     int code = dq_find_card(word);
     if (code >= 0) return code;
-    if (my_process_id() == 0 && toolbox_mode != 1)
-        std::printf(input_msg::kUnknownCard, word.c_str());
+    unknown = true;
     return DQ_IGNORE;
+}
+
+bool warns_unknown_cards(int toolbox_mode) {
+    return my_process_id() == 0 && toolbox_mode != 1;
+}
+
+} // namespace
+
+int dqGetDUNVELCommand(da_line& line, int toolbox_mode) {
+    std::string word;
+    bool unknown = false;
+    const int code = lookup_card(line, word, unknown);
+    if (unknown && warns_unknown_cards(toolbox_mode))
+        std::printf(input_msg::kUnknownCard, word.c_str());
+    return code;
 }
 
 void dqReadDUNVELProject(const std::string& path, dq_records& rec, int toolbox_mode) {
@@ -103,7 +121,17 @@ void dqReadDUNVELProject(const std::string& path, dq_records& rec, int toolbox_m
             raise_error(ERR_STOP, input_msg::kProjectLineTooLong, number, path.c_str(), DA_LINE_SIZE - 1);
             break;
         }
-        int code = dqGetDUNVELCommand(line, toolbox_mode);
+        std::string word;
+        bool unknown = false;
+        const int code = lookup_card(line, word, unknown);
+        if (unknown && warns_unknown_cards(toolbox_mode)) {
+            // A misspelt card is most often an output the user will look for: the line says
+            // where it is, and the event report keeps both lines.
+            const std::string text = err_format(input_msg::kUnknownCard, word.c_str()) +
+                                     err_format(input_msg::kUnknownCardPlace, number, path.c_str());
+            std::fputs(text.c_str(), stdout);
+            job.ignored_cards += text;
+        }
         if (code == DQ_IGNORE) continue;
         dq_reader reader{rec, line, path, number, toolbox_mode};
         if (!dq_run_card(reader, catalogue[code])) break;

@@ -258,11 +258,15 @@ void main_final_maps(main_var_struct* var) {
     if (var->output_opts->q8.q8_input)
         q8FinalizeWrite(var->output->q8_inflow_fp);
     const output_options& o = *var->output_opts;
+    // A hot start that was asked for and not written is a failed run, found out only when the
+    // next run cannot start from it; the other end-of-run files are still written, and the
+    // driver reports the stop after this step.
     if (o.write_ov_hotstart && !float_map(var, o.write_ov_hotstart_file, overland_view(var)->h))
-        std::printf(output_msg::kOvHotstartFail, o.write_ov_hotstart_file.c_str());
+        raise_error(ERR_STOP, output_msg::kOvHotstartFail, o.write_ov_hotstart_file.c_str());
     soil_close_sm_hotstart(var);
-    if (o.write_sm_hotstart && soil_view(var)->theta_all != nullptr)
-        float_map(var, o.write_sm_hotstart_file, soil_view(var)->theta_all);
+    if (o.write_sm_hotstart && soil_view(var)->theta_all != nullptr &&
+        !float_map(var, o.write_sm_hotstart_file, soil_view(var)->theta_all))
+        raise_error(ERR_STOP, output_msg::kSmHotstartFail, o.write_sm_hotstart_file.c_str());
     lateral_sediment_table(var);
     snow_dataset_ends(var);
 }

@@ -180,8 +180,13 @@ void WriteLNFooter(gFILE& file, int n) {
     if (file) std::fprintf(file, "NUM_TS        %d\n", n);
 }
 
-void main_write_openlinknodedatasets(main_var_struct* var) {
-    const ln_header_times t = ln_header_times_for(var, var->hyd_interval);
+void main_write_openlinknodedatasets(main_var_struct* var, const date& start) {
+    ln_header_times t = ln_header_times_for(var, var->hyd_interval);
+    t.d1 = start.day;
+    t.d2 = start.month;
+    t.d3 = start.year;
+    t.d4 = start.hour;
+    t.d5 = start.minute;
     if (var->output_opts->chan_depth != 0 && input_view(var)->chan_explic != 0)
         write_header(var->output->chan_depth_fp, LN_STREAM_DEPTH, chan_view(var)->links, t);
     if (input_view(var)->chan_explic != 0 && var->output_opts->chan_sed_flux != 0)

@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "framework/calendar.h"
 #include "framework/flex_array.h"
 #include "framework/gfile.h"
 
@@ -65,9 +66,9 @@ void WriteSuperlinkLNTimeStep(gFILE& file, int num_links, const int* count, int 
                               int add_second, int exact_count);
 // Writes the footer line "NUM_TS" with n (nothing calls it).
 void WriteLNFooter(gFILE& file, int n);
-// Start-up step after the map datasets: writes the headers of the channel and storm-sewer
-// link-node outputs that are on into their open files.
-void main_write_openlinknodedatasets(main_var_struct* var);
+// Start-up step once the run's start is known: writes the headers of the channel and
+// storm-sewer link-node outputs that are on into their open files, START_TIME the run's `start`.
+void main_write_openlinknodedatasets(main_var_struct* var, const date& start);
 // Opens `name` for writing into `file` and writes a header of `type` as the start-up step
 // does (nothing calls it).
 void Mapwrite_OpenAStreamFile(gFILE& file, const std::string& name, int type, main_var_struct* var);

@@ -6,6 +6,7 @@
 
 #include "channel/channel_view.h"
 #include "framework/errors.h"
+#include "framework/gfile.h"
 #include "framework/process_id.h"
 #include "framework/run_state.h"
 #include "framework/threads.h"
@@ -201,6 +202,12 @@ constexpr map_id kDatasetOrder[] = {MAP_DEPTH,     MAP_SWE,      MAP_SNOW_DEPTH,
                                     MAP_INF_DEPTH, MAP_INF_RATE, MAP_SURF_MOIST, MAP_SED_FLUX,
                                     MAP_NET_SED,   MAP_SUSP_SED, MAP_CON};
 
+// The card that names each map's folder.
+constexpr const char* kMapCards[kNumMaps] = {
+    "DEPTH",           "SNOW_SWE_FILE",   "SNOW_SD_FILE",   "DISCHARGE",    "DIS_RAIN",
+    "INF_DEPTH",       "RATE_OF_INFIL",   "SURF_MOIST",     "MAX_SED_FLUX", "GW_OUTPUT",
+    "GW_RECHARGE_CUM", "GW_RECHARGE_INC", "NET_SED_VOLUME", "VOL_SED_SUSP", "OV_CON_MAP"};
+
 // Name of a grid file: folder, '/' unless the folder is empty or ends in one, stem, the map
 // number in four digits and ".asc".
 std::string grid_file_name(const map_row& row, int number, const main_var_struct* var) {
@@ -254,6 +261,20 @@ void write_dataset_steps(main_var_struct* var) {
 }
 
 } // namespace
+
+int map_check_grid_folders(const main_var_struct* var) {
+    if (input_view(var)->map_type == 0) return 0;
+    int missing = 0;
+    for (map_id id : kGridFileOrder) {
+        const map_row& row = kMaps[id];
+        if (!row.on(var)) continue;
+        const char* folder = row.folder(var);
+        if (WriteFolderExists(folder)) continue;
+        std::printf(output_msg::kMapFolderMissing, folder, kMapCards[id]);
+        ++missing;
+    }
+    return missing;
+}
 
 double map_cell_depth(const main_var_struct* var, int c) {
     if (chan_view(var)->lakes_present != 0 && chan_view(var)->lake_mask != nullptr &&

@@ -8,6 +8,9 @@ class main_var_struct;
 
 // Last loop step: writes the maps at steps 1, 1 + map_interval, 1 + 2 map_interval, ...
 void mainloop_write_maps(main_var_struct* var);
+// Start-up check of the grid-file form: prints an Error line for each map card on whose folder
+// does not exist (nothing is created); returns their count.
+int map_check_grid_folders(const main_var_struct* var);
 // Water depth of cell c as the maps show it (m): on a channel-lake cell the lake surface
 // above the ground, elsewhere the overland depth h.
 double map_cell_depth(const main_var_struct* var, int c);

@@ -1,15 +1,18 @@
 #include "output/output_cards.h"
 
 #include <cstdio>
+#include <string>
 
 #include "channel/channel_step.h"
 #include "channel/channel_view.h"
 #include "framework/errors.h"
+#include "framework/gfile.h"
 #include "framework/run_state.h"
 #include "input/cards.h"
 #include "input/input_view.h"
 #include "input/options.h"
 #include "input/setup_books.h"
+#include "output/map_output.h"
 #include "output/output_messages.h"
 #include "output/output_options.h"
 #include "output/output_state.h"
@@ -271,6 +274,24 @@ int main_check_output_cards(main_var_struct* var) {
     for (const output_card_need& n : kNeeds) {
         if (!n.on(var) || n.process(var)) continue;
         std::printf(output_msg::kCardRefused, n.card, n.process_name);
+        ++refused;
+    }
+    // Maps and hot starts are first written long after the start: a folder that is not there
+    // would stop the run at its first map, or lose the hot start at its end.
+    refused += map_check_grid_folders(var);
+    const output_options& o = *var->output_opts;
+    const struct {
+        int on;
+        const char* card;
+        const std::string& file;
+    } end_files[] = {{o.write_ov_hotstart, "WRITE_OV_HOTSTART", o.write_ov_hotstart_file},
+                     {o.write_sm_hotstart, "WRITE_SM_HOTSTART", o.write_sm_hotstart_file}};
+    for (const auto& f : end_files) {
+        if (!f.on) continue;
+        const size_t slash = f.file.rfind('/');
+        const std::string folder = slash == std::string::npos ? "" : f.file.substr(0, slash);
+        if (WriteFolderExists(folder)) continue;
+        std::printf(output_msg::kFileFolderMissing, folder.c_str(), f.card, f.file.c_str());
         ++refused;
     }
     // Each refused card wrote its own line.

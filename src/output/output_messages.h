@@ -52,6 +52,14 @@ inline constexpr const char* kConMapWithoutConstituent =
 inline constexpr const char* kNeedsChanConTrans =
     "channel constituent transport (CHAN_CON_TRANS) with channel routing";
 
+// ---- Output folders that do not exist ---------------------------------------------------
+// A map card's folder (folder, card).
+inline constexpr const char* kMapFolderMissing =
+    "Error: the folder %s that card %s names for its maps does not exist.\n";
+// The folder of a file written at the end of the run (folder, card, file).
+inline constexpr const char* kFileFolderMissing =
+    "Error: the folder %s of the file that card %s names (%s) does not exist.\n";
+
 // ---- Gridded map datasets ---------------------------------------------------------------
 inline constexpr const char* kOpeningFile = "opening file %s\n";
 inline constexpr const char* kCantOpenMap = "Can't open map for writing: %s\n";
@@ -156,6 +164,9 @@ inline constexpr const char* kLateralSedimentFail =
     "Can't open lateral sediment table for appending: %s\n";
 inline constexpr const char* kOvHotstartFail =
     "Can't open overland hotstart file for writing: %s\n";
+// The soil-moisture hot start that could not be written at the end of the run (file).
+inline constexpr const char* kSmHotstartFail =
+    "Error: unable to write the soil moisture hot start file %s\n";
 inline constexpr const char* kQrzAbort =
     "\n\nError: Unable to open files to write the QRZ hydrograph file.\n Write aborted.";
 

@@ -336,7 +336,10 @@ void warnings(const main_var_struct* var, const report_out& out) {
         out("-Depths exceeded the range of look-up table X-section data.\n");
         out(" This is usually a source of error, particularly near hydrograph peaks.\n");
     }
-    if (!table_depth && !surface_left && !high_error) out("No Warnings.\n");
+    // The project lines the reading passed over: a misspelt card leaves no other trace.
+    const std::string& ignored = var->job->ignored_cards;
+    if (!ignored.empty()) out("%s", ignored.c_str());
+    if (!table_depth && !surface_left && !high_error && ignored.empty()) out("No Warnings.\n");
 }
 
 void inputs_and_outputs(const main_var_struct* var, const report_out& out) {

@@ -5,6 +5,7 @@
 
 #include "channel/channel_view.h"
 #include "framework/balance_view.h"
+#include "framework/checked_read.h"
 #include "framework/errors.h"
 #include "framework/process_id.h"
 #include "framework/run_state.h"
@@ -29,12 +30,28 @@ void startup_line(main_var_struct* var, const std::string& text) {
     if (input_view(var)->summary_fp) std::fputs(text.c_str(), input_view(var)->summary_fp);
 }
 
-// Reads one real per cell from an open map into `out` and closes the map.
-void read_cell_map(main_var_struct* var, gFILE& map, const char* name, double* out) {
-    read_grass_map(map, name, MAPREAD_CELL_VALUES, &var->north, &var->south, &var->east, &var->west,
-                   &var->map_rows, &var->map_cols, var->mask, out, nullptr, nullptr, var->rows,
-                   var->cols, var->toolbox_mode);
-    map.close();
+// Refuses a negative depth of an initial-depth map, naming the map's line, row and column:
+// taken as it stands it would only stop the run at its first rain step, naming a cell number.
+// `map` is the map just read, still open.
+bool depths_not_negative(main_var_struct* var, gFILE& map, const char* name) {
+    const double* h = var->ov->h;
+    int k = 0;
+    for (int r = 1; r <= var->rows; ++r) {
+        for (int c = 1; c <= var->cols; ++c) {
+            if (var->mask[r][c] == 0) continue;
+            ++k;
+            if (!(h[k] < 0.0)) continue;
+            // The body's first line follows the header and its optional lines; each grid row
+            // is one line.
+            int line = r;
+            grass_header header;
+            std::rewind(map.get_fp());
+            if (grass_read_header(map.get_fp(), header)) line += line_at_position(map.get_fp()) - 1;
+            raise_error(ERR_STOP, overland_msg::kNegativeInitialDepth, name, line, r, c, h[k]);
+            return false;
+        }
+    }
+    return true;
 }
 
 void copy_depths(main_var_struct* var) {
@@ -62,8 +79,14 @@ void ReadOVHotstart(main_var_struct* var) {
     if (o.ov_init_depth == 1) {
         startup_line(var,
                      input_util::format(overland_msg::kHotstartMap, o.ov_init_depth_file.c_str()));
-        read_cell_map(var, var->ov->ov_init_depth_fp, o.ov_init_depth_file.c_str(), var->ov->h);
-        if (errptr.stop) return;
+        gFILE& map = var->ov->ov_init_depth_fp;
+        read_grass_map(map, o.ov_init_depth_file, MAPREAD_CELL_VALUES, &var->north, &var->south,
+                       &var->east, &var->west, &var->map_rows, &var->map_cols, var->mask,
+                       var->ov->h, nullptr, nullptr, var->rows, var->cols, var->toolbox_mode);
+        const bool read =
+            errptr.stop == 0 && depths_not_negative(var, map, o.ov_init_depth_file.c_str());
+        map.close();
+        if (!read) return;
         copy_depths(var);
     }
 

@@ -85,6 +85,9 @@ inline constexpr const char* kBlockageTable =
 // ---- Initial overland state -------------------------------------------------------------
 inline constexpr const char* kSweMap = "reading initial snow swe map from file: %s\n";
 inline constexpr const char* kHotstartMap = "reading overland hotstart map from file: %s\n";
+// A negative depth in the initial-depth map (map, line, row, column, depth).
+inline constexpr const char* kNegativeInitialDepth =
+    "Error: map %s, line %d (row %d, column %d): the depth %g m is negative.\n";
 
 // ---- Overland boundary conditions -------------------------------------------------------
 inline constexpr const char* kRatingRow =

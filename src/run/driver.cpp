@@ -125,6 +125,10 @@ void place_time_series(main_var_struct* var) {
     main_timeseries_init(var, main_run_start_time(var));
     Init_XY_Output(var);
 }
+// The headers date the run's start, which a rain file or the weather file gives.
+void write_link_node_headers(main_var_struct* var) {
+    main_write_openlinknodedatasets(var, main_run_start_date(var));
+}
 void check_process_steps(main_var_struct* var) {
     (void)main_check_process_steps(var);
 }
@@ -151,7 +155,6 @@ constexpr startup_row kStartupChain[] = {
     {"main_prjvarinit", main_prjvarinit, true},
     {"main_alloc_and_read", main_alloc_and_read, true},
     {"main_mapwrite_startfiles", main_mapwrite_startfiles, true},
-    {"main_write_openlinknodedatasets", main_write_openlinknodedatasets, true},
     {"main_write_open_constituentdatasets", main_write_open_constituentdatasets, true},
     {"main_BuildCheckConnectivity", main_BuildCheckConnectivity, true},
     {"main_check_lowspots", main_check_lowspots, true},
@@ -159,6 +162,7 @@ constexpr startup_row kStartupChain[] = {
     {"main_calc_slopes_2_Sides", main_calc_slopes_2_Sides, true},
     {"main_setup_hmet_elevation_adjustments", main_setup_hmet_elevation_adjustments, true},
     {"main_precip_hmet_init", main_precip_hmet_init, true},
+    {"main_write_openlinknodedatasets", write_link_node_headers, true},
     {"main_infil_init", main_infil_init, true},
     {"main_timeseries_init", place_time_series, true},
     {"main_channel_init", main_channel_init, true},

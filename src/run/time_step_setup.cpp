@@ -55,7 +55,14 @@ double first_event(const main_var_struct* var) {
 // Returns false when that date lies after the last event.
 bool set_start(main_var_struct* var) {
     if (!var->long_term) {
-        if (!var->forcing->precip_unif) var->start_time = event_start(var, 1);
+        if (!var->forcing->precip_unif) {
+            var->start_time = event_start(var, 1);
+            // The hydrograph headers date the run's first event; the cards of a uniform storm
+            // set these when the project is read.
+            const date d = main_run_start_date(var);
+            var->start_hhmm = d.hour * 100 + d.minute;
+            var->start_yyyymmdd = d.year * 10000 + d.month * 100 + d.day;
+        }
         return true;
     }
     var->start_time =
@@ -128,6 +135,21 @@ double main_run_start_time(const main_var_struct* var) {
                           var->forcing->hmet_start_day, var->forcing->hmet_start_hour, 0, 0.0);
     }
     return var->forcing->precip_unif ? var->start_time : event_start(var, 1);
+}
+
+date main_run_start_date(const main_var_struct* var) {
+    date d;
+    if (!var->options->tpx && !var->long_term && var->forcing->precip_unif) {
+        d.year = var->year;
+        d.month = var->month;
+        d.day = var->day;
+        d.hour = var->hour;
+        d.minute = var->minute;
+        return d;
+    }
+    double seconds = 0.0;
+    calc_date(main_run_start_time(var), &d.year, &d.month, &d.day, &d.hour, &d.minute, &seconds);
+    return d;
 }
 
 void main_time_step_setup(main_var_struct* var) {

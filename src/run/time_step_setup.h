@@ -6,6 +6,8 @@
 // places relative series at the same start.
 #pragma once
 
+#include "framework/calendar.h"
+
 class main_var_struct;
 
 // Tolerance of every clock comparison: 0.01 s in days.
@@ -14,6 +16,10 @@ inline constexpr double kTimeTolDays = 1.1574074074074074e-7;
 // The Julian time at which the run starts (the first loop pass), from the rain events, the
 // START_DATE, the first weather record or the TPX event; needs the rainfall set-up done.
 double main_run_start_time(const main_var_struct* var);
+// The calendar date of the run's start, for the headers of the outputs written before the
+// first pass: a uniform storm's START_DATE and START_TIME as given (0 when absent), otherwise
+// main_run_start_time's date. Needs the rainfall set-up done.
+date main_run_start_date(const main_var_struct* var);
 // Sets `now`, every process clock, the rain state of the first event and `running` = 1.
 void main_time_step_setup(main_var_struct* var);
 // Stops the run (code 54, or a message naming the card) when a switched-on process step is

@@ -482,6 +482,29 @@ TEST(BrokenProjects, EveryRunEndsWithAMessageAndAFailureStatus) {
          "Lake 1 is being drained below its' original elevation.  This is not\n"
          "allowed.  Re-size your initial lake. Program stopped.\n",
          kLakeCards},
+        // Outputs whose folder is not there, found before the run starts; inputs refused on
+        // their line rather than at the first step.
+        {"a map folder that does not exist", "", [] { return std::string(); },
+         "Error: the folder nodir that card DEPTH names for its maps does not exist.",
+         "DEPTH nodir\nMAP_FREQ 1\n"},
+        {"an overland hot start into a missing folder", "", [] { return std::string(); },
+         "Error: the folder nodir of the file that card WRITE_OV_HOTSTART names (nodir/ov.hot) "
+         "does not exist.",
+         "WRITE_OV_HOTSTART nodir/ov.hot\n"},
+        {"a moisture hot start into a missing folder", "", [] { return std::string(); },
+         "card WRITE_SM_HOTSTART names (nodir/sm.hot) does not exist.",
+         "INF_RICHARDS\nRICHARDS_C_OPTION brooks\nSOIL_TYPE_MAP soil.map\n"
+         "SOIL_LAYER_INPUT_FILE rich.txt\nWRITE_SM_HOTSTART nodir/sm.hot\n"},
+        {"a negative hot-start depth", "ov.hot",
+         [] { return std::string(kHeader) + "0 0 0\n0 0 0\n0 -0.5 0\n0 0 0\n0 0 0\n0 0 0\n"; },
+         "Error: map ov.hot, line 9 (row 3, column 2): the depth -0.5 m is negative.",
+         "READ_OV_HOTSTART ov.hot\n"},
+        {"a negative rain intensity", "v.prj",
+         [&] { return edit(prj, "RAIN_INTENSITY", "RAIN_INTENSITY -30"); },
+         "Error: file v.prj, line 16: the RAIN_INTENSITY value -30 is outside 0..infinity"},
+        {"a negative rain duration", "v.prj",
+         [&] { return edit(prj, "RAIN_DURATION", "RAIN_DURATION -5"); },
+         "Error: file v.prj, line 17: the RAIN_DURATION value -5 is outside 0..infinity"},
     };
     for (const broken_case& c : cases) {
         korve_test::TempDir dir("korve_broken");
@@ -538,6 +561,85 @@ TEST(BrokenProjects, TheProjectTheyBreakRuns) {
         EXPECT_EQ(WEXITSTATUS(status), 0) << cards << out;
         EXPECT_NE(out.find("finished event"), std::string::npos) << cards << out;
         EXPECT_EQ(out.find("Error"), std::string::npos) << cards << out;
+    }
+}
+
+// A hot start asked for and not written at the end (its name is a folder) fails the run, naming
+// the file; the run itself went to its end.
+TEST(BrokenProjects, HotStartsThatCannotBeWrittenFailTheRun) {
+    const std::string richards = "INF_RICHARDS\nRICHARDS_C_OPTION brooks\nSOIL_TYPE_MAP soil.map\n"
+                                 "SOIL_LAYER_INPUT_FILE rich.txt\n";
+    const std::pair<std::string, const char*> cases[] = {
+        {"WRITE_OV_HOTSTART hot\n", "Can't open overland hotstart file for writing: hot\n"},
+        {richards + "WRITE_SM_HOTSTART hot\n",
+         "Error: unable to write the soil moisture hot start file hot\n"}};
+    for (const auto& [cards, expected] : cases) {
+        korve_test::TempDir dir("korve_broken");
+        for (const auto& [name, text] : base_files(base_prj() + cards))
+            korve_test::write_file(dir.file(name), text);
+        std::filesystem::create_directory(dir.file("hot"));
+        int status = 0;
+        const std::string out =
+            run_program("cd " + dir.path() + " && timeout 60 " + KORVE_BINARY + " v.prj", &status);
+        ASSERT_TRUE(WIFEXITED(status)) << cards << last_lines(out);
+        EXPECT_NE(WEXITSTATUS(status), 0) << cards << last_lines(out);
+        EXPECT_NE(out.find("finished event"), std::string::npos) << cards << last_lines(out);
+        EXPECT_NE(out.find(expected), std::string::npos) << cards << last_lines(out);
+    }
+}
+
+// A misspelt card runs, and says so where a user looks afterwards: the warning on the screen is
+// followed by the line that holds the card, and both stand in the event report's warnings.
+TEST(ProjectOutputs, AnUnknownCardIsNamedInTheSummary) {
+    korve_test::TempDir dir("korve_unknown");
+    const std::string prj = edit(base_prj(), "TOT_TIME", "TOT_TIME 120") + "DEPTHH maps\n";
+    for (const auto& [name, text] : base_files(prj))
+        korve_test::write_file(dir.file(name), text);
+    int status = -1;
+    const std::string out =
+        run_program("cd " + dir.path() + " && timeout 60 " + KORVE_BINARY + " v.prj", &status);
+    ASSERT_TRUE(WIFEXITED(status)) << out;
+    EXPECT_EQ(WEXITSTATUS(status), 0) << last_lines(out);
+    const std::string lines = "Warning: unknown card found in the project file: depthh\n"
+                              "         on line 25 of the project file v.prj; the line is "
+                              "ignored.\n";
+    EXPECT_NE(out.find(lines), std::string::npos) << out;
+    const std::string sum = korve_test::read_file(dir.file("v.sum"));
+    EXPECT_NE(sum.find("THE FOLLOWING WARNINGS ARE GIVEN:\n" + lines), std::string::npos) << sum;
+    EXPECT_EQ(sum.find("No Warnings."), std::string::npos) << sum;
+}
+
+// The headers that date a run (link-node START_TIME, the QRZ hydrograph's start date and time
+// and its interval in base steps) give the run's start, from the cards of a uniform storm and
+// from the first event of a rain file.
+TEST(ProjectOutputs, HeadersGiveTheRunsStart) {
+    const std::string outputs = "CHAN_DEPTH d.out\nQRZ_HYDRO q.out\n";
+    const std::string rain = "EVENT \"storm\"\nNRGAG 1\nNRPDS 2\nCOORD 15 30\n"
+                             "GAGES 2001 7 4 13 30 20\nGAGES 2001 7 4 13 35 0\n";
+    const std::pair<const char*, std::string> cases[] = {
+        {"uniform storm", edit(base_prj(), "START_TIME", "START_TIME 13 30") + outputs},
+        {"rain file", rain_prj() + outputs}};
+    for (const auto& [name, prj] : cases) {
+        korve_test::TempDir dir("korve_headers");
+        for (const auto& [file, text] : base_files(prj))
+            korve_test::write_file(dir.file(file), text);
+        korve_test::write_file(dir.file("v.gag"), rain);
+        int status = -1;
+        const std::string out =
+            run_program("cd " + dir.path() + " && timeout 60 " + KORVE_BINARY + " v.prj", &status);
+        ASSERT_TRUE(WIFEXITED(status)) << out;
+        ASSERT_EQ(WEXITSTATUS(status), 0) << name << last_lines(out);
+        const std::string depth = korve_test::read_file(dir.file("d.out"));
+        const std::string header =
+            "TIME_STEP     1\nNUM_TS        10\nSTART_TIME     4  7 2001 13 30  0\n";
+        EXPECT_NE(depth.find(header), std::string::npos) << name << "\n" << depth.substr(0, 200);
+        // Records TS 0 to TS NUM_TS.
+        EXPECT_NE(depth.find("\nTS    10\n"), std::string::npos) << name;
+        EXPECT_EQ(depth.find("\nTS    11\n"), std::string::npos) << name;
+        // 5 s base steps: a one-minute interval is 12 of them.
+        const std::string qrz = korve_test::read_file(dir.file("q.out"));
+        EXPECT_EQ(qrz.rfind("KOREVA_QRZ_HYDROGRAPH_FILE\n0\n20010704\n1330\n12\n", 0), 0u)
+            << name << qrz.substr(0, 100);
     }
 }
 

@@ -783,6 +783,7 @@ const text_list& listed() {
         l.TEXT(input_msg::kProjectOpenFailed);
         l.TEXT(input_msg::kProjectBadHeader);
         l.TEXT(input_msg::kUnknownCard);
+        l.TEXT(input_msg::kUnknownCardPlace);
         l.TEXT(input_msg::kProjectLineTooLong);
         l.TEXT(input_msg::kProjectIsFolder);
         l.TEXT(input_msg::kFinishedProject);
@@ -889,6 +890,8 @@ const text_list& listed() {
         l.TEXT(output_msg::kCrashTail);
         l.TEXT(output_msg::kCrashAdvice);
         l.TEXT(output_msg::kCardRefused);
+        l.TEXT(output_msg::kMapFolderMissing);
+        l.TEXT(output_msg::kFileFolderMissing);
         l.TEXT(output_msg::kNeedsInfiltration);
         l.TEXT(output_msg::kNeedsLongTerm);
         l.TEXT(output_msg::kNeedsWaterTable);
@@ -940,6 +943,7 @@ const text_list& listed() {
         l.TEXT(output_msg::kSatSourceFail);
         l.TEXT(output_msg::kLateralSedimentFail);
         l.TEXT(output_msg::kOvHotstartFail);
+        l.TEXT(output_msg::kSmHotstartFail);
         l.TEXT(output_msg::kQrzAbort);
         l.TEXT(output_msg::kNoDisplay);
         l.TEXT(output_msg::kNoFont);
@@ -1003,6 +1007,7 @@ const text_list& listed() {
         l.TEXT(overland_msg::kBlockageTable);
         l.TEXT(overland_msg::kSweMap);
         l.TEXT(overland_msg::kHotstartMap);
+        l.TEXT(overland_msg::kNegativeInitialDepth);
         l.TEXT(overland_msg::kRatingRow);
         l.TEXT(overland_msg::kBmpReading);
         l.TEXT(overland_msg::kBmpNoMappingTable);

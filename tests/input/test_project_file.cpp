@@ -134,7 +134,11 @@ TEST(ProjectFile, CrLfLineEndsReadAsLineFeeds) {
     const output oa = read_project_file(a, put_file(dir, "lf.prj", lf));
     const output ob = read_project_file(b, put_file(dir, "crlf.prj", crlf));
     EXPECT_EQ(ob.err, oa.err);
-    EXPECT_EQ(ob.out, oa.out);
+    // The unknown card's line names its own file.
+    std::string out = ob.out;
+    const size_t at = out.find("crlf.prj");
+    if (at != std::string::npos) out.replace(at, 8, "lf.prj");
+    EXPECT_EQ(out, oa.out);
     EXPECT_EQ(errptr.code, ERR_NONE);
     EXPECT_EQ(take_snapshot(b), take_snapshot(a));
     EXPECT_EQ(b.job->rows, 3);
@@ -174,7 +178,8 @@ TEST(ProjectFile, LineForms) {
         {"qrz\nMETRIC\nsimulation_input\nLAKE 1 2\nFLINE\nROWS 4\n", {{"rows", "4"}}, ""},
         {"BOGUS_CARD 1\nROWS 4\n",
          {{"rows", "4"}},
-         "Warning: unknown card found in the project file: bogus_card\n"},
+         "Warning: unknown card found in the project file: bogus_card\n"
+         "         on line 2 of the project file test.prj; the line is ignored.\n"},
         {"ROWS\r\n", {{"rows", "0"}}, ""}, // a CR LF line end is a line end
         {"SUMMARY \"my summary.txt\" ignored\n", {{"summary_file", "my summary.txt"}}, ""},
         {"ROWS,5\nCOLS\t6 7\n", {{"rows", "5"}, {"cols", "6"}}, ""},
@@ -195,7 +200,14 @@ TEST(ProjectFile, LineForms) {
         const snapshot s = take_snapshot(r);
         for (const auto& [name, value] : c.expect)
             EXPECT_EQ(s.at(name), value) << name;
-        EXPECT_EQ(o.out, c.out);
+        // The project file lies in a temporary folder: its lines name it by its path.
+        std::string out = o.out;
+        const size_t at = out.find("project file /");
+        if (at != std::string::npos) {
+            const size_t name = out.find("test.prj", at);
+            if (name != std::string::npos) out.erase(at + 13, name - at - 13);
+        }
+        EXPECT_EQ(out, c.out);
     }
     records r;
     const output o = read_project(r, "BOGUS_CARD 1\n", 1);

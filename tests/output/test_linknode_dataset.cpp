@@ -37,6 +37,16 @@ class LinkNode : public OutputTest {
         var->hour = 8;
         var->minute = 30;
     }
+    // The run's start as the start-up hands it to the header writer.
+    static date start() {
+        date d;
+        d.day = 5;
+        d.month = 3;
+        d.year = 2004;
+        d.hour = 8;
+        d.minute = 30;
+        return d;
+    }
     void TearDown() override {
         delete var;
         d2_free(&values);
@@ -113,7 +123,7 @@ TEST_F(LinkNode, StartupHeaders) {
     open(var->output->pipe_flow_fp, "pf");
     open(var->output->pipe_head_fp, "ph");
     open(var->output->pipe_tile_fp, "pt");
-    main_write_openlinknodedatasets(var);
+    main_write_openlinknodedatasets(var, start());
     const std::string tail =
         "TIME_STEP     15\nNUM_TS        96\nSTART_TIME     5  3 2004  8 30  0\n";
     struct header_case {
@@ -141,7 +151,7 @@ TEST_F(LinkNode, StartupHeaders) {
     var->subsurface_opts->storm_sewer = 0;
     open(var->output->chan_discharge_fp, "q");
     open(var->output->flood_stream_fp, "f");
-    main_write_openlinknodedatasets(var);
+    main_write_openlinknodedatasets(var, start());
     EXPECT_EQ(text(var->output->chan_discharge_fp, "q"), "");
     EXPECT_NE(text(var->output->flood_stream_fp, "f"), "");
 }
