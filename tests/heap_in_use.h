@@ -5,7 +5,9 @@
 
 #include <cstddef>
 
-#if defined(__SANITIZE_ADDRESS__)
+#include "sanitized.h"
+
+#if KORVE_TEST_SANITIZED
 #include <sanitizer/lsan_interface.h>
 // Not every compiler ships the header that declares it.
 extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
@@ -16,7 +18,7 @@ extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 namespace korve_test {
 
 inline std::size_t heap_in_use() {
-#if defined(__SANITIZE_ADDRESS__)
+#if KORVE_TEST_SANITIZED
     return __sanitizer_get_current_allocated_bytes();
 #else
     return mallinfo2().uordblks;

@@ -502,7 +502,10 @@ TEST(OverlandAde, OpeningTestLeanAndGeneralAgree) {
         var->overland_opts->dike_map = 1;
         var->ov->dike_mask.alloc(var->num_cells, "dike_mask");
     };
-    for (const auto& [rect, threads] : {std::pair{false, 1}, std::pair{true, 3}}) {
+    for (const auto& c : {std::pair{false, 1}, std::pair{true, 3}}) {
+        // named copies, which the lambdas below can take (clang 14 captures no bindings)
+        const bool rect = c.first;
+        const int threads = c.second;
         SCOPED_TRACE(std::string(rect ? "rectangle" : "tables") + ", threads " +
                      std::to_string(threads));
         int cols = 0;

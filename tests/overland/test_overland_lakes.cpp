@@ -650,6 +650,7 @@ struct strip_record {
 strip_record strip;
 
 void record_strip(main_var_struct* var, const char* step) {
+    if (!var->ov->oland_lakes) return; // start-up, before the lakes are read
     const std::string name = step;
     const lk& L = var->ov->oland_lakes[1];
     if (name == "mainloop_ov_BMP") {

@@ -48,7 +48,7 @@ TEST(RunCycles, AThousandRunsLeaveNothingBehind) {
     ResetNamingSettings();
     ASSERT_EQ(errptr.stop, 0) << screen.substr(screen.size() > 2000 ? screen.size() - 2000 : 0);
     EXPECT_LT(after, settled + 64 * 1024) << "heap grew from " << settled << " to " << after;
-#if defined(__SANITIZE_ADDRESS__)
+#if KORVE_TEST_SANITIZED
     EXPECT_EQ(__lsan_do_recoverable_leak_check(), 0) << "memory leaked";
 #endif
 }

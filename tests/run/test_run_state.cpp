@@ -39,7 +39,8 @@
 #include "test_util.h"
 #include "run/run_record.h"
 
-#if defined(__SANITIZE_ADDRESS__)
+#include "sanitized.h"
+#if KORVE_TEST_SANITIZED
 #include <sanitizer/lsan_interface.h>
 #endif
 
@@ -48,7 +49,7 @@ namespace {
 // Under the sanitizer build, fails the current test when anything allocated so far in
 // this process is unreachable. Each test runs in its own process under ctest.
 void expect_no_leaks() {
-#if defined(__SANITIZE_ADDRESS__)
+#if KORVE_TEST_SANITIZED
     EXPECT_EQ(__lsan_do_recoverable_leak_check(), 0) << "memory leaked";
 #endif
 }

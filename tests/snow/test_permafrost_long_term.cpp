@@ -330,7 +330,7 @@ TEST(PermafrostLongTerm, RunsAfterRunsInOneProcessLeaveNothingBehind) {
         after = r.heap;
     }
     EXPECT_LT(after, settled + 64 * 1024) << "heap grew from " << settled << " to " << after;
-#if defined(__SANITIZE_ADDRESS__)
+#if KORVE_TEST_SANITIZED
     EXPECT_EQ(__lsan_do_recoverable_leak_check(), 0) << "memory leaked";
 #endif
 }

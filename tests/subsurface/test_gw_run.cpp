@@ -304,7 +304,7 @@ TEST(GwRun, StaticWaterTableWithoutInfiltrationFeedsTheStream) {
     static double gained = 0.0, lost = 0.0;
     heads.clear();
     vee::run v(s, [](main_var_struct* var, const char* step) {
-        if (heads.empty())
+        if (heads.empty() && var->subsurface->elevgw.get() != nullptr)
             heads.assign(var->subsurface->elevgw.get() + 1,
                          var->subsurface->elevgw.get() + var->num_cells + 1);
         gained = var->chan->tot_gw_to_river_flux;
