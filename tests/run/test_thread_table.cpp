@@ -408,6 +408,13 @@ std::string first_difference(const std::string& a, const std::string& b) {
     }
 }
 
+// Whether the project file names a storm-sewer network.
+bool holds_storm_sewer(const project& p) {
+    for (const auto& [name, text] : p.files)
+        if (name == p.prj) return text.find("\nSTORM_SEWER ") != std::string::npos;
+    return false;
+}
+
 // Gives the loop sizes back whatever happens in the test.
 struct lowered_loop_sizes {
     lowered_loop_sizes() {
@@ -474,9 +481,13 @@ TEST(ThreadTable, EveryOutputIsTheSameOnOneThreadAndOnEight) {
     // KORVE_KEEP_PROJECTS=folder also writes each project into folder/<family> (a folder per
     // family), for comparing two builds' outputs (bench/compare_outputs.py --extra folder).
     const char* keep = std::getenv("KORVE_KEEP_PROJECTS");
+    // The ctest entries that solve the storm sewers another way (KORVE_TEST_SEWER_SOLVE) run
+    // this test for the projects that hold a storm sewer: the others come out as they did.
+    const bool sewers_only = std::getenv("KORVE_TEST_SEWER_SOLVE") != nullptr;
     for (const family& f : families) {
         SCOPED_TRACE(f.name);
         const project p = f.make();
+        if (sewers_only && !holds_storm_sewer(p)) continue;
         if (keep) {
             std::string name = f.name;
             std::replace(name.begin(), name.end(), ' ', '_');
