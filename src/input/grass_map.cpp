@@ -100,15 +100,15 @@ struct row_problem {
 
 // Reads one real-valued row line into the active cells of row r. "*" and the header's null
 // value read as 0; values beyond the cols-th are not looked at.
-row_problem read_real_row(std::string_view text, int r, int cols, const grass_header& h,
-                          int** grid, double* out, int& k, int& zero_cells, bool& any_nonzero) {
+row_problem read_real_row(std::string_view text, int r, int cols, const grass_header& h, int** grid,
+                          double* out, int& k, int& zero_cells, bool& any_nonzero) {
     for (int c = 1; c <= cols; ++c) {
         std::string_view tok = next_token(text, is_space);
         if (tok.empty()) return {row_fault::short_row, c - 1, std::string()};
         double v = 0.0;
         const bool star = tok == "*";
-        const read_fault f = star ? read_fault::not_number
-                                  : check_double_word(tok, -DBL_MAX, DBL_MAX, &v);
+        const read_fault f =
+            star ? read_fault::not_number : check_double_word(tok, -DBL_MAX, DBL_MAX, &v);
         const bool numeric = f == read_fault::none;
         if (!numeric) v = 0.0;
         if (!star && !numeric && !is_null(h, tok, false, v)) {
@@ -294,8 +294,8 @@ void read_grass_map(gFILE& file, const std::string& name, int type, double* nort
     *cols = h.cols;
     std::string size_msg = grass_size_message(name, h.rows, h.cols, expected_rows, expected_cols);
     if (!size_msg.empty()) {
-        stop_run(size_msg + format(input_msg::kMapSizes, expected_rows, expected_cols, h.rows,
-                                   h.cols));
+        stop_run(size_msg +
+                 format(input_msg::kMapSizes, expected_rows, expected_cols, h.rows, h.cols));
         return;
     }
     if (type < MAPREAD_CELL_VALUES || type > MAPREAD_CELL_IDS) return;

@@ -73,8 +73,13 @@ double* field(fland_params* r, int card) {
 
 // The cards whose values must each be given once.
 const std::vector<int>& value_cards() {
-    static const std::vector<int> cards = {1, 2,  3,  4,  5,  6,  7,  8,  9,
-                                           10, 11, 12, 13, 14, 15, 16, kSavedCard};
+    static const std::vector<int> cards = [] {
+        std::vector<int> c;
+        for (int card = 1; card <= 16; ++card)
+            c.push_back(card);
+        c.push_back(kSavedCard);
+        return c;
+    }();
     return cards;
 }
 

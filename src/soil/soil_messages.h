@@ -159,8 +159,7 @@ inline constexpr const char* kCardTwice =
 // before its values: what it lacks (file, header word; file, last line, keywords).
 inline constexpr const char* kCardFileEmpty =
     "Error: file %s is empty; its first line must begin with %s\n";
-inline constexpr const char* kCardFileHeader =
-    "Error: line 1 of file %s does not begin with %s\n";
+inline constexpr const char* kCardFileHeader = "Error: line 1 of file %s does not begin with %s\n";
 inline constexpr const char* kCardFileEnds =
     "Error: file %s ends at line %d without the values of %s\n";
 // After the open message of a model's parameter file that names a folder (file).

@@ -52,7 +52,8 @@ class GrassMap : public InputTest {
 
 TEST_F(GrassMap, RealMapTakesTheFirstColsValuesOfEachRow) {
     mask(2, 3, {1, 1, 0, 1, 1, 1});
-    std::string out = read(header(2, 3) + "1.5 2.5 3.5 9 9\n4.5 0 0 x\n", MAPREAD_CELL_VALUES, 2, 3);
+    std::string out =
+        read(header(2, 3) + "1.5 2.5 3.5 9 9\n4.5 0 0 x\n", MAPREAD_CELL_VALUES, 2, 3);
     EXPECT_EQ(std::vector<double>(a.begin() + 1, a.begin() + 6),
               (std::vector<double>{1.5, 2.5, 4.5, 0, 0}));
     EXPECT_EQ(a[6], -1.0);
