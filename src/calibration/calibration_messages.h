@@ -454,6 +454,19 @@ inline constexpr const char* kTrialCardSkipped2 =
 
 // ---- Monte Carlo sampling ---------------------------------------------------------------
 inline constexpr const char* kMcInputUnread = "Error: unable to read the input monte carlo file.";
+// After it: an input file that ends before one of its first four lines (file, line, what the
+// line gives), one whose line was refused by the message before (file, line), and one that
+// gives no parameter (file).
+inline constexpr const char* kMcInputEnds =
+    "Error: the Monte Carlo input file %s ends before line %d, which must give %s.\n";
+inline constexpr const char* kMcWantProject = "the project file name";
+inline constexpr const char* kMcWantList = "the parameter-list file name";
+inline constexpr const char* kMcWantObserved = "the observed event data file name";
+inline constexpr const char* kMcWantCount = "the number of parameters";
+inline constexpr const char* kMcInputLine =
+    "Error: the Monte Carlo input file %s was refused at line %d.\n";
+inline constexpr const char* kMcNoParameters =
+    "Error: line 4 of the Monte Carlo input file %s gives 0 parameters; at least 1 is needed.\n";
 inline constexpr const char* kMcLogOpen =
     "Warning: unable to open the Monte Carlo log file %s; the runs go on without it.\n";
 inline constexpr const char* kMcBest = "\n\nBest objective function value: %lf\nParameters:\n ";

@@ -10,6 +10,7 @@
 #include "calibration/replace.h"
 #include "framework/alloc.h"
 #include "framework/checked_read.h"
+#include "framework/errors.h"
 #include "framework/size_limits.h"
 #include "framework/text.h"
 
@@ -57,23 +58,34 @@ montecarlo::~montecarlo() {
 
 bool montecarlo::read_head(gFILE& in, const char* file, int* ranges) {
     input_ok = 0;
+    input_fault.clear();
     if (!in.open(file, "r")) {
         std::printf(calibration_msg::kCannotOpenFile, file);
         return false;
     }
     std::string* names[3] = {&project_file, &param_list_file, &obs_file_name};
+    const char* const wanted[4] = {calibration_msg::kMcWantProject, calibration_msg::kMcWantList,
+                                   calibration_msg::kMcWantObserved, calibration_msg::kMcWantCount};
     da_line line;
-    for (std::string* name : names)
-        if (daGetLine(line, in)) daReadString(line, *name);
     num_params = 0;
-    if (daGetLine(line, in)) {
-        // The count sizes the samples: refused beyond what a table may hold.
-        const read_place at{file, 4};
-        if (!read_checked_int(line, at, "parameter count", &num_params, 0, TABLE_ROWS_MAX) ||
-            (ranges != nullptr && !read_checked_int(line, at, "range count", ranges))) {
-            num_params = 0;
+    for (int k = 0; k < 4; ++k) {
+        if (!daGetLine(line, in)) {
+            input_fault = err_format(calibration_msg::kMcInputEnds, file, k + 1, wanted[k]);
             return false;
         }
+        if (k < 3) daReadString(line, *names[k]);
+    }
+    // The count sizes the samples: refused beyond what a table may hold.
+    const read_place at{file, 4};
+    if (!read_checked_int(line, at, "parameter count", &num_params, 0, TABLE_ROWS_MAX) ||
+        (ranges != nullptr && !read_checked_int(line, at, "range count", ranges))) {
+        num_params = 0;
+        input_fault = err_format(calibration_msg::kMcInputLine, file, 4);
+        return false;
+    }
+    if (num_params == 0) {
+        input_fault = err_format(calibration_msg::kMcNoParameters, file);
+        return false;
     }
     d_free(&min_value);
     d_free(&max_value);
@@ -92,7 +104,10 @@ void montecarlo::read_input(const char* file) {
     da_line line;
     for (int j = 1; j <= num_params; ++j) {
         if (!daGetLine(line, in)) break; // the parameters left keep the range 0 to 0
-        if (!read_range(line, read_place{file, 4 + j}, &min_value[j], &max_value[j])) return;
+        if (!read_range(line, read_place{file, 4 + j}, &min_value[j], &max_value[j])) {
+            input_fault = err_format(calibration_msg::kMcInputLine, file, 4 + j);
+            return;
+        }
     }
     input_ok = 1;
 }
@@ -114,6 +129,7 @@ void montecarlo::gen_new_data_set() {
 int montecarlo::go() {
     if (!input_ok) {
         std::printf("%s\n", calibration_msg::kMcInputUnread);
+        std::fputs(input_fault.c_str(), stdout);
         return 0;
     }
     if (!obs_ok) {
@@ -263,8 +279,10 @@ void sensitivity::read_input(const char* file) {
         const read_place at{file, 4 + j};
         if (!read_checked_double(line, at, "lower end of the range", &min_value[j]) ||
             !read_checked_double(line, at, "upper end of the range", &max_value[j]) ||
-            !read_checked_double(line, at, "base value", &base_value[j]))
+            !read_checked_double(line, at, "base value", &base_value[j])) {
+            input_fault = err_format(calibration_msg::kMcInputLine, file, 4 + j);
             return;
+        }
     }
     input_ok = 1;
 }

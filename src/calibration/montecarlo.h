@@ -48,6 +48,7 @@ class montecarlo {
     double* min_value = nullptr; // 1..n
     double* max_value = nullptr; // 1..n
     int input_ok = 0;
+    std::string input_fault;       // the line naming the input file and what was wrong, or empty
     double* values = nullptr;      // current sample 1..n, slot 0 holds 0
     double* best_values = nullptr; // best sample 1..n
     double best_cost = 0.0;

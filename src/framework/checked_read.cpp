@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <system_error>
 
@@ -26,6 +27,12 @@ std::string bound_text(double v) {
 }
 
 } // namespace
+
+bool out_of_range_is_underflow(const char* b, const char* e) {
+    const std::string text(b, e);
+    const double v = std::strtod(text.c_str(), nullptr);
+    return std::isfinite(v) && std::fabs(v) < 1.0;
+}
 
 std::string_view peek_word(const da_line& line, std::size_t* after) {
     const std::string_view rest = line.rest_view();
@@ -50,12 +57,15 @@ read_fault check_double_word(std::string_view word, double lo, double hi, double
     double v = 0.0;
     const auto r = std::from_chars(b, e, v);
     if (r.ec == std::errc::invalid_argument || r.ptr != e) return read_fault::not_number;
-    if (r.ec == std::errc::result_out_of_range || !std::isfinite(v)) {
-        // A number too small for a double reads as 0, as the C library reads it.
-        if (r.ec == std::errc::result_out_of_range && std::isfinite(v) && std::fabs(v) < 1.0)
+    if (r.ec == std::errc::result_out_of_range) {
+        // from_chars leaves the value as it was when a number is beyond a double either way:
+        // one too small reads as 0, as the C library reads it; one too large has no value.
+        if (out_of_range_is_underflow(b, e))
             v = 0.0;
         else
             return read_fault::not_finite;
+    } else if (!std::isfinite(v)) {
+        return read_fault::not_finite;
     }
     *value = v;
     if (!(v >= lo && v <= hi)) return read_fault::out_of_range;

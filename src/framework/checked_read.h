@@ -27,6 +27,9 @@ struct read_place {
 // offset past it and the delimiters that follow, for da_line::skip. Empty when none is left.
 std::string_view peek_word(const da_line& line, std::size_t* after);
 
+// For a number written in [b, e) that from_chars found beyond a double: true when it is too
+// small (it reads as 0), false when it is too large (it overflows to infinity).
+bool out_of_range_is_underflow(const char* b, const char* e);
 // The whole of `word` as a finite double within [lo, hi] (a leading '+' is allowed).
 read_fault check_double_word(std::string_view word, double lo, double hi, double* value);
 // The whole of `word` as an int within [lo, hi].

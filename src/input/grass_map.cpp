@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cfloat>
 #include <cmath>
 #include <map>
 #include <vector>
 
 #include <sys/stat.h>
 
+#include "framework/checked_read.h"
 #include "framework/gfile.h"
 #include "framework/text.h"
 #include "framework/threads.h"
@@ -86,27 +88,59 @@ std::string lower(std::string_view s) {
     return r;
 }
 
-// Reads one real-valued row line into the active cells of row r.
-void read_real_row(std::string_view text, int r, int cols, const grass_header& h, int** grid,
-                   double* out, int& k, int& zero_cells, bool& any_nonzero) {
+// Why a real-valued row line could not be read whole: nothing wrong, fewer values than the
+// columns, a word that is no number, a number beyond a double.
+enum class row_fault { none, short_row, not_number, not_finite };
+
+struct row_problem {
+    row_fault fault = row_fault::none;
+    int col = 0;     // the column of the word, or the count of values found
+    std::string tok; // the word (at most kMaxToken characters)
+};
+
+// Reads one real-valued row line into the active cells of row r. "*" and the header's null
+// value read as 0; values beyond the cols-th are not looked at.
+row_problem read_real_row(std::string_view text, int r, int cols, const grass_header& h, int** grid,
+                          double* out, int& k, int& zero_cells, bool& any_nonzero) {
     for (int c = 1; c <= cols; ++c) {
         std::string_view tok = next_token(text, is_space);
+        if (tok.empty()) return {row_fault::short_row, c - 1, std::string()};
         double v = 0.0;
-        if (!tok.empty()) {
-            const char* b = tok.data();
-            bool numeric = double_prefix(b, b + tok.size(), v) != b;
-            if (!numeric) v = 0.0;
-            if (!numeric || v != 0.0) any_nonzero = true;
-            if (is_null(h, tok, numeric, v))
-                v = 0.0;
-            else
-                v *= h.multiplier;
+        const bool star = tok == "*";
+        const read_fault f =
+            star ? read_fault::not_number : check_double_word(tok, -DBL_MAX, DBL_MAX, &v);
+        const bool numeric = f == read_fault::none;
+        if (!numeric) v = 0.0;
+        if (!star && !numeric && !is_null(h, tok, false, v)) {
+            const row_fault why =
+                f == read_fault::not_finite ? row_fault::not_finite : row_fault::not_number;
+            return {why, c, std::string(tok.substr(0, kMaxToken))};
         }
+        if (!numeric || v != 0.0) any_nonzero = true;
+        if (is_null(h, tok, numeric, v))
+            v = 0.0;
+        else
+            v *= h.multiplier;
         if (grid[r][c] != 0) {
             out[k++] = v;
             if (v == 0.0) ++zero_cells;
         }
     }
+    return {};
+}
+
+std::string row_message(const row_problem& p, int r, int cols, const std::string& name) {
+    switch (p.fault) {
+    case row_fault::short_row:
+        return format(input_msg::kMapShortRow, r, name.c_str(), p.col, cols);
+    case row_fault::not_number:
+        return format(input_msg::kMapNotNumber, p.tok.c_str(), r, p.col, name.c_str());
+    case row_fault::not_finite:
+        return format(input_msg::kMapNotFinite, p.tok.c_str(), r, p.col, name.c_str());
+    case row_fault::none:
+        break;
+    }
+    return std::string();
 }
 
 } // namespace
@@ -260,7 +294,8 @@ void read_grass_map(gFILE& file, const std::string& name, int type, double* nort
     *cols = h.cols;
     std::string size_msg = grass_size_message(name, h.rows, h.cols, expected_rows, expected_cols);
     if (!size_msg.empty()) {
-        stop_run(size_msg);
+        stop_run(size_msg +
+                 format(input_msg::kMapSizes, expected_rows, expected_cols, h.rows, h.cols));
         return;
     }
     if (type < MAPREAD_CELL_VALUES || type > MAPREAD_CELL_IDS) return;
@@ -294,14 +329,25 @@ void read_grass_map(gFILE& file, const std::string& name, int type, double* nort
         const bool team = static_cast<long long>(rows_read) * h.cols >= kParallelHeavy;
         int zeros = 0;
         int nonzero = 0;
+        // Each row notes its own problem; the first row's in the file is the one reported.
+        std::vector<row_problem> problems(static_cast<size_t>(rows_read) + 1);
 #pragma omp parallel for schedule(dynamic, 8) reduction(+ : zeros, nonzero) if (team)
         for (int r = 1; r <= rows_read; ++r) {
             int k = first[static_cast<size_t>(r) - 1];
             int z = 0;
             bool any = false;
-            read_real_row(lines[static_cast<size_t>(r) - 1], r, h.cols, h, grid, out, k, z, any);
+            problems[static_cast<size_t>(r)] = read_real_row(lines[static_cast<size_t>(r) - 1], r,
+                                                             h.cols, h, grid, out, k, z, any);
             zeros += z;
             nonzero += any ? 1 : 0;
+        }
+        for (int r = 1; r <= rows_read; ++r) {
+            const row_fault f = problems[static_cast<size_t>(r)].fault;
+            // The last line of a file that ends early is cut by that end, which is named.
+            if (f == row_fault::none || (f == row_fault::short_row && short_file && r == rows_read))
+                continue;
+            stop_run(row_message(problems[static_cast<size_t>(r)], r, h.cols, name));
+            return;
         }
         zero_cells = zeros;
         any_nonzero = nonzero > 0;

@@ -79,6 +79,17 @@ inline constexpr const char* kMapNotInteger =
     "Error: value \"%s\" at row %d, column %d of map %s is not an integer.\n";
 inline constexpr const char* kMapNegativeId =
     "Error: negative ID %d at row %d, column %d of map %s.\n";
+// After a size message: what the project's grid asks and what the header gives.
+inline constexpr const char* kMapSizes =
+    "Expected %d rows and %d columns (the project's grid), found %d rows and %d columns.\n";
+// A row line of a real-valued map with fewer values than the header's columns (row, map,
+// values found, columns).
+inline constexpr const char* kMapShortRow =
+    "Error: row %d of map %s holds %d values; its header gives %d columns.\n";
+inline constexpr const char* kMapNotNumber =
+    "Error: value \"%s\" at row %d, column %d of map %s is not a number.\n";
+inline constexpr const char* kMapNotFinite =
+    "Error: value \"%s\" at row %d, column %d of map %s is not a finite number.\n";
 
 // ---- Mapping tables ---------------------------------------------------------------------
 inline constexpr const char* kTableCheckHead = "\nChecking 2D grid mapping tables...\n";

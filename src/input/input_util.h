@@ -11,6 +11,7 @@
 #include <string_view>
 #include <system_error>
 
+#include "framework/checked_read.h"
 #include "framework/errors.h"
 
 namespace input_util {
@@ -50,8 +51,12 @@ inline const char* double_prefix(const char* p, const char* end, double& v) {
     auto r = std::from_chars(q, end, v);
     if (r.ec == std::errc::invalid_argument) return p;
     if (r.ec == std::errc::result_out_of_range) {
-        // Values beyond the double range read as the C library reads them.
-        v = (*q == '-') ? -HUGE_VAL : HUGE_VAL;
+        // Values beyond the double range read as the C library reads them: too large as an
+        // infinity, too small as 0.
+        if (out_of_range_is_underflow(q, r.ptr))
+            v = 0.0;
+        else
+            v = (*q == '-') ? -HUGE_VAL : HUGE_VAL;
     }
     return r.ptr;
 }

@@ -436,6 +436,7 @@ void read_index_map(gFILE& file, const std::string& name, double* north, double*
                    : (h.rows != nrows)                  ? ERR_MAP_ROWS
                                                         : ERR_MAP_COLS;
         report_table_error(code, name);
+        output_error(errptr.out, format(input_msg::kMapSizes, nrows, ncols, h.rows, h.cols));
         return;
     }
     std::vector<int> num(static_cast<size_t>(std::max(maxid, 0)) + 1, 0);

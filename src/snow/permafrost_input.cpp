@@ -36,7 +36,7 @@ constexpr double kLayerMargin = 0.001; // m
 
 // The node files of the profiles and node depths the last table named, for the messages of
 // the checks that follow its reading.
-std::string init_file_read, depth_file_read;
+std::string init_file_read, depth_file_read, out_file_read;
 
 bool screen(const main_var_struct* var) {
     return var->super_quiet == 0 && my_process_id() == 0;
@@ -127,6 +127,7 @@ void alloc_record(permalayered& p, int n) {
     p.Dn_out_nums.alloc(n, "Dn_out_nums");
     p.init_read.alloc(n, "init_read");
     p.depth_read.alloc(n, "depth_read");
+    p.out_read.alloc(n, "out_read");
     p.Dn_init.alloc(n, P, "Dn_init");
     p.T_init.alloc(n, P, "T_init");
     p.Depth.alloc(n, D, "Depth");
@@ -280,6 +281,7 @@ int read_permafrost_layered_soil_table(gFILE& table, const std::string& name, pe
     permalayered& p = *pp;
     init_file_read.clear();
     depth_file_read.clear();
+    out_file_read.clear();
     int line = 0;
     int n = 0;
     if (!header_count(table, line, 1, n))
@@ -304,6 +306,7 @@ int read_permafrost_layered_soil_table(gFILE& table, const std::string& name, pe
     gipl_node_file init, depth, out;
     init_file_read = init_name;
     depth_file_read = depth_name;
+    out_file_read = out_name;
     if (!open_node_file(init, init_name, snow_msg::kPermaNoInitFile)) return -1;
     if (!open_node_file(depth, depth_name, snow_msg::kPermaNoDepthFile)) {
         close_node_file(init);
@@ -321,7 +324,7 @@ int read_permafrost_layered_soil_table(gFILE& table, const std::string& name, pe
     // Types without output depths leave the output series without a profile.
     if (p.max_out > 0) p.Dn_out.alloc(n, p.max_out, "Dn_out");
     if (!open_node_file(out, out_name, snow_msg::kPermaNoOutFile)) return -1;
-    ok = read_node_file(out, p, p.Dn_out_nums, 1, p.Dn_out, nullptr, nullptr);
+    ok = read_node_file(out, p, p.Dn_out_nums, 1, p.Dn_out, nullptr, p.out_read);
     close_node_file(out);
     return ok ? n : -1;
 }
@@ -391,10 +394,12 @@ void Read_Permafrost_Soil(main_var_struct* var) {
         for (int i = 1; i <= N && user == 0; ++i)
             if (sn.permaf_mask[i] > 0 && sn.GIPL_soiltype[i] == t) user = i;
         if (user == 0) continue;
-        const std::string file = p.init_read[t] == 0
-                                     ? "the initial-temperature file " + init_file_read
-                                 : p.depth_read[t] == 0 ? "the node-depth file " + depth_file_read
-                                                        : std::string();
+        // A type that names no output depths needs no block in the output-node file.
+        const std::string file =
+            p.init_read[t] == 0    ? "the initial-temperature file " + init_file_read
+            : p.depth_read[t] == 0 ? "the node-depth file " + depth_file_read
+            : p.Dn_out_nums[t] > 0 && p.out_read[t] == 0 ? "the output-node file " + out_file_read
+                                                         : std::string();
         if (!file.empty()) {
             raise_error(ERR_STOP, snow_msg::kPermaTypeNoBlock, t, user, file.c_str());
             return;

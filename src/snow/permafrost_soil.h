@@ -22,6 +22,7 @@ struct permalayered {
     fixed_array_2d<double> Dn_out;    // [t][point] output depths, m
     fixed_array_1d<int> init_read;    // [t] 1 when the initial-temperature file gave values
     fixed_array_1d<int> depth_read;   // [t] 1 when the node-depth file gave values
+    fixed_array_1d<int> out_read;     // [t] 1 when the output-node file gave values
     fixed_array_1d<double> Q1, P1;    // [node] sweep vectors of the serial heat step
     int num_types = 0;                // number of soil types described
     int max_layers = 0;               // largest layer count, as the table header declares

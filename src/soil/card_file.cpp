@@ -7,8 +7,10 @@
 #include <vector>
 
 #include "framework/checked_read.h"
+#include "framework/errors.h"
 #include "framework/gfile.h"
 #include "framework/text.h"
+#include "soil/soil_messages.h"
 
 int card_number(da_line& line, const char* const* cards, int count) {
     std::string word;
@@ -21,16 +23,21 @@ int card_number(da_line& line, const char* const* cards, int count) {
 card_read read_card_values(
     gFILE& file, const char* header, const char* const* cards, int count, int needed,
     const std::function<card_take(int card, da_line& line, const read_place& at)>& take,
-    card_twice* twice) {
+    card_twice* twice, card_progress* progress) {
+    card_progress own;
+    card_progress& at_end = progress != nullptr ? *progress : own;
+    at_end = card_progress();
+    at_end.seen.assign(count + 1, 0);
+    std::vector<int>& seen = at_end.seen;
+    int& line_no = at_end.lines;
     da_line line;
     std::string word;
-    if (!daGetWholeLine(line, file) || !daReadString(line, word) ||
-        word.compare(0, std::strlen(header), header) != 0)
+    if (!daGetWholeLine(line, file)) return card_read::bad_header;
+    line_no = 1;
+    if (!daReadString(line, word) || word.compare(0, std::strlen(header), header) != 0)
         return card_read::bad_header;
     const std::string name = file.get_file_name();
-    std::vector<int> seen(count + 1, 0);
     card_twice first_repeat;
-    int line_no = 1;
     for (int values = 0; values < needed;) {
         if (!daGetWholeLine(line, file)) return card_read::early_end;
         ++line_no;
@@ -48,6 +55,20 @@ card_read read_card_values(
     if (first_repeat.card == 0) return card_read::ok;
     if (twice != nullptr) *twice = first_repeat;
     return card_read::duplicate;
+}
+
+std::string card_file_lack(card_read r, const std::string& file, const char* header,
+                           const char* const* cards, const std::vector<int>& values,
+                           const card_progress& progress) {
+    if (r == card_read::bad_header)
+        return err_format(progress.lines == 0 ? soil_msg::kCardFileEmpty
+                                              : soil_msg::kCardFileHeader,
+                          file.c_str(), header);
+    std::string missing;
+    for (int c : values)
+        if (c >= static_cast<int>(progress.seen.size()) || progress.seen[c] == 0)
+            missing += (missing.empty() ? "" : ", ") + std::string(cards[c]);
+    return err_format(soil_msg::kCardFileEnds, file.c_str(), progress.lines, missing.c_str());
 }
 
 bool is_folder(gFILE& file) {

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <functional>
+#include <string>
+#include <vector>
 
 class gFILE;
 struct da_line;
@@ -22,15 +24,28 @@ struct card_twice {
     int card = 0, first_line = 0, second_line = 0;
 };
 
+// How far the reading went: the lines read (0 for an empty file) and, per card number, the
+// line of its first value (0 when none was read).
+struct card_progress {
+    int lines = 0;
+    std::vector<int> seen;
+};
+
 // Checks that the first word of line 1 begins with `header`, then reads cards until `needed`
 // value cards are in. `take` stores the value of a card (`at` names the file and the line) and
 // says whether it was a value card, or one whose value it refused; cards 0 and `count` (header
 // again, unknown) are skipped. A value card read twice is a duplicate; `twice` then tells
-// where.
+// where. `progress`, when given, tells how far the reading went.
 card_read read_card_values(
     gFILE& file, const char* header, const char* const* cards, int count, int needed,
     const std::function<card_take(int card, da_line& line, const read_place& at)>& take,
-    card_twice* twice = nullptr);
+    card_twice* twice = nullptr, card_progress* progress = nullptr);
+
+// The line naming the file and what it lacks, for a file whose header was refused or that
+// ended before its values (`values`: the card numbers that must each be given once).
+std::string card_file_lack(card_read r, const std::string& file, const char* header,
+                           const char* const* cards, const std::vector<int>& values,
+                           const card_progress& progress);
 
 // True when the open file is a folder.
 bool is_folder(gFILE& file);

@@ -54,6 +54,7 @@ int dqGetCGWCard(da_line& line) {
 
 int read_conceptual_gw_params(gFILE& file, congw_params* rec) {
     card_twice twice;
+    card_progress progress;
     const card_read r = read_card_values(
         file, kHeader, kCards, kUnknownCard, kValueCount,
         [rec](int card, da_line& line, const read_place& at) {
@@ -62,11 +63,14 @@ int read_conceptual_gw_params(gFILE& file, congw_params* rec) {
             *field(rec, card) = v;
             return card_take::value;
         },
-        &twice);
+        &twice, &progress);
     if (r == card_read::bad_value) return 0;
     if (r != card_read::ok) {
+        static const std::vector<int> values = {1, 2, 3, 4, 5, 6, 7};
+        const std::string lack =
+            card_file_lack(r, file.get_file_name(), kHeader, kCards, values, progress);
         if (r == card_read::early_end) {
-            raise_error(ERR_STOP, "%s", soil_msg::kCgwEarlyEnd);
+            raise_error(ERR_STOP, std::string(soil_msg::kCgwEarlyEnd) + lack);
             return 0;
         }
         std::string text = r == card_read::duplicate ? soil_msg::kCgwDuplicate : "";
@@ -74,6 +78,7 @@ int read_conceptual_gw_params(gFILE& file, congw_params* rec) {
         if (r == card_read::duplicate)
             text += err_format(soil_msg::kCardTwice, file.get_file_name().c_str(),
                                kCards[twice.card], twice.first_line, twice.second_line);
+        if (r == card_read::bad_header) text += lack;
         raise_error(ERR_STOP, text, err_outlet::error_stream);
         return 0;
     }

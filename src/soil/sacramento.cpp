@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "channel/channel_view.h"
 #include "channel/lateral_inflow.h"
@@ -69,6 +71,18 @@ double* field(fland_params* r, int card) {
     return card >= 1 && card <= 16 ? f[card] : (card == kSavedCard ? &r->saved : nullptr);
 }
 
+// The cards whose values must each be given once.
+const std::vector<int>& value_cards() {
+    static const std::vector<int> cards = [] {
+        std::vector<int> c;
+        for (int card = 1; card <= 16; ++card)
+            c.push_back(card);
+        c.push_back(kSavedCard);
+        return c;
+    }();
+    return cards;
+}
+
 void warn_changed(const char* key) {
     std::fprintf(stderr, soil_msg::kSacChanged, key);
 }
@@ -93,6 +107,7 @@ int dqGetSACCard(da_line& line) {
 
 int read_sacramento_params(gFILE& file, const char* name, int* num_basins, fland_params* rec) {
     card_twice twice;
+    card_progress progress;
     const card_read r = read_card_values(
         file, kHeader, kCards, kUnknownCard, kValueCount,
         [&](int card, da_line& line, const read_place& at) {
@@ -107,11 +122,13 @@ int read_sacramento_params(gFILE& file, const char* name, int* num_basins, fland
             *field(rec, card) = v;
             return card_take::value;
         },
-        &twice);
+        &twice, &progress);
     if (r == card_read::bad_value) return 0;
     if (r != card_read::ok) {
+        const std::string lack =
+            card_file_lack(r, file.get_file_name(), kHeader, kCards, value_cards(), progress);
         if (r == card_read::early_end) {
-            raise_error(ERR_STOP, "%s", soil_msg::kSacEarlyEnd);
+            raise_error(ERR_STOP, std::string(soil_msg::kSacEarlyEnd) + lack);
             return 0;
         }
         std::string text = r == card_read::bad_header  ? soil_msg::kSacHeader
@@ -121,6 +138,7 @@ int read_sacramento_params(gFILE& file, const char* name, int* num_basins, fland
         if (r == card_read::duplicate)
             text += err_format(soil_msg::kCardTwice, file.get_file_name().c_str(),
                                kCards[twice.card], twice.first_line, twice.second_line);
+        if (r == card_read::bad_header) text += lack;
         raise_error(ERR_STOP, text, err_outlet::error_stream);
         return 0;
     }

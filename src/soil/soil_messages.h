@@ -155,6 +155,13 @@ inline constexpr const char* kCgwTerminated = "Program terminated in read_concep
 // After the duplicate-card texts of a model's parameter file (file, keyword, both lines).
 inline constexpr const char* kCardTwice =
     "Error: file %s: the card %s is given twice, on lines %d and %d\n";
+// After the texts of a model's parameter file that is empty, has another header or ends
+// before its values: what it lacks (file, header word; file, last line, keywords).
+inline constexpr const char* kCardFileEmpty =
+    "Error: file %s is empty; its first line must begin with %s\n";
+inline constexpr const char* kCardFileHeader = "Error: line 1 of file %s does not begin with %s\n";
+inline constexpr const char* kCardFileEnds =
+    "Error: file %s ends at line %d without the values of %s\n";
 // After the open message of a model's parameter file that names a folder (file).
 inline constexpr const char* kFolderNotFile = "Error: %s is a folder, not a file\n";
 // A cell of the LINKS map on a link the channel network lacks (file, row, column, link, links).

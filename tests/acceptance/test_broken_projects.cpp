@@ -263,7 +263,7 @@ TEST(BrokenProjects, EveryRunEndsWithAMessageAndAFailureStatus) {
         const char* name;
         const char* file;                     // file replaced ("" for none)
         std::function<std::string()> content; // its new content; nullptr deletes it
-        const char* expected;                 // part of the message
+        std::string expected;                 // part of the message
         const char* card = nullptr;           // a card added to the project
         bool rain_file = false;               // the rain comes from the file v.gag
     };
@@ -292,7 +292,14 @@ TEST(BrokenProjects, EveryRunEndsWithAMessageAndAFailureStatus) {
          [&] { return edit(prj, "ROWS", "ROWS 7"); }, "Incorrect number of rows in map: v.ele"},
         {"mask and elevation sizes disagree", "v.ele",
          [] { return edit(base_elev(), "cols: 3", "cols: 4"); },
-         "Incorrect number of columns in map: v.ele"},
+         "Incorrect number of columns in map: v.ele\n"
+         "Expected 6 rows and 3 columns (the project's grid), found 6 rows and 4 columns.\n"},
+        {"an elevation row a value short", "v.ele",
+         [] { return edit(base_elev(), "101.00", "101.00 100.50"); },
+         "Error: row 1 of map v.ele holds 2 values; its header gives 3 columns.\n"},
+        {"a word in the elevation", "v.ele",
+         [] { return edit(base_elev(), "100.70", "100.70 abc 100.70"); },
+         "Error: value \"abc\" at row 4, column 2 of map v.ele is not a number.\n"},
         {"mask cells of another size than GRIDSIZE", "v.msk",
          [] { return edit(base_mask(), "north: 60", "north: 61"); },
          "from the WATERSHED_MASK header"},
@@ -347,6 +354,28 @@ TEST(BrokenProjects, EveryRunEndsWithAMessageAndAFailureStatus) {
         {"Sacramento file without its header", "v.sac",
          [] { return edit(base_sac(), "KORVE_SACRAMENTO", ""); },
          "have the proper header: KORVE_SACRAMENTO", "SACRAMENTO v.sac\n"},
+        {"an empty Sacramento file", "v.sac", [] { return std::string(); },
+         "Error: file v.sac is empty; its first line must begin with KORVE_SACRAMENTO\n",
+         "SACRAMENTO v.sac\n"},
+        {"a half-written Sacramento file", "v.sac",
+         [] { return base_sac().substr(0, base_sac().find("lztwm")); },
+         "Premature end-of-file in the Sacramento parameter input file.\n"
+         "Program terminated in read_sacramento_input.\n"
+         "Error: file v.sac ends at line 6 without the values of lztwm, lzfsm, lzfpm, lzsk, "
+         "lzpk, pfree, uztwc, uzfwc, lztwc, lzfsc, lzfpc, saved\n",
+         "SACRAMENTO v.sac\n"},
+        {"a half-written conceptual groundwater file", "v.cgw",
+         [] { return base_cgw().substr(0, base_cgw().find("fast_content")); },
+         "Premature end-of-file in the Conceptual GW parameter input file.\n"
+         "Program terminated in read_conceptual_gw.\n"
+         "Error: file v.cgw ends at line 6 without the values of fast_content, "
+         "underflow_percent\n",
+         "CONCEPTUAL_GW v.cgw\nLINKS v.lnk\n"},
+        {"a conceptual groundwater file under another header", "v.cgw",
+         [] { return edit(base_cgw(), "KORVE_CONCEPTUAL_GW", "KORVE_CGW"); },
+         "Program terminated in read_conceptual_gw\n"
+         "Error: line 1 of file v.cgw does not begin with KORVE_CONCEPTUAL_GW\n",
+         "CONCEPTUAL_GW v.cgw\nLINKS v.lnk\n"},
         {"Sacramento file with a zero capacity", "v.sac",
          [] { return edit(base_sac(), "uzfwm", "uzfwm 0"); },
          "Error: uzfwm in the Sacramento parameter file", "SACRAMENTO v.sac\n"},
@@ -460,6 +489,12 @@ TEST(BrokenProjects, EveryRunEndsWithAMessageAndAFailureStatus) {
         {"a folder as the Sacramento file", "v.sac", [] { return std::string(kFolder); },
          "Cannot open Sacramento input parameter file: v.sac\nError: v.sac is a folder",
          "SACRAMENTO v.sac\n"},
+        // A number too large for a double is no flux, however many digits it is written in.
+        {"a static groundwater flux that overflows", "flux.txt",
+         [] { return "1\n1 1 " + std::string(100000, '9') + "\n"; },
+         "Error: file flux.txt, line 2: the flux \"" + std::string(60, '9') +
+             "\" is not a finite number",
+         "(gw)GW_BOUNDFILE bound6.map\nGW_FLUXBOUNDTABLE flux.txt\n"},
         {"a static groundwater flux nan", "flux.txt", [] { return std::string("1\n1 1 nan\n"); },
          "Error: file flux.txt, line 2: the flux \"nan\" is not a finite number",
          "(gw)GW_BOUNDFILE bound6.map\nGW_FLUXBOUNDTABLE flux.txt\n"},

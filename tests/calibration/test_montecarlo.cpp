@@ -232,7 +232,24 @@ TEST_F(MonteCarlo, ModeRefusalsAndEmptyRuns) {
          "the lower end of the range \"1O\" is not a number", 0},
         {"a bound nan", input("1\n0 nan\n"), "", 3, 0, "\"nan\" is not a finite number", 0},
         {"a negative parameter count", input("-1\n0 1\n"), "", 3, 0,
-         "Error: file mc.in, line 4: the parameter count -1 is outside 0..1000000\n", 0},
+         "Error: file mc.in, line 4: the parameter count -1 is outside 0..1000000\n"
+         "Error: unable to read the input monte carlo file.\n"
+         "Error: the Monte Carlo input file mc.in was refused at line 4.\n",
+         0},
+        // A file cut short before its count, or giving no parameter, is named too.
+        {"a file of two lines", "project.prj\nlist.in\n", "", 3, 0,
+         "Error: unable to read the input monte carlo file.\n"
+         "Error: the Monte Carlo input file mc.in ends before line 3, which must give the "
+         "observed event data file name.\n",
+         0},
+        {"a file without its count", input(""), "", 3, 0,
+         "Error: the Monte Carlo input file mc.in ends before line 4, which must give the number "
+         "of parameters.\n",
+         0},
+        {"no parameters", input("0\n"), "", 3, 0,
+         "Error: line 4 of the Monte Carlo input file mc.in gives 0 parameters; at least 1 is "
+         "needed.\n",
+         0},
         {"a parameter count beyond a table", input("2147483647\n0 1\n"), "", 3, 0,
          "the parameter count 2147483647 is outside 0..1000000", 0},
         {"observed lines of words", input("1\n0 1\n", "words.txt"), "", 3, 0,

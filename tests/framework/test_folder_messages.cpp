@@ -319,6 +319,13 @@ const text_list& listed() {
         l.TEXT(calibration_msg::kTrialCardSkipped1);
         l.TEXT(calibration_msg::kTrialCardSkipped2);
         l.TEXT(calibration_msg::kMcInputUnread);
+        l.TEXT(calibration_msg::kMcInputEnds);
+        l.TEXT(calibration_msg::kMcWantProject);
+        l.TEXT(calibration_msg::kMcWantList);
+        l.TEXT(calibration_msg::kMcWantObserved);
+        l.TEXT(calibration_msg::kMcWantCount);
+        l.TEXT(calibration_msg::kMcInputLine);
+        l.TEXT(calibration_msg::kMcNoParameters);
         l.TEXT(calibration_msg::kMcLogOpen);
         l.TEXT(calibration_msg::kMcBest);
         l.TEXT(calibration_msg::kMcBestOpen);
@@ -815,6 +822,10 @@ const text_list& listed() {
         l.TEXT(input_msg::kMapBadHeader);
         l.TEXT(input_msg::kMapNotInteger);
         l.TEXT(input_msg::kMapNegativeId);
+        l.TEXT(input_msg::kMapSizes);
+        l.TEXT(input_msg::kMapShortRow);
+        l.TEXT(input_msg::kMapNotNumber);
+        l.TEXT(input_msg::kMapNotFinite);
         l.TEXT(input_msg::kTableCheckHead);
         l.TEXT(input_msg::kTableBadId);
         l.TEXT(input_msg::kTableMissingRow);
@@ -1225,6 +1236,9 @@ const text_list& listed() {
         l.TEXT(soil_msg::kCgwOpen);
         l.TEXT(soil_msg::kCgwTerminated);
         l.TEXT(soil_msg::kCardTwice);
+        l.TEXT(soil_msg::kCardFileEmpty);
+        l.TEXT(soil_msg::kCardFileHeader);
+        l.TEXT(soil_msg::kCardFileEnds);
         l.TEXT(soil_msg::kFolderNotFile);
         l.TEXT(soil_msg::kCgwLinkRange);
         l.TEXT(soil_msg::kCgwEarlyEnd);

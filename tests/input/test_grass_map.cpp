@@ -50,9 +50,10 @@ class GrassMap : public InputTest {
     int map_rows = 0, map_cols = 0;
 };
 
-TEST_F(GrassMap, RealMapTakesTheFirstColsValuesAndZeroForMissingOnes) {
+TEST_F(GrassMap, RealMapTakesTheFirstColsValuesOfEachRow) {
     mask(2, 3, {1, 1, 0, 1, 1, 1});
-    std::string out = read(header(2, 3) + "1.5 2.5 3.5 9 9\n4.5\n", MAPREAD_CELL_VALUES, 2, 3);
+    std::string out =
+        read(header(2, 3) + "1.5 2.5 3.5 9 9\n4.5 0 0 x\n", MAPREAD_CELL_VALUES, 2, 3);
     EXPECT_EQ(std::vector<double>(a.begin() + 1, a.begin() + 6),
               (std::vector<double>{1.5, 2.5, 4.5, 0, 0}));
     EXPECT_EQ(a[6], -1.0);
@@ -64,14 +65,54 @@ TEST_F(GrassMap, RealMapTakesTheFirstColsValuesAndZeroForMissingOnes) {
     EXPECT_EQ(errptr.stop, 0);
 }
 
-TEST_F(GrassMap, StarAndOtherWordsReadAsZeroCells) {
+TEST_F(GrassMap, StarReadsAsAZeroCell) {
     mask(1, 3, {1, 1, 1});
-    std::string out = read(header(1, 3) + "* 2 abc\n", MAPREAD_CELL_VALUES_B, 1, 3, 1);
+    std::string out = read(header(1, 3) + "* 2 0\n", MAPREAD_CELL_VALUES_B, 1, 3, 1);
     EXPECT_EQ(std::vector<double>(b.begin() + 1, b.begin() + 4), (std::vector<double>{0, 2, 0}));
     EXPECT_EQ(a[1], -1.0);
     EXPECT_EQ(out, ""); // quiet: no zero-cells warning
-    out = read(header(1, 3) + "* 2 abc\n", MAPREAD_CELL_VALUES_B, 1, 3, 0);
+    out = read(header(1, 3) + "* 2 0\n", MAPREAD_CELL_VALUES_B, 1, 3, 0);
     EXPECT_EQ(out, "Warning: Map contains 2 cells with zero values. Map: map.asc\n");
+}
+
+// A row line of a real-valued map that is short of the header's columns, or holds a word that
+// is no finite number, stops the run naming the map, the row and the column or counts; the
+// first such row of the file is named, whatever follows it.
+TEST_F(GrassMap, ShortRowsAndWordsInRealMapsStop) {
+    struct Case {
+        std::string body, message;
+    };
+    const std::string later = "1 2 3\n1 2\n1 x 3\n";
+    for (const Case& c : std::vector<Case>{
+             {"1 2 3\n4 5\n" + later,
+              "Error: row 2 of map map.asc holds 2 values; its header gives 3 columns.\n"},
+             {"1 2 3\n\n" + later,
+              "Error: row 2 of map map.asc holds 0 values; its header gives 3 columns.\n"},
+             {"1 abc 3\n" + later,
+              "Error: value \"abc\" at row 1, column 2 of map map.asc is not a number.\n"},
+             {"1 2 3\n4 5 6.5e\n" + later,
+              "Error: value \"6.5e\" at row 2, column 3 of map map.asc is not a number.\n"},
+             {"1 2 3\n4 1e999 6\n" + later,
+              "Error: value \"1e999\" at row 2, column 2 of map map.asc is not a finite "
+              "number.\n"},
+             {"nan 2 3\n" + later,
+              "Error: value \"nan\" at row 1, column 1 of map map.asc is not a finite number.\n"},
+             // In a file that ends early its last line is cut by the end, which is named.
+             {"1 2\n4 5 6\n1 2", "Error: row 1 of map map.asc holds 2 values; its header gives 3 "
+                                 "columns.\n"},
+             {"1 2 3\n4 5 6\n1 2", "Unexpected end of file in file: map.asc\n"}}) {
+        errptr = err_struct();
+        mask(5, 3, std::vector<int>(15, 1));
+        std::string out = read(header(5, 3) + c.body, MAPREAD_CELL_VALUES, 5, 3);
+        EXPECT_EQ(out, c.message + "\n") << c.body;
+        EXPECT_EQ(errptr.stop, 1) << c.body;
+    }
+    // Numbers too small for a double read as 0; the header's null word reads as 0.
+    errptr = err_struct();
+    mask(1, 3, {1, 1, 1});
+    read(header(1, 3) + "null: none\n1e-999 none 2\n", MAPREAD_CELL_VALUES, 1, 3, 1);
+    EXPECT_EQ(errptr.stop, 0);
+    EXPECT_EQ(std::vector<double>(a.begin() + 1, a.begin() + 4), (std::vector<double>{0, 0, 2}));
 }
 
 TEST_F(GrassMap, OnlyZeroValuesAreReportedEvenWhenQuiet) {
@@ -147,7 +188,9 @@ TEST_F(GrassMap, SizeDifferentFromTheProjectGridStopsBeforeTheBody) {
         errptr = err_struct();
         mask(2, 2, {1, 1, 1, 1});
         std::string out = read(header(2, 2) + "1 2\n3 4\n", MAPREAD_CELL_VALUES, c.rows, c.cols);
-        EXPECT_EQ(out, c.message + "\n");
+        EXPECT_EQ(out, c.message + "Expected " + std::to_string(c.rows) + " rows and " +
+                           std::to_string(c.cols) +
+                           " columns (the project's grid), found 2 rows and 2 columns.\n\n");
         EXPECT_EQ(errptr.stop, 1);
         EXPECT_EQ(map_rows, 2);
         EXPECT_EQ(a[1], -1.0);
@@ -210,15 +253,15 @@ TEST_F(GrassMap, RowsLongerThanTheLineLimitAreReadWhole) {
 }
 
 TEST_F(GrassMap, RealRowsReadOnTheTeamLandInTheirCells) {
-    // Enough cells for the thread team; rows of every kind: whole, empty, short, with nulls,
-    // stars and words, inactive cells between active ones.
+    // Enough cells for the thread team; rows with nulls and stars, inactive cells between
+    // active ones.
     const int rows = 70, cols = 60;
     std::vector<int> active(rows * cols);
     std::string body;
     std::vector<double> expect(1, 0.0);
     int zeros = 0;
     for (int r = 1; r <= rows; ++r) {
-        const int written = (r % 7 == 0) ? 0 : (r % 5 == 0) ? cols / 2 : cols;
+        const int written = cols;
         for (int c = 1; c <= cols; ++c) {
             const bool on = (r % 3 != 0) || (c % 4 == 0);
             active[(r - 1) * cols + (c - 1)] = on ? 1 : 0;
@@ -269,6 +312,21 @@ TEST_F(GrassMap, RealRowsReadOnTheTeamLandInTheirCells) {
     EXPECT_EQ(std::vector<double>(a.begin() + 1, a.begin() + 1 + kept),
               std::vector<double>(expect.begin() + 1, expect.begin() + 1 + kept));
     EXPECT_EQ(a[kept + 1], -1.0);
+
+    // Faulty rows read on the team: the first of the file is named.
+    std::vector<std::string> lines;
+    for (size_t at = 0, next; at < text.size(); at = next + 1) {
+        next = text.find('\n', at);
+        lines.push_back(text.substr(at, next - at));
+    }
+    lines[8 + 60 - 1] = "1 word";
+    lines[8 + 50 - 1] = "1 2 3";
+    std::string faulty;
+    for (const std::string& l : lines)
+        faulty += l + "\n";
+    errptr = err_struct();
+    out = read(faulty, MAPREAD_CELL_VALUES, rows, cols);
+    EXPECT_EQ(out, "Error: row 50 of map map.asc holds 3 values; its header gives 60 columns.\n\n");
 }
 
 TEST_F(GrassMap, IntegerStreamLeavesTheFileAfterItsLastToken) {

@@ -208,7 +208,13 @@ TEST_F(MappingTable, IndexMapOfAnotherSizeRaisesItsError) {
         errptr = err_struct();
         write("land use.asc", map_text(c.rows, c.cols, ""));
         read(table(kInterception), 2, 1);
-        EXPECT_NE(out.find(c.message + path("land use.asc") + "\n"), std::string::npos) << out;
+        EXPECT_NE(out.find(c.message + path("land use.asc") +
+                           "\nExpected 2 rows and 3 columns "
+                           "(the project's grid), found " +
+                           std::to_string(c.rows) + " rows and " + std::to_string(c.cols) +
+                           " columns.\n"),
+                  std::string::npos)
+            << out;
         EXPECT_EQ(errptr.stop, 1);
     }
 }

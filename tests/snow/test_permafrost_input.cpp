@@ -175,6 +175,12 @@ TEST_F(PermafrostInput, RefusesWhatItCannotUse) {
          "layer 1 needs ten values, each a finite number"},
         {"a block cut short", [](PermafrostInput& t) { t.init = "ID 1\n0 -2\n"; },
          "the file ends inside a block"},
+        // The output depths are refused as the other node files are: a type a cell uses whose
+        // block is missing.
+        {"an empty output-node file", [](PermafrostInput& t) { t.outn.clear(); },
+         "permafrost soil type 1, used by cell 1, has no block in the output-node file"},
+        {"an output-node block missing", [](PermafrostInput& t) { t.outn = "ID 1\n1\n5\n"; },
+         "permafrost soil type 2, used by cell 5, has no block in the output-node file"},
         // Layer 2 of type 1 with neither water nor heat capacity, and one with negative water.
         {"a layer that holds no heat",
          [](PermafrostInput& t) {

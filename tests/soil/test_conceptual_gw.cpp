@@ -74,7 +74,14 @@ TEST_F(ConceptualGw, BrokenFilesStop) {
         std::string name, text, err, out;
     };
     const std::vector<broken> cases = {
-        {"header", "CONCEPTUAL\n" + body, soil_msg::kCgwTerminated, ""},
+        {"header", "CONCEPTUAL\n" + body,
+         std::string(soil_msg::kCgwTerminated) + "Error: line 1 of file " + dir.file("cgw.txt") +
+             " does not begin with KORVE_CONCEPTUAL_GW\n",
+         ""},
+        {"empty", "",
+         std::string(soil_msg::kCgwTerminated) + "Error: file " + dir.file("cgw.txt") +
+             " is empty; its first line must begin with KORVE_CONCEPTUAL_GW\n",
+         ""},
         {"repeated", "KORVE_CONCEPTUAL_GW\nfast_max 3\n" + body,
          std::string(soil_msg::kCgwDuplicate) + soil_msg::kCgwTerminated + "Error: file " +
              dir.file("cgw.txt") + ": the card fast_max is given twice, on lines 2 and 7\n",
@@ -82,7 +89,10 @@ TEST_F(ConceptualGw, BrokenFilesStop) {
         {"a rate inf", "KORVE_CONCEPTUAL_GW\nslow_rate inf\n" + body, "",
          "Error: file " + dir.file("cgw.txt") + ", line 2: the slow_rate \"inf\" is not a finite "
          "number\n"},
-        {"early end", "KORVE_CONCEPTUAL_GW\nfast_max 3\n", "", soil_msg::kCgwEarlyEnd},
+        {"early end", "KORVE_CONCEPTUAL_GW\nfast_max 3\n", "",
+         std::string(soil_msg::kCgwEarlyEnd) + "Error: file " + dir.file("cgw.txt") +
+             " ends at line 2 without the values of slow_max, slow_rate, fast_rate, "
+             "slow_content, fast_content, underflow_percent\n"},
     };
     for (const broken& c : cases) {
         errptr = err_struct();

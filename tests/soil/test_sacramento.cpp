@@ -144,14 +144,23 @@ TEST_F(Sacramento, BrokenFilesStopWithTheirLines) {
     const std::string body = v.substr(v.find('\n') + 1);
     const std::vector<broken> cases = {
         {"header", "sacramento\n" + body,
-         std::string(soil_msg::kSacHeader) + soil_msg::kSacTerminated, ""},
+         std::string(soil_msg::kSacHeader) + soil_msg::kSacTerminated + "Error: line 1 of file " +
+             dir.file("sac.txt") + " does not begin with KORVE_SACRAMENTO\n",
+         ""},
+        {"empty", "",
+         std::string(soil_msg::kSacHeader) + soil_msg::kSacTerminated + "Error: file " +
+             dir.file("sac.txt") + " is empty; its first line must begin with KORVE_SACRAMENTO\n",
+         ""},
         {"repeated keyword", "KORVE_SACRAMENTO\nuzk 0.2\n" + body.substr(0, body.rfind("saved")),
          std::string(soil_msg::kSacDuplicate) + soil_msg::kSacTerminated + "Error: file " +
              dir.file("sac.txt") + ": the card uzk is given twice, on lines 2 and 9\n",
          ""},
         {"letters in a value", std::string(kValid).replace(v.find("lztwm 130"), 9, "lztwm 13O"),
          "", "Error: file " + dir.file("sac.txt") + ", line 12: the lztwm \"13O\" is not a number\n"},
-        {"early end", "KORVE_SACRAMENTO\nuztwm 50\nuzfwm 40\n", "", soil_msg::kSacEarlyEnd},
+        {"early end", "KORVE_SACRAMENTO\nuztwm 50\nuzfwm 40\n", "",
+         std::string(soil_msg::kSacEarlyEnd) + "Error: file " + dir.file("sac.txt") +
+             " ends at line 3 without the values of uzk, zperc, rexp, lztwm, lzfsm, lzfpm, lzsk, "
+             "lzpk, pfree, uztwc, uzfwc, lztwc, lzfsc, lzfpc, saved\n"},
         {"zero capacity", std::string(kValid).replace(v.find("lzfsm 25"), 8, "lzfsm 0"), "",
          "Error: lzfsm in the Sacramento parameter file "},
     };

@@ -1,0 +1,43 @@
+// The checked number readers at the edges of a double: a number too large for one is no value
+// (it would be an infinity), one too small reads as 0, as the C library reads it.
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "framework/checked_read.h"
+#include "input/input_util.h"
+
+TEST(CheckedRead, NumbersBeyondADoubleOverflowOrReadAsZero) {
+    struct Case {
+        std::string word;
+        read_fault fault;
+        double value; // when read
+    };
+    const std::vector<Case> cases = {
+        {"1e999", read_fault::not_finite, 0},
+        {"-1e999", read_fault::not_finite, 0},
+        {std::string(100000, '9'), read_fault::not_finite, 0},
+        {"+" + std::string(400, '9') + ".5", read_fault::not_finite, 0},
+        {"1e-999", read_fault::none, 0.0},
+        {"-1e-999", read_fault::none, 0.0},
+        {"0." + std::string(400, '0') + "1", read_fault::none, 0.0},
+        {"1e308", read_fault::none, 1e308},
+        {"2.5", read_fault::none, 2.5},
+    };
+    for (const Case& c : cases) {
+        double v = -7.0;
+        EXPECT_EQ(check_double_word(c.word, -DBL_MAX, DBL_MAX, &v), c.fault) << c.word.size();
+        if (c.fault == read_fault::none) EXPECT_EQ(v, c.value) << c.word;
+        // The map readers' prefix reader reads them as the C library does.
+        double p = -7.0;
+        const char* b = c.word.data();
+        EXPECT_EQ(input_util::double_prefix(b, b + c.word.size(), p), b + c.word.size());
+        if (c.fault == read_fault::none)
+            EXPECT_EQ(p, c.value) << c.word;
+        else
+            EXPECT_TRUE(std::isinf(p)) << c.word.substr(0, 10);
+    }
+}
