@@ -331,6 +331,30 @@ struct junction_volume_of {
     }
 };
 
+// The water of the outer half of end pipe p of superlink l at depth y over its end invert.
+struct end_half_volume_of {
+    const sewer_network& net;
+    int p, l;
+    void eval(double y, double* v, double* slope) const {
+        double area = 0.0, top = 0.0;
+        slot_section(net, p, l, y, &area, &top);
+        *v = 0.5 * net.dxc[p][l] * area;
+        *slope = 0.5 * net.dxc[p][l] * top;
+    }
+    double value(double y) const {
+        double v = 0.0, slope = 0.0;
+        eval(y, &v, &slope);
+        return v;
+    }
+    double scale(double y) const { return section_size(net, p, l, y); }
+    bool rises() const { return net.sec_type[p][l] != 2; }
+    template <class Test> bool each_crown(Test test) const {
+        if (net.sec_type[p][l] != 1) return true;
+        const double Dm = net.diameter[p][l];
+        return test(Dm, 0.5 * net.dxc[p][l] * Dm * Dm * kCrownDrop);
+    }
+};
+
 int end_depths(const sewer_network& net, int n, int l, double Q, double* yn, double* yc) {
     const int kind = net.sec_type[n][l];
     const double D = net.diameter[n][l], B = net.width[n][l];
@@ -434,6 +458,8 @@ void superlink_alloc(superlink_solver& s, const sewer_network& net) {
     s.indx.alloc(J, "indx");
     s.node_water.alloc(R, L, "superlink solver");
     s.junc_water.alloc(J, "superjunction solver");
+    for (fixed_array_1d<double>* p : {&s.us_end_water, &s.ds_end_water, &s.us_end_out, &s.ds_end_out})
+        p->alloc(L, "superlink solver");
     s.junc_ends.assign(static_cast<size_t>(J) + 1, {});
     for (int l = 1; l <= net.links; ++l) {
         s.junc_ends[static_cast<size_t>(net.us_junc[l])].emplace_back(l, 1);
@@ -931,6 +957,55 @@ double superlink_manhole_volume(const superlink_solver& s, const sewer_network& 
     return v;
 }
 
+double superlink_boundary_end_volume(const superlink_solver& s, const sewer_network& net) {
+    double v = 0.0;
+    for (int l = 1; l <= net.links; ++l)
+        v += s.us_end_water[l] + s.ds_end_water[l];
+    return v;
+}
+
+namespace {
+
+bool is_outlet(const sewer_network& net, int j) {
+    return net.inlet_type[0][j] == OUTLET_TO_CHANNEL || net.inlet_type[0][j] == OUTLET_TO_OVERLAND;
+}
+
+// One boundary end's half over a sub-step: `water` (m3) takes `from_pipe` (m3, < 0 when the
+// pipe draws from it) and fills to the end node's depth y (m); what is left over passes into
+// the boundary (returned, m3). A boundary that cannot fill it (`feeds` false) gives it only
+// what its pipe draws beyond its water, and its depth is then what its water gives.
+double boundary_end(const sewer_network& net, int p, int l, bool feeds, double from_pipe,
+                    double& water, double& y) {
+    const end_half_volume_of half{net, p, l};
+    const double avail = water + from_pipe;
+    double out = avail - half.value(y);
+    if (!feeds && out < 0.0) {
+        out = std::min(avail, 0.0);
+        y = depth_of(half, 0.0, avail - out, std::max(y, 0.0));
+    }
+    water = avail - out;
+    return out;
+}
+
+} // namespace
+
+void superlink_boundary_ends(superlink_solver& s, sewer_network& net, double dt) {
+    double** y = net.slink_node_depth;
+    for (int l = 1; l <= net.links; ++l) {
+        const int N = net.superlink_cnodes[l];
+        s.us_end_out[l] = s.ds_end_out[l] = 0.0;
+        // An end falling freely stands apart from its boundary's head, and an outlet hands
+        // its water on: neither fills the half.
+        const int d = net.ds_junc[l], u = net.us_junc[l];
+        if (net.bound[d])
+            s.ds_end_out[l] = boundary_end(net, N, l, s.ds_gam[l] != 0.0 && !is_outlet(net, d),
+                                           dt * s.Q_ds[l], s.ds_end_water[l], y[N + 1][l]);
+        if (net.bound[u])
+            s.us_end_out[l] = boundary_end(net, 1, l, s.us_gam[l] != 0.0 && !is_outlet(net, u),
+                                           -dt * s.Q_us[l], s.us_end_water[l], y[1][l]);
+    }
+}
+
 double superlink_node_volume(const sewer_network& net, int n, int l, double y) {
     double up = 0.0, down = 0.0, top = 0.0;
     slot_section(net, n - 1, l, y, &up, &top);
@@ -1001,6 +1076,7 @@ void superlink_start(superlink_solver& s, sewer_network& net) {
             s.C[n][l] = 1.0;
             s.node_water[n][l] = 0.0;
         }
+        s.us_end_water[l] = s.ds_end_water[l] = s.us_end_out[l] = s.ds_end_out[l] = 0.0;
     }
     for (int j = 1; j <= net.junctions; ++j)
         s.junc_water[j] = 0.0;
@@ -1079,7 +1155,7 @@ std::string outlet_lines(const char* first, int j, long where) {
 
 } // namespace
 
-int superlink_outlets(main_var_struct* var, superlink_solver& s, sewer_network& net, double dt,
+int superlink_outlets(main_var_struct* var, superlink_solver& s, sewer_network& net,
                       double* handed) {
     subsurface_state& sub = *var->subsurface;
     const channel_state& ch = *chan_view(var);
@@ -1088,7 +1164,8 @@ int superlink_outlets(main_var_struct* var, superlink_solver& s, sewer_network& 
         for (int l = 1; l <= net.links; ++l) {
             const int j = net.ds_junc[l];
             if (net.inlet_type[0][j] != code) continue;
-            const double v = s.Q_ds[l] * dt;
+            // What left the pipe's outlet end: its flow less what its outer half kept.
+            const double v = s.ds_end_out[l];
             const bool channel = code == OUTLET_TO_CHANNEL;
             const long where =
                 channel ? static_cast<long>(cpl.sewer_outlet_link[j]) * ch.node_dim +
@@ -1131,10 +1208,8 @@ namespace {
 // What the boundary superjunctions took in over a sub-step of dt s (m3).
 double boundary_inflow(const superlink_solver& s, const sewer_network& net, double dt) {
     double v = 0.0;
-    for (int l = 1; l <= net.links; ++l) {
-        if (net.bound[net.ds_junc[l]]) v += s.Q_ds[l] * dt;
-        if (net.bound[net.us_junc[l]]) v -= s.Q_us[l] * dt;
-    }
+    for (int l = 1; l <= net.links; ++l)
+        v += s.ds_end_out[l] + s.us_end_out[l];
     for (int j = 1; j <= net.junctions; ++j)
         if (net.bound[j]) v += s.Q_junc_in[j] * dt;
     return v;
@@ -1171,7 +1246,8 @@ int superlink(main_var_struct* var, int call, double dt) {
     if (call == 0) superlink_start(s, net);
     if (call == 1)
         var->subsurface->superlink_init_vol =
-            superlink_pipe_volume(s, net) + superlink_manhole_volume(s, net);
+            superlink_pipe_volume(s, net) + superlink_manhole_volume(s, net) +
+            superlink_boundary_end_volume(s, net);
 
     var->coupling->sewer_to_chan_flag = 0;
     sub.superlink_to_ov_flag = 0;
@@ -1198,16 +1274,17 @@ int superlink(main_var_struct* var, int call, double dt) {
         for (int l = 1; l <= net.links; ++l)
             superlink_back_substitute(s, net, l);
         superlink_limit_outflows(s, net, step);
+        superlink_boundary_ends(s, net, step);
         double handed = 0.0;
-        if (superlink_outlets(var, s, net, step, &handed) != 0) return -1;
+        if (superlink_outlets(var, s, net, &handed) != 0) return -1;
         s.boundary_out_vol += boundary_inflow(s, net, step) - handed;
         superlink_store(s, net, step);
     }
-    const double nodes = superlink_pipe_volume(s, net);
-    var->subsurface->final_drain_vol = nodes + superlink_manhole_volume(s, net);
+    const double nodes = superlink_pipe_volume(s, net), ends = superlink_boundary_end_volume(s, net);
+    var->subsurface->final_drain_vol = nodes + superlink_manhole_volume(s, net) + ends;
     // The water in the pipes keeps a dry long-term network awake; what a superjunction holds
     // below them (a sump) cannot leave it and does not. The end pipes' halves are in the pipes.
-    s.pipe_vol = nodes;
+    s.pipe_vol = nodes + ends;
     for (int j = 1; j <= net.junctions; ++j) {
         if (net.bound[j]) continue;
         for (const std::pair<int, int>& e : s.junc_ends[static_cast<size_t>(j)]) {

@@ -53,6 +53,10 @@ struct superlink_solver {
     // linearised storage of a sub-step neither makes nor loses water.
     fixed_array_2d<double> node_water; // [node][superlink]
     fixed_array_1d<double> junc_water; // [junction]
+    // [superlink] The outer half of an end pipe at a boundary superjunction, which keeps no
+    // water of its own, holds its water here (m3), at the depth of the end node; and what it
+    // passed into the boundary over the last sub-step (m3, < 0 when the boundary fed it).
+    fixed_array_1d<double> us_end_water, ds_end_water, us_end_out, ds_end_out;
     // End pipes meeting each superjunction: (superlink, 1 for its upstream end or 0 for its
     // downstream end).
     std::vector<std::vector<std::pair<int, int>>> junc_ends;
@@ -132,15 +136,24 @@ double superlink_node_volume(const sewer_network& net, int n, int l, double y);
 // Water (m3) that non-boundary superjunction j holds at head H (m).
 double superlink_junction_volume(const superlink_solver& s, const sewer_network& net, int j,
                                  double H);
+// Water held by the outer halves of the end pipes at boundary superjunctions, m3.
+double superlink_boundary_end_volume(const superlink_solver& s, const sewer_network& net);
+// The outer half of each end pipe at a boundary superjunction over a sub-step of dt s: it
+// takes its pipe's flow, fills to the end node's depth and passes the rest on into the
+// boundary (us_end_out, ds_end_out). A boundary feeds it only where the end is not in free
+// fall; where its water falls short of that depth, the end node's depth is the one its water
+// gives.
+void superlink_boundary_ends(superlink_solver& s, sewer_network& net, double dt);
 // Books the flows of a sub-step of dt s into the water of the interior nodes and of the
 // non-boundary superjunctions, and sets their depths and heads from that water.
 void superlink_store(superlink_solver& s, sewer_network& net, double dt);
 
 // First-call state: heads at the superjunction bottoms, every node 0.0001 m deep, no flow.
 void superlink_start(superlink_solver& s, sewer_network& net);
-// Outlets of one sub-step of dt s into channel nodes and cells; the volume they hand on (m3) is
-// added to *handed. -1 with code 4000 stored on a NaN flow; a negative flow moves nothing.
-int superlink_outlets(main_var_struct* var, superlink_solver& s, sewer_network& net, double dt,
+// Outlets of one sub-step into channel nodes and cells: each hands on what left its pipes'
+// outlet ends (ds_end_out); the volume they hand on (m3) is added to *handed. -1 with code 4000
+// stored on a NaN flow; a negative flow moves nothing.
+int superlink_outlets(main_var_struct* var, superlink_solver& s, sewer_network& net,
                       double* handed);
 // One network step of dt s at call number `call` (0: first-call set-up). 0; -1 with the error
 // stored (134, 4000); the flow file failing stops the run (4000) before anything is solved.
