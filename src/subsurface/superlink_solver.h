@@ -53,10 +53,12 @@ struct superlink_solver {
     // linearised storage of a sub-step neither makes nor loses water.
     fixed_array_2d<double> node_water; // [node][superlink]
     fixed_array_1d<double> junc_water; // [junction]
-    // [superlink] The outer half of an end pipe at a boundary superjunction, which keeps no
-    // water of its own, holds its water here (m3), at the depth of the end node; and what it
-    // passed into the boundary over the last sub-step (m3, < 0 when the boundary fed it).
+    // [superlink] The outer half of an end pipe holds its own water (m3), at the depth of the
+    // end node, where its superjunction keeps none (a boundary) or where the end falls freely
+    // into its superjunction; what it passed on over the last sub-step (m3, < 0 when a
+    // boundary fed it); and whether it holds its own water (1) or is the superjunction's (0).
     fixed_array_1d<double> us_end_water, ds_end_water, us_end_out, ds_end_out;
+    fixed_array_1d<int> us_own, ds_own;
     // End pipes meeting each superjunction: (superlink, 1 for its upstream end or 0 for its
     // downstream end).
     std::vector<std::vector<std::pair<int, int>>> junc_ends;
@@ -136,14 +138,15 @@ double superlink_node_volume(const sewer_network& net, int n, int l, double y);
 // Water (m3) that non-boundary superjunction j holds at head H (m).
 double superlink_junction_volume(const superlink_solver& s, const sewer_network& net, int j,
                                  double H);
-// Water held by the outer halves of the end pipes at boundary superjunctions, m3.
-double superlink_boundary_end_volume(const superlink_solver& s, const sewer_network& net);
-// The outer half of each end pipe at a boundary superjunction over a sub-step of dt s: it
-// takes its pipe's flow, fills to the end node's depth and passes the rest on into the
-// boundary (us_end_out, ds_end_out). A boundary feeds it only where the end is not in free
-// fall; where its water falls short of that depth, the end node's depth is the one its water
-// gives.
-void superlink_boundary_ends(superlink_solver& s, sewer_network& net, double dt);
+// Water held by the outer halves of end pipes that hold their own, m3.
+double superlink_end_half_volume(const superlink_solver& s, const sewer_network& net);
+// The outer half of each end pipe that holds its own water, over a sub-step of dt s: it takes
+// its pipe's flow, fills to the end node's depth and passes the rest on into its
+// superjunction (us_end_out, ds_end_out). A boundary feeds it only where the end is not in
+// free fall and is no outlet; where its water falls short of that depth, the end node's depth
+// is the one its water gives. A half that stops falling freely gives its water to its
+// superjunction at the store.
+void superlink_end_halves(superlink_solver& s, sewer_network& net, double dt);
 // Books the flows of a sub-step of dt s into the water of the interior nodes and of the
 // non-boundary superjunctions, and sets their depths and heads from that water.
 void superlink_store(superlink_solver& s, sewer_network& net, double dt);
