@@ -472,7 +472,8 @@ void superlink_alloc(superlink_solver& s, const sewer_network& net) {
     s.indx.alloc(J, "indx");
     s.node_water.alloc(R, L, "superlink solver");
     s.junc_water.alloc(J, "superjunction solver");
-    for (fixed_array_1d<double>* p : {&s.us_end_water, &s.ds_end_water, &s.us_end_out, &s.ds_end_out})
+    for (fixed_array_1d<double>* p :
+         {&s.us_end_water, &s.ds_end_water, &s.us_end_out, &s.ds_end_out})
         p->alloc(L, "superlink solver");
     s.us_own.alloc(L, "superlink solver");
     s.ds_own.alloc(L, "superlink solver");
@@ -685,8 +686,7 @@ double outflow_share(double water, double gain, double in, double out) {
 
 // What a freely falling end's half holding `water` (m3) passes on when its pipe brings it
 // `from_pipe` (m3) and the end node stands y (m) deep.
-double passed_on(const sewer_network& net, int p, int l, double water, double from_pipe,
-                 double y) {
+double passed_on(const sewer_network& net, int p, int l, double water, double from_pipe, double y) {
     return std::max(water + from_pipe - end_half_volume_of{net, p, l}.value(y), 0.0);
 }
 
@@ -711,15 +711,17 @@ void superlink_limit_outflows(superlink_solver& s, sewer_network& net, double dt
             // A freely falling end's half passes on what it does not keep; a half that stops
             // falling freely gives its water back.
             if (owns_half(s, net, l, true)) {
-                s.junc_in[u] += passed_on(net, 1, l, s.us_end_water[l], -dt * qu,
-                                          net.slink_node_depth[1][l]) / dt;
+                s.junc_in[u] +=
+                    passed_on(net, 1, l, s.us_end_water[l], -dt * qu, net.slink_node_depth[1][l]) /
+                    dt;
             } else {
                 (qu > 0.0 ? s.junc_out[u] : s.junc_in[u]) += std::fabs(qu);
                 s.junc_in[u] += s.us_end_water[l] / dt;
             }
             if (owns_half(s, net, l, false)) {
                 s.junc_in[d] += passed_on(net, N, l, s.ds_end_water[l], dt * qd,
-                                          net.slink_node_depth[N + 1][l]) / dt;
+                                          net.slink_node_depth[N + 1][l]) /
+                                dt;
             } else {
                 (qd > 0.0 ? s.junc_in[d] : s.junc_out[d]) += std::fabs(qd);
                 s.junc_in[d] += s.ds_end_water[l] / dt;
@@ -1009,12 +1011,13 @@ bool is_outlet(const sewer_network& net, int j) {
     return net.inlet_type[0][j] == OUTLET_TO_CHANNEL || net.inlet_type[0][j] == OUTLET_TO_OVERLAND;
 }
 
-// One boundary end's half over a sub-step: `water` (m3) takes `from_pipe` (m3, < 0 when the
-// pipe draws from it) and fills to the end node's depth y (m); what is left over passes into
-// the boundary (returned, m3). A boundary that cannot fill it (`feeds` false) gives it only
-// what its pipe draws beyond its water, and its depth is then what its water gives.
-double boundary_end(const sewer_network& net, int p, int l, bool feeds, double from_pipe,
-                    double& water, double& y) {
+// An end's own half over a sub-step: `water` (m3) takes `from_pipe` (m3, < 0 when the pipe
+// draws from it) and fills to the end node's depth y (m); what is left over passes into the
+// superjunction (returned, m3). Where the superjunction cannot fill it (`feeds` false) it gives
+// the half only what its pipe draws beyond its water, and the depth is then what the water
+// gives.
+double own_half_step(const sewer_network& net, int p, int l, bool feeds, double from_pipe,
+                     double& water, double& y) {
     const end_half_volume_of half{net, p, l};
     const double avail = water + from_pipe;
     double out = avail - half.value(y);
@@ -1047,10 +1050,10 @@ void superlink_end_halves(superlink_solver& s, sewer_network& net, double dt) {
             own = 1;
             // A boundary fills the half from its head; a free fall stands apart from the head
             // below it, and an outlet hands its water on: neither fills it.
-            const bool feeds = net.bound[j] && (up ? s.us_gam[l] : s.ds_gam[l]) != 0.0 &&
-                               !is_outlet(net, j);
-            out = boundary_end(net, up ? 1 : N, l, feeds, up ? -dt * s.Q_us[l] : dt * s.Q_ds[l],
-                               water, y[up ? 1 : N + 1][l]);
+            const bool feeds =
+                net.bound[j] && (up ? s.us_gam[l] : s.ds_gam[l]) != 0.0 && !is_outlet(net, j);
+            out = own_half_step(net, up ? 1 : N, l, feeds, up ? -dt * s.Q_us[l] : dt * s.Q_ds[l],
+                                water, y[up ? 1 : N + 1][l]);
         }
     }
 }
@@ -1091,8 +1094,10 @@ void superlink_store(superlink_solver& s, sewer_network& net, double dt) {
         // Boundary superjunctions hold their heads whatever they pass. An end's half that
         // holds its own water passes on what it does not keep.
         const int d = net.ds_junc[l], u = net.us_junc[l];
-        if (!net.bound[d]) s.junc_water[d] += (s.ds_own[l] ? 0.0 : dt * s.Q_ds[l]) + s.ds_end_out[l];
-        if (!net.bound[u]) s.junc_water[u] += (s.us_own[l] ? 0.0 : -dt * s.Q_us[l]) + s.us_end_out[l];
+        if (!net.bound[d])
+            s.junc_water[d] += (s.ds_own[l] ? 0.0 : dt * s.Q_ds[l]) + s.ds_end_out[l];
+        if (!net.bound[u])
+            s.junc_water[u] += (s.us_own[l] ? 0.0 : -dt * s.Q_us[l]) + s.us_end_out[l];
     }
     for (int j = 1; j <= net.junctions; ++j) {
         if (net.bound[j]) continue;
@@ -1301,9 +1306,9 @@ int superlink(main_var_struct* var, int call, double dt) {
     if (errptr.stop) return -1;
     if (call == 0) superlink_start(s, net);
     if (call == 1)
-        var->subsurface->superlink_init_vol =
-            superlink_pipe_volume(s, net) + superlink_manhole_volume(s, net) +
-            superlink_end_half_volume(s, net);
+        var->subsurface->superlink_init_vol = superlink_pipe_volume(s, net) +
+                                              superlink_manhole_volume(s, net) +
+                                              superlink_end_half_volume(s, net);
 
     var->coupling->sewer_to_chan_flag = 0;
     sub.superlink_to_ov_flag = 0;

@@ -38,7 +38,7 @@ struct sewer_totals {
     double rain = 0.0;      // rain on the watershed
     double overall = 0.0;   // overall error, m3
     double overall_pct = 0.0;
-    double manholes = 0.0;  // in the non-boundary superjunctions' plan areas at the end
+    double manholes = 0.0; // in the non-boundary superjunctions' plan areas at the end
 };
 sewer_totals totals_;
 
@@ -58,7 +58,8 @@ void take_totals(main_var_struct* var, const char* step) {
     const sewer_network& net = s.sewer;
     for (int j = 1; j <= net.junctions; ++j)
         if (!net.bound[j])
-            totals_.manholes += net.As_sjunc[j] * std::max(net.sjunc_head[j] - net.junc_bottom[j], 0.0);
+            totals_.manholes +=
+                net.As_sjunc[j] * std::max(net.sjunc_head[j] - net.junc_bottom[j], 0.0);
 }
 
 // A project of one row of `cols` 10 m cells (mask and ground rows as given) drained by the
@@ -172,9 +173,11 @@ std::vector<std::vector<double>> last_heads(const std::string& text) {
 // round-off, and it lies where the written depths put it: each pipe holds its length times
 // the mean of its end sections' flow areas at the depths PIPE_HEAD wrote, each manhole its
 // plan area times its depth. Where a pipe ends in an outlet its outer half is the pipe's, not
-// the outlet's: what the outlet delivers is what left the pipe's end. The one-pipe strip
-// (0.3 m free, 0.08 m surcharged) and a tree of 15 superjunctions whose trunk ends in an
-// outlet onto a cell; interior nodes of the tree have plan areas of 1 m2.
+// the outlet's: what the outlet delivers is what left the pipe's end; so where a pipe falls
+// freely into a superjunction below it. The one-pipe strip (0.3 m free; 0.08 m surcharged
+// upstream, at critical depth at its outlet) and a tree of 15 superjunctions whose trunk ends
+// in an outlet onto a cell and whose branches fall 0.1 m into the junctions below them;
+// interior nodes of the tree have plan areas of 1 m2.
 TEST(SewerBalance, PipesKeepTheWaterTheirWrittenDepthsHold) {
     struct pipe_set {
         double D, len;
@@ -207,11 +210,14 @@ TEST(SewerBalance, PipesKeepTheWaterTheirWrittenDepthsHold) {
         return std::make_unique<row_run>(31, mask, ground, 31, net, cards, 120);
     };
     const storage_case cases[] = {
-        {"strip, free", [] { return std::unique_ptr<row_run>(new strip_run(0.3, false, cards, 120)); },
-         {0.3, 60.0, 1}, 0.42},
+        {"strip, free",
+         [] { return std::unique_ptr<row_run>(new strip_run(0.3, false, cards, 120)); },
+         {0.3, 60.0, 1},
+         0.42},
         {"strip, surcharged",
          [] { return std::unique_ptr<row_run>(new strip_run(0.08, false, cards, 120)); },
-         {0.08, 60.0, 1}, 0.33},
+         {0.08, 60.0, 1},
+         0.33},
         {"tree", +tree, {0.3, 20.0, 4}, 5.96},
     };
     for (const storage_case& c : cases) {
@@ -226,7 +232,8 @@ TEST(SewerBalance, PipesKeepTheWaterTheirWrittenDepthsHold) {
         for (const std::vector<double>& y : links) {
             ASSERT_EQ(y.size(), static_cast<size_t>(c.pipe.pipes) + 1);
             for (int p = 0; p < c.pipe.pipes; ++p)
-                pipes += 0.5 * c.pipe.len * (circle_area(c.pipe.D, y[p]) + circle_area(c.pipe.D, y[p + 1]));
+                pipes += 0.5 * c.pipe.len *
+                         (circle_area(c.pipe.D, y[p]) + circle_area(c.pipe.D, y[p + 1]));
             for (int m = 1; m < c.pipe.pipes; ++m)
                 manholes += y[m]; // interior nodes of 1 m2
             round += 5e-6 * (c.pipe.pipes * c.pipe.len * c.pipe.D + c.pipe.pipes);
