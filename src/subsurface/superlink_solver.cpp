@@ -267,6 +267,18 @@ struct node_volume_of {
     }
 };
 
+// Whether the outer half of superlink l's end pipe (upstream or downstream) holds its own
+// water over this sub-step: at a boundary superjunction, or where the end falls freely.
+bool owns_half(const superlink_solver& s, const sewer_network& net, int l, bool upstream) {
+    return net.bound[upstream ? net.us_junc[l] : net.ds_junc[l]] != 0 ||
+           (upstream ? s.us_gam[l] : s.ds_gam[l]) == 0.0;
+}
+
+// Whether an end's half is part of its superjunction's water (as the last store left it).
+bool junction_holds(const superlink_solver& s, const std::pair<int, int>& e) {
+    return (e.second == 1 ? s.us_own[e.first] : s.ds_own[e.first]) == 0;
+}
+
 // The water of non-boundary superjunction j at head H, as superlink_junction_volume gives it.
 struct junction_volume_of {
     const superlink_solver& s;
@@ -287,6 +299,7 @@ struct junction_volume_of {
         double area = 0.0, top = 0.0;
         const std::pair<int, int>* last = nullptr;
         for (const std::pair<int, int>& e : ends) {
+            if (!junction_holds(s, e)) continue;
             const int p = pipe(net, e), l = e.first;
             // Ends of like pipes at one invert (the branches of a tree) share their section.
             if (last == nullptr || !like_end(*last, e))
@@ -311,23 +324,48 @@ struct junction_volume_of {
     double scale(double H) const {
         double size = std::fabs(net.As_sjunc[j] * (H - net.junc_bottom[j]));
         for (const std::pair<int, int>& e : ends)
-            size += section_size(net, pipe(net, e), e.first, H - invert(net, e));
+            if (junction_holds(s, e))
+                size += section_size(net, pipe(net, e), e.first, H - invert(net, e));
         return size;
     }
     bool rises() const {
         for (const std::pair<int, int>& e : ends)
-            if (net.sec_type[pipe(net, e)][e.first] == 2) return false;
+            if (junction_holds(s, e) && net.sec_type[pipe(net, e)][e.first] == 2) return false;
         return true;
     }
     template <class Test> bool each_crown(Test test) const {
         for (const std::pair<int, int>& e : ends) {
             const int p = pipe(net, e), l = e.first;
-            if (net.sec_type[p][l] != 1) continue;
+            if (!junction_holds(s, e) || net.sec_type[p][l] != 1) continue;
             const double Dm = net.diameter[p][l];
             if (!test(invert(net, e) + Dm, 0.5 * net.dxc[p][l] * Dm * Dm * kCrownDrop))
                 return false;
         }
         return true;
+    }
+};
+
+// The water of the outer half of end pipe p of superlink l at depth y over its end invert.
+struct end_half_volume_of {
+    const sewer_network& net;
+    int p, l;
+    void eval(double y, double* v, double* slope) const {
+        double area = 0.0, top = 0.0;
+        slot_section(net, p, l, y, &area, &top);
+        *v = 0.5 * net.dxc[p][l] * area;
+        *slope = 0.5 * net.dxc[p][l] * top;
+    }
+    double value(double y) const {
+        double v = 0.0, slope = 0.0;
+        eval(y, &v, &slope);
+        return v;
+    }
+    double scale(double y) const { return section_size(net, p, l, y); }
+    bool rises() const { return net.sec_type[p][l] != 2; }
+    template <class Test> bool each_crown(Test test) const {
+        if (net.sec_type[p][l] != 1) return true;
+        const double Dm = net.diameter[p][l];
+        return test(Dm, 0.5 * net.dxc[p][l] * Dm * Dm * kCrownDrop);
     }
 };
 
@@ -434,6 +472,11 @@ void superlink_alloc(superlink_solver& s, const sewer_network& net) {
     s.indx.alloc(J, "indx");
     s.node_water.alloc(R, L, "superlink solver");
     s.junc_water.alloc(J, "superjunction solver");
+    for (fixed_array_1d<double>* p :
+         {&s.us_end_water, &s.ds_end_water, &s.us_end_out, &s.ds_end_out})
+        p->alloc(L, "superlink solver");
+    s.us_own.alloc(L, "superlink solver");
+    s.ds_own.alloc(L, "superlink solver");
     s.junc_ends.assign(static_cast<size_t>(J) + 1, {});
     for (int l = 1; l <= net.links; ++l) {
         s.junc_ends[static_cast<size_t>(net.us_junc[l])].emplace_back(l, 1);
@@ -641,6 +684,12 @@ double outflow_share(double water, double gain, double in, double out) {
     return avail > 0.0 ? avail / out : 0.0;
 }
 
+// What a freely falling end's half holding `water` (m3) passes on when its pipe brings it
+// `from_pipe` (m3) and the end node stands y (m) deep.
+double passed_on(const sewer_network& net, int p, int l, double water, double from_pipe, double y) {
+    return std::max(water + from_pipe - end_half_volume_of{net, p, l}.value(y), 0.0);
+}
+
 } // namespace
 
 void superlink_limit_outflows(superlink_solver& s, sewer_network& net, double dt) {
@@ -658,8 +707,25 @@ void superlink_limit_outflows(superlink_solver& s, sewer_network& net, double dt
         for (int l = 1; l <= net.links; ++l) {
             const int N = net.superlink_cnodes[l];
             const double qu = Q[1][l], qd = Q[N][l];
-            (qu > 0.0 ? s.junc_out[net.us_junc[l]] : s.junc_in[net.us_junc[l]]) += std::fabs(qu);
-            (qd > 0.0 ? s.junc_in[net.ds_junc[l]] : s.junc_out[net.ds_junc[l]]) += std::fabs(qd);
+            const int u = net.us_junc[l], d = net.ds_junc[l];
+            // A freely falling end's half passes on what it does not keep; a half that stops
+            // falling freely gives its water back.
+            if (owns_half(s, net, l, true)) {
+                s.junc_in[u] +=
+                    passed_on(net, 1, l, s.us_end_water[l], -dt * qu, net.slink_node_depth[1][l]) /
+                    dt;
+            } else {
+                (qu > 0.0 ? s.junc_out[u] : s.junc_in[u]) += std::fabs(qu);
+                s.junc_in[u] += s.us_end_water[l] / dt;
+            }
+            if (owns_half(s, net, l, false)) {
+                s.junc_in[d] += passed_on(net, N, l, s.ds_end_water[l], dt * qd,
+                                          net.slink_node_depth[N + 1][l]) /
+                                dt;
+            } else {
+                (qd > 0.0 ? s.junc_in[d] : s.junc_out[d]) += std::fabs(qd);
+                s.junc_in[d] += s.ds_end_water[l] / dt;
+            }
             for (int n = 2; n <= N; ++n) {
                 const double up = Q[n - 1][l], down = Q[n][l];
                 const double in = std::max(up, 0.0) + std::max(-down, 0.0);
@@ -744,6 +810,7 @@ void assemble(superlink_solver& s, const sewer_network& net, double dt, Entries 
         // The outer halves of the end pipes fill and empty with the superjunction's head.
         double surface = net.As_sjunc[j];
         for (const std::pair<int, int>& e : s.junc_ends[static_cast<size_t>(j)]) {
+            if (!junction_holds(s, e)) continue;
             double water = 0.0, top = 0.0;
             end_half(net, e, net.sjunc_head[j], &water, &top);
             surface += top;
@@ -931,6 +998,66 @@ double superlink_manhole_volume(const superlink_solver& s, const sewer_network& 
     return v;
 }
 
+double superlink_end_half_volume(const superlink_solver& s, const sewer_network& net) {
+    double v = 0.0;
+    for (int l = 1; l <= net.links; ++l)
+        v += s.us_end_water[l] + s.ds_end_water[l];
+    return v;
+}
+
+namespace {
+
+bool is_outlet(const sewer_network& net, int j) {
+    return net.inlet_type[0][j] == OUTLET_TO_CHANNEL || net.inlet_type[0][j] == OUTLET_TO_OVERLAND;
+}
+
+// An end's own half over a sub-step: `water` (m3) takes `from_pipe` (m3, < 0 when the pipe
+// draws from it) and fills to the end node's depth y (m); what is left over passes into the
+// superjunction (returned, m3). Where the superjunction cannot fill it (`feeds` false) it gives
+// the half only what its pipe draws beyond its water, and the depth is then what the water
+// gives.
+double own_half_step(const sewer_network& net, int p, int l, bool feeds, double from_pipe,
+                     double& water, double& y) {
+    const end_half_volume_of half{net, p, l};
+    const double avail = water + from_pipe;
+    double out = avail - half.value(y);
+    if (!feeds && out < 0.0) {
+        out = std::min(avail, 0.0);
+        y = depth_of(half, 0.0, avail - out, std::max(y, 0.0));
+    }
+    water = avail - out;
+    return out;
+}
+
+} // namespace
+
+void superlink_end_halves(superlink_solver& s, sewer_network& net, double dt) {
+    double** y = net.slink_node_depth;
+    for (int l = 1; l <= net.links; ++l) {
+        const int N = net.superlink_cnodes[l];
+        for (const bool up : {false, true}) {
+            const int j = up ? net.us_junc[l] : net.ds_junc[l];
+            double& water = up ? s.us_end_water[l] : s.ds_end_water[l];
+            double& out = up ? s.us_end_out[l] : s.ds_end_out[l];
+            int& own = up ? s.us_own[l] : s.ds_own[l];
+            if (!owns_half(s, net, l, up)) {
+                // A half that no longer falls freely is its superjunction's again, water and all.
+                out = water;
+                water = 0.0;
+                own = 0;
+                continue;
+            }
+            own = 1;
+            // A boundary fills the half from its head; a free fall stands apart from the head
+            // below it, and an outlet hands its water on: neither fills it.
+            const bool feeds =
+                net.bound[j] && (up ? s.us_gam[l] : s.ds_gam[l]) != 0.0 && !is_outlet(net, j);
+            out = own_half_step(net, up ? 1 : N, l, feeds, up ? -dt * s.Q_us[l] : dt * s.Q_ds[l],
+                                water, y[up ? 1 : N + 1][l]);
+        }
+    }
+}
+
 double superlink_node_volume(const sewer_network& net, int n, int l, double y) {
     double up = 0.0, down = 0.0, top = 0.0;
     slot_section(net, n - 1, l, y, &up, &top);
@@ -943,6 +1070,7 @@ double superlink_junction_volume(const superlink_solver& s, const sewer_network&
                                  double H) {
     double v = net.As_sjunc[j] * std::max(H - net.junc_bottom[j], 0.0);
     for (const std::pair<int, int>& e : s.junc_ends[static_cast<size_t>(j)]) {
+        if (!junction_holds(s, e)) continue;
         double water = 0.0, top = 0.0;
         end_half(net, e, H, &water, &top);
         v += water;
@@ -963,9 +1091,13 @@ void superlink_store(superlink_solver& s, sewer_network& net, double dt) {
             if (net.As[n][l] > 0.0) guess = std::min(guess, water / net.As[n][l]);
             net.slink_node_depth[n][l] = depth_of(node_volume_of(net, n, l), 0.0, water, guess);
         }
-        // Boundary superjunctions hold their heads whatever they pass.
-        if (!net.bound[net.ds_junc[l]]) s.junc_water[net.ds_junc[l]] += dt * s.Q_ds[l];
-        if (!net.bound[net.us_junc[l]]) s.junc_water[net.us_junc[l]] -= dt * s.Q_us[l];
+        // Boundary superjunctions hold their heads whatever they pass. An end's half that
+        // holds its own water passes on what it does not keep.
+        const int d = net.ds_junc[l], u = net.us_junc[l];
+        if (!net.bound[d])
+            s.junc_water[d] += (s.ds_own[l] ? 0.0 : dt * s.Q_ds[l]) + s.ds_end_out[l];
+        if (!net.bound[u])
+            s.junc_water[u] += (s.us_own[l] ? 0.0 : -dt * s.Q_us[l]) + s.us_end_out[l];
     }
     for (int j = 1; j <= net.junctions; ++j) {
         if (net.bound[j]) continue;
@@ -1001,6 +1133,9 @@ void superlink_start(superlink_solver& s, sewer_network& net) {
             s.C[n][l] = 1.0;
             s.node_water[n][l] = 0.0;
         }
+        s.us_end_water[l] = s.ds_end_water[l] = s.us_end_out[l] = s.ds_end_out[l] = 0.0;
+        s.us_own[l] = net.bound[net.us_junc[l]];
+        s.ds_own[l] = net.bound[net.ds_junc[l]];
     }
     for (int j = 1; j <= net.junctions; ++j)
         s.junc_water[j] = 0.0;
@@ -1079,7 +1214,7 @@ std::string outlet_lines(const char* first, int j, long where) {
 
 } // namespace
 
-int superlink_outlets(main_var_struct* var, superlink_solver& s, sewer_network& net, double dt,
+int superlink_outlets(main_var_struct* var, superlink_solver& s, sewer_network& net,
                       double* handed) {
     subsurface_state& sub = *var->subsurface;
     const channel_state& ch = *chan_view(var);
@@ -1088,7 +1223,8 @@ int superlink_outlets(main_var_struct* var, superlink_solver& s, sewer_network& 
         for (int l = 1; l <= net.links; ++l) {
             const int j = net.ds_junc[l];
             if (net.inlet_type[0][j] != code) continue;
-            const double v = s.Q_ds[l] * dt;
+            // What left the pipe's outlet end: its flow less what its outer half kept.
+            const double v = s.ds_end_out[l];
             const bool channel = code == OUTLET_TO_CHANNEL;
             const long where =
                 channel ? static_cast<long>(cpl.sewer_outlet_link[j]) * ch.node_dim +
@@ -1132,8 +1268,8 @@ namespace {
 double boundary_inflow(const superlink_solver& s, const sewer_network& net, double dt) {
     double v = 0.0;
     for (int l = 1; l <= net.links; ++l) {
-        if (net.bound[net.ds_junc[l]]) v += s.Q_ds[l] * dt;
-        if (net.bound[net.us_junc[l]]) v -= s.Q_us[l] * dt;
+        if (net.bound[net.ds_junc[l]]) v += s.ds_end_out[l];
+        if (net.bound[net.us_junc[l]]) v += s.us_end_out[l];
     }
     for (int j = 1; j <= net.junctions; ++j)
         if (net.bound[j]) v += s.Q_junc_in[j] * dt;
@@ -1170,8 +1306,9 @@ int superlink(main_var_struct* var, int call, double dt) {
     if (errptr.stop) return -1;
     if (call == 0) superlink_start(s, net);
     if (call == 1)
-        var->subsurface->superlink_init_vol =
-            superlink_pipe_volume(s, net) + superlink_manhole_volume(s, net);
+        var->subsurface->superlink_init_vol = superlink_pipe_volume(s, net) +
+                                              superlink_manhole_volume(s, net) +
+                                              superlink_end_half_volume(s, net);
 
     var->coupling->sewer_to_chan_flag = 0;
     sub.superlink_to_ov_flag = 0;
@@ -1198,19 +1335,21 @@ int superlink(main_var_struct* var, int call, double dt) {
         for (int l = 1; l <= net.links; ++l)
             superlink_back_substitute(s, net, l);
         superlink_limit_outflows(s, net, step);
+        superlink_end_halves(s, net, step);
         double handed = 0.0;
-        if (superlink_outlets(var, s, net, step, &handed) != 0) return -1;
+        if (superlink_outlets(var, s, net, &handed) != 0) return -1;
         s.boundary_out_vol += boundary_inflow(s, net, step) - handed;
         superlink_store(s, net, step);
     }
-    const double nodes = superlink_pipe_volume(s, net);
-    var->subsurface->final_drain_vol = nodes + superlink_manhole_volume(s, net);
+    const double nodes = superlink_pipe_volume(s, net), ends = superlink_end_half_volume(s, net);
+    var->subsurface->final_drain_vol = nodes + superlink_manhole_volume(s, net) + ends;
     // The water in the pipes keeps a dry long-term network awake; what a superjunction holds
     // below them (a sump) cannot leave it and does not. The end pipes' halves are in the pipes.
-    s.pipe_vol = nodes;
+    s.pipe_vol = nodes + ends;
     for (int j = 1; j <= net.junctions; ++j) {
         if (net.bound[j]) continue;
         for (const std::pair<int, int>& e : s.junc_ends[static_cast<size_t>(j)]) {
+            if (!junction_holds(s, e)) continue;
             double water = 0.0, top = 0.0;
             end_half(net, e, net.sjunc_head[j], &water, &top);
             s.pipe_vol += water;

@@ -53,6 +53,12 @@ struct superlink_solver {
     // linearised storage of a sub-step neither makes nor loses water.
     fixed_array_2d<double> node_water; // [node][superlink]
     fixed_array_1d<double> junc_water; // [junction]
+    // [superlink] The outer half of an end pipe holds its own water (m3), at the depth of the
+    // end node, where its superjunction keeps none (a boundary) or where the end falls freely
+    // into its superjunction; what it passed on over the last sub-step (m3, < 0 when a
+    // boundary fed it); and whether it holds its own water (1) or is the superjunction's (0).
+    fixed_array_1d<double> us_end_water, ds_end_water, us_end_out, ds_end_out;
+    fixed_array_1d<int> us_own, ds_own;
     // End pipes meeting each superjunction: (superlink, 1 for its upstream end or 0 for its
     // downstream end).
     std::vector<std::vector<std::pair<int, int>>> junc_ends;
@@ -132,15 +138,25 @@ double superlink_node_volume(const sewer_network& net, int n, int l, double y);
 // Water (m3) that non-boundary superjunction j holds at head H (m).
 double superlink_junction_volume(const superlink_solver& s, const sewer_network& net, int j,
                                  double H);
+// Water held by the outer halves of end pipes that hold their own, m3.
+double superlink_end_half_volume(const superlink_solver& s, const sewer_network& net);
+// The outer half of each end pipe that holds its own water, over a sub-step of dt s: it takes
+// its pipe's flow, fills to the end node's depth and passes the rest on into its
+// superjunction (us_end_out, ds_end_out). A boundary feeds it only where the end is not in
+// free fall and is no outlet; where its water falls short of that depth, the end node's depth
+// is the one its water gives. A half that stops falling freely gives its water to its
+// superjunction at the store.
+void superlink_end_halves(superlink_solver& s, sewer_network& net, double dt);
 // Books the flows of a sub-step of dt s into the water of the interior nodes and of the
 // non-boundary superjunctions, and sets their depths and heads from that water.
 void superlink_store(superlink_solver& s, sewer_network& net, double dt);
 
 // First-call state: heads at the superjunction bottoms, every node 0.0001 m deep, no flow.
 void superlink_start(superlink_solver& s, sewer_network& net);
-// Outlets of one sub-step of dt s into channel nodes and cells; the volume they hand on (m3) is
-// added to *handed. -1 with code 4000 stored on a NaN flow; a negative flow moves nothing.
-int superlink_outlets(main_var_struct* var, superlink_solver& s, sewer_network& net, double dt,
+// Outlets of one sub-step into channel nodes and cells: each hands on what left its pipes'
+// outlet ends (ds_end_out); the volume they hand on (m3) is added to *handed. -1 with code 4000
+// stored on a NaN flow; a negative flow moves nothing.
+int superlink_outlets(main_var_struct* var, superlink_solver& s, sewer_network& net,
                       double* handed);
 // One network step of dt s at call number `call` (0: first-call set-up). 0; -1 with the error
 // stored (134, 4000); the flow file failing stops the run (4000) before anything is solved.

@@ -73,6 +73,7 @@ inline int substep(superlink_solver& s, sewer_network& net, double dt) {
     for (int l = 1; l <= net.links; ++l)
         superlink_back_substitute(s, net, l);
     superlink_limit_outflows(s, net, dt);
+    superlink_end_halves(s, net, dt);
     superlink_store(s, net, dt);
     return 0;
 }

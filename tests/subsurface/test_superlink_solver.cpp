@@ -259,9 +259,10 @@ TEST_F(SuperlinkSolver, EverySubStepKeepsItsWaterLedger) {
     superlink_solver& s = var->subsurface->superlink;
     superlink_alloc(s, net);
     superlink_start(s, net);
-    // The water the network holds: the interior nodes and the non-boundary superjunctions.
+    // The water the network holds: the interior nodes, the non-boundary superjunctions and the
+    // end pipes' halves that hold their own (at the outlet, or falling freely).
     auto held = [&] {
-        double v = s.junc_water[1] + s.junc_water[2];
+        double v = s.junc_water[1] + s.junc_water[2] + superlink_end_half_volume(s, net);
         for (int l = 1; l <= 2; ++l)
             for (int m = 2; m <= net.superlink_cnodes[l]; ++m)
                 v += s.node_water[m][l];
@@ -279,7 +280,7 @@ TEST_F(SuperlinkSolver, EverySubStepKeepsItsWaterLedger) {
         const double before = held();
         ASSERT_EQ(substep(s, net, dt), 0) << i;
         const double in = dt * (net.Q_junc[1] + net.Q_junc[2] + net.Q_node[2][2]);
-        const double out = dt * s.Q_ds[2];
+        const double out = s.ds_end_out[2]; // what left the pipe's end into the outlet
         EXPECT_NEAR(held() - before, in - out, 1e-10 * (in + std::fabs(out))) << i;
         // Depths and heads hold the water booked to them (to the bisection's 1e-13 m).
         for (int l = 1; l <= 2; ++l)

@@ -294,16 +294,18 @@ TEST_F(SewerStep, OutletFlowsNaNStopNegativeOnesMoveNothing) {
     double handed = 0.0;
     s.Q_ds[1] = -0.5;
     s.Q_ds[2] = 0.25;
+    s.ds_end_out[1] = -1.0; // what left the outlet ends over a sub-step of 2 s
+    s.ds_end_out[2] = 0.5;
     testing::internal::CaptureStdout();
-    EXPECT_EQ(superlink_outlets(var.get(), s, net, 2.0, &handed), 0);
+    EXPECT_EQ(superlink_outlets(var.get(), s, net, &handed), 0);
     std::string out = testing::internal::GetCapturedStdout();
     EXPECT_EQ(out, "Flow from supernode 3 to channel node 9 is negative \n"
                    "Check your superlink network \n ");
     EXPECT_EQ(handed, 0.5);
     EXPECT_EQ(var->coupling->sewer_to_chan[3], 0.5);
-    s.Q_ds[2] = std::numeric_limits<double>::quiet_NaN();
+    s.Q_ds[2] = s.ds_end_out[2] = std::numeric_limits<double>::quiet_NaN();
     testing::internal::CaptureStdout();
-    EXPECT_EQ(superlink_outlets(var.get(), s, net, 2.0, &handed), -1);
+    EXPECT_EQ(superlink_outlets(var.get(), s, net, &handed), -1);
     out = testing::internal::GetCapturedStdout();
     EXPECT_NE(out.find("Flow from supernode 3 to channel node 9 is NaN \n"
                        "Check your superlink network \n "),
