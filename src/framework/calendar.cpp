@@ -69,3 +69,10 @@ void calc_date(double jd, int* year, int* month, int* day, int* hour, int* minut
 int dayofweek(double jd) {
     return static_cast<int>(static_cast<std::int64_t>(jd + 0.5 + 1.0) % 7);
 }
+
+int day_of_year(int year, int month, int day) {
+    static constexpr int kDaysBefore[13] = {0,   0,   31,  59,  90,  120, 151,
+                                            181, 212, 243, 273, 304, 334};
+    if (month < 1 || month > 12) return day;
+    return kDaysBefore[month] + day + (month > 2 && year % 4 == 0 ? 1 : 0);
+}

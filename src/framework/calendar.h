@@ -28,3 +28,5 @@ double greg_2_jul(int year, int month, int day, int hour, int minute, double sec
 void calc_date(double jd, int* year, int* month, int* day, int* hour, int* minute, double* second);
 // Day of the week of a Julian date: 0 Sunday .. 6 Saturday.
 int dayofweek(double jd);
+// Day of the year of a civil date, 1 on 1 January; every year divisible by 4 is a leap year.
+int day_of_year(int year, int month, int day);

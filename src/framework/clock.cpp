@@ -19,10 +19,8 @@ void mainloop_Do_Time_Step(main_var_struct* var) {
               &var->seconds);
     var->second = static_cast<int>(var->seconds);
 
-    // Every year divisible by 4 counts as a leap year here (no century rule).
+    // Every year divisible by 4 counts as a leap year here (no century rule); the shared
+    // month table follows the clock's year.
     days_month[2] = (var->year % 4 == 0) ? 29 : 28;
-    int doy = var->day;
-    for (int m = 1; m < var->month; m++)
-        doy += days_month[m];
-    var->day_of_year = doy;
+    var->day_of_year = day_of_year(var->year, var->month, var->day);
 }

@@ -5,6 +5,7 @@
 #include "channel/channel_view.h"
 #include "forcing/forcing_options.h"
 #include "forcing/forcing_view.h"
+#include "framework/calendar.h"
 #include "framework/process_id.h"
 #include "framework/run_state.h"
 #include "input/input_view.h"
@@ -39,15 +40,42 @@ constexpr int kDifference = 1;
 constexpr int kRatio = 2;
 
 // Day of the year with its fraction, the time of the reservoir-model rows.
-double fractional_day(const main_var_struct* var) {
-    return var->day_of_year + var->hour / 24.0 + var->minute / kMinutesPerDay;
+double fractional_day(const series_time& at) {
+    return at.day_of_year + at.hour / 24.0 + at.minute / kMinutesPerDay;
+}
+
+// The lines of a pass stand at the pass's own clock.
+series_time pass_time(const main_var_struct* var) {
+    series_time at;
+    at.julian = var->now;
+    at.elapsed_min = var->elapsed_min;
+    at.year = var->year;
+    at.day_of_year = var->day_of_year;
+    at.hour = var->hour;
+    at.minute = var->minute;
+    return at;
+}
+
+// The pass that ends a long-term run has run its step up to the next base step: the lines
+// that close the run stand there (the end of the run's period, when TOT_TIME gives it).
+series_time closing_time(const main_var_struct* var) {
+    series_time at;
+    const int next = var->step + 1;
+    at.julian = var->time_origin + next * var->dt_days;
+    at.elapsed_min = next * var->dt / 60.0;
+    int month = 0, day = 0;
+    double seconds = 0.0;
+    calc_date(at.julian, &at.year, &month, &day, &at.hour, &at.minute, &seconds);
+    at.day_of_year = day_of_year(at.year, month, day);
+    return at;
 }
 
 // Basin runoff (mm/h over the watershed) and cell-mean rainfall (mm/h); these two files keep
 // the event time in long-term runs.
 void write_basin_rates(main_var_struct* var) {
     const char* form = var->options->strict_julian_date != 0 ? "%16.6lf %16.8lf\n" : "%8.2lf %16.8lf\n";
-    const double time = var->options->strict_julian_date != 0 ? var->now : var->elapsed_min;
+    const series_time& at = var->output->series_at;
+    const double time = var->options->strict_julian_date != 0 ? at.julian : at.elapsed_min;
     FILE* fp = var->output->runoff_mmph_fp.get_fp();
     if (var->output_opts->runoff_mmph != 0 && fp != nullptr) {
         const double area = var->num_cells * var->gridsize * var->gridsize;
@@ -106,13 +134,13 @@ void write_outlet_sediment(main_var_struct* var, double time, double cfs) {
 void write_outlet(main_var_struct* var) {
     const double cfs = series_discharge_factor(var);
     const double q = overland_view(var)->q_outlet * cfs;
-    double time = var->elapsed_min;
+    double time = var->output->series_at.elapsed_min;
     const char* form = var->output->qout_cfs != 0 ? "%8.2lf %10.3lf\n" : "%8.2lf %16.8lf\n";
     if (var->long_term != 0) {
         time = var->output->lt_output_time;
         form = var->output->qout_cfs != 0 ? "%16.8lf %16.8lf\n" : "%16.8lf %11.4lf\n";
     } else if (var->options->strict_julian_date != 0) {
-        time = var->now;
+        time = var->output->series_at.julian;
         form = "%16.8lf %16.8lf\n";
     }
     if (FILE* fp = var->output->outlet_hydro_fp.get_fp()) {
@@ -221,7 +249,8 @@ void ntr_write_outlet_nutrient_graphs(main_var_struct* var) {
     const nutr_main* model = quality_view(var)->nutr.get();
     const nutr_options* nutr = var->quality_opts->nutr.get();
     if (model == nullptr || nutr == nullptr) return;
-    const double t = var->long_term ? var->output->lt_output_time : var->elapsed_min;
+    const double t =
+        var->long_term ? var->output->lt_output_time : var->output->series_at.elapsed_min;
     // The outlet is the last node of the last link, or the outlet cell without a network.
     const channel_state& ch = *chan_view(var);
     const nutr_st& st = model->st;
@@ -245,17 +274,23 @@ void mainloop_hydrograph_output(main_var_struct* var) {
                     input_view(var)->chan_explic, chan_view(var)->qp);
 
     const int interval = var->hyd_interval < 1 ? 1 : var->hyd_interval;
-    if (var->step % interval != 0 || my_partition_rank() != 0) return;
+    const bool due = var->step % interval == 0;
+    // A long-term run ends where its period, its last event or its weather ends, seldom on an
+    // output time: the pass that ends it writes the lines of its last interval, which the
+    // run's totals already hold.
+    const bool closing = !due && var->long_term != 0 && var->running == 0;
+    if (!(due || closing) || my_partition_rank() != 0) return;
 
+    const series_time& at = var->output->series_at = closing ? closing_time(var) : pass_time(var);
     if (var->long_term != 0)
         var->output->lt_output_time =
             var->options->strict_julian_date != 0
-                ? var->now
-                : decimal_year(var->year, var->day_of_year, var->hour, var->minute);
+                ? at.julian
+                : decimal_year(at.year, at.day_of_year, at.hour, at.minute);
     if (q8.q8_input != 0)
-        q8WriteTimeStep(var->output->q8_inflow_fp, fractional_day(var),
+        q8WriteTimeStep(var->output->q8_inflow_fp, fractional_day(at),
                         static_cast<float>(overland_view(var)->q_outlet));
-    if (q8.q8_fluxes != 0) q8WriteFlux(var->output->q8_data.get(), fractional_day(var));
+    if (q8.q8_fluxes != 0) q8WriteFlux(var->output->q8_data.get(), fractional_day(at));
 
     write_basin_rates(var);
     write_outlet(var);
@@ -276,5 +311,5 @@ void mainloop_hydrograph_output(main_var_struct* var) {
     write_gipl_temperature_series(var);
     if (var->quality_opts->nutrients != 0) ntr_write_outlet_nutrient_graphs(var);
     write_constituent_datasets(var);
-    Do_XY_Output(var);
+    Do_XY_Output(var, at.julian);
 }

@@ -8,8 +8,8 @@
 
 class main_var_struct;
 
-// Loop step: acts at every step that is a multiple of hyd_interval (the reservoir-model flux
-// sums are fed every step).
+// Loop step: acts at every step that is a multiple of hyd_interval, and at the pass that ends
+// a long-term run between two such steps (the reservoir-model flux sums are fed every step).
 void mainloop_hydrograph_output(main_var_struct* var);
 // Writes the outlet mass and concentration lines of the nutrient species whose outlet graph
 // the project asked for.

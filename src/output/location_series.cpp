@@ -92,7 +92,8 @@ void write_gwflux_locations(main_var_struct* var, double cfs) {
     put_series_time(fp, var, " ");
     double& last = var->output->gwflux_last_time;
     if (last < 0.0) last = var->time_origin;
-    const double length = (var->now - last) * kSecondsPerDay;
+    const double now = var->output->series_at.julian;
+    const double length = (now - last) * kSecondsPerDay;
     const bool timed = length > 0.0;
     const fixed_array_2d<double>& vol = subsurface_view(var)->av_qriv;
     const bool have = vol != nullptr;
@@ -106,7 +107,7 @@ void write_gwflux_locations(main_var_struct* var, double cfs) {
     if (!timed) return;
     for (int i = 1; have && i <= count; ++i)
         gw_clear_exchange_volume(var, input_view(var)->gwfnode[i], input_view(var)->gwflink[i]);
-    last = var->now;
+    last = now;
 }
 
 // Depths (not with QOUT_CFS) and discharge magnitudes of the listed cells, each depth taken
@@ -286,10 +287,10 @@ void write_lakes(main_var_struct* var) {
     if (var->long_term != 0) {
         int year, month, day, hour, minute;
         double seconds;
-        calc_date(var->now, &year, &month, &day, &hour, &minute, &seconds);
+        calc_date(var->output->series_at.julian, &year, &month, &day, &hour, &minute, &seconds);
         std::fprintf(fp, "%4d %2d %2d %2d %2d ", year, month, day, hour, minute);
     } else {
-        std::fprintf(fp, "%14.8lf ", var->elapsed_min);
+        std::fprintf(fp, "%14.8lf ", var->output->series_at.elapsed_min);
     }
     const bool have =
         chan_view(var)->lake_elev != nullptr && chan_view(var)->lake_volume != nullptr;
@@ -350,7 +351,7 @@ void put_series_time(FILE* fp, const main_var_struct* var, const char* tail) {
     if (var->long_term != 0)
         std::fprintf(fp, "%16.8lf%s", var->output->lt_output_time, tail);
     else
-        std::fprintf(fp, "%14.8lf%s", var->elapsed_min, tail);
+        std::fprintf(fp, "%14.8lf%s", var->output->series_at.elapsed_min, tail);
 }
 
 void write_channel_location_series(main_var_struct* var) {
@@ -418,13 +419,14 @@ void write_gipl_temperature_series(main_var_struct* var) {
     const permalayered& p = snow_view(var)->perma_soil;
     const bool profile = gipl_series_has_profile(var);
     const int outputs = profile ? p.Dn_out_nums[kGiplSoilType] : 0;
-    if (var->elapsed_min < 1e-16) {
+    const series_time& at = var->output->series_at;
+    if (at.elapsed_min < 1e-16) {
         std::fputs(kGiplHeader, fp);
         for (int k = 1; k <= outputs; ++k)
             std::fputs(kGiplHeaderDepth, fp);
         end_line(fp);
     }
-    const double time = var->long_term != 0 ? var->now : var->elapsed_min;
+    const double time = var->long_term != 0 ? at.julian : at.elapsed_min;
     std::fprintf(fp, "%16.8lf %8.3lf ", time, forcing_view(var)->hmet_temper);
     const int nodes = profile ? p.Dn_nums[kGiplSoilType] : 0;
     for (int j = 1; j <= nodes; ++j) {

@@ -23,6 +23,14 @@ struct plot_window_free {
     void operator()(plot_window* w) const noexcept;
 };
 
+// The time the lines of one output time stand at, as the series' time columns print it: the
+// pass's own clock, or, for the lines that close a long-term run, the end of its last step.
+struct series_time {
+    double julian = 0.0;      // Julian date
+    double elapsed_min = 0.0; // minutes since the run's start
+    int year = 0, day_of_year = 0, hour = 0, minute = 0;
+};
+
 struct output_state {
     // 35.314667 cubic feet per cubic metre, multiplies the outlet discharge printed in ft3/s
     double cfs_per_cms = 35.314667;
@@ -63,6 +71,8 @@ struct output_state {
 
     // number of the last output time of the grid-file map form (the first files carry 0001)
     int map_file_count = 0;
+    // the time of the lines being written, set by the hydrograph step at each output time
+    series_time series_at;
     // first column of the series in long-term runs: the decimal year, or the Julian day with
     // STRICT_JULIAN_DATE
     double lt_output_time = 0.0;

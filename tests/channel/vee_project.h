@@ -29,7 +29,9 @@ struct shape {
     int rain_min = 180;             // rain duration, min
     int tot_min = 180;              // run length, min
     int dt = 10;                    // time step, s
+    int hyd_freq = 5;               // series interval, min
     std::vector<std::string> cards; // more project cards
+    std::string rain_file;          // a rain file in place of the uniform storm
     std::string chan_extra;         // appended to the channel file
     std::string channel, stream;    // channel and grid-stream files in place of the single link
     std::vector<std::pair<std::string, std::string>> files; // more files (name, text)
@@ -95,9 +97,13 @@ inline std::string project_file(const shape& s) {
     std::ostringstream o;
     o << "KORVEPROJECT\nWATERSHED_MASK vee.msk\nELEVATION vee.ele\nROWS " << s.rows << "\nCOLS "
       << cols(s) << "\nGRIDSIZE " << s.cell << "\nTOT_TIME " << s.tot_min << "\nTIMESTEP " << s.dt
-      << "\nHYD_FREQ 5\nOUTROW " << s.rows << "\nOUTCOL " << s.half + 1
-      << "\nOUTSLOPE 0.000000002\nSTART_DATE 2020 6 1\nSTART_TIME 0 0\nPRECIP_UNIF\nRAIN_INTENSITY "
-      << s.rain_mm_h << "\nRAIN_DURATION " << s.rain_min << "\nMANNING_N " << s.plane_n
+      << "\nHYD_FREQ " << s.hyd_freq << "\nOUTROW " << s.rows << "\nOUTCOL " << s.half + 1
+      << "\nOUTSLOPE 0.000000002\nSTART_DATE 2020 6 1\nSTART_TIME 0 0\n";
+    if (s.rain_file.empty())
+        o << "PRECIP_UNIF\nRAIN_INTENSITY " << s.rain_mm_h << "\nRAIN_DURATION " << s.rain_min;
+    else
+        o << "PRECIP_FILE " << s.rain_file;
+    o << "\nMANNING_N " << s.plane_n
       << "\nOVERTYPE ADE\nDIFFUSIVE_WAVE\nCHANNEL_INPUT vee.cif\nSTREAM_CELL vee.gst\n"
          "SUMMARY vee.sum\nOUTLET_HYDRO vee.otl\n";
     for (const std::string& c : s.cards)

@@ -123,6 +123,55 @@ TEST_F(HydrographOutput, DecimalYearStartsAtTheYearItself) {
     EXPECT_EQ(var->output->lt_output_time, 2451545.25);
 }
 
+// The pass that ends a long-term run between two output times writes the lines of its last
+// interval, standing at the end of its step (1 January 2000 12:00 plus 12 steps of 10 s); at
+// an output time it writes its one line; an event run's last pass, or a pass that does not
+// end the run, writes nothing between output times.
+TEST_F(HydrographOutput, ThePassThatEndsALongTermRunWritesItsLastInterval) {
+    struct end_case {
+        const char* name;
+        int long_term, step, running;
+        const char* outlet;
+        const char* runoff;
+    };
+    const std::vector<end_case> cases = {
+        {"long-term, ending between output times", 1, 11, 0, "   2000.00136991      1.2346\n",
+         "    2.00   11111.11101000\n"},
+        {"long-term, ending at an output time", 1, 12, 0, "   2000.00136991      1.2346\n",
+         "    2.00   11111.11101000\n"},
+        {"long-term, going on", 1, 11, 1, "", ""},
+        {"event, ending between output times", 0, 11, 0, "", ""},
+    };
+    var->hyd_interval = 6;
+    var->dt = 10.0;
+    var->dt_days = 10.0 / 86400.0;
+    var->time_origin = 2451545.0;
+    var->output_opts->runoff_mmph = 1;
+    var->ov->q_outlet = 1.23456789;
+    int n = 0;
+    for (const end_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string outlet = "end_outlet" + std::to_string(++n) + ".txt";
+        const std::string runoff = "end_runoff" + std::to_string(n) + ".txt";
+        open_out(var->output->outlet_hydro_fp, outlet);
+        open_out(var->output->runoff_mmph_fp, runoff);
+        var->long_term = c.long_term;
+        var->running = c.running;
+        var->step = c.step;
+        var->now = var->time_origin + c.step * var->dt_days;
+        var->elapsed_min = c.step * var->dt / 60.0;
+        var->year = 2000;
+        var->day_of_year = 1;
+        var->hour = 12;
+        var->minute = c.step * 10 / 60;
+        mainloop_hydrograph_output(var);
+        EXPECT_EQ(written(var->output->outlet_hydro_fp, outlet), c.outlet);
+        EXPECT_EQ(written(var->output->runoff_mmph_fp, runoff), c.runoff);
+        var->output->outlet_hydro_fp.close();
+        var->output->runoff_mmph_fp.close();
+    }
+}
+
 TEST_F(HydrographOutput, BasinRunoffAndRainfallKeepTheEventTime) {
     var->output_opts->runoff_mmph = var->forcing_opts->rainfall_mmph = 1;
     var->forcing->mean_rainfall = 12.5;

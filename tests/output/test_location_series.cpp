@@ -35,7 +35,9 @@ class LocationSeries : public OutputTest {
         var = new run_record;
         set_grid(var, {"110", "011"}); // cells 1, 2 in row 1; 3, 4 in row 2
         var->hyd_interval = 1;
+        // the pass's clock, and the time of the lines the series below write by themselves
         var->elapsed_min = 15.0;
+        var->output->series_at.elapsed_min = 15.0;
         fill_vec(var->ov->h, {0.1, 0.2, 0.3, 0.4});
         fill_vec(var->elev, {10, 11, 12, 13});
         fill_vec(var->ov->qx, {3, 0, 0, 0});
@@ -275,7 +277,7 @@ TEST_F(LocationSeries, LakesInEventAndLongTermRuns) {
     open_out(var->output->lake_output_fp, "lakes.txt");
     write_cell_location_series(var);
     var->long_term = 1;
-    var->now = 2451545.0 + 30.0 / 1440.0; // 1 January 2000 12:30
+    var->output->series_at.julian = 2451545.0 + 30.0 / 1440.0; // 1 January 2000 12:30
     write_cell_location_series(var);
     EXPECT_EQ(written(var->output->lake_output_fp, "lakes.txt"),
               "   15.00000000   101.250  12345.678    99.500     10.000 \n"
@@ -343,9 +345,9 @@ class PermafrostSeries : public LocationSeries {
 
 TEST_F(PermafrostSeries, ProfileOfCell45) {
     build(50);
-    var->elapsed_min = 0.0;
+    var->output->series_at.elapsed_min = 0.0;
     write_gipl_temperature_series(var);
-    var->elapsed_min = 60.0;
+    var->output->series_at.elapsed_min = 60.0;
     write_gipl_temperature_series(var);
     EXPECT_EQ(written(var->snow->out_gipl_temp_fp, "gipl.txt"),
               "Time             Air Temp(C) Depth(m) Soil Temp(C)Depth(m) Soil Temp(C)\n"
@@ -357,13 +359,13 @@ TEST_F(PermafrostSeries, ProfileOfCell45) {
 
 TEST_F(PermafrostSeries, WithoutCell45OnlyTimeAndAirTemperature) {
     build(20);
-    var->elapsed_min = 0.0;
+    var->output->series_at.elapsed_min = 0.0;
     const std::string warning = captured([&] { main_check_gipl_output(var); });
     EXPECT_NE(warning.find("cell 45"), std::string::npos) << warning;
     write_gipl_temperature_series(var);
     var->long_term = 1;
-    var->now = 2451545.5;
-    var->elapsed_min = 60.0;
+    var->output->series_at.julian = 2451545.5;
+    var->output->series_at.elapsed_min = 60.0;
     write_gipl_temperature_series(var);
     EXPECT_EQ(written(var->snow->out_gipl_temp_fp, "gipl.txt"), "Time             Air Temp(C) \n"
                                                                 "      0.00000000  -12.500  \n"

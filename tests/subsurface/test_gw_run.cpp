@@ -265,6 +265,99 @@ TEST(GwRun, ExchangeLocationsAddUpToTheAquifersExchange) {
     }
 }
 
+// The series of a long-term run of two days from 1 June 2020 (a leap year) with the aquifer
+// feeding the stream, hourly: one line a series at every hour from the start to the end of
+// the period, the 48th hour included, though the run's last pass comes one step before it;
+// the exchange series, each mean times its interval, holds the summary's total exchange.
+TEST(GwRun, LongTermSeriesCloseWithTheLineOfTheirLastHour) {
+    vee::shape s = gw_shape(0.5);
+    s.tot_min = 2 * 1440;
+    s.hyd_freq = 60;
+    s.rain_file = "rain.gag";
+    std::string loc = std::to_string(s.rows) + "\n";
+    for (int n = 1; n <= s.rows; ++n)
+        loc += "1 " + std::to_string(n) + "\n";
+    std::string weather;
+    for (int day = 1; day <= 3; ++day)
+        for (int hour = 0; hour < 24; ++hour)
+            weather += "2020 6 " + std::to_string(day) + " " + std::to_string(hour) +
+                       " 29.92 45 3 6 60 0.0 0.0\n";
+    s.files.push_back({"gwloc.txt", loc});
+    s.files.push_back({"hydloc.txt", "1\n1 " + std::to_string(s.rows) + "\n"});
+    s.files.push_back({"weather.qta", weather});
+    s.files.push_back({"alb.map", uniform(s, 0.2)});
+    s.files.push_back(
+        {"rain.gag", "EVENT \"dry\"\nNRGAG 1\nNRPDS 1\nCOORD 0 0\nGAGES 2020 6 1 0 0 0.0\n"});
+    for (const char* card :
+         {"LONG_TERM", "HMET_QTA weather.qta", "LATITUDE 40", "LONGITUDE 105", "GMT -7",
+          "ET_CALC_DEARDORFF", "ALBEDO alb.map", "IN_GWFLUX_LOCATION gwloc.txt",
+          "OUT_GWFLUX_LOCATION gwflux.out", "IN_HYD_LOCATION hydloc.txt",
+          "OUT_HYD_LOCATION hyd.out", "RUNOFF_MMPH runoff.out", "CHAN_DISCHARGE chan_q.out"})
+        s.cards.push_back(card);
+    gw_ = gw_figures{};
+    vee::run v(s, take_gw);
+    ASSERT_EQ(v.status, 0) << v.screen;
+    // The run's last pass is one step before the end of its period.
+    EXPECT_NEAR((gw_.last_pass - gw_.start) * 1440.0, s.tot_min - s.dt / 60.0, 1e-6);
+
+    // Decimal years count the minutes of 2020 from 1 January: 1 June 00:00 is minute 152 x 1440.
+    constexpr double kYearMinutes = 527040.0;
+    const double first_minute = 152.0 * 1440.0;
+    struct series_case {
+        const char* file;
+        bool minutes; // the time column in minutes since the start, else the decimal year
+    };
+    for (const series_case& c :
+         {series_case{"vee.otl", false}, series_case{"hyd.out", false},
+          series_case{"gwflux.out", false}, series_case{"runoff.out", true}}) {
+        SCOPED_TRACE(c.file);
+        const std::string text = v.file(c.file);
+        std::istringstream lines(text);
+        std::string line;
+        int hour = 0;
+        while (std::getline(lines, line)) {
+            const double t = std::stod(line);
+            const double minute = c.minutes ? t : (t - 2020.0) * kYearMinutes - first_minute;
+            ASSERT_NEAR(minute, 60.0 * hour, c.minutes ? 0.005 : 0.01) << line;
+            ++hour;
+        }
+        EXPECT_EQ(hour, 49) << text.substr(text.size() > 400 ? text.size() - 400 : 0);
+    }
+    // The channel's link-node records: one for each of those times.
+    const std::string records = v.file("chan_q.out");
+    size_t count = 0;
+    for (size_t at = records.find("\nTS "); at != std::string::npos;
+         at = records.find("\nTS ", at + 1))
+        ++count;
+    EXPECT_EQ(count, 49u);
+
+    // Each exchange mean times its interval (whole minutes), over nodes and lines, against the
+    // run's exchange as the summary prints it.
+    std::istringstream lines(v.file("gwflux.out"));
+    std::string line;
+    double total = 0.0, slack = 0.0, before = first_minute;
+    while (std::getline(lines, line)) {
+        std::istringstream in(line);
+        double t = 0.0;
+        in >> t;
+        const double minute = std::round((t - 2020.0) * kYearMinutes);
+        const double length = (minute - before) * 60.0;
+        before = minute;
+        for (int n = 1; n <= s.rows; ++n) {
+            double q = 0.0;
+            ASSERT_TRUE(in >> q) << line;
+            total += q * length;
+            slack += 0.5e-8 * length;
+        }
+    }
+    const std::string sum = v.file("vee.sum");
+    const double printed = whole_run::value_after(sum, "Total flux from gw to river=") -
+                           whole_run::value_after(sum, "Total flux from river to gw=");
+    EXPECT_GT(printed, 100.0) << sum;
+    EXPECT_NEAR(total, printed, slack + 0.01) << sum;
+    EXPECT_NEAR(total, gw_.end_to_river - gw_.end_from_river, slack);
+}
+
 // A channel lake with a bed (MLAKE) over cells coded 7 leaks into the aquifer below it; both
 // ledgers close through the run.
 TEST(GwRun, LakeWithABedExchangesWithTheAquifer) {
