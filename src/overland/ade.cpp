@@ -211,12 +211,12 @@ inline double surface_share(const ov_view& v, int i) {
     return a;
 }
 // The levelling volume of a face as a share of that of two plain cells (1 for those, exactly):
-// 2 ai aj / (ai + aj), 2 aj when only j moves; -1 when neither moves (no bound).
+// 2 ai aj / (ai + aj); -1 (no bound) where the pass keeps one cell's depth: a lake's edge and a
+// specified-head cell exchange water by their own rules (the lake's bookings and room, the
+// boundary's totals), against a level the step holds.
 inline double pair_share(const ov_view& v, int i, int j) {
     const double ai = surface_share(v, i), aj = surface_share(v, j);
-    if (ai == 0.0 && aj == 0.0) return -1.0;
-    if (ai == 0.0) return 2.0 * aj;
-    if (aj == 0.0) return 2.0 * ai;
+    if (ai == 0.0 || aj == 0.0) return -1.0;
     return 2.0 * ai * aj / (ai + aj);
 }
 
