@@ -556,8 +556,8 @@ inline void face_tile(const ov_view& v, const double* h, double* q, int lo, int 
     const int* dn = downstream<Dir>(v);
     double out[kTileMax];
     const int m = hi - lo + 1;
-    lean_faces(v, cell_props{v.ret, v.flow_coef}, h, lo, m, [dn](int i) { return dn[i]; }, lv,
-               out);
+    lean_faces(
+        v, cell_props{v.ret, v.flow_coef}, h, lo, m, [dn](int i) { return dn[i]; }, lv, out);
     for (int t = 0; t < m; ++t) {
         const int j = dn[lo + t];
         if (j <= last) q[lo + t] = out[t];
@@ -982,8 +982,7 @@ void ade_rows(const ov_view& v, const std::vector<int>& row_start, const pass_ar
     auto y_faces = [&](int r) {
         const int lo = start[r], hi = start[r + 1] - 1;
         for (int tlo = lo; tlo <= hi; tlo += kTile)
-            tile_faces<Plain, OV_DIR_Y>(v, vy.h, vy.q, tlo, std::min(hi, tlo + kTile - 1), n,
-                                        lv);
+            tile_faces<Plain, OV_DIR_Y>(v, vy.h, vy.q, tlo, std::min(hi, tlo + kTile - 1), n, lv);
     };
 
     const bool team = n >= kOvParallelCells;

@@ -39,8 +39,8 @@ std::string grass_map(bool mask) {
 
 std::string project(double dt) {
     std::ostringstream o;
-    o << "KORVEPROJECT\nWATERSHED_MASK p.msk\nELEVATION p.ele\nROWS " << kRows << "\nCOLS "
-      << kCols << "\nGRIDSIZE 10\nTOT_TIME 180\nTIMESTEP " << dt
+    o << "KORVEPROJECT\nWATERSHED_MASK p.msk\nELEVATION p.ele\nROWS " << kRows << "\nCOLS " << kCols
+      << "\nGRIDSIZE 10\nTOT_TIME 180\nTIMESTEP " << dt
       << "\nHYD_FREQ 5\nOUTROW 1\nOUTCOL 1\nOUTSLOPE 0.01\nSTART_DATE 2001 7 4\n"
          "START_TIME 0 0\nPRECIP_UNIF\nRAIN_INTENSITY 80\nRAIN_DURATION "
       << kRainEnd
@@ -69,7 +69,8 @@ void watch_pool(main_var_struct* var, const char* step) {
     for (int r = 1; r <= kRows; ++r) {
         const double z = ground(r, kMid) + h[trench_cell(r)];
         sum += z;
-        if (r > 1) worst = std::max(worst, std::fabs(z - ground(r - 1, kMid) - h[trench_cell(r - 1)]));
+        if (r > 1)
+            worst = std::max(worst, std::fabs(z - ground(r - 1, kMid) - h[trench_cell(r - 1)]));
     }
     watch.top = std::max(watch.top, sum / kRows);
     if (var->elapsed_min >= kRainEnd) {
