@@ -186,11 +186,46 @@ template <int Dir> inline const int* upstream(const ov_view& v) {
     return Dir == OV_DIR_X ? v.left : v.above;
 }
 
+// The ADE sub-step's levelling bound. A face never moves, in one sub-step, more water than
+// levels the water surfaces of its two cells: beyond that the pair swaps places and
+// overshoots. In deep, nearly level water the discharge goes with the square root of a tiny
+// slope, so it would move far more than that, and the surface would saw-tooth from sub-step
+// to sub-step (the maximum depths keeping the overshoots). With every face of a pass at most
+// levelling, each cell's new surface lies between its own and its neighbours' old ones.
+// Two cells of the same area level when dx^2 x |zi - zj| / 2 has crossed: the bound of a
+// discharge is |zi - zj| x level_coef(s), times the pair's area factor (pair_share).
+inline double level_coef(double dx2, double s) {
+    return 0.5 * dx2 / s;
+}
+// q held within +-cap (a select, not a branch, so that tiles of faces vectorise).
+inline double level_limit(double q, double cap) {
+    return q > cap ? cap : (q < -cap ? -cap : q);
+}
+// The share of dx^2 that raises cell i's water surface by a unit per unit of depth moved, or 0
+// where the pass keeps the cell's depth (lake and specified-head cells): the unblocked share,
+// times the snowpack's divisor where the water stands in snow.
+inline double surface_share(const ov_view& v, int i) {
+    if (lake_cell(v, i) || head_cell(v, i)) return 0.0;
+    double a = open_share(v, i);
+    if (v.swe && v.swe[i] > kTiny) a *= v.snap[i][4];
+    return a;
+}
+// The levelling volume of a face as a share of that of two plain cells (1 for those, exactly):
+// 2 ai aj / (ai + aj); -1 (no bound) where the pass keeps one cell's depth: a lake's edge and a
+// specified-head cell exchange water by their own rules (the lake's bookings and room, the
+// boundary's totals), against a level the step holds.
+inline double pair_share(const ov_view& v, int i, int j) {
+    const double ai = surface_share(v, i), aj = surface_share(v, j);
+    if (ai == 0.0 || aj == 0.0) return -1.0;
+    return 2.0 * ai * aj / (ai + aj);
+}
+
 // Discharge (m3/s) across the face from cell i to its neighbour j in direction Dir:
 // diffusive-wave Manning flow over the depth above retention, with the exceptions of dikes,
-// lakes, wetlands, snow and blocked sides.
+// lakes, wetlands, snow and blocked sides. lv > 0: an ADE sub-step's level_coef, the discharge
+// held to the levelling bound; 0: no bound (ADE-PC).
 template <bool Plain, int Dir>
-inline double face_flux(const ov_view& v, const double* h, int i, int j) {
+inline double face_flux(const ov_view& v, const double* h, int i, int j, double lv) {
     double di = h[i], dj = h[j];
     if constexpr (!Plain) {
         // Only the upper or left cell of the face carries the dike bit that closes it.
@@ -224,6 +259,16 @@ inline double face_flux(const ov_view& v, const double* h, int i, int j) {
     }
     const double S = (zi - zj) * v.inv_dx;
     if (std::fabs(S) < kTiny) return 0.0;
+    auto bounded = [&](double q) {
+        if (!(lv > 0.0)) return q;
+        double cap = std::fabs(zi - zj) * lv;
+        if constexpr (!Plain) {
+            const double share = pair_share(v, i, j);
+            if (share < 0.0) return q;
+            cap *= share;
+        }
+        return level_limit(q, cap);
+    };
     double B = 0.0;
     if constexpr (!Plain) {
         if (v.bl_side) {
@@ -247,7 +292,7 @@ inline double face_flux(const ov_view& v, const double* h, int i, int j) {
         if (w > 0) {
             const wland& wl = v.wprops[w];
             // Up to the layer depth water seeps through the wetland layer, linear in depth.
-            if (d <= wl.flow_layer_depth) return d * S * wl.flow_layer_k * v.dx;
+            if (d <= wl.flow_layer_depth) return bounded(d * S * wl.flow_layer_k * v.dx);
             q = wl.flow_layer_depth * S * wl.flow_layer_k * v.dx;
             d -= wl.flow_layer_depth;
         }
@@ -255,7 +300,7 @@ inline double face_flux(const ov_view& v, const double* h, int i, int j) {
             // Darcy flow through the pack.
             vel = v.snow_darcy >= kTiny ? v.snow_darcy * S
                                         : kSnowPermeabilityFactor * (v.snap[k][11] / 10000.0) * S;
-            return (1.0 - B) * (q + d * vel * v.dx);
+            return bounded((1.0 - B) * (q + d * vel * v.dx));
         }
         if (w > 0) {
             const wland& wl = v.wprops[w];
@@ -264,11 +309,11 @@ inline double face_flux(const ov_view& v, const double* h, int i, int j) {
                 const double r = d / wl.transition_depth;
                 vel = vel * r + (1.0 - r) * wl.transition_k * S;
             }
-            return (1.0 - B) * (q + d * vel * v.dx);
+            return bounded((1.0 - B) * (q + d * vel * v.dx));
         }
     }
     vel = sign * std::sqrt(std::fabs(S)) * pow_two_thirds(d) * v.flow_coef[k]; // times dx
-    return (1.0 - B) * (q + d * vel);
+    return bounded((1.0 - B) * (q + d * vel));
 }
 
 // What the lean faces read of a cell besides its depth and elevation: its retention depth and
@@ -290,19 +335,21 @@ struct uniform_props {
 // out[t] := face_flux(i, j) for cell i = lo + t and its neighbour j = nb(i) downstream, 0 where
 // there is none (j = 0). The discharges come out exactly as face_flux gives them: the same
 // operations in the same order, only the powers and the products of the faces of the tile are
-// taken together, which the compiler turns into vector instructions.
+// taken together, which the compiler turns into vector instructions. lv: the sub-step's
+// level_coef.
 template <class Props, class Nb>
 inline void lean_faces(const ov_view& v, const Props& p, const double* h, int lo, int m, Nb nb,
-                       double* out) {
-    double depth[kTileMax], slope[kTileMax], coef[kTileMax];
+                       double lv, double* out) {
+    double depth[kTileMax], slope[kTileMax], coef[kTileMax], cap[kTileMax];
     for (int t = 0; t < m; ++t) {
         const int i = lo + t;
         const int j = nb(i);
         // A face with no flow keeps a depth the power can take and gives 0.
-        depth[t] = 1.0, slope[t] = 0.0, coef[t] = 0.0;
+        depth[t] = 1.0, slope[t] = 0.0, coef[t] = 0.0, cap[t] = 0.0;
         if (j == 0) continue;
         const double zi = v.elev[i] + h[i];
         const double zj = v.elev[j] + h[j];
+        cap[t] = std::fabs(zi - zj) * lv;
         const double S = (zi - zj) * v.inv_dx;
         if (std::fabs(S) < kTiny) continue;
         const bool down = S > 0.0;
@@ -320,7 +367,7 @@ inline void lean_faces(const ov_view& v, const Props& p, const double* h, int lo
     for (int t = 0; t < m; ++t) {
         const double d = depth[t];
         const double vel = slope[t] * pow_two_thirds(d) * coef[t];
-        out[t] = (1.0 - 0.0) * (0.0 + d * vel);
+        out[t] = level_limit((1.0 - 0.0) * (0.0 + d * vel), cap[t]);
     }
 }
 
@@ -338,6 +385,7 @@ struct rect_faces_in {
     const double* ret;  // per cell, or null: ret0 on every cell
     const double* coef; // per cell, or null: coef0 on every cell
     double ret0, coef0;
+    double lv; // the sub-step's level_coef
 };
 
 // out[t] := the lean face discharge from cell i = lo + t to cell i + off for t < mv, 0 for
@@ -348,7 +396,7 @@ template <bool PerCell>
                                                    int off, double* out) {
     const double* elev = f.elev;
     const double* h = f.h;
-    double depth_of[kTileMax], slope_of[kTileMax], coef_of[kTileMax];
+    double depth_of[kTileMax], slope_of[kTileMax], coef_of[kTileMax], cap_of[kTileMax];
     // Two loops, as in lean_faces: the plain instruction set takes the second only.
 #pragma omp simd
     for (int t = 0; t < mv; ++t) {
@@ -357,6 +405,7 @@ template <bool PerCell>
         const double zi = ei + h[i];
         const double zj = ej + h[j];
         const double S = (zi - zj) * f.inv_dx;
+        cap_of[t] = std::fabs(zi - zj) * f.lv;
         const bool down = S > 0.0;
         const double zk = down ? zi : zj;
         double d = zk - (down ? ei : ej);
@@ -379,7 +428,7 @@ template <bool PerCell>
     for (int t = 0; t < mv; ++t) {
         const double depth = depth_of[t];
         const double vel = slope_of[t] * pow_two_thirds(depth) * coef_of[t];
-        out[t] = (1.0 - 0.0) * (0.0 + depth * vel);
+        out[t] = level_limit((1.0 - 0.0) * (0.0 + depth * vel), cap_of[t]);
     }
     for (int t = mv; t < m; ++t)
         out[t] = 0.0;
@@ -491,22 +540,24 @@ constexpr int props_per_cell(const uniform_props&) {
 constexpr int props_per_cell(const cell_props&) {
     return 1;
 }
-rect_faces_in faces_in(const ov_view& v, const uniform_props& p, const double* h) {
-    return rect_faces_in{v.elev, h, v.inv_dx, nullptr, nullptr, p.ret_, p.coef_};
+rect_faces_in faces_in(const ov_view& v, const uniform_props& p, const double* h, double lv) {
+    return rect_faces_in{v.elev, h, v.inv_dx, nullptr, nullptr, p.ret_, p.coef_, lv};
 }
-rect_faces_in faces_in(const ov_view& v, const cell_props& p, const double* h) {
-    return rect_faces_in{v.elev, h, v.inv_dx, p.ret_, p.coef_, 0.0, 0.0};
+rect_faces_in faces_in(const ov_view& v, const cell_props& p, const double* h, double lv) {
+    return rect_faces_in{v.elev, h, v.inv_dx, p.ret_, p.coef_, 0.0, 0.0, lv};
 }
 
 // The faces of the tile lo..hi in direction Dir on the lean instantiation, by the neighbour
 // tables: q[i] := face_flux(i, j) for every cell whose neighbour j downstream is 1..last, 0
 // where there is none; cells whose neighbour lies beyond `last` are left alone.
 template <int Dir>
-inline void face_tile(const ov_view& v, const double* h, double* q, int lo, int hi, int last) {
+inline void face_tile(const ov_view& v, const double* h, double* q, int lo, int hi, int last,
+                      double lv) {
     const int* dn = downstream<Dir>(v);
     double out[kTileMax];
     const int m = hi - lo + 1;
-    lean_faces(v, cell_props{v.ret, v.flow_coef}, h, lo, m, [dn](int i) { return dn[i]; }, out);
+    lean_faces(
+        v, cell_props{v.ret, v.flow_coef}, h, lo, m, [dn](int i) { return dn[i]; }, lv, out);
     for (int t = 0; t < m; ++t) {
         const int j = dn[lo + t];
         if (j <= last) q[lo + t] = out[t];
@@ -514,14 +565,15 @@ inline void face_tile(const ov_view& v, const double* h, double* q, int lo, int 
 }
 
 // Face discharges of every cell in direction Dir from the depths h. With Avg, the result is
-// averaged with the saved predictor discharge qsave, except on faces inside lakes.
+// averaged with the saved predictor discharge qsave, except on faces inside lakes. lv: as for
+// face_flux.
 template <bool Plain, int Dir, bool Avg>
-void flowxy_pass(const ov_view& v, const double* h, double* q, const double* qsave) {
+void flowxy_pass(const ov_view& v, const double* h, double* q, const double* qsave, double lv) {
     const int* nb = downstream<Dir>(v);
     const int n = v.n;
     team_for(n, n >= kOvParallelCells, [&](int i) {
         const int j = nb[i];
-        const double qn = j ? face_flux<Plain, Dir>(v, h, i, j) : 0.0;
+        const double qn = j ? face_flux<Plain, Dir>(v, h, i, j, lv) : 0.0;
         if constexpr (Avg) {
             if (!Plain && lake_pair(v, i, j))
                 q[i] = qn;
@@ -776,11 +828,12 @@ inline void ade_visit(const ov_view& v, const visit_args& a, int i, block_acc& a
 // The faces of the tile lo..hi in direction Dir from the depths h: q[i] := face(i, j) for the
 // neighbour j downstream where j is 1..last, 0 where there is none.
 template <bool Plain, int Dir>
-inline void tile_faces(const ov_view& v, const double* h, double* q, int lo, int hi, int last) {
+inline void tile_faces(const ov_view& v, const double* h, double* q, int lo, int hi, int last,
+                       double lv) {
     if constexpr (Plain) {
-        face_tile<Dir>(v, h, q, lo, hi, last);
+        face_tile<Dir>(v, h, q, lo, hi, last, lv);
     } else {
-        auto face = [&](int i, int j) { return face_flux<Plain, Dir>(v, h, i, j); };
+        auto face = [&](int i, int j) { return face_flux<Plain, Dir>(v, h, i, j, lv); };
         each_face(downstream<Dir>(v), q, lo, hi, last, face);
     }
 }
@@ -793,9 +846,10 @@ inline void tile_faces(const ov_view& v, const double* h, double* q, int lo, int
 template <bool Plain, int Dir, bool Fused>
 pass_sums ade_pass(const ov_view& v, const pass_args& a, double* part) {
     const visit_args va = make_visit_args(v, a, upstream<Dir>(v));
-    auto face = [&](int i, int j) { return face_flux<Plain, Dir>(v, a.h, i, j); };
+    const double lv = level_coef(v.dx2, a.s);
+    auto face = [&](int i, int j) { return face_flux<Plain, Dir>(v, a.h, i, j, lv); };
     auto tile = [&](int lo, int hi, int last) {
-        tile_faces<Plain, Dir>(v, a.h, a.q, lo, hi, last);
+        tile_faces<Plain, Dir>(v, a.h, a.q, lo, hi, last, lv);
     };
     auto cell = [&](int i, block_acc& acc) { ade_visit<Plain>(v, va, i, acc); };
     return sweep<Dir, Fused>(v, a.q, part, face, tile, cell);
@@ -902,6 +956,7 @@ void ade_rows(const ov_view& v, const std::vector<int>& row_start, const pass_ar
     const visit_args& vx = First == OV_DIR_X ? v1 : v2;
     const visit_args& vy = First == OV_DIR_X ? v2 : v1;
     const int px = First == OV_DIR_X ? 0 : 1; // pass index of X in the row sums
+    const double lv = level_coef(v.dx2, a1.s); // both passes take the same sub-step
 
     // Row r in direction Dir: with faces (all of them for X, the row's for Y), then visits.
     auto run_row = [&](auto dir, int r, bool faces) {
@@ -913,7 +968,7 @@ void ade_rows(const ov_view& v, const std::vector<int>& row_start, const pass_ar
         block_acc acc;
         for (int tlo = lo; tlo <= hi; tlo += kTile) {
             const int thi = std::min(hi, tlo + kTile - 1);
-            if (faces) tile_faces<Plain, Dir>(v, a.h, q, tlo, thi, last);
+            if (faces) tile_faces<Plain, Dir>(v, a.h, q, tlo, thi, last, lv);
             for (int i = tlo; i <= thi; ++i)
                 ade_visit<Plain>(v, a, i, acc);
         }
@@ -927,7 +982,7 @@ void ade_rows(const ov_view& v, const std::vector<int>& row_start, const pass_ar
     auto y_faces = [&](int r) {
         const int lo = start[r], hi = start[r + 1] - 1;
         for (int tlo = lo; tlo <= hi; tlo += kTile)
-            tile_faces<Plain, OV_DIR_Y>(v, vy.h, vy.q, tlo, std::min(hi, tlo + kTile - 1), n);
+            tile_faces<Plain, OV_DIR_Y>(v, vy.h, vy.q, tlo, std::min(hi, tlo + kTile - 1), n, lv);
     };
 
     const bool team = n >= kOvParallelCells;
@@ -1059,7 +1114,8 @@ void ade_rows_rect(const ov_view& v, const Props& props, int cols, const pass_ar
     };
     const rect_kernels& kern = rect_kernels_for_cpu();
     const rect_faces_fn faces = kern.faces[props_per_cell(props)];
-    const rect_faces_in fin = faces_in(v, props, vx.h);
+    // Both passes take the same sub-step.
+    const rect_faces_in fin = faces_in(v, props, vx.h, level_coef(v.dx2, a1.s));
     auto visit_in = [&](const visit_args& a) {
         return rect_visit_in{a.h,   a.dh,    a.vol,   a.mean_q,      a.s,         a.sdx,
                              a.warn, a.step_dt, v.dx2, a.hold_outlet, a.long_step, a.hold_cell};
@@ -1421,7 +1477,7 @@ void pc_predict(const ov_view& v, const pass_args& a, double* part) {
     double* q = a.q;
     double* qsave = a.qsave;
     const double sdx = a.s / v.dx2;
-    auto face = [&](int i, int j) { return face_flux<Plain, Dir>(v, h, i, j); };
+    auto face = [&](int i, int j) { return face_flux<Plain, Dir>(v, h, i, j, 0.0); };
     auto cell = [&](int i, block_acc&) {
         if (Plain || !lake_pair(v, i, dn[i])) qsave[i] = q[i];
         if constexpr (!Plain) {
@@ -1453,7 +1509,7 @@ pass_sums pc_correct(const ov_view& v, const pass_args& a, double* part) {
     const double* qsave = a.qsave;
     const double sdx = a.s / v.dx2;
     auto face = [&](int i, int j) {
-        const double qn = face_flux<Plain, Dir>(v, hd, i, j);
+        const double qn = face_flux<Plain, Dir>(v, hd, i, j, 0.0);
         if (!Plain && lake_pair(v, i, j)) return qn;
         return (qsave[i] + qn) / 2.0;
     };
@@ -1916,8 +1972,8 @@ bool ade_step(main_var_struct* var, ade_state& st, const ov_view& v, double dt, 
                 } else {
                     refresh_roughness(var, st, var->ov->h);
                     dispatch(v, dir, [&](auto P, auto D) {
-                        flowxy_pass<decltype(P)::value, decltype(D)::value, false>(v, var->ov->h, q,
-                                                                                   nullptr);
+                        flowxy_pass<decltype(P)::value, decltype(D)::value, false>(
+                            v, var->ov->h, q, nullptr, level_coef(v.dx2, s));
                     });
                     limit_to_held(v, dir, var->ov->h, q, s, st.give_share);
                     book_channel_lakes(var, v, dir, q, s);
@@ -1982,7 +2038,7 @@ void adepc_step(main_var_struct* var, ade_state& st, const ov_view& v, double dt
             refresh_roughness(var, st, var->ov->h);
             dispatch(v, dir, [&](auto P, auto D) {
                 flowxy_pass<decltype(P)::value, decltype(D)::value, false>(v, var->ov->h, q,
-                                                                           nullptr);
+                                                                           nullptr, 0.0);
             });
             dispatch(v, dir, [&](auto P, auto D) {
                 pc_predict<decltype(P)::value, decltype(D)::value, false>(v, a, part);
@@ -2004,7 +2060,7 @@ void adepc_step(main_var_struct* var, ade_state& st, const ov_view& v, double dt
             refresh_roughness(var, st, var->ov->hdummy);
             dispatch(v, dir, [&](auto P, auto D) {
                 flowxy_pass<decltype(P)::value, decltype(D)::value, true>(v, var->ov->hdummy, q,
-                                                                          var->ov->qdummy);
+                                                                          var->ov->qdummy, 0.0);
             });
             // The corrector moves h by the averaged discharges: no cell gives more than h.
             limit_to_held(v, dir, var->ov->h, q, dt, st.give_share);
@@ -2054,7 +2110,7 @@ void FLOWXY(main_var_struct* var, int dir, const double* depth, double* q) {
     const ov_view v =
         make_view(var, fill_flow_coef(coef, var->ov->ov_mann_exp, var->num_cells, var->gridsize));
     dispatch(v, dir, [&](auto P, auto D) {
-        flowxy_pass<decltype(P)::value, decltype(D)::value, false>(v, depth, q, nullptr);
+        flowxy_pass<decltype(P)::value, decltype(D)::value, false>(v, depth, q, nullptr, 0.0);
     });
 }
 

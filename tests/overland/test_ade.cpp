@@ -122,9 +122,12 @@ TEST(OverlandAde, DepthChecksAndStops) {
          "Negative depth encountered at the beginning of the overland routing time step in cell "
          "5 \n",
          false, 1e-6 * dx2},
-        // A roughness that makes the face discharges overflow: every pass fails, the sub-step
-        // halves from 10 s until it falls below 1e-4 s.
-        {"unstable", 0.05, 1e-300,
+        // A roughness that makes the face discharges overflow is held to levelling the two
+        // surfaces: no pass fails.
+        {"overflowing discharges", 0.05, 1e-300, "", false, 0.0},
+        // A roughness that is not a number: every pass fails, the sub-step halves from 10 s
+        // until it falls below 1e-4 s.
+        {"unstable", 0.05, std::numeric_limits<double>::quiet_NaN(),
          "The ADE overland routing time step is getting really small\n"
          "Your time step is 0.000076 seconds \n"
          "Minimum time step allowed for your problem is 0.000100 seconds \n"
@@ -135,7 +138,7 @@ TEST(OverlandAde, DepthChecksAndStops) {
         // From the third step the opening test names the cell of the largest ratio: here the
         // two cells of one face tie, and the lower number is printed. The test cuts the
         // sub-step to 0.5 s, which then halves below the minimum.
-        {"unstable at a later step", 0.05, 1e-300,
+        {"unstable at a later step", 0.05, std::numeric_limits<double>::quiet_NaN(),
          "The ADE overland routing time step is getting really small\n"
          "Your time step is 0.000061 seconds \n"
          "Minimum time step allowed for your problem is 0.000100 seconds \n"
