@@ -7,11 +7,26 @@
 // A child forked from a process with an LLVM OpenMP runtime keeps the runtime's records of the
 // parent's threads, which no thread of the child points to any more: under LeakSanitizer they
 // read as leaks at the child's exit. They are the runtime's, not the program's.
+//
+// Each test starts with a clear error record, as it would in a process of its own: the suite
+// may run many tests in one process (KORVE_TEST_SHARDS), and a test that ends on a refusal
+// leaves the record set.
 #include <gtest/gtest.h>
 
+#include "framework/errors.h"
 #include "sanitized.h"
 
 namespace {
+
+class ClearErrorRecord : public testing::EmptyTestEventListener {
+  public:
+    void OnTestStart(const testing::TestInfo&) override { errptr = err_struct(); }
+};
+
+[[maybe_unused]] const bool kClearErrors = [] {
+    testing::UnitTest::GetInstance()->listeners().Append(new ClearErrorRecord);
+    return true;
+}();
 
 class ThreadsafeDeathTests : public testing::Environment {
   public:
