@@ -30,7 +30,9 @@ TEST(CheckedRead, NumbersBeyondADoubleOverflowOrReadAsZero) {
     for (const Case& c : cases) {
         double v = -7.0;
         EXPECT_EQ(check_double_word(c.word, -DBL_MAX, DBL_MAX, &v), c.fault) << c.word.size();
-        if (c.fault == read_fault::none) EXPECT_EQ(v, c.value) << c.word;
+        if (c.fault == read_fault::none) {
+            EXPECT_EQ(v, c.value) << c.word;
+        }
         // The map readers' prefix reader reads them as the C library does.
         double p = -7.0;
         const char* b = c.word.data();
