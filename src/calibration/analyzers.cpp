@@ -157,19 +157,19 @@ void analyzer::do_compare_print(int trigger) {
     logical_OP& c = *comparison;
     switch (op) {
     case op_less:
-        c < test_value;
+        (void)(c < test_value); // records each element's result for the print below
         break;
     case op_greater:
-        c > test_value;
+        (void)(c > test_value); // records each element's result for the print below
         break;
     case op_equal:
-        c == test_value;
+        (void)(c == test_value); // records each element's result for the print below
         break;
     case op_at_most:
-        c <= test_value;
+        (void)(c <= test_value); // records each element's result for the print below
         break;
     case op_at_least:
-        c >= test_value;
+        (void)(c >= test_value); // records each element's result for the print below
         break;
     default:
         return;

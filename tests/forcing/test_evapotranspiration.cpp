@@ -257,8 +257,8 @@ namespace {
 // The parallel per-cell loops give the same cells and the same printed lines on one thread
 // and on eight.
 TEST(Evapotranspiration, SameResultsWithOneAndEightThreads) {
-    const int n = 5000;
-    auto run = [n](int threads, std::string* out) {
+    constexpr int n = 5000;
+    auto run = [](int threads, std::string* out) {
         omp_set_num_threads(threads);
         et_case t(n);
         t.w.penman = 1;
@@ -283,8 +283,8 @@ TEST(Evapotranspiration, SameResultsWithOneAndEightThreads) {
 }
 
 TEST(ElevationBandsThreads, DistributionSameWithOneAndEightThreads) {
-    const int n = 4096;
-    auto run = [n](int threads) {
+    constexpr int n = 4096;
+    auto run = [](int threads) {
         omp_set_num_threads(threads);
         std::vector<double> elevs(n);
         for (int i = 0; i < n; ++i)

@@ -244,7 +244,8 @@ TEST_F(FileNames, AssignmentHandsTheStreamOver) {
     c = b;
     EXPECT_EQ(read_file("other.txt"), "c data");
     EXPECT_FALSE(b);
-    c = c; // self-assignment keeps the stream
+    gFILE& same = c;
+    c = same; // self-assignment keeps the stream
     ASSERT_TRUE(c);
     c.close();
     EXPECT_EQ(read_file("shared.txt"), "from a;from b;after;");
