@@ -24,6 +24,7 @@
 #include "framework/balance_state.h"
 #include "framework/run_state.h"
 #include "framework/threads.h"
+#include "lowered_loops.h"
 #include "output/output_state.h"
 #include "quality/sed_fixture.h"
 #include "test_util.h"
@@ -415,17 +416,6 @@ bool holds_storm_sewer(const project& p) {
     return false;
 }
 
-// Gives the loop sizes back whatever happens in the test.
-struct lowered_loop_sizes {
-    lowered_loop_sizes() {
-        loop_sizes s;
-        s.light = s.heavy = s.items = s.task = 1;
-        s.sum_block = 7;
-        threads_set_loop_sizes(s);
-    }
-    ~lowered_loop_sizes() { threads_set_loop_sizes(loop_sizes{}); }
-};
-
 } // namespace
 
 TEST(ThreadTable, EveryOutputIsTheSameOnOneThreadAndOnEight) {
@@ -477,7 +467,7 @@ TEST(ThreadTable, EveryOutputIsTheSameOnOneThreadAndOnEight) {
              return vee_project(s);
          }},
     };
-    const lowered_loop_sizes lowered;
+    const korve_test::lowered_loop_sizes lowered;
     // KORVE_KEEP_PROJECTS=folder also writes each project into folder/<family> (a folder per
     // family), for comparing two builds' outputs (bench/compare_outputs.py --extra folder).
     const char* keep = std::getenv("KORVE_KEEP_PROJECTS");

@@ -20,6 +20,7 @@
 #include "framework/balance_state.h"
 #include "framework/run_state.h"
 #include "framework/threads.h"
+#include "lowered_loops.h"
 #include "output/output_state.h"
 #include "channel/vee_project.h"
 #include "sewer_text.h"
@@ -249,17 +250,6 @@ TEST(SewerBalance, PipesKeepTheWaterTheirWrittenDepthsHold) {
     errptr = err_struct();
 }
 
-// Gives the loop sizes back whatever happens in the test.
-struct lowered_loop_sizes {
-    lowered_loop_sizes() {
-        loop_sizes s;
-        s.light = s.heavy = s.items = s.task = 1;
-        s.sum_block = 7;
-        threads_set_loop_sizes(s);
-    }
-    ~lowered_loop_sizes() { threads_set_loop_sizes(loop_sizes{}); }
-};
-
 // A V-catchment of 16,500 cells, large enough that every per-cell loop of the run opens its
 // thread team, with two inlets beside the channel piped to an outlet into it: every output
 // file, the summary's figures included, is the same on one thread and on eight. Under the
@@ -269,7 +259,7 @@ TEST(SewerBalance, EightThreadsChangeNoOutput) {
     vee::shape s;
     s.rows = korve_test::kSanitized ? 50 : 100;
     s.half = korve_test::kSanitized ? 10 : 82;
-    std::optional<lowered_loop_sizes> lowered;
+    std::optional<korve_test::lowered_loop_sizes> lowered;
     if (korve_test::kSanitized) lowered.emplace();
     s.cell = 10.0;
     s.cross_slope = 0.01;
