@@ -12,15 +12,11 @@
 #include "input/input_view.h"
 #include "input/mapping_table.h"
 #include "input/options.h"
-#include "soil/forcing_books.h"
-#include "soil/soil_options.h"
-#include "soil/soil_view.h"
 
 namespace {
 
-// Card codes of the two tables of the mapping-table file read here.
+// Card code of the mapping-table file's table read here.
 constexpr int kTableEvapotranspiration = 8;
-constexpr int kTableInitialMoisture = 5;
 
 // Screen messages of the start-up readers are kept off quiet and toolbox runs.
 bool screen(const main_var_struct* var) {
@@ -53,10 +49,10 @@ void read_table(main_var_struct* var, int code, double* a, double* b, double* c,
                     input_view(var)->summary_fp, 0, nullptr);
 }
 
-// Reads the parameters into the soil's albedo, wilting point and initial moisture (`alb`, `Wp`,
-// `thi`, handed by the soil with its initial moisture map `moisture`) and forcing's own
-// vegetation height, transmission coefficient and canopy resistance.
-void read_et(main_var_struct* var, double* alb, double* Wp, double* thi, gFILE& moisture) {
+} // namespace
+
+void Read_ET(main_var_struct* var) {
+    double* alb = var->forcing->alb;
     if (var->options->mapping_table && input_view(var)->mtable_flags.evapotranspiration)
         read_table(var, kTableEvapotranspiration, alb, var->forcing->veg, var->forcing->Kt,
                    var->forcing->Rs);
@@ -92,9 +88,6 @@ void read_et(main_var_struct* var, double* alb, double* Wp, double* thi, gFILE& 
              var->forcing_opts->canopy_file.c_str(),
              forcing_msg::kCanopyResistanceFromFile, forcing_msg::kCanopyResistanceFromTable,
              var->forcing->Rs},
-            {var->forcing->wilting_point == 1, var->forcing->wilting_point_fp,
-             var->forcing_opts->wilting_point_file.c_str(), forcing_msg::kWiltingPointFromFile,
-             forcing_msg::kWiltingPointFromTable, Wp},
         };
         for (const map_row& m : maps) {
             if (!m.given) continue;
@@ -102,27 +95,19 @@ void read_et(main_var_struct* var, double* alb, double* Wp, double* thi, gFILE& 
             if (errptr.stop) return;
         }
     }
-
-    if (soil_view(var)->moisture == 1 && thi != nullptr) {
-        read_parameter(var, moisture, var->soil_opts->moisture_file.c_str(),
-                       forcing_msg::kSoilMoistureFromFile, forcing_msg::kSoilMoistureFromTable,
-                       thi);
-        if (errptr.stop) return;
-        if (!moisture && var->options->mapping_table &&
-            input_view(var)->mtable_flags.ga_soil_moisture)
-            read_table(var, kTableInitialMoisture, thi, nullptr, nullptr, nullptr);
-    }
 }
 
-} // namespace
-
-void Read_ET(main_var_struct* var) {
-    soil_read_et_maps(var, [var](double* alb, double* Wp, double* thi, gFILE& moisture) {
-        read_et(var, alb, Wp, thi, moisture);
-    });
+void et_read_wilting_point(main_var_struct* var, double* Wp) {
+    if (!(var->long_term && var->forcing->et_calc_penman && var->forcing->wilting_point == 1))
+        return;
+    read_parameter(var, var->forcing->wilting_point_fp,
+                   var->forcing_opts->wilting_point_file.c_str(),
+                   forcing_msg::kWiltingPointFromFile, forcing_msg::kWiltingPointFromTable, Wp);
 }
 
-void et_take_soil_table_params(main_var_struct* var, int i, double veg, double Kt, double Rs) {
+void et_take_soil_table_params(main_var_struct* var, int i, double alb, double veg, double Kt,
+                               double Rs) {
+    var->forcing->alb[i] = alb;
     var->forcing->veg[i] = veg;
     var->forcing->Kt[i] = Kt;
     var->forcing->Rs[i] = Rs;

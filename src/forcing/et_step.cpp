@@ -15,7 +15,6 @@
 #include "overland/overland_options.h"
 #include "overland/overland_view.h"
 #include "snow/frozen_soil.h"
-#include "snow/ground_books.h"
 #include "snow/snow_event.h"
 #include "snow/snow_options.h"
 #include "snow/snow_view.h"
@@ -23,8 +22,6 @@
 #include "soil/layered.h"
 #include "soil/soil_event.h"
 #include "soil/soil_view.h"
-#include "subsurface/et_books.h"
-#include "subsurface/subsurface_view.h"
 
 namespace {
 
@@ -69,22 +66,18 @@ void run_evapo_trans(main_var_struct* var) {
     c.snowdepth_m = snow_view(var)->snowdepth_m;
     c.area_redux = soil_view(var)->area_redux;
     c.faults = f.et_faults;
-    f.hmet_temper = snow_ground_energy_step(var, [&](double* Ts, double* fTs) {
-        c.Ts = Ts;
-        c.fTs = fTs;
-        return gw_potential_et_step(var, [&](double* pot_et, double* pot_aet) {
-            c.pot_et = pot_et;
-            c.pot_aet = pot_aet;
-            return evapo_trans(w, c);
-        });
-    });
+    c.Ts = f.Ts;
+    c.fTs = f.fTs;
+    c.pot_et = f.pot_et;
+    c.pot_aet = f.pot_aet;
+    f.hmet_temper = evapo_trans(w, c);
 }
 
 // Liquid fraction of the soil water from the ground temperature (with GTFSM).
 void soil_liquid_fraction(main_var_struct* var) {
     const infil_cells cells = infil_cells_of(var);
     const soil_state& s = *soil_view(var);
-    const double* Ts = snow_view(var)->Ts;
+    const double* Ts = var->forcing->Ts;
     for (int i = 1; i <= var->num_cells; ++i) {
         if (input_view(var)->inf_richards) {
             if (cells.in_overland_lake(i) || cells.in_channel_lake(i)) continue;
@@ -164,10 +157,10 @@ void et_hourly_report(main_var_struct* var) {
     const double* fav = s.fav;
     const double* bottomfav = s.bottomfav;
     const double* theta = s.theta_all;
-    const double* pet = subsurface_view(var)->pot_et;
+    const double* pet = f.pot_et;
     const double* cfgi = snow_view(var)->CFGI;
     const double* temper = f.temper_gridded;
-    const double* Ts = snow_view(var)->Ts;
+    const double* Ts = f.Ts;
     const bool layered_soil = in.inf_layered_soil != 0;
     const bool accounting = in.sm_accounting != 0;
     const auto sums = blocked_sums<W>(n, n >= kParallelLight, [&](int lo, int hi, auto& t) {

@@ -101,8 +101,22 @@ struct forcing_state {
     // precipitation is read)
     double rain_start_time = 0.0;
 
+    // rainfall rate per cell (mm/h), set by the rain distribution or the radar grid of the
+    // period; the rain step applies it to overland, and the soil and the quality steps read it
+    fixed_array_1d<double> ri;
     // effective rainfall rate per cell, used instead of ri when interception is on
     fixed_array_1d<double> ri_eff;
+    // albedo per cell, from the ALBEDO map, the evapotranspiration table or the soil table of
+    // the Richards columns (long-term runs)
+    fixed_array_1d<double> alb;
+    // the hour's potential and actual evapotranspiration rates per cell (cm/s), which the
+    // soil-moisture and Richards steps take (long-term runs)
+    fixed_array_1d<double> pot_et;
+    fixed_array_1d<double> pot_aet;
+    // the ground's temperature (K) and heat flux (kW/m2) per cell, carried by the energy balance
+    // of the hourly evapotranspiration from hour to hour (long-term runs)
+    fixed_array_1d<double> Ts;
+    fixed_array_1d<double> fTs;
     fixed_array_1d<double> veg; // per-cell vector
     fixed_array_1d<double> Kt;  // per-cell vector
     fixed_array_1d<double> Rs;  // per-cell vector

@@ -132,7 +132,7 @@ void mainloop_Read_HMET(main_var_struct* var) {
     if (f.hmet_read_count == 2 && !ascii) {
         for (int i = 1; i <= n; ++i)
             f.albedo_w_snow[i] =
-                snow_view(var)->snowdepth[i] > kTiny ? kFreshSnow : soil_view(var)->alb[i];
+                snow_view(var)->snowdepth[i] > kTiny ? kFreshSnow : var->forcing->alb[i];
         f.snow_albedo_hours = 0;
         shade_table_update(var);
         if (errptr.stop) return;

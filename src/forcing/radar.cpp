@@ -4,13 +4,13 @@
 #include <cstdio>
 
 #include "forcing/forcing_messages.h"
+#include "forcing/forcing_state.h"
 #include "framework/alloc.h"
 #include "framework/checked_read.h"
 #include "framework/errors.h"
 #include "framework/gfile.h"
 #include "framework/run_state.h"
 #include "framework/size_limits.h"
-#include "soil/forcing_books.h"
 
 namespace {
 
@@ -88,8 +88,8 @@ void SetupKORVEDataForRadar(radar_container* radar, main_var_struct* var) {
     radar->model_west = var->west;
     radar->model_north = var->north;
     radar->model_dx = var->gridsize;
-    // The radar fills the cells' rain rates whenever its grid changes: the soil lends it them.
-    soil_set_rain_rates(var, [radar](double* ri) { radar->ri = ri; });
+    // The radar fills the cells' rain rates whenever its grid changes.
+    radar->ri = var->forcing->ri;
     radar->num_cells = var->num_cells;
     i_free(&radar->korve_to_precip);
     l_alloc(&radar->korve_to_precip, var->num_cells, "korve_to_precip");

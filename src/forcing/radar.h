@@ -9,7 +9,7 @@ class main_var_struct;
 class radar_container {
   public:
     radar_container() = default;
-    // Releases the two arrays the container made itself; `ri` is left to the run state.
+    // Releases the two arrays the container made itself; `ri` is left to forcing's state.
     ~radar_container();
     radar_container(const radar_container&) = delete;
     radar_container& operator=(const radar_container&) = delete;
@@ -19,7 +19,7 @@ class radar_container {
     double model_west = 0.0;  // west edge of the model grid, m
     double model_north = 0.0; // north edge of the model grid, m
     double model_dx = 0.0;    // model cell size, m
-    double* ri = nullptr;     // the run state's per-cell rain rate: borrowed, never released here
+    double* ri = nullptr;     // forcing's per-cell rain rate `ri`: borrowed, never released here
     int num_cells = 0;        // number of active model cells
     int ncols = 0;            // columns of the radar grid
     int nrows = 0;            // rows of the radar grid

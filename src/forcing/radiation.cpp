@@ -7,7 +7,6 @@
 #include "forcing/sun.h"
 #include "framework/run_state.h"
 #include "snow/snow_view.h"
-#include "soil/soil_view.h"
 
 namespace {
 
@@ -121,7 +120,7 @@ double Calculate_SW_Contribution(int num_cells, int year, int month, int day, in
 
 void radiation_snow_albedo(main_var_struct* var, int cell) {
     forcing_state& f = *var->forcing;
-    Calculate_Snow_Albedo_Values(cell, soil_view(var)->alb, f.albedo_w_snow, f.Hours_Since_Snow,
+    Calculate_Snow_Albedo_Values(cell, f.alb, f.albedo_w_snow, f.Hours_Since_Snow,
                                  snow_view(var)->snowdepth, f.melt_occurred, f.snow_albedo_hours,
                                  f.temper_gridded, f.temper_gridded_sum);
 }

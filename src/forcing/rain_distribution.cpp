@@ -12,9 +12,7 @@
 #include "framework/threads.h"
 #include "input/input_view.h"
 #include "overland/overland_view.h"
-#include "soil/forcing_books.h"
 #include "soil/soil_event.h"
-#include "soil/soil_view.h"
 
 namespace {
 
@@ -32,7 +30,7 @@ void stop_rain(main_var_struct* var) {
     var->raining = 0;
     if (var->forcing->rain_status == 1) var->forcing->rain_status = 0;
     if (var->forcing->rain_status == 2) var->forcing->rain_status = 3;
-    soil_set_rain_rates(var, [var](double* ri) { set_all(ri, var->num_cells, 0.0); });
+    set_all(var->forcing->ri, var->num_cells, 0.0);
     if (var->forcing_opts->interception) set_all(var->forcing->ri_eff, var->num_cells, 0.0);
     var->forcing->rain_rates_changed = 1;
 }
@@ -57,15 +55,13 @@ void period_boundary(main_var_struct* var) {
             return;
         }
     } else {
-        soil_set_rain_rates(var, [var, p](double* ri) {
-            if (var->forcing->rain_inv_distance)
-                inv_dist_rain(var->gridsize, p, var->mask, var->forcing->nrgag,
-                              var->forcing->northing, var->forcing->easting, var->north, var->west,
-                              var->forcing->gage_values, ri, var->grid_rows, var->grid_cols);
-            if (var->forcing->rain_thiessen)
-                thiess_rain(p, var->forcing->nrgag, var->forcing->nearest,
-                            var->forcing->gage_values, ri, var->num_cells);
-        });
+        if (var->forcing->rain_inv_distance)
+            inv_dist_rain(var->gridsize, p, var->mask, var->forcing->nrgag, var->forcing->northing,
+                          var->forcing->easting, var->north, var->west, var->forcing->gage_values,
+                          var->forcing->ri, var->grid_rows, var->grid_cols);
+        if (var->forcing->rain_thiessen)
+            thiess_rain(p, var->forcing->nrgag, var->forcing->nearest, var->forcing->gage_values,
+                        var->forcing->ri, var->num_cells);
     }
     var->forcing->rain_rates_changed = 1;
     var->forcing->radar_file_index = p + 1;
@@ -78,13 +74,11 @@ void uniform_storm(main_var_struct* var) {
     if (var->step == 0) {
         soil_set_event_running(var, 1);
         var->raining = 1;
-        soil_set_rain_rates(var, [var](double* ri) {
-            set_all(ri, var->num_cells, var->forcing->rain_intensity);
-        });
+        set_all(var->forcing->ri, var->num_cells, var->forcing->rain_intensity);
         var->forcing->rain_rates_changed = 1;
     }
     if (var->forcing->rain_period == var->forcing->nrpds + 1) {
-        soil_set_rain_rates(var, [var](double* ri) { set_all(ri, var->num_cells, 0.0); });
+        set_all(var->forcing->ri, var->num_cells, 0.0);
         if (var->forcing_opts->interception) set_all(var->forcing->ri_eff, var->num_cells, 0.0);
         soil_set_event_running(var, 0);
         var->raining = 0;
@@ -100,8 +94,8 @@ void check_rates(main_var_struct* var) {
     var->forcing->rain_rates_changed = 0;
     double sum = 0.0;
     for (int c = 1; c <= var->num_cells; ++c) {
-        if (var->forcing_opts->rainfall_mmph) sum += soil_view(var)->ri[c];
-        if (soil_view(var)->ri[c] < negative_rate) {
+        if (var->forcing_opts->rainfall_mmph) sum += var->forcing->ri[c];
+        if (var->forcing->ri[c] < negative_rate) {
             raise_error(ERR_STOP, forcing_msg::kNegativeRain, c);
             return;
         }

@@ -12,7 +12,6 @@
 #include "forcing/interception.h"
 #include "framework/balance_book.h"
 #include "framework/balance_view.h"
-#include "framework/coupling.h"
 #include "framework/errors.h"
 #include "framework/run_state.h"
 #include "framework/threads.h"
@@ -29,7 +28,6 @@
 #include "snow/snow_event.h"
 #include "snow/snow_options.h"
 #include "snow/snow_view.h"
-#include "soil/soil_view.h"
 
 namespace {
 
@@ -72,8 +70,7 @@ double precip_to_cell(main_var_struct* var, int c, double d, double t, double dx
         d *= 1.0 - overland_view(var)->ovr_flow_block_area_frac[c];
     if (var->overland_opts->ov_bmp) d = BMP_take_precip(overland_view(var)->BMP.get(), c, d, dx);
     if (!snow_covered) {
-        var->coupling->rain_to_cell[c] = d;
-        ov_take_rain(ov_rain_cells(var), *var->coupling, c);
+        ov_take_rain(ov_rain_cells(var), c, d);
         return 0.0;
     }
     snow_take_rain_on_pack(var, c, d);
@@ -87,7 +84,7 @@ bool rain_to_cells(main_var_struct* var, const double* rate, double dt) {
     const double dx = var->gridsize;
     const double area = dx * dx;
     for (int c = 1; c <= n; ++c) {
-        const double v = soil_view(var)->ri[c] * dt * area / rate_to_depth;
+        const double v = var->forcing->ri[c] * dt * area / rate_to_depth;
         if (chan_view(var)->lakes_present && chan_view(var)->lake_mask[c] > 0) {
             rain_to_channel_lake(var, chan_view(var)->lake_mask[c], v);
             continue;
@@ -140,8 +137,6 @@ bool rain_to_own_cells(main_var_struct* var, const double* rate, double dt) {
         var->overland_opts->ovr_flow_block ? overland_view(var)->ovr_flow_block_area_frac.get() : nullptr;
     const bool calibrate = var->snow_opts->snow_calibrate != 0;
     const ov_rain_cells ov(var);
-    const coupling_record& cpl = *var->coupling;
-    double* rain = var->coupling->rain_to_cell;
     const double* h = overland_view(var)->h;
     // First bad cell of each block, 0 for none; reused from step to step.
     static thread_local std::vector<int> bad_cells;
@@ -152,7 +147,6 @@ bool rain_to_own_cells(main_var_struct* var, const double* rate, double dt) {
             // The loop's own copies: it stores doubles, which the compiler cannot tell apart
             // from the captured ones, and it reloads a capture read on one branch only.
             const ov_rain_cells cells = ov;
-            double* const to_cell = rain;
             const double step = dt, cell_area = area;
             for (int c = lo; c <= hi; ++c) {
                 double d = rate[c] * step / rate_to_depth;
@@ -163,8 +157,7 @@ bool rain_to_own_cells(main_var_struct* var, const double* rate, double dt) {
                     s[2] += cell_area * d;
                 } else {
                     if (blocked && blocked[c] < 1.0) d *= 1.0 - blocked[c];
-                    to_cell[c] = d;
-                    ov_take_rain(cells, cpl, c);
+                    ov_take_rain(cells, c, d);
                 }
                 if (calibrate) ov_empty_cell(cells, c);
                 if (std::isnan(h[c]) || h[c] < -tiny) {
@@ -199,7 +192,7 @@ void mainloop_rain_to_overland(main_var_struct* var) {
     if (var->forcing->precip_unif) var->forcing->rain_period += 1;
     if (var->forcing_opts->interception) {
         rain_intercept(
-            n, dt, var->forcing->icep_stor, var->forcing->icep_coef, soil_view(var)->ri,
+            n, dt, var->forcing->icep_stor, var->forcing->icep_coef, var->forcing->ri,
             var->forcing->ri_eff, var->forcing->icep_dep, &var->forcing->tot_interception_vol, dx,
             var->month, var->forcing->seasonal_rs, var->forcing->latitude,
             chan_view(var)->lakes_present, chan_view(var)->lake_mask,
@@ -210,11 +203,10 @@ void mainloop_rain_to_overland(main_var_struct* var) {
             overland_view(var)->oland_lake_new);
     } else if (snow_view(var)->sw.snow_canopy_intercept) {
         for (int c = 1; c <= n; ++c)
-            var->forcing->ri_eff[c] = soil_view(var)->ri[c];
+            var->forcing->ri_eff[c] = var->forcing->ri[c];
     }
     const double* rate =
-        var->forcing_opts->interception ? var->forcing->ri_eff.get() : soil_view(var)->ri;
-    var->coupling->rain_to_cell.alloc_once(n, "rain_to_cell");
+        var->forcing_opts->interception ? var->forcing->ri_eff.get() : var->forcing->ri;
     if (var->overland_opts->overland_lake_map) ov_lakes_rain_step_start(var);
 
     const bool own = !chan_view(var)->lakes_present && !var->overland_opts->overland_lake_map &&
@@ -237,4 +229,8 @@ void rain_lake_volume_taken(main_var_struct* var, int L) { var->forcing->lake_pr
 
 void rain_lake_volume_alloc(main_var_struct* var, int nl) {
     var->forcing->lake_precip_vol.alloc(nl, "lake_precip_vol");
+}
+
+void rain_rates_alloc(main_var_struct* var) {
+    var->forcing->ri.alloc_once(var->num_cells, "ri");
 }

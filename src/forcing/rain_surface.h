@@ -17,3 +17,6 @@ void rain_lake_volume_taken(main_var_struct* var, int L);
 // The rain onto each of the nl lakes that the channel constituent sources take
 // (`lake_precip_vol`), sized by their set-up.
 void rain_lake_volume_alloc(main_var_struct* var, int nl);
+// The cells' rain rates `ri` (mm/h), made once by the run's per-cell allocation between the
+// overland depths and the rest of overland's arrays.
+void rain_rates_alloc(main_var_struct* var);

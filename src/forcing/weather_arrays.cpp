@@ -75,3 +75,17 @@ void alloc_radiation_arrays(main_var_struct* var) {
     var->forcing->temper_gridded_sum.alloc_once(n, "temper_gridded_sum");
     var->forcing->band_faults.alloc_once(n, "band_faults");
 }
+
+void et_alloc_albedo(main_var_struct* var) {
+    var->forcing->alb.alloc_once(var->num_cells, "alb");
+}
+
+void et_alloc_ground_energy(main_var_struct* var) {
+    var->forcing->Ts.alloc_once(var->num_cells, "Ts");
+    var->forcing->fTs.alloc_once(var->num_cells, "fTs");
+}
+
+void et_alloc_potential_et(main_var_struct* var) {
+    var->forcing->pot_et.alloc_once(var->num_cells, "pot_et");
+    var->forcing->pot_aet.alloc_once(var->num_cells, "pot_aet");
+}

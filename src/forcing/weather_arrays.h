@@ -13,3 +13,12 @@ void alloc_weather_arrays(main_var_struct* var);
 // Lapse and transmissivity options, gage tables, hourly shade, radiation and the per-cell
 // counters of the snow surface (hours since snow, melt, albedo, accumulation hours).
 void alloc_radiation_arrays(main_var_struct* var);
+
+// The arrays of the hourly evapotranspiration that the snow's long-term allocation makes among
+// its own (at that point of the allocation order, which the allocation messages follow), once:
+// - the cells' albedo `alb`;
+void et_alloc_albedo(main_var_struct* var);
+// - the ground's temperature and heat flux `Ts`, `fTs`;
+void et_alloc_ground_energy(main_var_struct* var);
+// - the potential and actual rates `pot_et`, `pot_aet` that the soil steps take.
+void et_alloc_potential_et(main_var_struct* var);

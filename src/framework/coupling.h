@@ -13,12 +13,6 @@
 #include "framework/fixed_array.h"
 
 struct coupling_record {
-    // ---- forcing -> overland ----
-    // m of rain each cell's water takes in this overland step [cell], set cell by cell by the
-    // rain step for overland's `ov_take_rain`, which it calls at once (with snow calibration it
-    // then empties the cell, `ov_empty_cell`); sized by the rain step's first call
-    fixed_array_1d<double> rain_to_cell; // writer: forcing; readers: overland
-
     // ---- storm sewer -> channel ----
     // the sewer's junctions, and the channel node and link each outlet to the channel delivers
     // to [junction] (0 for a junction that is no such outlet), set by the sewer's set-up

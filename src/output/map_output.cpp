@@ -5,6 +5,7 @@
 #include <string>
 
 #include "channel/channel_view.h"
+#include "forcing/forcing_view.h"
 #include "framework/errors.h"
 #include "framework/gfile.h"
 #include "framework/process_id.h"
@@ -128,7 +129,7 @@ const map_row kMaps[kNumMaps] = {
      [](V* var) -> gFILE& { return var->output->discharge_map_fp; }},
     // MAP_RAIN
     {[](const V* var) { return var->output_opts->dis_rain != 0; }, false,
-     [](V* var) -> const double* { return soil_view(var)->ri.get(); }, nullptr,
+     [](V* var) -> const double* { return forcing_view(var)->ri.get(); }, nullptr,
      [](const V* var) -> const char* { return var->output_opts->dis_rain_file.c_str(); }, "rain.", nullptr,
      output_msg::kMapRain, [](V* var) -> gFILE& { return var->output->dis_rain_map_fp; }},
     // MAP_INF_DEPTH

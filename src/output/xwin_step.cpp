@@ -141,7 +141,8 @@ void X_categorize(plot_window* w, const main_var_struct* var, const double* dept
     for (int r = 0; r < w->rows; ++r)
         for (int c = 0; c < w->cols; ++c) {
             const int cell = var->mask[r + 1][c + 1];
-            if (w->xrain) w->smalcat[r][c] = cell > 0 ? rain_category(soil_view(var)->ri[cell]) : 0;
+            if (w->xrain)
+                w->smalcat[r][c] = cell > 0 ? rain_category(forcing_view(var)->ri[cell]) : 0;
             if (w->xdepth) {
                 const double v = cell > 0 ? depth_value(var, w, depth, cell) : 0.0;
                 w->depcat[r][c] = v < 0.0 ? 8 : depth_category(v, 8);

@@ -10,12 +10,16 @@
 using cell_alloc::mat;
 using cell_alloc::vec;
 
-void alloc_overland_arrays(main_var_struct* var) {
+void alloc_overland_depths(main_var_struct* var) {
     const int n = var->num_cells;
     var->ov->h.alloc_once(n, "h");
     if (var->ov->flood_grid) var->ov->h_max_flood.alloc_once(n, "h_max_flood");
     var->ov->h_old.alloc_once(n, "h_old");
     var->ov->hold_ov.alloc_once(n, "hold_ov");
+}
+
+void alloc_overland_arrays(main_var_struct* var) {
+    const int n = var->num_cells;
     soil_alloc_surface_exchange(var, n);
     var->ov->dh.alloc_once(n, "dh");
     var->sox.alloc_once(n, "sox");

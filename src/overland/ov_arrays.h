@@ -6,7 +6,11 @@
 
 class main_var_struct;
 
-// Depths, slopes, face fluxes, neighbours, flow blockage and exfiltration flags of every run.
+// The depths of every run (and the flood maxima when asked), the first group of the per-cell
+// allocation; the rain rates come between them and the rest.
+void alloc_overland_depths(main_var_struct* var);
+// Depth changes, slopes, face fluxes, neighbours, flow blockage and exfiltration flags of every
+// run.
 void alloc_overland_arrays(main_var_struct* var);
 // Retention depth, distributed roughness and the roughness depth exponents of every run.
 void alloc_surface_arrays(main_var_struct* var);

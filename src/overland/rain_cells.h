@@ -5,7 +5,6 @@
 // overloads for it; the arithmetic is theirs.
 #pragma once
 
-#include "framework/coupling.h"
 #include "framework/run_state.h"
 #include "overland/overland_state.h"
 
@@ -16,15 +15,14 @@ class ov_rain_cells {
   private:
     double* h_;
     double* dh_;
-    friend inline void ov_take_rain(const ov_rain_cells& w, const coupling_record& cpl,
-                                    int c);
+    friend inline void ov_take_rain(const ov_rain_cells& w, int c, double depth);
     friend inline void ov_empty_cell(const ov_rain_cells& w, int c);
     friend inline void ov_clear_depth_change(const ov_rain_cells& w, int c);
 };
 
-// The rain of one overland step on cell c: adds the coupling record's `rain_to_cell[c]` (m).
-inline void ov_take_rain(const ov_rain_cells& w, const coupling_record& cpl, int c) {
-    w.h_[c] += cpl.rain_to_cell[c];
+// The rain of one overland step on cell c: adds `depth` (m), the rain the cell takes in.
+inline void ov_take_rain(const ov_rain_cells& w, int c, double depth) {
+    w.h_[c] += depth;
 }
 // Snow calibration: cell c's depth becomes zero, whatever it held.
 inline void ov_empty_cell(const ov_rain_cells& w, int c) { w.h_[c] = 0.0; }

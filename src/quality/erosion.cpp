@@ -343,7 +343,7 @@ bool gather_step(main_var_struct* var, double dt, erosion_step& s) {
     s.left = var->leftcon;
     s.above = var->abovecon;
     s.rain = var->forcing_opts->interception == 1 ? forcing_view(var)->ri_eff.get()
-                                                  : soil_view(var)->ri.get();
+                                                  : forcing_view(var)->ri.get();
     s.channel_cells = chan_view(var)->channel_cells;
     s.blockage = var->overland_opts->ovr_flow_block != 0 &&
                  overland_view(var)->ovr_flow_block_area_frac &&

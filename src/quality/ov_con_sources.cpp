@@ -85,7 +85,7 @@ void precip_source(main_var_struct* var, int i, double dt) {
     quality_state& q = *var->quality;
     const double area = var->gridsize * var->gridsize;
     const double* rate = var->forcing_opts->interception == 1 ? forcing_view(var)->ri_eff.get()
-                                                              : soil_view(var)->ri.get();
+                                                              : forcing_view(var)->ri.get();
     const double c = q.precip_conc[i];
     double* mass = q.ov_mass[i];
     double* conc = var->quality->ov_conc[i];
@@ -253,7 +253,7 @@ void nutrient_hooks(main_var_struct* var, double every) {
         q.soil_interact_dt = now - q.soil_interact_clock.last;
         nutr.update_hmet(var, q.soil_interact_dt);
         const double* rain = var->forcing_opts->interception ? forcing_view(var)->ri_eff.get()
-                                                             : soil_view(var)->ri.get();
+                                                             : forcing_view(var)->ri.get();
         nutr.ov.Interact_Soils(nutr.met, q.soil_interact_dt, rain);
         q.soil_interact_clock.last = now;
         q.soil_interact_clock.next = now + every;

@@ -260,7 +260,7 @@ const double* start_depths(main_var_struct* var) {
     const double* h_old = overland_view(var)->h_old;
     const bool rained = q.precip_src_clock.last == var->now;
     const double* rate = var->forcing_opts->interception == 1 ? forcing_view(var)->ri_eff.get()
-                                                              : soil_view(var)->ri.get();
+                                                              : forcing_view(var)->ri.get();
     for (int j = 1; j <= var->num_cells; ++j) {
         h0[j] = h_old[j];
         if (rained && !con_cell_lake_or_leaving(var, j))

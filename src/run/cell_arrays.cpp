@@ -5,6 +5,7 @@
 
 #include "channel/lake_input.h"
 #include "forcing/interception.h"
+#include "forcing/rain_surface.h"
 #include "forcing/weather_arrays.h"
 #include "framework/cell_alloc.h"
 #include "framework/errors.h"
@@ -65,7 +66,9 @@ bool read_locations(main_var_struct* var, gFILE& file, const char* role, int& co
 void Alloc_memory(main_var_struct* var) {
     // The groups run in this order, so that a run's allocation messages always name the arrays
     // in the same order; that order interleaves snow and weather.
-    alloc_overland_arrays(var);      // depths, slopes, fluxes, neighbours
+    alloc_overland_depths(var);      // depths
+    rain_rates_alloc(var);           // the cells' rain rates
+    alloc_overland_arrays(var);      // depth changes, slopes, fluxes, neighbours
     alloc_map_arrays(var);           // the depth and discharge maps
     alloc_infil_arrays(var);         // soil maps, infiltration and its soil models
     alloc_gw_arrays(var);            // aquifer exchange, solver work vectors, groundwater

@@ -1,11 +1,11 @@
 #include "snow/snow_arrays.h"
 
+#include "forcing/weather_arrays.h"
 #include "framework/cell_alloc.h"
 #include "framework/run_state.h"
 #include "input/input_view.h"
 #include "snow/snow_state.h"
-#include "soil/forcing_books.h"
-#include "subsurface/et_books.h"
+#include "soil/soil_event.h"
 
 using cell_alloc::cube;
 using cell_alloc::mat;
@@ -21,9 +21,8 @@ void alloc_snow_arrays(main_var_struct* var) {
     var->snow->LAI_Max.alloc_once(n, "LAI_Max");
     var->snow->LAI_Min.alloc_once(n, "LAI_Min");
 
-    soil_alloc_albedo(var);
-    var->snow->Ts.alloc_once(n, "Ts");
-    var->snow->fTs.alloc_once(n, "fTs");
+    et_alloc_albedo(var);
+    et_alloc_ground_energy(var);
     var->snow->snowdepth.alloc_once(n, "snowdepth");
     var->snow->snowdepth_m.alloc_once(n, "snowdepth_m");
     var->snow->Snowpack_Temp.alloc_once(n, "Snowpack_Temp");
@@ -37,7 +36,7 @@ void alloc_snow_arrays(main_var_struct* var) {
     var->snow->SCF.alloc_once(n, "SCF");
     var->snow->CFGI.alloc_once(n, "CFGI");
     soil_alloc_direct_evap(var);
-    gw_alloc_potential_et(var);
+    et_alloc_potential_et(var);
     if (var->snow->SCF != nullptr)
         for (int i = 1; i <= n; ++i)
             var->snow->SCF[i] = 1.0;

@@ -70,8 +70,6 @@ struct snow_state {
     fixed_array_1d<double> SHD;                    // per-cell vector
     fixed_array_1d<double> LAI_Max;                // per-cell vector
     fixed_array_1d<double> LAI_Min;                // per-cell vector
-    fixed_array_1d<double> Ts;                     // per-cell vector
-    fixed_array_1d<double> fTs;                    // per-cell vector
     // 1 on a cell whose snow keeps the rain from soaking in (SNOW_NO_INFILTRATE; set by the melt
     // step and the snow's start, read by infiltration)
     fixed_array_1d<int> snow_no_infil_cell;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "forcing/et_params.h"
+#include "forcing/forcing_messages.h"
 #include "framework/alloc.h"
 #include "framework/cell_alloc.h"
 #include "framework/errors.h"
@@ -32,6 +33,7 @@ namespace {
 
 // Card codes of the mapping-table tables read here.
 constexpr int kTableGreenAmpt = 4;
+constexpr int kTableInitialMoisture = 5;
 constexpr int kTableAreaReduction = 19;
 
 // Screen messages of the start-up readers are kept off quiet and toolbox runs.
@@ -306,6 +308,10 @@ void read_soil_inputs(main_var_struct* var) {
     }
     Read_ET(var);
     if (errptr.stop) return;
+    et_read_wilting_point(var, var->soil->Wp);
+    if (errptr.stop) return;
+    Read_Initial_Moisture(var);
+    if (errptr.stop) return;
     if ((input_view(var)->green_ampt || input_view(var)->inf_redist) &&
         input_view(var)->inf_layered_soil != 1)
         copy_ga_initial_moisture(var);
@@ -313,6 +319,22 @@ void read_soil_inputs(main_var_struct* var) {
 }
 
 } // namespace
+
+void Read_Initial_Moisture(main_var_struct* var) {
+    if (var->soil->moisture != 1 || var->soil->thi == nullptr) return;
+    read_ga_parameter(var, {1, var->soil->moisture_fp, var->soil_opts->moisture_file.c_str(),
+                            forcing_msg::kSoilMoistureFromFile, forcing_msg::kSoilMoistureFromTable,
+                            var->soil->thi, 1.0});
+    if (errptr.stop) return;
+    if (!var->soil->moisture_fp && var->options->mapping_table &&
+        input_view(var)->mtable_flags.ga_soil_moisture)
+        ReadMasterTable(var->toolbox_mode, input_view(var)->talf_input,
+                        input_view(var)->talf_input_id, input_view(var)->talf_input_file,
+                        input_view(var)->mapping_table_file, kTableInitialMoisture, var->soil->thi,
+                        nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &var->north,
+                        &var->south, &var->east, &var->west, &var->map_rows, &var->map_cols,
+                        var->mask, var->rows, var->cols, input_view(var)->summary_fp, 0, nullptr);
+}
 
 void Read_Infiltration(main_var_struct* var) {
     // The arrays are normally made by the per-cell allocation; this fills in any it left out.

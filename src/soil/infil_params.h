@@ -13,6 +13,9 @@ void alloc_infil_arrays(main_var_struct* var);
 // parameters with the initial moisture, the snow canopy, the water table and the Richards soils.
 // A parameter the method needs and nothing supplies stops the run.
 void Read_Infiltration(main_var_struct* var);
+// Reads the initial moisture `thi` of a run with the MOISTURE card from its map, else from the
+// mapping table's initial-moisture table; nothing when the run has no `thi`.
+void Read_Initial_Moisture(main_var_struct* var);
 // Reads the SOIL_TYPE_MAP file into the cells' soil types; false when the map stopped the run.
 bool read_soil_type_map(main_var_struct* var);
 // Fills `area_redux` with the fraction of each cell left (1 - the fraction read), or 1.

@@ -455,12 +455,11 @@ void Read_Richards(main_var_struct* var) {
     int largest = 0;
     for (int i = 1; i <= var->num_cells; ++i) {
         const int id = so.soiltype[i];
-        if (var->long_term && var->soil->soil_layer_input_file_fp && so.alb &&
+        if (var->long_term && var->soil->soil_layer_input_file_fp && forcing_view(var)->alb &&
             forcing_view(var)->veg && forcing_view(var)->Kt && forcing_view(var)->Rs) {
             const layered& s = so.soil_layers[id];
-            so.alb[i] = s.values[LY_ALBEDO];
-            et_take_soil_table_params(var, i, s.values[LY_VEG_HEIGHT], s.values[LY_TRANSMISSION],
-                                      s.values[LY_CANOPY_RS]);
+            et_take_soil_table_params(var, i, s.values[LY_ALBEDO], s.values[LY_VEG_HEIGHT],
+                                      s.values[LY_TRANSMISSION], s.values[LY_CANOPY_RS]);
         }
         so.numcells[i] =
             rich_cell_nodes(so.num3[id], so.soil_layers[id], var->subsurface_opts->water_table,
@@ -497,7 +496,7 @@ void Read_Richards(main_var_struct* var) {
 double richards_solver(main_var_struct* var, double dt) {
     if (var->soil->THETA == nullptr || dt <= 0.0) return 0.0;
     soil_state& so = *var->soil;
-    const subsurface_state& su = *subsurface_view(var);
+    const forcing_state& fo = *forcing_view(var);
     const infil_cells cells = infil_cells_of(var);
     const soil_options& sop = *var->soil_opts;
     rich_options o;
@@ -516,7 +515,7 @@ double richards_solver(main_var_struct* var, double dt) {
     double* pond = var->coupling->soil_pond;
     const ov_soil_cells ov(var);
     const coupling_record& cpl = *var->coupling;
-    const bool et = o.long_term && su.pot_et != nullptr && su.pot_aet != nullptr;
+    const bool et = o.long_term && fo.pot_et != nullptr && fo.pot_aet != nullptr;
     const bool frost = gipl_on(var);
     // Columns are independent, so any thread may take any cell, in any order: a column's
     // sub-steps, and so its cost, vary with its wetness, and the columns go to whichever thread
@@ -542,9 +541,9 @@ double richards_solver(main_var_struct* var, double dt) {
         k.numcells = so.numcells[i];
         k.yes_exfil = so.yes_exfil[i];
         k.head_boundary = cells.head_boundary(i);
-        k.ri = so.ri ? so.ri[i] : 0.0;
-        k.pot_et = et ? su.pot_et[i] : 0.0;
-        k.pot_aet = et ? su.pot_aet[i] : 0.0;
+        k.ri = fo.ri ? fo.ri[i] : 0.0;
+        k.pot_et = et ? fo.pot_et[i] : 0.0;
+        k.pot_aet = et ? fo.pot_aet[i] : 0.0;
         k.root_depth = var->soil->root_depth[i];
         if (frost) {
             k.frost = rich_gipl_frost;

@@ -387,8 +387,11 @@ void soil_alloc_exfiltration(main_var_struct* var) {
 }
 
 void soil_alloc_surface_exchange(main_var_struct* var, int n) {
-    var->soil->ri.alloc_once(n, "ri");
     var->soil->yes_exfil.alloc_once(n, "yes_exfil");
+}
+
+void soil_alloc_direct_evap(main_var_struct* var) {
+    var->soil->DIRECT_EVAP.alloc_once(var->num_cells, "DIRECT_EVAP");
 }
 
 void soil_take_aet_rate(main_var_struct* var, double rate) {

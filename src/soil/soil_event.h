@@ -80,8 +80,11 @@ void soil_zone_drain(main_var_struct* var, int i, double w, bool recharge_map);
 void soil_alloc_exfiltration(main_var_struct* var);
 
 // What the overland flow hands the soil:
-// - its arrays made (n cells): the soil's ri and yes_exfil, which it shares, made with them;
+// - its arrays made (n cells): the soil's yes_exfil, which it shares, made with them;
 void soil_alloc_surface_exchange(main_var_struct* var, int n);
+// A long-term run makes the cells' direct evaporation [cell] among the snow's arrays (at that
+// point of the allocation order, which the allocation messages follow); the soil makes it, once.
+void soil_alloc_direct_evap(main_var_struct* var);
 
 // What the rain and weather steps hand the soil at the point of their step where it changes:
 // - one more rain event begun (`event_num` + 1);

@@ -17,7 +17,6 @@
 #include "snow/snow_view.h"
 #include "soil/soil_messages.h"
 #include "soil/soil_state.h"
-#include "subsurface/subsurface_view.h"
 
 namespace {
 
@@ -282,9 +281,9 @@ void mainloop_soil_moisture(main_var_struct* var) {
     a.gwrechage = var->soil->gwrechage;
     a.DIRECT_EVAP = var->soil->DIRECT_EVAP;
     a.yes_exfil = var->soil->yes_exfil;
-    a.pot_et = subsurface_view(var)->pot_et;
-    a.pot_aet = subsurface_view(var)->pot_aet;
-    a.ri = var->soil->ri;
+    a.pot_et = forcing_view(var)->pot_et;
+    a.pot_aet = forcing_view(var)->pot_aet;
+    a.ri = forcing_view(var)->ri;
     a.snow_present = snow_view(var)->snow_present;
     a.snowdepth = snow_view(var)->snowdepth;
     a.ovr_flow_block = var->overland_opts->ovr_flow_block;

@@ -1,9 +1,8 @@
 // The state soil owns: the infiltration parameters and state of every cell (Green-Ampt,
 // redistribution, the layered and Richards columns), soil-moisture accounting, the soil table,
-// the Sacramento and conceptual groundwater models, and their clocks. Rain writes the rate `ri`
-// here. The run-state record holds it as `var->soil`; only the code that reads it includes this
-// header. Arrays are owning 1-based arrays over the cells, freed with the state (also when a run
-// stops early).
+// the Sacramento and conceptual groundwater models, and their clocks. The run-state record holds it
+// as `var->soil`; only the code that reads it includes this header. Arrays are owning 1-based
+// arrays over the cells, freed with the state (also when a run stops early).
 #pragma once
 
 #include <string>
@@ -115,7 +114,6 @@ struct soil_state {
     fixed_array_1d<double> sm_inf_depth;   // per-cell vector
     fixed_array_1d<double> sm_bottom_loss; // vector
     fixed_array_1d<int> soiltype; // soil-type index per cell (row of the soil-property table)
-    fixed_array_1d<double> ri;    // rainfall rate per cell
     // with inf_redist: 1 while the wetting profile is active; cleared when the infiltration clock
     // jumps over a dry period, set again when water arrives
     int redist_active = 0;
@@ -129,7 +127,6 @@ struct soil_state {
     fixed_array_1d<double> SFM;
     // volume each cell booked to its overland head boundary in the last infiltration step (m3)
     fixed_array_1d<double> inf_bound_vol;
-    fixed_array_1d<double> alb;              // per-cell vector
     // depth of the roots of each cell's Richards column (m): the soil-moisture depth, no deeper
     // than the vegetation in long-term Penman runs
     fixed_array_1d<double> root_depth;

@@ -197,8 +197,6 @@ struct subsurface_state {
     // Richards solver work array sized by the largest of richards_node_count, the channel node
     // count and the cell count
     fixed_array_1d<double> PHEADOLD;
-    fixed_array_1d<double> pot_et;    // potential ET array passed to the soil-moisture steps
-    fixed_array_1d<double> pot_aet;   // ET array passed to the soil-moisture steps
     // height of one weather elevation band in m (band count = elevation range / height + 4);
     // default 100.0
     double hmet_band_height = 100.0;

@@ -64,7 +64,7 @@ inline std::unique_ptr<run_record> make_state(int rows, int cols, double dx,
             if (active.empty() || active[k]) var->mask[i][j] = ++n;
         }
     var->num_cells = n;
-    var->soil->ri.alloc(n, "test");
+    var->forcing->ri.alloc(n, "test");
     var->forcing->ri_eff.alloc(n, "test");
     var->forcing->icep_stor.alloc(n, "test");
     var->forcing->icep_coef.alloc(n, "test");

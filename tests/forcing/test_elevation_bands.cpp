@@ -274,7 +274,7 @@ TEST(HourlyWeather, GriddedHoursSkipTheBasinSteps) {
     f.yes_dalr_flag = 1;
     f.yes_dalr_value = 0.004;
     for (int i = 1; i <= 2; ++i)
-        var->soil->alb[i] = 0.5;
+        var->forcing->alb[i] = 0.5;
     f.hmet_read_count = 1;
     CaptureStdout();
     read_hmet(var.get());

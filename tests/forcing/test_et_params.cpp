@@ -7,6 +7,7 @@
 #include "framework/alloc.h"
 #include "input/input_state.h"
 #include "input/options.h"
+#include "soil/infil_params.h"
 #include "soil/soil_fixture.h"
 #include "soil/soil_options.h"
 #include "soil/soil_state.h"
@@ -22,7 +23,7 @@ TEST_F(EtParams, LongTermPenmanMapsAndTheirMessages) {
         var.long_term = var.forcing->et_calc_penman = 1;
         var.forcing->albedo = var.forcing->vheight = var.forcing->wilting_point = 1;
     });
-    var->soil->alb.alloc(2, "test");
+    var->forcing->alb.alloc(2, "test");
     var->forcing->veg.alloc(2, "test");
     var->forcing->albedo_w_snow.alloc(2, "test");
     var->forcing_opts->albedo_file = write("alb.asc", grass_map({"0.2 0.3"}));
@@ -32,10 +33,14 @@ TEST_F(EtParams, LongTermPenmanMapsAndTheirMessages) {
     ASSERT_TRUE(var->input->summary_fp.open(dir.file("summary.txt"), "w"));
     var->super_quiet = 0;
     var->toolbox_mode = 0;
-    const std::string screen = out([&] { Read_ET(var.get()); });
+    // The wilting-point map is the soil's, which the infiltration reader passes right after.
+    const std::string screen = out([&] {
+        Read_ET(var.get());
+        et_read_wilting_point(var.get(), var->soil->Wp);
+    });
     var->input->summary_fp.close();
     EXPECT_EQ(errptr.stop, 0);
-    EXPECT_DOUBLE_EQ(var->soil->alb[2], 0.3);
+    EXPECT_DOUBLE_EQ(var->forcing->alb[2], 0.3);
     EXPECT_DOUBLE_EQ(var->forcing->albedo_w_snow[1], 0.2);
     // The vegetation height stays the mapping table's.
     EXPECT_EQ(screen, "reading albedo map from file: " + var->forcing_opts->albedo_file +
@@ -53,13 +58,16 @@ TEST_F(EtParams, EventRunsReadOnlyTheInitialMoisture) {
         var.input->green_ampt = 1;
         var.forcing->albedo = var.soil->moisture = 1;
     });
-    var->soil->alb.alloc(2, "alb");
+    var->forcing->alb.alloc(2, "alb");
     var->forcing_opts->albedo_file = write("alb.asc", grass_map({"0.2 0.3"}));
     ASSERT_TRUE(var->forcing->albedo_fp.open(var->forcing_opts->albedo_file, "r"));
     var->soil_opts->moisture_file = write("thi.asc", grass_map({"0.25 0.3"}));
     ASSERT_TRUE(var->soil->moisture_fp.open(var->soil_opts->moisture_file, "r"));
+    // The evapotranspiration reader, then the soil's own reader of its initial moisture, as the
+    // infiltration reader calls them.
     Read_ET(var.get());
-    EXPECT_DOUBLE_EQ(var->soil->alb[1], 0.0);
+    Read_Initial_Moisture(var.get());
+    EXPECT_DOUBLE_EQ(var->forcing->alb[1], 0.0);
     EXPECT_DOUBLE_EQ(var->soil->thi[1], 0.25);
     EXPECT_DOUBLE_EQ(var->soil->thi[2], 0.3);
 }

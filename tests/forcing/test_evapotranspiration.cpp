@@ -206,9 +206,9 @@ TEST(EvapotranspirationStep, HourlyReportLineAndRate) {
     for (int i = 1; i <= 2; ++i) {
         var->soil->fav[i] = 0.5;
         var->soil->theta_all[i] = 0.3;
-        var->snow->Ts[i] = 283.15;
+        var->forcing->Ts[i] = 283.15;
         var->forcing->temper_gridded[i] = 10.0;
-        var->subsurface->pot_et[i] = 1e-5;
+        var->forcing->pot_et[i] = 1e-5;
     }
     var->year = 2004;
     var->month = 3;

@@ -192,7 +192,7 @@ TEST(Radar, PutsGridOntoCells) {
     EXPECT_TRUE(PutRadarPrecipToGrid(&r.var->forcing->radar));
     const std::string out = GetCapturedStdout();
     for (int cell = 1; cell <= 6; ++cell)
-        EXPECT_EQ(r.var->soil->ri[cell], double(cell)) << cell;
+        EXPECT_EQ(r.var->forcing->ri[cell], double(cell)) << cell;
     EXPECT_NE(out.find("Peak rainfall applied to watershed: 6.000000 mm/hr\n"), std::string::npos);
 
     r.var->forcing->radar.korve_to_precip[3] = 9;

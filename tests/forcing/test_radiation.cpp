@@ -188,7 +188,7 @@ TEST(RadiationTest, RunStateCell) {
     forcing_state& f = *var->forcing;
     const int n = var->num_cells;
     var->elev.alloc(n, "elev");
-    var->soil->alb.alloc(n, "alb");
+    var->forcing->alb.alloc(n, "alb");
     var->snow->snowdepth.alloc(n, "snowdepth");
     for (auto* a : {&f.eff_temp_gridded, &f.cloud_cover_gridded, &f.albedo_w_snow, &f.R_short,
                     &f.R_long, &f.inc_solar_rad, &f.temper_gridded_sum})
@@ -199,7 +199,7 @@ TEST(RadiationTest, RunStateCell) {
     f.hourly_shade.alloc(n, 23, "test");
     f.temper_gridded[2] = 5.0;
     f.Cell_Aspect_Eff_Rad_Percent[2] = 0.7;
-    var->soil->alb[2] = 0.25;
+    var->forcing->alb[2] = 0.25;
     var->elev[2] = 500.0;
     f.julian_day = 100;
     f.sun_zenith = 0.8;

@@ -94,8 +94,8 @@ TEST(RainDistribution, InverseDistance) {
         for (int k = 1; k <= g; ++k)
             var->forcing->gage_values[k][2] = c.rate[k - 1];
         inv_dist_rain(10.0, 2, var->mask, g, n.data(), e.data(), 0.0, 0.0,
-                      var->forcing->gage_values, var->soil->ri, 1, 1);
-        EXPECT_NEAR(var->soil->ri[1], c.expect, 1e-12) << c.what;
+                      var->forcing->gage_values, var->forcing->ri, 1, 1);
+        EXPECT_NEAR(var->forcing->ri[1], c.expect, 1e-12) << c.what;
     }
 
     auto var = make_state(7, 9, 25.0, {}, 100.0, 500.0);
@@ -108,8 +108,8 @@ TEST(RainDistribution, InverseDistance) {
     for (int threads : {1, 4}) {
         omp_set_num_threads(threads);
         inv_dist_rain(25.0, 1, var->mask, 3, n, e, 500.0, 100.0, var->forcing->gage_values,
-                      var->soil->ri, 7, 9);
-        std::vector<double> got(var->soil->ri + 1, var->soil->ri + var->num_cells + 1);
+                      var->forcing->ri, 7, 9);
+        std::vector<double> got(var->forcing->ri + 1, var->forcing->ri + var->num_cells + 1);
         if (first.empty())
             first = got;
         else
@@ -124,13 +124,13 @@ TEST(RainDistribution, Thiessen) {
     var->forcing->gage_values[1][1] = 4.0;
     var->forcing->gage_values[2][1] = 8.0;
     int nearest[4] = {0, 2, 1, 2};
-    thiess_rain(1, 2, nearest, var->forcing->gage_values, var->soil->ri, 3);
-    EXPECT_EQ(var->soil->ri[1], 8.0);
-    EXPECT_EQ(var->soil->ri[2], 4.0);
-    EXPECT_EQ(var->soil->ri[3], 8.0);
-    thiess_rain(1, 1, nullptr, var->forcing->gage_values, var->soil->ri, 3);
-    EXPECT_EQ(var->soil->ri[2], 4.0);
-    EXPECT_EQ(var->soil->ri[3], 4.0);
+    thiess_rain(1, 2, nearest, var->forcing->gage_values, var->forcing->ri, 3);
+    EXPECT_EQ(var->forcing->ri[1], 8.0);
+    EXPECT_EQ(var->forcing->ri[2], 4.0);
+    EXPECT_EQ(var->forcing->ri[3], 8.0);
+    thiess_rain(1, 1, nullptr, var->forcing->gage_values, var->forcing->ri, 3);
+    EXPECT_EQ(var->forcing->ri[2], 4.0);
+    EXPECT_EQ(var->forcing->ri[3], 4.0);
 }
 
 // Period boundaries: each period's rate from its record's date to the next; the rain stops
@@ -164,7 +164,7 @@ TEST(RainDistribution, PeriodBoundaries) {
         var->forcing->rain_inv_distance = 1;
         for (const auto& s : c.steps) {
             distribute_at(var.get(), s.minute);
-            EXPECT_EQ(var->soil->ri[2], s.ri) << c.what << " at " << s.minute;
+            EXPECT_EQ(var->forcing->ri[2], s.ri) << c.what << " at " << s.minute;
             EXPECT_EQ(var->raining, s.raining) << c.what << " at " << s.minute;
         }
         EXPECT_EQ(var->forcing->rain_status, 0) << c.what;
@@ -182,11 +182,11 @@ TEST(RainDistribution, PeriodBoundaries) {
     var->forcing_opts->interception = 1;
     var->forcing->rain_status = 2; // the file has no event after this one
     distribute_at(var.get(), 0);
-    EXPECT_EQ(var->soil->ri[1], 4.0);
-    EXPECT_EQ(var->soil->ri[2], 8.0);
+    EXPECT_EQ(var->forcing->ri[1], 4.0);
+    EXPECT_EQ(var->forcing->ri[2], 8.0);
     var->forcing->ri_eff[1] = 3.0;
     distribute_at(var.get(), 30);
-    EXPECT_EQ(var->soil->ri[1], 0.0);
+    EXPECT_EQ(var->forcing->ri[1], 0.0);
     EXPECT_EQ(var->forcing->ri_eff[1], 0.0);
     EXPECT_EQ(var->forcing->rain_status, 3);
 }
@@ -245,7 +245,7 @@ TEST(RainDistribution, UniformStormLastsItsSteps) {
         EXPECT_EQ(var->forcing->rain_status, 3);
         EXPECT_EQ(var->raining, 0);
         EXPECT_EQ(var->soil->event_running, 0);
-        EXPECT_EQ(var->soil->ri[1], 0.0);
+        EXPECT_EQ(var->forcing->ri[1], 0.0);
     }
 }
 
@@ -278,8 +278,8 @@ TEST(RainDistribution, RadarPeriods) {
     EXPECT_EQ(out, "Reading radar precip file " + std::string(var->forcing->radar_filenames[1]) +
                        ".\nPeak rainfall rate read: 2.000000 mm/hr\n"
                        "Peak rainfall applied to watershed: 2.000000 mm/hr\n");
-    EXPECT_EQ(var->soil->ri[1], 1.0);
-    EXPECT_EQ(var->soil->ri[2], 2.0);
+    EXPECT_EQ(var->forcing->ri[1], 1.0);
+    EXPECT_EQ(var->forcing->ri[2], 2.0);
     CaptureStdout();
     distribute_at(var.get(), 10);
     const std::string bad = GetCapturedStdout();

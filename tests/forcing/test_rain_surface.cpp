@@ -49,7 +49,7 @@ std::unique_ptr<run_record> raining_state(int n, double rate) {
     var->ov->clock.last = t0 - 1.0 / 24.0;
     var->forcing->rain_status = 1;
     for (int c = 1; c <= n; ++c)
-        var->soil->ri[c] = rate;
+        var->forcing->ri[c] = rate;
     return var;
 }
 
@@ -278,7 +278,7 @@ TEST(RainToSurface, LargeGridsGiveTheSameWithAnyThreads) {
     auto run = [&](int threads, bool cell_by_cell) {
         auto var = raining_state(n, 0.0);
         for (int c = 1; c <= n; ++c) {
-            var->soil->ri[c] = 1.0 + (c % 97) * 0.37;
+            var->forcing->ri[c] = 1.0 + (c % 97) * 0.37;
             var->ov->h[c] = 1e-4 * (c % 13);
         }
         add_boundaries(var.get());

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "output_fixtures.h"
+#include "forcing/forcing_state.h"
 #include "framework/alloc.h"
 #include "channel/channel_state.h"
 #include "input/input_state.h"
@@ -132,7 +133,7 @@ TEST_F(MapOutput, GridFileNamesWithAndWithoutTrailingSlash) {
         fill_vec(var->output->h_dep, {0, 0, 0, 0});
         fill_vec(var->soil->theta_all, {0.3, 0.3, 0.3, 0.3});
         fill_vec(var->soil->fav, {1, 1, 1, 1});
-        fill_vec(var->soil->ri, {2, 2, 2, 2});
+        fill_vec(var->forcing->ri, {2, 2, 2, 2});
         fill_vec(var->soil->infdep_all, {3, 3, 3, 3});
         var->input->map_type = 1;
         var->map_interval = 1;
@@ -247,7 +248,7 @@ TEST_F(MapOutput, UnwritableFolderStopsWithTheRowMessage) {
         }
         // A later map of the same output time is not written.
         var->output_opts->dis_rain = 1;
-        fill_vec(var->soil->ri, {0, 0, 0, 0});
+        fill_vec(var->forcing->ri, {0, 0, 0, 0});
         set_folder(var->output_opts->dis_rain_file, dir.path());
         const std::string printed = run_at(1);
         const std::string stem = c.snow ? "/swe.0001.asc" : "/depth.0001.asc";

@@ -170,14 +170,14 @@ struct plot_run {
         var.output_opts->xdepth = 1;
         var.output->x_freq = 10;
         var.soil->event_running = 1;
-        var.soil->ri.alloc(n, "ri");
+        var.forcing->ri.alloc(n, "ri");
         var.ov->h.alloc(n, "h");
         var.soil->infdep.alloc(n, "infdep");
         var.soil->theta_all.alloc(n, "theta_all");
         var.soil->phi_map.alloc(n, "phi_map");
         for (int c = 1; c <= n; ++c)
             var.soil->phi_map[c] = 0.4;
-        var.soil->ri[1] = 140.0;      // red
+        var.forcing->ri[1] = 140.0;   // red
         var.ov->h[1] = 5.0;           // navy
         var.soil->infdep[1] = 6.0;    // palegreen2
         var.soil->theta_all[1] = 0.2; // relative saturation 0.5: lightskyblue2

@@ -160,7 +160,7 @@ TEST(OverlandBoundaryLedger, ClosesWithBoundariesBmpsAndLowSpots) {
         // Rain from the rain step, on a warm surface.
         var->forcing->rain_status = 1;
         var->snow->pxtemp = -100.0;
-        var->soil->ri.alloc(n, "ri");
+        var->forcing->ri.alloc(n, "ri");
         var->forcing->temper_gridded.alloc(n, "temper_gridded");
         for (int i = 1; i <= n; ++i)
             var->forcing->temper_gridded[i] = 20.0;
@@ -176,7 +176,7 @@ TEST(OverlandBoundaryLedger, ClosesWithBoundariesBmpsAndLowSpots) {
         for (int k = 0; k < steps; ++k) {
             const double rate = k < steps / 2 ? 60.0 : 0.0;
             for (int i = 1; i <= n; ++i)
-                var->soil->ri[i] = rate;
+                var->forcing->ri[i] = rate;
             mainloop_rain_to_overland(var.get());
             mainloop_ov_boundary(var.get());
             mainloop_ov_BMP(var.get());

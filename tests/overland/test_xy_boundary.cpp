@@ -148,7 +148,7 @@ TEST(XYOverlandBoundary, RunDrivenByXYDepthsClosesItsLedger) {
     const int n = var->num_cells;
     var->forcing->rain_status = 1;
     var->snow->pxtemp = -100.0;
-    var->soil->ri.alloc(n, "ri");
+    var->forcing->ri.alloc(n, "ri");
     var->forcing->temper_gridded.alloc(n, "temper_gridded");
     for (int i = 1; i <= n; ++i) {
         var->forcing->temper_gridded[i] = 20.0;
@@ -163,7 +163,7 @@ TEST(XYOverlandBoundary, RunDrivenByXYDepthsClosesItsLedger) {
     const int steps = 1200;
     for (int k = 0; k < steps; ++k) {
         for (int i = 1; i <= n; ++i)
-            var->soil->ri[i] = k < steps / 2 ? 40.0 : 0.0;
+            var->forcing->ri[i] = k < steps / 2 ? 40.0 : 0.0;
         mainloop_rain_to_overland(var.get());
         mainloop_ov_boundary(var.get());
         mainloop_overland_routing(var.get());

@@ -3,6 +3,7 @@
 // and rain vectors of the overland step.
 #pragma once
 
+#include "forcing/forcing_state.h"
 #include "framework/run_state.h"
 #include "overland/overland_state.h"
 #include "soil/soil_state.h"
@@ -32,7 +33,7 @@ inline void build_cells(main_var_struct& v, int rows, int cols, double cell) {
     v.ov->h.alloc(n, "h");
     v.ov->qx.alloc(n, "qx");
     v.ov->qy.alloc(n, "qy");
-    v.soil->ri.alloc(n, "ri");
+    v.forcing->ri.alloc(n, "ri");
 }
 
 } // namespace grid_test

@@ -59,7 +59,7 @@ class Erosion : public ::testing::Test {
                 var->ov->qy[i] = r < rows ? 0.01 * r : 0.0;
                 // east of the middle the flow goes west, west of it east
                 var->ov->qx[i] = c < mid ? 0.004 : (c < cols ? -0.004 : 0.0);
-                var->soil->ri[i] = 60.0;
+                var->forcing->ri[i] = 60.0;
             }
         var->outlet_cell = (rows - 1) * cols + mid;
         var->outslope = 0.02;
@@ -70,7 +70,7 @@ class Erosion : public ::testing::Test {
         for (int t = 0; t < n; ++t) {
             soil_erode(var.get(), 30.0);
             expect_ledger_closes(*var, "after a step");
-            var->soil->ri[1] = t % 2 ? 0.0 : 120.0; // rain that changes band
+            var->forcing->ri[1] = t % 2 ? 0.0 : 120.0; // rain that changes band
         }
     }
     ov_sed_var_struct& sed() { return *var->quality->ov_sed; }
@@ -128,7 +128,7 @@ TEST_F(Erosion, SplashBandsAndDamping) {
         make(1, 1, {0.1}, 0);
         var->ov->qx.get()[1] = var->ov->qy.get()[1] = 0.0;
         var->outlet_cell = 0;
-        var->soil->ri[1] = b.I;
+        var->forcing->ri[1] = b.I;
         var->ov->h[1] = 0.0;
         soil_erode(var.get(), 30.0);
         const double vs = 60.0 * b.a * std::pow(b.I, b.b) * 30.0 * 100.0 / kSolid;
@@ -155,7 +155,7 @@ TEST_F(Erosion, SplashBandsAndDamping) {
 TEST_F(Erosion, SettlingOfAFlowingCellAndChannelCells) {
     make(1, 1, {0.1, 0.02}, 0);
     var->outlet_cell = 0;
-    var->soil->ri[1] = 0.0;
+    var->forcing->ri[1] = 0.0;
     var->ov->h[1] = 0.02;
     var->ov->qx.get()[1] = 0.01;
     sed().vol_sed[1][1][SED_STORE_SUSPENDED] = 2.0;
@@ -170,7 +170,7 @@ TEST_F(Erosion, SettlingOfAFlowingCellAndChannelCells) {
     make(1, 1, {0.1}, 0);
     var->outlet_cell = 0;
     var->chan->channel_cells[1] = 1;
-    var->soil->ri[1] = 80.0;
+    var->forcing->ri[1] = 80.0;
     soil_erode(var.get(), 30.0);
     EXPECT_EQ(sed().vol_sed[1][1][SED_STORE_SOIL], 0.0);
     EXPECT_EQ(var->quality->ov_sed_vol_eroded[1][0], 0.0);
@@ -263,7 +263,7 @@ TEST_F(Erosion, SameResultsWithOneAndEightThreads) {
         omp_set_num_threads(threads[t]);
         make(60, 60, {0.5, 0.1, 0.02}, 3);
         for (int i = 1; i <= var->num_cells; ++i)
-            var->soil->ri[i] = 20.0 + (i % 7) * 15.0;
+            var->forcing->ri[i] = 20.0 + (i % 7) * 15.0;
         for (int s = 0; s < 3; ++s)
             soil_erode(var.get(), 30.0);
         for (int i = 0; i <= var->num_cells; ++i)

@@ -147,7 +147,7 @@ TEST_F(OvCon, RainAndWholeCellInfiltrationReachTheSedimentTotalOutsideAConstitue
     double* total = q.sed_bound_suspended_mass[1];
     total[1] = total[2] = 1.0;
     q.precip_conc[1] = 3.0;
-    var->soil->ri[1] = var->soil->ri[2] = 36.0; // mm/h: 3 g/m3 x 1e-5 m/s x 100 m2 x 100 s
+    var->forcing->ri[1] = var->forcing->ri[2] = 36.0; // mm/h: 3 g/m3 x 1e-5 m/s x 100 m2 x 100 s
     q.ov_con_clock.next = var->now + q.ov_con_clock.dt_days; // between constituent steps
     precip_source(var.get(), 1, 100.0);
     EXPECT_NEAR(total[1], 1.3, 1e-12);
@@ -180,7 +180,7 @@ TEST_F(OvCon, LakeCellsGainAndReleaseNothing) {
     var->chan->lake_mask.alloc(2, "lake_mask");
     var->chan->lake_mask[1] = 1;
     q.precip_conc[1] = 3.0;
-    var->soil->ri[1] = var->soil->ri[2] = 36.0; // mm/h
+    var->forcing->ri[1] = var->forcing->ri[2] = 36.0; // mm/h
     precip_source(var.get(), 1, 100.0);
     EXPECT_DOUBLE_EQ(q.ov_mass[1][1], 0.0);
     EXPECT_NEAR(q.ov_mass[1][2], 3.0 * 1e-5 * 100.0 * 100.0, 1e-12);
@@ -446,7 +446,7 @@ TEST_F(OvCon, TheOverlandLedgerClosesAtEveryStep) {
     var->raining = 1;
     q.precip_conc[1] = 7.0;
     for (int j = 1; j <= 9; ++j) {
-        var->soil->ri[j] = 20.0;
+        var->forcing->ri[j] = 20.0;
         var->ov->qx[j] = 1e-3;
         var->ov->qy[j] = 2e-3;
         q.ov_disp_coef_grid[1][j] = 0.1;

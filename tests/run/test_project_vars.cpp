@@ -239,7 +239,7 @@ TEST(CellArrays, GroupsFollowTheOptions) {
     {
         auto var = make_state(4);
         Alloc_memory(var.get());
-        EXPECT_NE(var->soil->ri, nullptr);
+        EXPECT_NE(var->forcing->ri, nullptr);
         EXPECT_NE(var->ov->dist_rough, nullptr);
         EXPECT_NE(var->rightcon, nullptr);
         EXPECT_EQ(var->soil->theta_all, nullptr); // no infiltration method

@@ -264,8 +264,8 @@ TEST(RunState, ReleasesOneArrayOfEveryKind) {
     // radar arrays the container made itself, and the borrowed rain rate
     l_alloc(&v->forcing->radar.korve_to_precip, 3, "korve_to_precip");
     d_alloc(&v->forcing->radar.precip_data, 5, "precip_data");
-    v->soil->ri.alloc(3, "ri");
-    v->forcing->radar.ri = v->soil->ri;
+    v->forcing->ri.alloc(3, "ri");
+    v->forcing->radar.ri = v->forcing->ri;
 
     delete v;
     expect_no_leaks();

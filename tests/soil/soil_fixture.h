@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "channel/channel_state.h"
+#include "forcing/forcing_state.h"
 #include "framework/errors.h"
 #include "framework/run_state.h"
 #include "output/output_fixtures.h"
@@ -58,7 +59,7 @@ class SoilTest : public ::testing::Test {
         alloc_infil_arrays(var.get());
         const int n = var->num_cells;
         var->elev.alloc_once(n, "test");
-        var->soil->ri.alloc_once(n, "test");
+        var->forcing->ri.alloc_once(n, "test");
         var->ov->h.alloc_once(n, "test");
         if (var->soil->yes_exfil == nullptr) var->soil->yes_exfil.alloc(n, "yes_exfil");
         return *var;

@@ -39,8 +39,8 @@ class SoilMoisture : public soil_test::SoilTest {
         });
         var->soil->soil_moist_depth = depth;
         var->soil->top_layer_depth = top;
-        var->subsurface->pot_et.alloc(cells, "test");
-        var->subsurface->pot_aet.alloc(cells, "test");
+        var->forcing->pot_et.alloc(cells, "test");
+        var->forcing->pot_aet.alloc(cells, "test");
         var->soil->DIRECT_EVAP.alloc(cells, "test");
         for (int i = 1; i <= cells; ++i) {
             var->soil->ks_map[i] = kKs;
@@ -70,8 +70,8 @@ class SoilMoisture : public soil_test::SoilTest {
 TEST_F(SoilMoisture, PondDeeperThanTheDemandLosesExactlyThePotentialEvaporation) {
     redist_run(1, kFc, 40.0, 40.0, true);
     var->ov->h[1] = 0.01;
-    var->subsurface->pot_et[1] = 1e-5;
-    var->subsurface->pot_aet[1] = 2e-5;
+    var->forcing->pot_et[1] = 1e-5;
+    var->forcing->pot_aet[1] = 2e-5;
     run_step(3600.0);
     EXPECT_NEAR(var->ov->h[1], 0.01 - 0.036 / 100.0, 1e-15);
     EXPECT_NEAR(var->soil->DIRECT_EVAP[1], 0.036, 1e-15);
@@ -83,8 +83,8 @@ TEST_F(SoilMoisture, PondDeeperThanTheDemandLosesExactlyThePotentialEvaporation)
 TEST_F(SoilMoisture, PondThatEmptiesLeavesTheRestOfTheIntervalToTheSoil) {
     redist_run(1, kFc, 40.0, 40.0, true);
     var->ov->h[1] = 1e-4; // 0.01 cm
-    var->subsurface->pot_et[1] = 1e-5;
-    var->subsurface->pot_aet[1] = 2e-6;
+    var->forcing->pot_et[1] = 1e-5;
+    var->forcing->pot_aet[1] = 2e-6;
     const double dt = 3600.0;
     run_step(dt);
     const double A = (dt - (0.01 / 0.036) * dt) * 2e-6;
@@ -108,10 +108,10 @@ TEST_F(SoilMoisture, WetIntervalsTakeNoEvapotranspiration) {
     for (const Case& c : cases) {
         redist_run(1, kFc, 40.0, 40.0, c.long_term);
         var->snow->snowdepth.alloc(1, "snowdepth");
-        var->soil->ri[1] = c.rain;
+        var->forcing->ri[1] = c.rain;
         var->snow->snow_present = c.snow_present;
         var->snow->snowdepth[1] = c.snow;
-        var->subsurface->pot_aet[1] = 1e-6;
+        var->forcing->pot_aet[1] = 1e-6;
         run_step(3600.0);
         const bool dry = std::string(c.what) == "dry";
         EXPECT_NEAR(var->soil->Ws1[1], kFc * 40.0 - (dry ? 0.0036 : 0.0), 1e-12) << c.what;
@@ -150,7 +150,7 @@ TEST_F(SoilMoisture, DrainageFollowsTheUnsaturatedConductivity) {
 TEST_F(SoilMoisture, AccountDeeperThanTheSoilDrawsTheRestFromBelow) {
     redist_run(1, 0.175, 40.0, 40.0, true);
     fill(1, 0.175, 25.0); // water table 25 cm down; halfway between wilting and capacity
-    var->subsurface->pot_aet[1] = 1e-6;
+    var->forcing->pot_aet[1] = 1e-6;
     const double dt = 3600.0, A = 1e-6 * dt;
     run_step(dt);
     const double E1 = A * 0.5;
@@ -165,7 +165,7 @@ TEST_F(SoilMoisture, GroundwaterAtTheSurfaceMeetsTheDemandAndSoilLessCellsPassWa
     var->soil->yes_exfil[1] = 1;
     fill(2, 0.0, 0.0);
     var->soil->sm_inf_depth[1] = var->soil->sm_inf_depth[2] = 0.01;
-    var->subsurface->pot_aet[1] = var->subsurface->pot_aet[2] = 1e-6;
+    var->forcing->pot_aet[1] = var->forcing->pot_aet[2] = 1e-6;
     run_step(3600.0);
     EXPECT_DOUBLE_EQ(var->soil->Ws1[1], kFc * 40.0);
     EXPECT_NEAR(var->soil->bottomfav[1], -0.0036, 1e-15);
@@ -224,7 +224,7 @@ TEST_F(SoilMoisture, AccountsCloseTheirWaterLedger) {
             const double d = (n % 7 == 0) ? 0.004 * i : 0.0;
             var->soil->sm_inf_depth[i] += d;
             infiltrated += 100.0 * d;
-            var->subsurface->pot_aet[i] = (n % 7 == 0) ? 0.0 : 2e-6;
+            var->forcing->pot_aet[i] = (n % 7 == 0) ? 0.0 : 2e-6;
         }
         tick();
         mainloop_soil_moisture(var.get());
