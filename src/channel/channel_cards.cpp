@@ -59,7 +59,7 @@ constexpr dq_card CARDS[] = {
     NUMBER_GIVEN("overbank_max_dv", overbank_max_dv),
     flag("head_bound", CHAN(head_bound)),
     number("bound_depth", CHAN(bound_depth)),
-    file("bound_ts", CHAN(bound_ts), CHAN(bound_ts_given)),
+    file("bound_ts", CHAN(bound_ts).up_to(BOUND_TS_MAX), CHAN(bound_ts_given)),
     number("k_river", CHAN(k_river)),
     number("m_river", CHAN(m_river)),
     number("first_order_chan_q", CHAN(first_order_chan_q)),

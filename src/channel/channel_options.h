@@ -5,7 +5,11 @@
 // the channel state.
 #pragma once
 
+#include <cstddef>
 #include <string>
+
+// Longest series name BOUND_TS takes; its card refuses a longer one.
+inline constexpr std::size_t BOUND_TS_MAX = 151;
 
 // Field names follow the cards as in input's option record: card X sets the flag `x`, its file
 // name `x_file` and a number `x` with the presence flag `x_given`. Kept exceptions:
@@ -30,11 +34,11 @@ struct channel_options {
     int overbank_max_dv_given = 0;
     double overbank_max_dv = 0.0;
     // the outlet's head boundary: a fixed depth or a time series named by BOUND_TS (a series
-    // name of at most 151 characters)
+    // name of at most BOUND_TS_MAX characters)
     int head_bound = 0;
     double bound_depth = 0.0;
     int bound_ts_given = 0;
-    char bound_ts[152] = {};
+    std::string bound_ts;
     double k_river = 0.0;
     double m_river = 1.0;
     double first_order_chan_q = 0.0;

@@ -8,7 +8,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <initializer_list>
 #include <unordered_map>
 #include <vector>
@@ -81,30 +80,22 @@ bool next_word(dq_reader& r, std::string& word) {
     return next_word(r, word, found);
 }
 
-bool refuse_long_name(dq_reader& r, std::size_t capacity) {
-    raise_error(ERR_STOP, input_msg::kCardNameTooLong, r.line_number, r.path.c_str(), capacity - 1);
+// True when `word` is a name of at most `max_size` characters. A longer one is refused here,
+// where its line is known, never cut: a cut name would name another file.
+bool name_fits(dq_reader& r, std::size_t max_size, const std::string& word) {
+    if (word.size() <= max_size) return true;
+    raise_error(ERR_STOP, input_msg::kCardNameTooLong, r.line_number, r.path.c_str(), max_size);
     return false;
 }
 
-// Copies `word` into a text array of `capacity` bytes; a longer name is refused, never cut.
-bool copy_name(dq_reader& r, char* dest, std::size_t capacity, const std::string& word) {
-    if (word.size() >= capacity) return refuse_long_name(r, capacity);
-    std::memcpy(dest, word.c_str(), word.size() + 1);
+bool copy_name(dq_reader& r, std::string& dest, std::size_t max_size, const std::string& word) {
+    if (!name_fits(r, max_size, word)) return false;
+    dest = word;
     return true;
-}
-
-template <std::size_t N> bool put_text(dq_reader& r, char (&dest)[N], const std::string& word) {
-    return copy_name(r, dest, N, word);
 }
 
 bool store_text(dq_reader& r, const dq_field& f, const std::string& word) {
-    void* p = f.at(r.rec);
-    if (f.kind != dq_kind::text_string)
-        return copy_name(r, static_cast<char*>(p), f.capacity, word);
-    // A name the file wrapper could not hold whole is refused here, where its line is known.
-    if (word.size() > DQ_FILE_NAME_MAX) return refuse_long_name(r, DQ_FILE_NAME_MAX + 1);
-    *static_cast<std::string*>(p) = word;
-    return true;
+    return copy_name(r, *static_cast<std::string*>(f.at(r.rec)), f.max_size, word);
 }
 
 int& int_at(dq_reader& r, const dq_field& f) {
@@ -125,9 +116,7 @@ void raise_flags(dq_reader& r, const dq_card& c, int first) {
 
 // The text of a text field (for actions that hand a stored name on).
 std::string text_of(dq_reader& r, const dq_field& f) {
-    void* p = f.at(r.rec);
-    if (f.kind == dq_kind::text_string) return *static_cast<std::string*>(p);
-    return std::string(static_cast<const char*>(p));
+    return *static_cast<std::string*>(f.at(r.rec));
 }
 
 // True when `word` reads as a finite number the way "%lf" reads it. A word that reads as an
@@ -183,19 +172,15 @@ template <auto F> bool hand_word(dq_reader& r, const dq_card&) {
     return true;
 }
 
-// The XY output options hold names of at most XY_NAME_SIZE - 1 characters.
-constexpr std::size_t XY_NAME_SIZE = sizeof(xy_output_options::input_file);
-
 bool next_xy_name(dq_reader& r, std::string& file) {
-    if (!next_word(r, file)) return false;
-    return file.size() < XY_NAME_SIZE || refuse_long_name(r, XY_NAME_SIZE);
+    return next_word(r, file) && name_fits(r, XY_OUTPUT_NAME_MAX, file);
 }
 
 // index: 0 points list, 1 inset mask.
 bool act_xy_output_source(dq_reader& r, const dq_card& c) {
     std::string file;
     if (!next_xy_name(r, file)) return false;
-    r.rec.options.xy_out.SetInput(file.c_str(), c.index);
+    r.rec.options.xy_out.SetInput(file, c.index);
     return true;
 }
 
@@ -204,9 +189,9 @@ bool act_xy_output_file(dq_reader& r, const dq_card& c) {
     std::string file;
     if (!next_xy_name(r, file)) return false;
     xy_output_options& xy = r.rec.options.xy_out;
-    if (c.index == 0) xy.SetOVOutputFile(file.c_str());
-    if (c.index == 1) xy.SetGWOutputFile(file.c_str());
-    if (c.index == 2) xy.SetSTOutputFile(file.c_str());
+    if (c.index == 0) xy.SetOVOutputFile(file);
+    if (c.index == 1) xy.SetGWOutputFile(file);
+    if (c.index == 2) xy.SetSTOutputFile(file);
     return true;
 }
 
@@ -270,8 +255,10 @@ using namespace dq_build;
 
 #define OPT(m) dq_member<&dunveloptions::m>(#m)
 #define JOB(m) dq_member<&dunveljobcontrolrecord::m>(#m)
+// A name field of the option record, of at most 2,055 characters.
+#define LONG_NAME(m) OPT(m).up_to(DQ_LONG_FILE_NAME_MAX)
 // A file card whose name field is x_file and whose flag is x.
-#define FILE_FLAG(w, x) file(w, OPT(x##_file), OPT(x))
+#define FILE_FLAG(w, x) file(w, LONG_NAME(x##_file), OPT(x))
 // A number card whose field is x and whose presence flag is x_given.
 #define NUMBER_GIVEN(w, x) number(w, OPT(x), OPT(x##_given))
 
@@ -287,8 +274,8 @@ constexpr dq_card CATALOGUE[] = {
     number("longitude", JOB(longitude), JOB(longitude_given)),
     number("gmt", JOB(gmt), JOB(gmt_given)),
     number("units", JOB(units)).print(input_msg::kUnitsFlag),
-    file("watershed_mask", OPT(watershed_mask_file)),
-    file("elevation", OPT(elevation_file)),
+    file("watershed_mask", LONG_NAME(watershed_mask_file)),
+    file("elevation", LONG_NAME(elevation_file)),
     FILE_FLAG("mapping_table", mapping_table),
     FILE_FLAG("st_mapping_table", st_mapping_table),
 
@@ -314,14 +301,14 @@ constexpr dq_card CATALOGUE[] = {
     action("num_threads", act_num_threads),
     action("output_folder", hand_word<SetOutputFolder>),
     action("replace_folder", hand_word<SetOutputFolder>),
-    file("project_folder", OPT(project_folder)).then(act_project_folder),
-    file("project_path", OPT(project_folder)).then(act_project_folder),
+    file("project_folder", LONG_NAME(project_folder)).then(act_project_folder),
+    file("project_path", LONG_NAME(project_folder)).then(act_project_folder),
     action("time_series_file", hand_word<tsReadTSFile>),
     action("elev_series_file", hand_word<elReadESFile>),
 
     // summary, rain series and the location lists still input's (the flood maps, the other
     // location lists, STREAM_INFO, the reservoir-model and TALF files are output's section)
-    file("summary", OPT(summary_file)),
+    file("summary", LONG_NAME(summary_file)),
 
     // map and link output
     number("map_type", JOB(map_type)),
@@ -369,6 +356,7 @@ constexpr dq_card CATALOGUE[] = {
 
 #undef OPT
 #undef JOB
+#undef LONG_NAME
 #undef FILE_FLAG
 #undef NUMBER_GIVEN
 
@@ -512,6 +500,7 @@ bool dq_build::store_card_text(dq_reader& r, const dq_field& f, const std::strin
 bool dq_build::scan_card_number(const std::string& word, double& v) {
     return scan_number(word, v);
 }
-bool dq_build::card_name(dq_reader& r, char* dest, std::size_t capacity, const std::string& word) {
-    return copy_name(r, dest, capacity, word);
+bool dq_build::card_name(dq_reader& r, std::string& dest, std::size_t max_size,
+                         const std::string& word) {
+    return copy_name(r, dest, max_size, word);
 }

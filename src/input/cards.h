@@ -46,25 +46,35 @@ struct dq_records {
 // Longest file name a card takes, the longest name a file wrapper's resolved name holds:
 // a longer one is refused with a message naming the project line.
 inline constexpr std::size_t DQ_FILE_NAME_MAX = 1023;
+// Longest name of the mask, elevation, summary, mapping-table, project-folder and nutrient
+// cards: any word the line's word reader hands out (input's state and the nutrient start-up
+// copy some of these names into fields of that size).
+inline constexpr std::size_t DQ_LONG_FILE_NAME_MAX = DA_MAX_WORD;
 
 // Kind of an option field that a card writes.
 enum class dq_kind : unsigned char {
     none,         // no field
     int_value,    // int
     double_value, // double
-    text_array,   // fixed char array holding a NUL-terminated name
     text_string,  // std::string
 };
 
 // One field of the option records: its kind, its member name and where it lies in a set of
-// records. `capacity` is the size of a text array, terminator included.
+// records. `max_size` is the longest name a text field takes (DQ_FILE_NAME_MAX unless the
+// card says otherwise).
 struct dq_field {
     dq_kind kind = dq_kind::none;
     const char* name = nullptr;
     void* (*at)(dq_records&) = nullptr;
-    std::size_t capacity = 0;
+    std::size_t max_size = DQ_FILE_NAME_MAX;
 
     constexpr explicit operator bool() const { return kind != dq_kind::none; }
+    // The same text field taking names of at most `n` characters.
+    constexpr dq_field up_to(std::size_t n) const {
+        dq_field f = *this;
+        f.max_size = n;
+        return f;
+    }
 };
 
 // How a card takes its arguments (the fields are those of its catalogue entry).
@@ -183,13 +193,10 @@ template <auto M> constexpr dq_field dq_member(const char* name) {
         f.kind = dq_kind::int_value;
     } else if constexpr (std::is_same_v<T, double>) {
         f.kind = dq_kind::double_value;
-    } else if constexpr (std::is_same_v<T, std::string>) {
-        f.kind = dq_kind::text_string;
     } else {
-        static_assert(std::is_array_v<T> && std::is_same_v<std::remove_extent_t<T>, char>,
-                      "a card field is an int, a double or a text");
-        f.kind = dq_kind::text_array;
-        f.capacity = std::extent_v<T>;
+        static_assert(std::is_same_v<T, std::string>,
+                      "a card field is an int, a double or a std::string");
+        f.kind = dq_kind::text_string;
     }
     return f;
 }
@@ -270,6 +277,7 @@ bool next_card_word(dq_reader& r, std::string& word, bool& found);
 bool store_card_text(dq_reader& r, const dq_field& f, const std::string& word);
 // True, with the value, when `word` reads as a finite number.
 bool scan_card_number(const std::string& word, double& v);
-// Copies `word` into a text field of `capacity` bytes; a longer name is refused with its message.
-bool card_name(dq_reader& r, char* dest, std::size_t capacity, const std::string& word);
+// Stores `word` as a name of at most `max_size` characters; a longer name is refused with its
+// message naming the project line (false) and `dest` is left as it was.
+bool card_name(dq_reader& r, std::string& dest, std::size_t max_size, const std::string& word);
 } // namespace dq_build

@@ -126,7 +126,7 @@ void read_watershed_mask(main_var_struct* var) {
     // A grid the allocator refused has stopped the run already.
     if (var->mask == nullptr) return;
     read_start_map(var, MAPREAD_GRID, "watershed mask", var->input->watershed_mask_fp,
-                   var->options->watershed_mask_file, var->null_dmap_a,
+                   var->options->watershed_mask_file.c_str(), var->null_dmap_a,
                    format(input_msg::kReadingMaskTalf, var->input->talf_input_file));
 
     // Cell sizes of the mask header; a header without cells has been refused by the reader.
@@ -172,9 +172,9 @@ void read_watershed_mask(main_var_struct* var) {
 void Read_Elevation_Map(main_var_struct* var) {
     if (var->mask == nullptr) return;
     read_start_map(var, MAPREAD_CELL_VALUES, "elevation map", var->input->elevation_fp,
-                   var->options->elevation_file, var->elev,
+                   var->options->elevation_file.c_str(), var->elev,
                    format(input_msg::kReadingElevationTalf, var->input->talf_input_file,
-                          var->options->elevation_file));
+                          var->options->elevation_file.c_str()));
 
     // The outlet is looked up only inside both the map read and the mask's grid.
     var->outlet_cell = 0;

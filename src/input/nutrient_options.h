@@ -5,6 +5,8 @@
 // whole run; the nutrient checks and the nutrient datasets read them from there.
 #pragma once
 
+#include <string>
+
 // Km (slots 0-5) and Koc (slots 6-11) of nitrite, nitrate, ammonium, organic nitrogen,
 // organic phosphorus and dissolved phosphorus. Owned by quality's option group.
 struct KVLNutrientProperties {
@@ -13,21 +15,21 @@ struct KVLNutrientProperties {
 
 // The AQ_ENV card: the aquatic-environment file (its contents are the nutrient model's).
 struct nutr_aqenv_card {
-    char file[2056] = {};
+    std::string file;
 };
 
 // Overland initial conditions, one per overland card: NO2, NO3, NH4, ON, OP, DP, ALG, CBOD,
 // DO, DOC_INIT, DOC_FOC, DISPERSION. Kind 1 a map file, 2 no argument, 3 a uniform value.
 struct nutr_ov_input {
     int kind[12] = {};
-    char file[12][2056] = {};
+    std::string file[12];
     double value[12] = {};
 };
 
 // Stream initial conditions of the nine stream species, as for the overland ones.
 struct nutr_st_input {
     int kind[9] = {};
-    char file[9][2056] = {};
+    std::string file[9];
     double value[9] = {};
 };
 
@@ -35,19 +37,20 @@ struct nutr_st_input {
 // hydrograph series); the output cards set element i of both.
 struct nutr_ov_output {
     int flag[9] = {};
-    char file[9][2056] = {};
+    std::string file[9];
 };
 struct nutr_st_output {
     int flag[9] = {};
-    char file[9][2056] = {};
+    std::string file[9];
 };
 struct nutr_oh_output {
     int flag[9] = {};
-    char file[9][2056] = {};
+    std::string file[9];
 };
 
 // What the NUTRIENTS card and the nutrient cards after it say; all clear when constructed (a
-// repeated NUTRIENTS card starts again from a clear record).
+// repeated NUTRIENTS card starts again from a clear record). Names are empty when not given and
+// of at most DQ_LONG_FILE_NAME_MAX characters (the cards refuse longer ones).
 struct nutr_options {
     nutr_aqenv_card aqenv;
     nutr_ov_input ov_input;

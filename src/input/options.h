@@ -15,20 +15,21 @@
 // `_given` to the flag), and a number `x` with the presence flag `x_given`. Kept
 // exceptions: `init_elev_head` is the flag and `init_elev_head_value` the number;
 // `gipl_timestep` is the number and `gipl_timestep_flag` the flag. Text fields hold names of at
-// most 2,055 characters, empty when the card was not given.
+// most 2,055 characters (DQ_LONG_FILE_NAME_MAX, refused longer at the card), empty when the card
+// was not given.
 class dunveloptions {
   public:
     dunveloptions() = default;
     dunveloptions(const dunveloptions&) = delete;
     dunveloptions& operator=(const dunveloptions&) = delete;
-    char watershed_mask_file[2056] = {};
-    char mapping_table_file[2056] = {};
+    std::string watershed_mask_file;
+    std::string mapping_table_file;
     int mapping_table = 0;
-    char elevation_file[2056] = {};
+    std::string elevation_file;
     int long_term = 0;
     int strict_julian_date = 0;
     double event_min_q = 0.0;
-    char summary_file[2056] = {};
+    std::string summary_file;
     int suppress_printing = 0;
 
     // the land-management switches, read by the processes below the run (the BRUK cards are the
@@ -44,8 +45,8 @@ class dunveloptions {
     gFILE spare_fp; // a file wrapper that no operation opens
     int super_quiet = 0;
     int st_mapping_table = 0;
-    char st_mapping_table_file[2056] = {};
-    char project_folder[2056] = {};
+    std::string st_mapping_table_file;
+    std::string project_folder;
     int xy_output_given = 0;
     xy_output_options xy_out; // the XY boundary output options
     ::xy_input xy_input;      // the XY boundary input object

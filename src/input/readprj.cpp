@@ -1,7 +1,6 @@
 #include "input/readprj.h"
 
 #include <cstdio>
-#include <cstring>
 
 #include "framework/calendar.h"
 #include "framework/clock.h"
@@ -18,12 +17,10 @@
 
 namespace {
 
-// Copies a NUL-terminated name whole; the target is never narrower than the source.
-template <std::size_t N, std::size_t M> void copy_name(char (&dst)[N], const char (&src)[M]) {
-    static_assert(N >= M, "a name field narrower than its option field could cut a name");
-    std::size_t n = strnlen(src, M - 1);
-    std::memcpy(dst, src, n);
-    dst[n] = '\0';
+// Copies a name whole: its card refused any name longer than the target holds.
+template <std::size_t N> void copy_name(char (&dst)[N], const std::string& src) {
+    static_assert(N > DQ_LONG_FILE_NAME_MAX, "a name field narrower than its card's limit");
+    std::snprintf(dst, N, "%s", src.c_str());
 }
 
 // Stage 4: the copies made even when the map type is refused afterwards.

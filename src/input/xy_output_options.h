@@ -4,29 +4,26 @@
 #pragma once
 
 #include <cstddef>
-#include <cstdio>
+#include <string>
+
+// Longest name the XY output cards take; their card refuses a longer one.
+inline constexpr std::size_t XY_OUTPUT_NAME_MAX = 1023;
 
 class xy_output_options {
   public:
-    int input_type = -1;            // 0 points list file, 1 inset mask; -1 none named
-    char input_file[1024] = {};     // points file or inset mask
-    char ov_output_file[1024] = {}; // overland-depth output file
-    char gw_output_file[1024] = {}; // groundwater-head output file
-    char st_output_file[1024] = {}; // stream-flow output file
+    int input_type = -1;        // 0 points list file, 1 inset mask; -1 none named
+    std::string input_file;     // points file or inset mask
+    std::string ov_output_file; // overland-depth output file
+    std::string gw_output_file; // groundwater-head output file
+    std::string st_output_file; // stream-flow output file
 
     // Names the output points: a points list file (kind 0) or an inset mask (kind 1).
-    void SetInput(const char* name, int kind) {
-        copy_name(input_file, name);
+    void SetInput(const std::string& name, int kind) {
+        input_file = name;
         input_type = kind;
     }
     // Name the overland-depth, groundwater-head and stream-flow output files.
-    void SetOVOutputFile(const char* name) { copy_name(ov_output_file, name); }
-    void SetGWOutputFile(const char* name) { copy_name(gw_output_file, name); }
-    void SetSTOutputFile(const char* name) { copy_name(st_output_file, name); }
-
-  private:
-    // Callers refuse longer names; a longer one would be cut here, never overflow.
-    template <std::size_t N> static void copy_name(char (&dest)[N], const char* name) {
-        std::snprintf(dest, N, "%s", name);
-    }
+    void SetOVOutputFile(const std::string& name) { ov_output_file = name; }
+    void SetGWOutputFile(const std::string& name) { gw_output_file = name; }
+    void SetSTOutputFile(const std::string& name) { st_output_file = name; }
 };

@@ -108,8 +108,8 @@ bool read_quantity(main_var_struct* var, const nutr_ov_input& in, int slot, bool
         say(var, ov ? quality_msg::kNtrTableOv : quality_msg::kNtrTable, name);
         return true;
     case 1:
-        if (slot == 10) say(var, quality_msg::kNtrOpening, in.file[slot]);
-        if (!read_cell_map(var, in.file[slot],
+        if (slot == 10) say(var, quality_msg::kNtrOpening, in.file[slot].c_str());
+        if (!read_cell_map(var, in.file[slot].c_str(),
                            ov ? quality_msg::kNtrMapOpenOv : quality_msg::kNtrMapOpen, name))
             return false;
         say(var, ov ? quality_msg::kNtrMapOv : quality_msg::kNtrMap, name);
@@ -183,7 +183,7 @@ void ntr_ReadOVNtrInit(nutr_main* nutr, main_var_struct* var) {
             set_masses(var, s);
             break;
         case 1:
-            if (!read_cell_map(var, in.file[k], quality_msg::kNtrMapOpen, name)) return;
+            if (!read_cell_map(var, in.file[k].c_str(), quality_msg::kNtrMapOpen, name)) return;
             say(var, quality_msg::kNtrMap, name);
             for (int c = 1; c <= var->num_cells; ++c)
                 s.conc.slots[c] = overland_view(var)->hdummy[c];
@@ -353,6 +353,6 @@ void ntr_ReadSTNtrInit(nutr_main* nutr, main_var_struct* var) {
         ntr_PrintName(name, k, 0);
         ntr_do_st_read_constituent(in.kind[k], name, ch.links, ch.maxnodes, ch.nx, ch.ltype,
                                    in.value[k], conc(k), st.species[k].mass.slots, ch.area,
-                                   ch.chan_dx, &total, flag[k] ? 1 : 0, in.file[k], 0);
+                                   ch.chan_dx, &total, flag[k] ? 1 : 0, in.file[k].c_str(), 0);
     }
 }

@@ -24,7 +24,7 @@ void ntr_startup(main_var_struct* var) {
     nutr_main& nutr = *q.nutr;
     nutr.Init(var->num_cells, var->elev.get(), forcing_view(var)->latitude, var->longitude);
     if (o.nutr != nullptr)
-        std::snprintf(nutr.aqenv.file, sizeof nutr.aqenv.file, "%s", o.nutr->aqenv.file);
+        std::snprintf(nutr.aqenv.file, sizeof nutr.aqenv.file, "%s", o.nutr->aqenv.file.c_str());
     ntraq_ReadAqEnv_ov(&nutr.aqenv, var);
     if (errptr.code != 0 || errptr.stop) return;
     nutr.ov.Malloc(var->num_cells, overland_view(var)->h.get(), var->gridsize, o.water_temp,

@@ -33,8 +33,8 @@ nutr_options& nutrients_of(dq_reader& r) {
     return *dq_record_of<quality_options>(r.rec).nutr;
 }
 
-template <std::size_t N> bool put_name(dq_reader& r, char (&dest)[N], const std::string& word) {
-    return card_name(r, dest, N, word);
+bool put_name(dq_reader& r, std::string& dest, const std::string& word) {
+    return card_name(r, dest, DQ_LONG_FILE_NAME_MAX, word);
 }
 
 bool take_word(dq_reader& r, std::string& word) {

@@ -187,7 +187,7 @@ TEST_F(ChanSetupTest, HeadBoundarySeriesMustExist) {
     setup(two_links());
     var->channel_opts->head_bound = 1;
     var->channel_opts->bound_ts_given = 1;
-    std::snprintf(var->channel_opts->bound_ts, sizeof var->channel_opts->bound_ts, "%s", "tide");
+    var->channel_opts->bound_ts = "tide";
     main_channel_init(var.get());
     EXPECT_EQ(errptr.code, ERR_STREAM_HEAD_SERIES);
     EXPECT_EQ(errptr.name, "tide");

@@ -119,8 +119,6 @@ inline std::string field_text(const dq_field& f, dq_records& rec) {
         return std::to_string(*static_cast<int*>(p));
     case dq_kind::double_value:
         return number_text(*static_cast<double*>(p));
-    case dq_kind::text_array:
-        return static_cast<const char*>(p);
     case dq_kind::text_string:
         return *static_cast<std::string*>(p);
     case dq_kind::none:

@@ -36,8 +36,7 @@ class Mask : public RunStateTest {
     // Reads a mask file of the given body under the header; returns the screen output.
     std::string read_mask(const std::string& head, const std::string& body) {
         mask_name = write("mask.asc", head + body);
-        std::snprintf(var->options->watershed_mask_file, sizeof var->options->watershed_mask_file, "%s",
-                      mask_name.c_str());
+        var->options->watershed_mask_file = mask_name;
         var->input->watershed_mask_fp.open(mask_name.c_str(), "r");
         capture();
         read_watershed_mask(var.get());
@@ -46,7 +45,7 @@ class Mask : public RunStateTest {
     std::string read_elevation(const std::string& head, const std::string& body) {
         var->elev.alloc(var->num_cells, "elev");
         elev_name = write("elev.asc", head + body);
-        std::snprintf(var->options->elevation_file, sizeof var->options->elevation_file, "%s", elev_name.c_str());
+        var->options->elevation_file = elev_name;
         var->input->elevation_fp.open(elev_name.c_str(), "r");
         capture();
         Read_Elevation_Map(var.get());

@@ -142,7 +142,7 @@ TEST(ProjectFile, CrLfLineEndsReadAsLineFeeds) {
     EXPECT_EQ(errptr.code, ERR_NONE);
     EXPECT_EQ(take_snapshot(b), take_snapshot(a));
     EXPECT_EQ(b.job->rows, 3);
-    EXPECT_STREQ(b.options->summary_file, "my sum.txt");
+    EXPECT_EQ(b.options->summary_file, "my sum.txt");
     EXPECT_EQ(b.calibration->calib_obj_func, 1);
     EXPECT_EQ(b.calibration->calib_comp_data, 1);
 }
@@ -450,6 +450,87 @@ TEST(ProjectFile, FileNamesUpToTheWrapperLimit) {
     errptr = err_struct();
 }
 
+// The names of input's own file cards, the nutrient cards, the XY output cards and BOUND_TS
+// keep the limits their fields always had, now checked at the card: a name at the limit is taken
+// whole; one more character is refused naming the line (for the first two kinds the line's word
+// reader refuses it, having no longer word to hand out), the field keeps what it held and the
+// reading stops there.
+TEST(ProjectFile, NamesUpToTheirCardsLimits) {
+    struct c {
+        std::string before; // the card that must come first, if any
+        std::string card;
+        std::size_t max;
+        std::string& (*field)(records&);
+    };
+    const std::string N = "NUTRIENTS\n";
+    const std::size_t W = DA_MAX_WORD;
+    const std::vector<c> cases = {
+        {"", "WATERSHED_MASK", W,
+         [](records& r) -> std::string& { return r.options->watershed_mask_file; }},
+        {"", "ELEVATION", W, [](records& r) -> std::string& { return r.options->elevation_file; }},
+        {"", "MAPPING_TABLE", W,
+         [](records& r) -> std::string& { return r.options->mapping_table_file; }},
+        {"", "ST_MAPPING_TABLE", W,
+         [](records& r) -> std::string& { return r.options->st_mapping_table_file; }},
+        {"", "SUMMARY", W, [](records& r) -> std::string& { return r.options->summary_file; }},
+        {"", "PROJECT_FOLDER", W,
+         [](records& r) -> std::string& { return r.options->project_folder; }},
+        {"", "PROJECT_PATH", W,
+         [](records& r) -> std::string& { return r.options->project_folder; }},
+        {N, "AQ_ENV", W, [](records& r) -> std::string& { return r.quality->nutr->aqenv.file; }},
+        {N, "OV_INIT_NO3", W,
+         [](records& r) -> std::string& { return r.quality->nutr->ov_input.file[1]; }},
+        {N, "ST_INIT_DO", W,
+         [](records& r) -> std::string& { return r.quality->nutr->st_input.file[8]; }},
+        {N, "OUT_OV_NO3", W,
+         [](records& r) -> std::string& { return r.quality->nutr->ov_output.file[1]; }},
+        {N, "OUT_ST_DP", W,
+         [](records& r) -> std::string& { return r.quality->nutr->st_output.file[5]; }},
+        {N, "OUT_HYD_ALG", W,
+         [](records& r) -> std::string& { return r.quality->nutr->oh_output.file[6]; }},
+        {"", "XYBDYOUTPUT_PTS", 1023,
+         [](records& r) -> std::string& { return r.options->xy_out.input_file; }},
+        {"", "XYBDYOUTPUT_MASK", 1023,
+         [](records& r) -> std::string& { return r.options->xy_out.input_file; }},
+        {"", "XYBDYOUTPUT_OVDEP", 1023,
+         [](records& r) -> std::string& { return r.options->xy_out.ov_output_file; }},
+        {"", "XYBDYOUTPUT_GWHEAD", 1023,
+         [](records& r) -> std::string& { return r.options->xy_out.gw_output_file; }},
+        {"", "XYBDYOUTPUT_STFLOW", 1023,
+         [](records& r) -> std::string& { return r.options->xy_out.st_output_file; }},
+        {"", "BOUND_TS", 151, [](records& r) -> std::string& { return r.channel->bound_ts; }}};
+    for (const c& k : cases) {
+        SCOPED_TRACE(k.card);
+        ResetNamingSettings(); // the folder cards set the process's project folder
+        records r;
+        read_project(r, k.before + k.card + " " + std::string(k.max, 'f') + "\nCOLS 9\n");
+        EXPECT_EQ(errptr.stop, 0);
+        EXPECT_EQ(k.field(r), std::string(k.max, 'f'));
+        EXPECT_EQ(r.job->cols, 9);
+
+        korve_test::TempDir dir;
+        const std::string path = put_file(dir, "long.prj",
+                                          "KORVEPROJECT\n" + k.before + k.card + " " +
+                                              std::string(k.max + 1, 'f') + "\nCOLS 9\n");
+        records longer;
+        const output o = read_project_file(longer, path);
+        const std::string line = k.before.empty() ? "2" : "3";
+        const std::string refusal =
+            k.max == W ? "Error: line " + line + " of the project file " + path +
+                             ": the card's argument was refused.\n"
+                       : "Error: the name on line " + line + " of the project file " + path +
+                             " is longer than the " + std::to_string(k.max) +
+                             " characters that card allows.\n";
+        EXPECT_EQ(errptr.stop, 1);
+        ASSERT_GE(o.out.size(), refusal.size()) << o.out;
+        EXPECT_EQ(o.out.substr(o.out.size() - refusal.size()), refusal);
+        EXPECT_EQ(k.field(longer), "");
+        EXPECT_EQ(longer.job->cols, 0);
+    }
+    ResetNamingSettings();
+    errptr = err_struct();
+}
+
 // The nutrient cards fill the record that NUTRIENTS made; a repeated NUTRIENTS starts again.
 TEST(ProjectFile, NutrientRecord) {
     records r;
@@ -460,13 +541,13 @@ TEST(ProjectFile, NutrientRecord) {
     EXPECT_EQ(n.ov_input.kind[1], 3);
     EXPECT_EQ(n.ov_input.value[1], 2.5);
     EXPECT_EQ(n.ov_input.kind[2], 1);
-    EXPECT_STREQ(n.ov_input.file[2], "nh4.map");
+    EXPECT_EQ(n.ov_input.file[2], "nh4.map");
     EXPECT_EQ(n.ov_input.kind[3], 2);
     EXPECT_EQ(n.ov_input.value[11], 0.1);
     EXPECT_EQ(n.st_input.kind[8], 3);
     EXPECT_EQ(n.st_input.value[8], 8.0);
     EXPECT_EQ(n.oh_output.flag[8], 1);
-    EXPECT_STREQ(n.oh_output.file[8], "do.out");
+    EXPECT_EQ(n.oh_output.file[8], "do.out");
 
     records again;
     read_project(again, "NUTRIENTS\nOV_INIT_NO3 2.5\nNUTRIENTS\n");
@@ -502,7 +583,7 @@ TEST(ProjectFile, SuperQuietAndFolders) {
     read_project(r, "SUPER_QUIET\nPROJECT_FOLDER /tmp/korve_pf\nOUTPUT_FOLDER /tmp/korve_out\n");
     EXPECT_TRUE(errptr.quiet);
     EXPECT_EQ(r.options->super_quiet, 1);
-    EXPECT_STREQ(r.options->project_folder, "/tmp/korve_pf");
+    EXPECT_EQ(r.options->project_folder, "/tmp/korve_pf");
     EXPECT_EQ(GetProjectFolder().rfind("/tmp/korve_pf", 0), 0u);
     EXPECT_EQ(GetOutputFolder().rfind("/tmp/korve_out", 0), 0u);
     errptr.quiet = false;

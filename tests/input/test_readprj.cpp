@@ -415,9 +415,9 @@ TEST_F(ReadPrj, DerivedValues) {
          [](const main_var_struct& var) { EXPECT_EQ(var.output_opts->daily_output, 1); }},
         {"file names", "SUMMARY s.out\nOUTLET_HYDRO q.otl\nWATERSHED_MASK m.asc\n",
          [](const main_var_struct& var) {
-             EXPECT_STREQ(var.options->summary_file, "s.out");
+             EXPECT_EQ(var.options->summary_file, "s.out");
              EXPECT_EQ(var.output_opts->outlet_hydro_file, "q.otl");
-             EXPECT_STREQ(var.options->watershed_mask_file, "m.asc");
+             EXPECT_EQ(var.options->watershed_mask_file, "m.asc");
          }},
         {"sediment calibration", "OPTIMIZE res.out\nOPTIMIZE_SED\n",
          [](const main_var_struct& var) {

@@ -81,7 +81,7 @@ class NutrientOutput : public RunStateTest {
 };
 
 TEST_F(NutrientOutput, StreamSpeciesAndChannelTotalsAtMapTimes) {
-    std::snprintf(cards().st_output.file[KVL_NH4], 2056, "%s", path("nh4").c_str());
+    cards().st_output.file[KVL_NH4] = path("nh4");
     cards().st_output.flag[KVL_NH4] = 1;
     var->quality_opts->total_chan_n = 1;
     var->quality_opts->total_chan_n_file = path("tn");
@@ -119,9 +119,9 @@ TEST_F(NutrientOutput, OutletFileThatFailsStopsTheLaterSpecies) {
     nutr_oh_output& oh = cards().oh_output;
     for (int k = 0; k < kNumKvlSpecies; ++k) {
         oh.flag[k] = 1;
-        std::snprintf(oh.file[k], 2056, "%s", path("s" + std::to_string(k)).c_str());
+        oh.file[k] = path("s" + std::to_string(k));
     }
-    std::snprintf(oh.file[2], 2056, "%s", path("missing/s2").c_str());
+    oh.file[2] = path("missing/s2");
     capture();
     ntr_OpenNutrientHydOut(var.get());
     const std::string out = captured();
@@ -147,7 +147,7 @@ TEST_F(NutrientOutput, OutletFilesOnlyWithNutrients) {
     var->quality_opts->total_chan_n = 1;
     var->quality_opts->total_chan_n_file = path("tn");
     cards().oh_output.flag[KVL_NO2] = 1;
-    std::snprintf(cards().oh_output.file[KVL_NO2], 2056, "%s", path("no2").c_str());
+    cards().oh_output.file[KVL_NO2] = path("no2");
     ntr_OpenNutrientHydOut(var.get());
     EXPECT_EQ(errptr.stop, 0);
     EXPECT_FALSE(var->output->total_chan_n_fp);
@@ -166,7 +166,7 @@ TEST_F(NutrientOutput, LongOutletNamesOpenWhole) {
     const std::string name = deep + "/nitrite";
     ASSERT_GT(name.size() + 5, 407u);
     cards().oh_output.flag[KVL_NO2] = 1;
-    std::snprintf(cards().oh_output.file[KVL_NO2], 2056, "%s", name.c_str());
+    cards().oh_output.file[KVL_NO2] = name;
     ntr_OpenNutrientHydOut(var.get());
     EXPECT_EQ(errptr.stop, 0);
     EXPECT_TRUE(std::filesystem::exists(name + ".conc"));

@@ -465,7 +465,7 @@ const std::set<std::string>& output_cards() {
             bool has_text = false;
             bool writes = false;
             for (const dq_field& f : card.fields) {
-                if (f.kind != dq_kind::text_array && f.kind != dq_kind::text_string) continue;
+                if (f.kind != dq_kind::text_string) continue;
                 has_text = true;
                 auto it = written.find(f.name);
                 if (it == written.end())

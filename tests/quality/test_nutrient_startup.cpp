@@ -51,8 +51,7 @@ class NutrientStartup : public RunStateTest {
            value_lines(1.0) + "2\nDEFAULT\n");
     }
     void aq(const std::string& text) {
-        std::snprintf(var->quality_opts->nutr->aqenv.file, 2056, "%s",
-                      write("aq.txt", text).c_str());
+        var->quality_opts->nutr->aqenv.file = write("aq.txt", text);
     }
     nutr_ov_input& ov_in() { return var->quality_opts->nutr->ov_input; }
     nutr_main& nutr() { return *var->quality->nutr; }
@@ -130,7 +129,7 @@ TEST_F(NutrientStartup, AquaticEnvironmentFiles) {
 }
 
 TEST_F(NutrientStartup, NoAquaticEnvironmentCardStopsWithAnEmptyName) {
-    var->quality_opts->nutr->aqenv.file[0] = '\0';
+    var->quality_opts->nutr->aqenv.file.clear();
     const std::string out = start();
     EXPECT_EQ(errptr.stop, 1);
     EXPECT_NE(out.find("Error: unable to open the aquatic environment file .\n"), std::string::npos)
@@ -184,7 +183,7 @@ TEST_F(NutrientStartup, TableKindNeedsItsTable) {
 
 TEST_F(NutrientStartup, MapThatDoesNotOpenStopsTheReader) {
     ov_in().kind[KVL_NO2] = 1;
-    std::snprintf(ov_in().file[KVL_NO2], 2056, "%s", path("missing.asc").c_str());
+    ov_in().file[KVL_NO2] = path("missing.asc");
     ov_in().kind[KVL_NO3] = 3;
     ov_in().value[KVL_NO3] = 1.0;
     const std::string out = start();
@@ -199,7 +198,7 @@ TEST_F(NutrientStartup, MapThatDoesNotOpenStopsTheReader) {
 TEST_F(NutrientStartup, MapGivesConcentrations) {
     write("do.asc", std::string(kMapHead) + "8 7.5 9\n");
     ov_in().kind[KVL_DO] = 1;
-    std::snprintf(ov_in().file[KVL_DO], 2056, "%s", path("do.asc").c_str());
+    ov_in().file[KVL_DO] = path("do.asc");
     var->ov->h[2] = 1.0;
     start();
     ASSERT_EQ(errptr.stop, 0);
@@ -342,7 +341,7 @@ TEST_F(NutrientStreams, UniformValuesOnStreamLinksOnly) {
 
 TEST_F(NutrientStreams, UnreadableMapReportedOthersStillRead) {
     st_in().kind[KVL_NO2] = 1;
-    std::snprintf(st_in().file[KVL_NO2], 2056, "%s", path("none.map").c_str());
+    st_in().file[KVL_NO2] = path("none.map");
     st_in().kind[KVL_NO3] = 3;
     st_in().value[KVL_NO3] = 1.5;
     const std::string out = read();
@@ -364,7 +363,7 @@ TEST_F(NutrientStreams, TableKindNeedsTheStreamTable) {
 TEST_F(NutrientStreams, InvalidMapStopsTheRun) {
     write("bad.map", "NOT_A_STREAM_MAP\n2\n1 1\n2 2\n");
     st_in().kind[KVL_NH4] = 1;
-    std::snprintf(st_in().file[KVL_NH4], 2056, "%s", path("bad.map").c_str());
+    st_in().file[KVL_NH4] = path("bad.map");
     st_in().kind[KVL_DO] = 3;
     const std::string out = read();
     EXPECT_EQ(errptr.stop, 1);

@@ -122,9 +122,9 @@ TEST(RunState, ConstructionDefaults) {
         EXPECT_EQ(c.actual, c.expected) << c.field;
 
     EXPECT_STREQ(v->quality->chan_con_output_file, "con_output");
-    EXPECT_STREQ(v->options->summary_file, "");
+    EXPECT_EQ(v->options->summary_file, "");
     EXPECT_EQ(sizeof v->input->talf_input_file, 2056u);
-    EXPECT_EQ(sizeof v->channel_opts->bound_ts, 152u);
+    EXPECT_EQ(v->channel_opts->bound_ts, ""); // its 151-character limit is the card's
     for (double t : v->input->event_start_julian)
         ASSERT_EQ(t, 0.0);
     // The big tables read as zero anywhere, also at their far end.
