@@ -10,6 +10,7 @@
 
 #include "channel/channel_state.h"
 #include "framework/balance_state.h"
+#include "forcing/forcing_state.h"
 #include "framework/run_state.h"
 #include "input/input_state.h"
 #include "input/options.h"
@@ -42,7 +43,7 @@ std::unique_ptr<run_record> plane(int side) {
     ov.qy.alloc(n, "qy");
     v->quality->ov_sed_vol_eroded.alloc(n, kClasses, "ov_sed_vol_eroded");
     v->quality->ov_sed_vol_deposited.alloc(n, kClasses, "ov_sed_vol_deposited");
-    v->soil->ri.alloc(n, "ri");
+    v->forcing->ri.alloc(n, "ri");
     v->chan->channel_cells.alloc(n, "channel_cells");
     v->quality->sand.alloc(kClasses, "sand");
     v->quality->sed_scheme = 1;
@@ -83,7 +84,7 @@ std::unique_ptr<run_record> plane(int side) {
             ov.h[i] = 0.004 + 1e-5 * (r % 50);
             ov.qy[i] = r < side ? 2e-3 : 0.0;
             ov.qx[i] = c < side ? 4e-4 * std::sin(0.3 * c) : 0.0;
-            v->soil->ri[i] = 40.0;
+            v->forcing->ri[i] = 40.0;
             s.splash_K[i] = 60.0;
             s.sed_K[i] = 1.0;
             for (int k = 1; k <= kClasses; ++k)

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "framework/errors.h"
+#include "forcing/forcing_state.h"
 #include "framework/run_state.h"
 #include "input/input_state.h"
 #include "input/options.h"
@@ -60,7 +61,7 @@ run_record* make_columns() {
     alloc_infil_arrays(var);
     var->elev.alloc(n, "elev");
     var->ov->h.alloc(n, "h");
-    var->soil->ri.alloc(n, "ri");
+    var->forcing->ri.alloc(n, "ri");
     var->soil->yes_exfil.alloc(n, "yes_exfil");
     std::string map =
         "north: " + std::to_string(10 * kSide) + "\nsouth: 0\neast: " + std::to_string(10 * kSide) +

@@ -60,7 +60,7 @@ run_record* make_basin(int side) {
     for (int i = 1; i <= n; ++i) {
         var->snow->LAI_Max[i] = 4.0;
         var->snow->LAI_Min[i] = 1.0;
-        var->soil->alb[i] = f.albedo_w_snow[i] = 0.2;
+        var->forcing->alb[i] = f.albedo_w_snow[i] = 0.2;
         f.Kt[i] = 0.6;
         f.veg[i] = 0.5 + (i % 5);
         f.Rs[i] = 80.0;
@@ -86,8 +86,8 @@ void BM_WeatherHour(benchmark::State& state) {
     c.n = var->num_cells;
     c.sox = var->sox, c.soy = var->soy, c.Kt = f.Kt, c.veg = f.veg, c.Rs = f.Rs;
     c.albedo_w_snow = f.albedo_w_snow, c.h = var->ov->h, c.snowdepth_m = var->snow->snowdepth_m;
-    c.area_redux = nullptr, c.Ts = var->snow->Ts, c.fTs = var->snow->fTs;
-    c.pot_et = var->subsurface->pot_et, c.pot_aet = var->subsurface->pot_aet,
+    c.area_redux = nullptr, c.Ts = var->forcing->Ts, c.fTs = var->forcing->fTs;
+    c.pot_et = var->forcing->pot_et, c.pot_aet = var->forcing->pot_aet,
     c.faults = f.et_faults;
     double hours = 0.0;
     for (auto _ : state) {

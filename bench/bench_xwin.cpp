@@ -13,6 +13,7 @@
 
 #include "channel/channel_state.h"
 #include "framework/errors.h"
+#include "forcing/forcing_state.h"
 #include "framework/run_state.h"
 #include "input/input_state.h"
 #include "input/options.h"
@@ -50,7 +51,7 @@ std::unique_ptr<run_record> make_run(bool mixed) {
     var->input->chan_explic = 1;
     var->output->x_freq = 1;
     var->soil->event_running = 1;
-    var->soil->ri.alloc(n, "ri");
+    var->forcing->ri.alloc(n, "ri");
     var->ov->h.alloc(n, "h");
     var->soil->infdep.alloc(n, "infdep");
     channel_state& ch = *var->chan;
@@ -60,7 +61,7 @@ std::unique_ptr<run_record> make_run(bool mixed) {
     ch.bel.alloc(1, 1, "bel");
     ch.yp[1][1] = 2.0;
     for (int c = 1; c <= n; ++c) {
-        var->soil->ri[c] = mixed ? (c * 7) % 150 : 25.0;
+        var->forcing->ri[c] = mixed ? (c * 7) % 150 : 25.0;
         var->ov->h[c] = mixed ? 0.00005 * (c % 13) * (c % 11) * (c % 7) : 0.05;
         var->soil->infdep[c] = mixed ? 0.001 * (c % 17) * (c % 5) : 0.2;
         ch.con_link[c] = (c % 9 == 0) ? 1 : 0;
