@@ -13,7 +13,6 @@
 #include "overland/cell_water.h"
 #include "overland/overland_options.h"
 #include "overland/overland_view.h"
-#include "quality/quality_view.h"
 #include "snow/snow_messages.h"
 #include "snow/snow_options.h"
 #include "snow/snow_state.h"
