@@ -20,8 +20,13 @@ own layer or a lower one also defines is taken as defined there. A listed includ
 that no longer occurs is reported as stale, so the list only shrinks. A file in a folder that has
 no layer is reported too. Exit status 1 on any report, 0 otherwise.
 
+With --pairs the script checks nothing and prints instead how tightly the process folders are
+knit: the include lines from each process folder into another, by ordered folder pair
+(`soil -> forcing: 3`), and how many of the 42 ordered pairs have any.
+
     tools/check_layers.py                      # the repository this script lives in
     tools/check_layers.py --root /some/tree    # another tree, with its own exception list
+    tools/check_layers.py --pairs              # include lines between the process folders
 """
 
 import argparse
@@ -131,6 +136,43 @@ def upward_includes(root):
                 if theirs in RANK and RANK[theirs] > RANK[own]:
                     found.append((shown, number, header, own, theirs))
     return found, problems
+
+
+# The process folders, in the order the pair count prints them.
+PROCESSES = LAYERS[RANK["forcing"]]
+
+
+def process_pairs(root):
+    """{(from folder, to folder): include lines} of the includes by which a file of one process
+    folder reaches a header of another."""
+    src = os.path.join(root, "src")
+    pairs = {}
+    for path in source_files(src):
+        own = folder_of(path)
+        if own not in PROCESSES:
+            continue
+        with open(os.path.join(src, path), encoding="utf-8", errors="replace") as f:
+            for text in f:
+                match = INCLUDE.match(text)
+                if not match:
+                    continue
+                target = resolve(src, path, match.group(1) or match.group(2),
+                                 angle=match.group(1) is None)
+                theirs = folder_of(target) if target is not None else None
+                if theirs in PROCESSES and theirs != own:
+                    pairs[(own, theirs)] = pairs.get((own, theirs), 0) + 1
+    return pairs
+
+
+def print_pairs(root):
+    pairs = process_pairs(root)
+    for own in PROCESSES:
+        for theirs in PROCESSES:
+            if (own, theirs) in pairs:
+                print("%s -> %s: %d" % (own, theirs, pairs[(own, theirs)]))
+    possible = len(PROCESSES) * (len(PROCESSES) - 1)
+    print("%d of %d ordered pairs of process folders joined by %d include line(s)"
+          % (len(pairs), possible, sum(pairs.values())))
 
 
 def blank(match):
@@ -290,9 +332,14 @@ def main(argv=None):
                         help="tree whose src/ is checked (default: this repository)")
     parser.add_argument("--exceptions",
                         help="list of known exceptions (default: ROOT/tools/layer_exceptions.txt)")
+    parser.add_argument("--pairs", action="store_true",
+                        help="print the include lines between process folders by folder pair")
     args = parser.parse_args(argv)
     if not os.path.isdir(os.path.join(args.root, "src")):
         parser.error("no src/ folder under %s" % args.root)
+    if args.pairs:
+        print_pairs(args.root)
+        return 0
     exceptions = args.exceptions or os.path.join(args.root, "tools", "layer_exceptions.txt")
 
     found, problems = upward_includes(args.root)

@@ -33,9 +33,9 @@ PLANTED = {"src/framework/a.cpp": '#include "framework/errors.h"\n#include "outp
 PLANTED_REPORT = "src/framework/a.cpp:2: framework includes output/b.h of higher layer output"
 
 
-def run_check(files, exceptions=None):
+def run_check(files, exceptions=None, options=()):
     """Writes `files` (path -> text) and, when given, the exception list into a fresh tree and
-    runs the check on it; returns (exit status, report lines)."""
+    runs the check on it with `options`; returns (exit status, report lines)."""
     with tempfile.TemporaryDirectory() as root:
         tree = dict(files)
         if exceptions is not None:
@@ -45,7 +45,7 @@ def run_check(files, exceptions=None):
             os.makedirs(os.path.dirname(full), exist_ok=True)
             with open(full, "w") as f:
                 f.write(text)
-        done = subprocess.run([sys.executable, CHECK, "--root", root],
+        done = subprocess.run([sys.executable, CHECK, "--root", root, *options],
                               capture_output=True, text=True)
         return done.returncode, done.stdout.replace(root, "TREE").splitlines()
 
@@ -154,6 +154,25 @@ class CheckLayers(unittest.TestCase):
         status, report = run_check(files, "# to go\nsrc/input/open.cpp -> output/b.h\n")
         self.assertEqual(status, 1)
         self.assertEqual(report, [PLANTED_REPORT, "layer check failed: 1 problem(s)"])
+
+    def test_pairs(self):
+        # Only include lines from one process folder into another count, each line once, by
+        # ordered pair; same-folder, lower-layer and higher-layer includes do not, and an upward
+        # include does not fail the count.
+        files = {**CLEAN, **PLANTED,
+                 "src/overland/routing.cpp": '#include "overland/routing.h"\n'
+                                             '#include "channel/lateral.h"\n'
+                                             '#include <channel/lateral.h>\n'
+                                             '#include "output/maps.h"\n',
+                 "src/soil/infiltrate.cpp": '#include "../channel/lateral.h"\n'
+                                            '// #include "snow/melt.h" is no include line\n'}
+        status, report = run_check(files, options=["--pairs"])
+        self.assertEqual(status, 0, "\n".join(report))
+        self.assertEqual(report, [
+            "overland -> channel: 2",
+            "soil -> channel: 1",
+            "channel -> overland: 1",
+            "3 of 42 ordered pairs of process folders joined by 4 include line(s)"])
 
 
 if __name__ == "__main__":

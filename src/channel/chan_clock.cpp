@@ -4,7 +4,6 @@
 
 #include "channel/channel_state.h"
 #include "channel/linktype.h"
-#include "forcing/forcing_view.h"
 #include "framework/coupling.h"
 #include "framework/run_state.h"
 #include "input/input_view.h"
@@ -36,7 +35,7 @@ void next_chan_time(main_var_struct* var) {
 }
 
 // Long-term dry periods: a quiet channel steps less often or falls back to the overland clock.
-void dry_period_step(main_var_struct* var) {
+void dry_period_step(main_var_struct* var, double rain_vol) {
     if (!var->long_term || soil_view(var)->wet_period || overland_view(var)->ov_flow_present ||
         var->raining || var->coupling->sewer_to_chan_flag)
         return;
@@ -55,8 +54,7 @@ void dry_period_step(main_var_struct* var) {
             if (std::fabs(var->chan->qp[n][l]) > 1e-16) flowing = true;
         }
     }
-    const bool quiet = chan_vol < 0.01 * forcing_view(var)->rain_vol ||
-                       forcing_view(var)->rain_vol < 1e-16 || !flowing;
+    const bool quiet = chan_vol < 0.01 * rain_vol || rain_vol < 1e-16 || !flowing;
     if (!quiet) return;
     if (var->chan->lake_chan_active) {
         var->chan->clock.dt = var->dt;
@@ -153,7 +151,7 @@ void chan_clock_start_now(main_var_struct* var, double seconds) {
     ch.clock.last = var->now - ch.clock.dt_days;
 }
 
-void chan_clock_after_step(main_var_struct* var) {
+void chan_clock_after_step(main_var_struct* var, double rain_vol) {
     var->chan->clock.ran(var->now);
-    dry_period_step(var);
+    dry_period_step(var, rain_vol);
 }

@@ -3,8 +3,8 @@
 // scheduler (run/scheduler.cpp) starts the clock, sets it to the overland clock at an event
 // start, moves it to the next event when nothing runs between and wakes it when the pipes or
 // the aquifer hand the resting channels water (the channel constituent clocks follow there,
-// by the scheduler's rules); the channel step moves it on, with the longer or idle steps of
-// long-term dry periods.
+// by the scheduler's rules); the run moves it on after each channel step, with the longer or
+// idle steps of long-term dry periods.
 #pragma once
 
 class main_var_struct;
@@ -28,5 +28,6 @@ void chan_clock_wake(main_var_struct* var, double seconds);
 // The resting channels route again from now on steps `seconds` long, the first one now.
 void chan_clock_start_now(main_var_struct* var, double seconds);
 // After a channel step: the next one a step later; in a long-term dry period a quiet channel
-// steps less often or waits idle on the overland clock.
-void chan_clock_after_step(main_var_struct* var);
+// (holding less than a hundredth of `rain_vol`, the m3 of rain the event has brought, or not
+// flowing) steps less often or waits idle on the overland clock.
+void chan_clock_after_step(main_var_struct* var, double rain_vol);

@@ -12,7 +12,6 @@
 #include "framework/run_state.h"
 #include "input/input_view.h"
 #include "input/options.h"
-#include "overland/overland_view.h"
 #include "quality/quality_options.h"
 #include "quality/quality_view.h"
 #include "subsurface/subsurface_view.h"

@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "channel/chan_alloc.h"
-#include "channel/chan_clock.h"
 #include "channel/channel_options.h"
 #include "input/input_view.h"
 #include "quality/chan_sediment.h"
@@ -23,7 +22,6 @@
 #include "input/input_view.h"
 #include "overland/overland_view.h"
 #include "quality/quality_view.h"
-#include "snow/snow_options.h"
 #include "soil/soil_options.h"
 #include "subsurface/drain_step.h"
 #include "subsurface/drains.h"
@@ -142,10 +140,9 @@ void chan_keep_flood_maximum(main_var_struct* var, int on) {
     var->chan->flood_stream = on;
 }
 
-void mainloop_channel_routing(main_var_struct* var) {
-    if (!var->chan->clock.due(var->now, var->time_tol)) return;
-    if (var->snow_opts->snow_calibrate == 1) return;
-    if (input_view(var)->chan_explic != 1 && var->chan->chan_mesh != 1) return;
+bool mainloop_channel_routing(main_var_struct* var) {
+    if (!var->chan->clock.due(var->now, var->time_tol)) return false;
+    if (input_view(var)->chan_explic != 1 && var->chan->chan_mesh != 1) return false;
 
     const double step = var->now - var->chan->clock.last > 1e-6
                             ? (var->now - var->chan->clock.last) * 86400.0
@@ -168,7 +165,7 @@ void mainloop_channel_routing(main_var_struct* var) {
     // Areas carry the water; the event-start reset may have left depths at the bed.
     if (input_view(var)->chan_explic == 1) {
         ex_section_on(var, 1, var->chan->area);
-        if (errptr.stop) return;
+        if (errptr.stop) return false;
     }
 
     // Soil-model water reaches the channel on every step, also with no water on the cells, at
@@ -189,14 +186,14 @@ void mainloop_channel_routing(main_var_struct* var) {
         book_head_boundary_in(var, hb_in);
         book_head_boundary_out(var, hb_out);
         var->chan->chan_active = 1;
-        if (errptr.stop) return;
+        if (errptr.stop) return false;
     }
 
     if (var->chan->lakes_present == 1) {
         var->chan->chan_active = 1;
         if (chan_book_lakes(var, true, false)) var->chan->lake_ov_exchange = 1;
         lake_calcs(var);
-        if (errptr.stop) return;
+        if (errptr.stop) return false;
         if (var->chan->lake_flood_grid_pending) {
             for (int i = 1; i <= var->num_cells; ++i)
                 if (var->chan->lake_mask[i] > 0) var->chan->new_flooded_grid[i] = 1;
@@ -213,7 +210,7 @@ void mainloop_channel_routing(main_var_struct* var) {
                 const double a0 = var->chan->area[outlet_node][outlet_link];
                 main_update_stream_head_bound(var);
                 ex_section_on(var, 2, var->chan->area);
-                if (errptr.stop) return;
+                if (errptr.stop) return false;
                 released = (a0 - var->chan->area[outlet_node][outlet_link]) *
                            var->chan->chan_dx[outlet_link];
                 var->chan->qp[outlet_node][outlet_link] = released / step;
@@ -227,7 +224,7 @@ void mainloop_channel_routing(main_var_struct* var) {
         var->chan->chan_route_count += 1;
         book_head_boundary_in(var, hb_in);
         book_head_boundary_out(var, hb_out);
-        if (var->chan->chan_route_status == -1) return;
+        if (var->chan->chan_route_status == -1) return false;
         // The storage the boundary series took from (or gave to) the outlet node leaves through
         // the outlet, so that the channel's water account closes.
         var->chan->chan_out_vol += released;
@@ -258,7 +255,7 @@ void mainloop_channel_routing(main_var_struct* var) {
     ov_book_outlet_volume(var, out);
 
     if (input_view(var)->chan_sed_routing && quality_view(var)->sed_scheme == 1) {
-        if (!chan_sediment_exchange(var, step)) return;
+        if (!chan_sediment_exchange(var, step)) return false;
         // the exchange has used the routing's discharge volumes of the step
         for (int l = 1; l <= var->chan->links; ++l)
             for (int n = 1; n <= var->chan->nx[l]; ++n)
@@ -271,7 +268,7 @@ void mainloop_channel_routing(main_var_struct* var) {
         for (int n = 1; n <= var->chan->nx[l]; ++n)
             var->chan->qlat[n][l] = 0.0;
 
-    chan_clock_after_step(var);
+    return true;
 }
 
 void chan_lake_balance_event_start(main_var_struct* var) {

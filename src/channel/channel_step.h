@@ -1,15 +1,16 @@
 // The channel step of the time loop: exchange with the cells, channel lakes, the outlet head
 // boundary, routing, the bookings of the water that sewers, drains, point inputs, lakes and the
-// aquifer exchanged with the channel, the flood maxima and the sediment exchange; then the
-// channel clock moves on (chan_clock). Called by the driver on every pass; acts when its clock
-// is due.
+// aquifer exchanged with the channel, the flood maxima and the sediment exchange. Called by the
+// run's channel row on every pass; acts when its clock is due and reports whether it took a
+// step, after which the run moves the channel clock on (chan_clock_after_step).
 #pragma once
 
 class main_var_struct;
 struct channel_state;
 
-// Loop: the channel step.
-void mainloop_channel_routing(main_var_struct* var);
+// Loop: the channel step; true when it took a whole step (not on a step stopped by an error,
+// nor when its clock is not due or the channels are not routed).
+bool mainloop_channel_routing(main_var_struct* var);
 // Keeps in chan.yp_max_flood the highest water-surface elevation of every node 1..nx[link].
 void FindMaxStreamDepth(channel_state& chan);
 // Whether the step keeps the nodes' highest water surface (`yp_max_flood`): output's

@@ -12,7 +12,6 @@
 #include "framework/alloc.h"
 #include "framework/cell_alloc.h"
 #include "framework/checked_read.h"
-#include "framework/coupling.h"
 #include "framework/errors.h"
 #include "framework/run_state.h"
 #include "framework/text.h"
@@ -221,8 +220,7 @@ void join(main_var_struct* var, int lake, int cell) {
     ++var->chan->lake_cells[lake];
     if (var->chan->calc_loss != nullptr && var->chan->calc_loss[lake] == 1 &&
         subsurface_view(var)->gw_simulation != 0 && subsurface_view(var)->gwbound != nullptr) {
-        var->coupling->lake_gw_bound = kGwBoundLake;
-        gw_take_lake_bound(var, cell);
+        gw_take_lake_bound(var, cell, kGwBoundLake);
     }
 }
 

@@ -7,7 +7,6 @@
 #include "channel/channel_messages.h"
 #include "channel/channel_state.h"
 #include "channel/lake_input.h"
-#include "framework/coupling.h"
 #include "framework/errors.h"
 #include "framework/run_state.h"
 #include "framework/threads.h"
@@ -176,8 +175,7 @@ class lake_stepper {
         }
         var->chan->new_flooded_grid[c] = 1;
         if (subsurface_view(var)->gw_simulation && subsurface_view(var)->gwbound != nullptr) {
-            var->coupling->lake_gw_bound = kGwBoundLake;
-            gw_take_lake_bound(var, c);
+            gw_take_lake_bound(var, c, kGwBoundLake);
         }
         const double h = overland_view(var)->h[c];
         double joined = 0.0;
@@ -200,8 +198,7 @@ class lake_stepper {
         ov_empty_cell(var, c);
         if (subsurface_view(var)->gw_simulation && subsurface_view(var)->gwbound != nullptr &&
             var->chan->og_gwbound_type != nullptr) {
-            var->coupling->lake_gw_bound = var->chan->og_gwbound_type[c];
-            gw_take_lake_bound(var, c);
+            gw_take_lake_bound(var, c, var->chan->og_gwbound_type[c]);
         }
     }
 

@@ -9,7 +9,6 @@
 #include "channel/channel_state.h"
 #include "channel/hydraulics.h"
 #include "channel/linktype.h"
-#include "framework/coupling.h"
 #include "framework/errors.h"
 #include "framework/run_state.h"
 #include "input/input_view.h"
@@ -62,7 +61,6 @@ double lateral_inflow(main_var_struct* var, double step_len, double* hb_in_vol,
         for (int k = 1; k <= var->chan->gst_ncellsingrid[s]; ++k)
             var->chan->gst_qlat[s][k] = 0.0;
     double hb_in = 0.0, hb_out = 0.0, sac_vol = 0.0, cgw_vol = 0.0;
-    coupling_record& cpl = *var->coupling;
     const double A = var->gridsize * var->gridsize;
     int last_node = 0, last_link = 0;
 
@@ -178,8 +176,7 @@ double lateral_inflow(main_var_struct* var, double step_len, double* hb_in_vol,
                         Q = h * A / step_len;
                         ov_empty_cell(var, c);
                     } else {
-                        cpl.bank_to_cell = -(V / A);
-                        ov_take_bank_exchange(var, c);
+                        ov_take_bank_exchange(var, c, -(V / A));
                     }
                 } else {
                     // Channel water above the level Y - hu over this bank length.
@@ -201,13 +198,11 @@ double lateral_inflow(main_var_struct* var, double step_len, double* hb_in_vol,
                     if (hb) {
                         hb_out += -V;
                     } else {
-                        cpl.bank_to_cell = -V / A;
-                        ov_take_bank_exchange(var, c);
+                        ov_take_bank_exchange(var, c, -V / A);
                         // The cell never ends above the channel's surface.
                         if (overland_view(var)->h[c] + E - Y > 1e-12) {
                             const double e = overland_view(var)->h[c] + E - Y;
-                            cpl.bank_to_cell = -e;
-                            ov_take_bank_exchange(var, c);
+                            ov_take_bank_exchange(var, c, -e);
                             Q += e * A / step_len;
                         }
                     }

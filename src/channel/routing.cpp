@@ -265,8 +265,7 @@ double overbank_correction(main_var_struct* var, double remaining) {
                     // that now stays in the channel comes back from it.
                     kept += -g * remaining;
                 } else {
-                    var->coupling->bank_to_cell = g * remaining / A;
-                    ov_take_bank_exchange(var, c);
+                    ov_take_bank_exchange(var, c, g * remaining / A);
                 }
                 var->chan->gst_qlat[s][k] = 0.0;
                 ov_floor_bank_cell(var, c);

@@ -3,11 +3,12 @@
 // folder named beside it, and is read by the folders named as its readers; a term that changes
 // a reader's state (a cell's depth, a node's inflow) is applied by a verb of that reader's own
 // folder, which the writer calls where the exchange happens, so the order of the additions is
-// the step's own. The record's declaration is the framework's so that every process folder can
-// reach it; the run makes and frees it with the run-state record (`var->coupling`), and each
-// array is sized by its writer's set-up. tools/check_writes.py reads the `writer:` of every
-// term below and accepts a write to the term from that folder only; docs/ARCHITECTURE.md keeps
-// the same terms as the coupling table.
+// the step's own. A value handed over once, at the moment it is made, is no term: it is an
+// argument of the reader's verb (`ov_take_bank_exchange(var, c, dh)`). The record's declaration
+// is the framework's so that every process folder can reach it; the run makes and frees it with
+// the run-state record (`var->coupling`), and each array is sized by its writer's set-up.
+// tools/check_writes.py reads the `writer:` of every term below and accepts a write to the term
+// from that folder only; docs/ARCHITECTURE.md keeps the same terms as the coupling table.
 #pragma once
 
 #include "framework/fixed_array.h"
@@ -24,38 +25,4 @@ struct coupling_record {
     fixed_array_1d<double> sewer_to_chan; // writer: subsurface; readers: channel
     // 1 when the sewer's last step delivered water to a channel node
     int sewer_to_chan_flag = 0; // writer: subsurface; readers: channel
-
-    // ---- storm sewer -> overland ----
-    // m of water one outlet onto a cell adds to it, set by the sewer's outlets for overland's
-    // `ov_take_sewer_outflow`, which they call at once
-    double sewer_to_cell = 0.0; // writer: subsurface; readers: overland
-
-    // ---- overland <-> channel ----
-    // m of water the bank exchange of one stream entry adds to its cell (negative when the
-    // channel takes it), set by the channel's exchange and overbank correction for overland's
-    // `ov_take_bank_exchange`, which they call at once (a cell drained whole is emptied,
-    // `ov_empty_cell`)
-    double bank_to_cell = 0.0; // writer: channel; readers: overland
-
-    // ---- snow -> overland ----
-    // m of melt one melt wave hands a cell's surface, set by the melt step for overland's
-    // `ov_take_melt`, which it calls at once (with snow calibration the melt step empties the
-    // cell instead, `ov_empty_cell`)
-    double melt_to_cell = 0.0; // writer: snow; readers: overland
-
-    // ---- soil -> overland ----
-    // m of water the exfiltration of the infiltration step adds to a cell's pond (negative
-    // when the soil takes some back), set for overland's `ov_take_exfiltration`, which it calls
-    // at once (where the soil takes back all the pond holds it empties the cell, `ov_empty_cell`)
-    double exfil_to_cell = 0.0; // writer: soil; readers: overland
-    // m of water a Richards column leaves ponded on its cell after its step [cell], set cell by
-    // cell by the solver for overland's `ov_take_soil_pond`, which it calls at once, on the
-    // thread that solved the column; sized by the solver's first call
-    fixed_array_1d<double> soil_pond; // writer: soil; readers: overland
-
-    // ---- channel lakes -> aquifer ----
-    // the aquifer boundary code a channel lake gives a cell it takes in (a lake cell's) or lets
-    // go (the cell's code before the lake came), set for subsurface's `gw_take_lake_bound`,
-    // which the lake input and the lake step call at once
-    int lake_gw_bound = 0; // writer: channel; readers: subsurface
 };

@@ -1,11 +1,10 @@
 #include "overland/cell_water.h"
 
-#include "framework/coupling.h"
 #include "framework/run_state.h"
 #include "overland/overland_state.h"
 
-void ov_take_bank_exchange(main_var_struct* var, int c) {
-    var->ov->h[c] += var->coupling->bank_to_cell;
+void ov_take_bank_exchange(main_var_struct* var, int c, double dh) {
+    var->ov->h[c] += dh;
 }
 
 void ov_floor_bank_cell(main_var_struct* var, int c) {
@@ -17,12 +16,14 @@ void ov_restore_depths(main_var_struct* var, const double* saved) {
         var->ov->h[i] = saved[i];
 }
 
-void ov_take_melt(main_var_struct* var, int c) { var->ov->h[c] += var->coupling->melt_to_cell; }
-
-void ov_take_exfiltration(main_var_struct* var, int c) {
-    var->ov->h[c] += var->coupling->exfil_to_cell;
+void ov_take_melt(main_var_struct* var, int c, double d) {
+    var->ov->h[c] += d;
 }
 
-void ov_take_sewer_outflow(main_var_struct* var, int c) {
-    var->ov->h[c] += var->coupling->sewer_to_cell;
+void ov_take_exfiltration(main_var_struct* var, int c, double d) {
+    var->ov->h[c] += d;
+}
+
+void ov_take_sewer_outflow(main_var_struct* var, int c, double d) {
+    var->ov->h[c] += d;
 }

@@ -1,10 +1,9 @@
-// The verbs by which other processes change the water standing on a cell (`h`): each applies one
-// term of the run's coupling record, which its writer has just set (or empties the cell, where
-// all of its water goes), and is called by that writer at the point of its step where the
-// exchange happens, so the overland state keeps one writer and the additions keep their order.
+// The verbs by which other processes change the water standing on a cell (`h`): each adds the
+// depth its caller hands it (or empties the cell, where all of its water goes), and is called by
+// that process at the point of its step where the exchange happens, so the overland state keeps
+// one writer and the additions keep their order.
 #pragma once
 
-#include "framework/coupling.h"
 #include "framework/run_state.h"
 #include "overland/overland_state.h"
 
@@ -19,21 +18,18 @@ inline void ov_empty_cell(main_var_struct* var, int c) {
     ov_empty_cell(*var->ov, c);
 }
 
-// Overland-channel exchange over the bank of one stream entry: adds the coupling record's
-// `bank_to_cell` (m, negative when the channel takes water) to cell c. Called by the channel's
-// exchange and its overbank correction.
-void ov_take_bank_exchange(main_var_struct* var, int c);
+// Overland-channel exchange over the bank of one stream entry: adds dh (m, negative when the
+// channel takes water) to cell c. Called by the channel's exchange and its overbank correction.
+void ov_take_bank_exchange(main_var_struct* var, int c, double dh);
 // After the channel's overbank correction: a depth below -1e-16 left on cell c becomes zero.
 void ov_floor_bank_cell(main_var_struct* var, int c);
 // A channel sub-step redone: every cell's depth goes back to `saved` [cell], the depths the
 // channel routing kept before the sub-step's overbank exchange.
 void ov_restore_depths(main_var_struct* var, const double* saved);
-// One melt wave onto cell c: adds the coupling record's `melt_to_cell` (m). Called by the
-// melt step.
-void ov_take_melt(main_var_struct* var, int c);
-// Exfiltration onto (or back from) the pond of cell c: adds the coupling record's
-// `exfil_to_cell` (m). Called by the infiltration step.
-void ov_take_exfiltration(main_var_struct* var, int c);
-// A storm-sewer outlet onto cell c: adds the coupling record's `sewer_to_cell` (m). Called by
-// the sewer solver's outlets.
-void ov_take_sewer_outflow(main_var_struct* var, int c);
+// One melt wave onto cell c: adds its melt d (m). Called by the melt step.
+void ov_take_melt(main_var_struct* var, int c, double d);
+// Exfiltration onto (or back from) the pond of cell c: adds d (m, negative when the soil takes
+// some back). Called by the infiltration step.
+void ov_take_exfiltration(main_var_struct* var, int c, double d);
+// A storm-sewer outlet onto cell c: adds d (m). Called by the sewer solver's outlets.
+void ov_take_sewer_outflow(main_var_struct* var, int c, double d);

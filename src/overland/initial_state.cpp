@@ -20,7 +20,6 @@
 #include "snow/snow_event.h"
 #include "snow/snow_view.h"
 #include "soil/soil_clocks.h"
-#include "soil/soil_view.h"
 
 namespace {
 

@@ -5,7 +5,6 @@
 #include "overland/overland_options.h"
 #include "overland/overland_state.h"
 #include "soil/soil_event.h"
-#include "soil/soil_view.h"
 
 using cell_alloc::mat;
 using cell_alloc::vec;

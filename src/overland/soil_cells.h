@@ -6,7 +6,6 @@
 // and lowering through the one handle lets the compiler keep a depth it has read, as it did.
 #pragma once
 
-#include "framework/coupling.h"
 #include "framework/run_state.h"
 #include "overland/overland_state.h"
 
@@ -23,7 +22,7 @@ class ov_soil_cells {
     friend inline void ov_take_infiltration(const ov_soil_cells& w, int c, double d);
     friend inline void ov_take_pond_evaporation(const ov_soil_cells& w, int c, double d);
     friend inline void ov_empty_cell(const ov_soil_cells& w, int c);
-    friend inline void ov_take_soil_pond(const ov_soil_cells& w, const coupling_record& cpl, int c);
+    friend inline void ov_take_soil_pond(const ov_soil_cells& w, int c, double h);
 };
 
 // Infiltration takes d m from cell c's pond.
@@ -38,8 +37,7 @@ inline void ov_take_pond_evaporation(const ov_soil_cells& w, int c, double d) {
 inline void ov_empty_cell(const ov_soil_cells& w, int c) {
     w.h_[c] = 0.0;
 }
-// A Richards column solved: cell c's depth becomes the coupling record's `soil_pond[c]` (m),
-// what the column left ponded.
-inline void ov_take_soil_pond(const ov_soil_cells& w, const coupling_record& cpl, int c) {
-    w.h_[c] = cpl.soil_pond[c];
+// A Richards column solved: cell c's depth becomes h (m), what the column left ponded.
+inline void ov_take_soil_pond(const ov_soil_cells& w, int c, double h) {
+    w.h_[c] = h;
 }

@@ -18,7 +18,6 @@
 #include "soil/multi_layer.h"
 #include "soil/soil_view.h"
 #include "subsurface/subsurface_options.h"
-#include "subsurface/subsurface_view.h"
 
 namespace {
 

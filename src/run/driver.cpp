@@ -9,6 +9,7 @@
 #include "calibration/calibration_options.h"
 #include "calibration/calibration_state.h"
 #include "calibration/replace.h"
+#include "channel/chan_clock.h"
 #include "channel/chan_point_input.h"
 #include "channel/chan_setup.h"
 #include "channel/channel_cards.h"
@@ -18,6 +19,7 @@
 #include "forcing/et_step.h"
 #include "forcing/forcing_cards.h"
 #include "forcing/forcing_files.h"
+#include "forcing/forcing_view.h"
 #include "forcing/hmet_step.h"
 #include "forcing/rain_distribution.h"
 #include "forcing/rain_events.h"
@@ -84,6 +86,7 @@
 #include "snow/permafrost_heat.h"
 #include "snow/melt_to_ov.h"
 #include "snow/snow_cards.h"
+#include "snow/snow_options.h"
 #include "snow/snowmelt.h"
 #include "soil/conceptual_gw.h"
 #include "soil/sacramento.h"
@@ -181,6 +184,13 @@ struct loop_step {
     void (*run)(main_var_struct* var);
 };
 
+// The channel step, which a snow calibration leaves out; after a step it took, the channel
+// clock moves on, and its dry-period rule weighs the channels' water against the event's rain.
+void mainloop_channel_row(main_var_struct* var) {
+    if (var->snow_opts->snow_calibrate == 1) return;
+    if (mainloop_channel_routing(var)) chan_clock_after_step(var, forcing_view(var)->rain_vol);
+}
+
 // One pass of the time loop; the error record is tested after every step. The rain step and
 // the end-of-event balance run inside the run's own rows, which put the analyzers, an owed
 // balance and the calibration results around them (run/event_start, run/event_end).
@@ -212,7 +222,7 @@ constexpr loop_step kTimeLoop[] = {
     {"mainloop_overland_transport", mainloop_overland_transport},
     {"mainloop_groundwater", mainloop_groundwater},
     {"mainloop_overland_lakes", mainloop_overland_lakes},
-    {"mainloop_channel_routing", mainloop_channel_routing},
+    {"mainloop_channel_routing", mainloop_channel_row},
     {"mainloop_channel_point_inputs", mainloop_channel_point_inputs},
     {"mainloop_trap_hyd_peak", mainloop_trap_hyd_peak},
     {"mainloop_chan_sediment_contam", mainloop_chan_sediment_contam},

@@ -7,14 +7,12 @@
 #include "channel/channel_view.h"
 #include "forcing/forcing_view.h"
 #include "framework/clock_rules.h"
-#include "framework/coupling.h"
 #include "framework/run_state.h"
 #include "input/input_view.h"
 #include "input/options.h"
 #include "overland/cell_water.h"
 #include "overland/overland_options.h"
 #include "overland/overland_view.h"
-#include "quality/quality_view.h"
 #include "snow/snow_messages.h"
 #include "snow/snow_options.h"
 #include "snow/snow_state.h"
@@ -66,7 +64,6 @@ void mainloop_snow_melt_to_ov(main_var_struct* var) {
     const bool calibrate = var->snow_opts->snow_calibrate == 1;
     bool arrived = false;
     const double* h = overland_view(var)->h;
-    double& melt = var->coupling->melt_to_cell;
     for (int i = 1; i <= var->num_cells; ++i) {
         if (s.snow_melt_to_ov[i] < kTiny || skipped(var, i)) continue;
         for (int w = 1; w <= s.num_melt_waves; ++w) {
@@ -86,8 +83,7 @@ void mainloop_snow_melt_to_ov(main_var_struct* var) {
             if (calibrate) {
                 ov_empty_cell(var, i);
             } else {
-                melt = r;
-                ov_take_melt(var, i);
+                ov_take_melt(var, i, r);
                 if (h[i] < 0.0) std::fputs(snow_msg::kNegativeDepth, stdout);
                 if (h[i] > kTiny) arrived = true;
             }

@@ -26,7 +26,6 @@
 #include "soil/richards_setup.h"
 #include "soil/soil_view.h"
 #include "subsurface/subsurface_options.h"
-#include "subsurface/subsurface_view.h"
 
 namespace {
 

@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <string>
 
-#include "forcing/forcing_view.h"
 #include "framework/checked_read.h"
 #include "framework/errors.h"
 #include "framework/run_state.h"

@@ -21,7 +21,6 @@
 #include "snow/snow_options.h"
 #include "snow/snow_state.h"
 #include "soil/soil_view.h"
-#include "subsurface/subsurface_view.h"
 
 namespace {
 

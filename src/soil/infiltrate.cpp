@@ -10,7 +10,6 @@
 #include "framework/balance_book.h"
 #include "framework/balance_view.h"
 #include "framework/clock_rules.h"
-#include "framework/coupling.h"
 #include "framework/run_state.h"
 #include "framework/threads.h"
 #include "input/input_view.h"
@@ -81,8 +80,7 @@ void exfiltrate(main_var_struct* var, coupling kind, double dt) {
             if (boundary) {
                 book_head_boundary_out(var, q * area);
             } else {
-                var->coupling->exfil_to_cell = q;
-                ov_take_exfiltration(var, i);
+                ov_take_exfiltration(var, i, q);
             }
         } else {
             // The soil cannot take back more than the pond holds.

@@ -11,7 +11,6 @@
 #include "forcing/forcing_view.h"
 #include "framework/balance_book.h"
 #include "framework/balance_view.h"
-#include "framework/coupling.h"
 #include "framework/errors.h"
 #include "framework/gfile.h"
 #include "framework/process_id.h"
@@ -511,10 +510,7 @@ double richards_solver(main_var_struct* var, double dt) {
     const double hours = dt / 3600.0;
     const int n = var->num_cells, m = input_view(var)->richards_node_count + 1;
     const double* h = overland_view(var)->h;
-    var->coupling->soil_pond.alloc_once(n, "soil_pond");
-    double* pond = var->coupling->soil_pond;
     const ov_soil_cells ov(var);
-    const coupling_record& cpl = *var->coupling;
     const bool et = o.long_term && fo.pot_et != nullptr && fo.pot_aet != nullptr;
     const bool frost = gipl_on(var);
     // Columns are independent, so any thread may take any cell, in any order: a column's
@@ -551,8 +547,7 @@ double richards_solver(main_var_struct* var, double dt) {
             k.cell = i;
         }
         richards_column(rich_column_of(var, i), w, o, k, hours);
-        pond[i] = k.h;
-        ov_take_soil_pond(ov, cpl, i);
+        ov_take_soil_pond(ov, i, k.h);
         so.fav[i] = k.fav;
         so.infdep[i] = k.infdep;
         so.inf_rich[i] = k.inf_rich;

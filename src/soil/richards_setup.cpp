@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "forcing/forcing_view.h"
 #include "framework/checked_read.h"
 #include "framework/errors.h"
 #include "framework/gfile.h"

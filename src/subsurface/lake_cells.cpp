@@ -1,9 +1,8 @@
 #include "subsurface/lake_cells.h"
 
-#include "framework/coupling.h"
 #include "framework/run_state.h"
 #include "subsurface/subsurface_state.h"
 
-void gw_take_lake_bound(main_var_struct* var, int c) {
-    var->subsurface->gwbound[c] = var->coupling->lake_gw_bound;
+void gw_take_lake_bound(main_var_struct* var, int c, int bound) {
+    var->subsurface->gwbound[c] = bound;
 }

@@ -4,7 +4,6 @@
 
 class main_var_struct;
 
-// Gives cell c the aquifer boundary code of the coupling record's `lake_gw_bound`. Called by
-// the channel where a lake takes the cell in (a lake cell's code) or lets it go (the cell's
-// code before the lake came).
-void gw_take_lake_bound(main_var_struct* var, int c);
+// Gives cell c the aquifer boundary code `bound`. Called by the channel where a lake takes the
+// cell in (a lake cell's code) or lets it go (the cell's code before the lake came).
+void gw_take_lake_bound(main_var_struct* var, int c, int bound);

@@ -1249,8 +1249,7 @@ int superlink_outlets(main_var_struct* var, superlink_solver& s, sewer_network& 
                 if (s.Q_ds[l] > 1e-8) cpl.sewer_to_chan_flag = 1;
             } else {
                 const int cell = net.superlink_junc_gnum[j];
-                cpl.sewer_to_cell = v / s.dx2;
-                ov_take_sewer_outflow(var, cell);
+                ov_take_sewer_outflow(var, cell, v / s.dx2);
                 sub.superlink_q_to_cell[j] += v;
                 sub.ov_superlink_vol[cell] -= v;
             }

@@ -2,9 +2,11 @@
 
 #include <string>
 
+#include "channel/chan_clock.h"
 #include "channel/channel_options.h"
 #include "channel/channel_state.h"
 #include "channel/channel_step.h"
+#include "forcing/forcing_view.h"
 #include "framework/balance_state.h"
 #include "input/input_state.h"
 #include "input/options.h"
@@ -61,10 +63,15 @@ class ChannelStep : public RouteTest {
             s += var->ov->h[i] * var->gridsize * var->gridsize;
         return s;
     }
+    // What the run's channel row does: the step, and after a step taken the clock moves on.
+    void row() {
+        if (mainloop_channel_routing(var.get()))
+            chan_clock_after_step(var.get(), forcing_view(var.get())->rain_vol);
+    }
     void steps(int n) {
         for (int i = 0; i < n; ++i) {
             var->ov->ov_water_present = cells() > 0.0;
-            mainloop_channel_routing(var.get());
+            row();
             var->now += var->chan->clock.dt_days;
         }
     }
@@ -86,7 +93,7 @@ TEST_F(ChannelStep, CellsDrainThroughTheChannel) {
     // The clock is not due: nothing happens.
     var->now += 0.5 * var->chan->clock.dt_days;
     const double before = var->ov->discharge_vol_sum;
-    mainloop_channel_routing(var.get());
+    EXPECT_FALSE(mainloop_channel_routing(var.get()));
     EXPECT_EQ(var->ov->discharge_vol_sum, before);
 }
 
@@ -137,7 +144,7 @@ TEST_F(ChannelStep, DryPeriodClock) {
         var->chan->chan_route_status = c.route_status;
         // The routing result of the last routed step decides (no routing runs in this one).
         var->chan->chan_active = 0;
-        mainloop_channel_routing(var.get());
+        row();
         if (c.expect_dt == 0.0) {
             EXPECT_EQ(var->chan->chan_active, 0);
             EXPECT_EQ(var->chan->clock.next, var->ov->clock.next);
