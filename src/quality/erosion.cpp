@@ -471,43 +471,51 @@ void sed_event_start(main_var_struct* var) {
     }
 }
 
-const double* sed_flux_map(main_var_struct* var) {
+namespace {
+
+// A map of the overland sediment, formed at a map time: map[c] := value(from[c]) on every cell,
+// from[c] being the cell's entry of the record's array `from` and map the record's array `to`.
+// Null when the run keeps no sediment record or either array.
+template <class From, class Value>
+const double* sed_map(main_var_struct* var, From ov_sed_var_struct::*from,
+                      double* ov_sed_var_struct::*to, Value value) {
     ov_sed_var_struct* s = var->quality->ov_sed.get();
-    if (s == nullptr || s->ov_qsmax == nullptr || s->ov_qsmax_total == nullptr) return nullptr;
+    if (s == nullptr || s->*from == nullptr || s->*to == nullptr) return nullptr;
+    const From in = s->*from;
+    double* map = s->*to;
     const int n = var->num_cells;
-    const int classes = input_view(var)->sed_flags.num_sed_classes;
 #pragma omp parallel for schedule(static) if (n >= kParallelLight)
-    for (int c = 1; c <= n; ++c) {
-        double sum = 0.0;
-        for (int k = 1; k <= classes; ++k)
-            sum += s->ov_qsmax[c][k];
-        s->ov_qsmax_total[c] = 1.0e6 * sum;
-    }
-    return s->ov_qsmax_total;
+    for (int c = 1; c <= n; ++c)
+        map[c] = value(in[c]);
+    return map;
+}
+
+} // namespace
+
+const double* sed_flux_map(main_var_struct* var) {
+    const int classes = input_view(var)->sed_flags.num_sed_classes;
+    return sed_map(var, &ov_sed_var_struct::ov_qsmax, &ov_sed_var_struct::ov_qsmax_total,
+                   [classes](const double* qsmax) {
+                       double sum = 0.0;
+                       for (int k = 1; k <= classes; ++k)
+                           sum += qsmax[k];
+                       return 1.0e6 * sum;
+                   });
 }
 
 const double* sed_net_map(main_var_struct* var) {
-    ov_sed_var_struct* s = var->quality->ov_sed.get();
-    if (s == nullptr || s->ov_qsvol == nullptr || s->ov_net_sed == nullptr) return nullptr;
-    const int n = var->num_cells;
     const double area = var->gridsize * var->gridsize;
-#pragma omp parallel for schedule(static) if (n >= kParallelLight)
-    for (int c = 1; c <= n; ++c)
-        s->ov_net_sed[c] = 1000.0 * s->ov_qsvol[c][0] / area;
-    return s->ov_net_sed;
+    return sed_map(var, &ov_sed_var_struct::ov_qsvol, &ov_sed_var_struct::ov_net_sed,
+                   [area](const double* qsvol) { return 1000.0 * qsvol[0] / area; });
 }
 
 const double* sed_suspended_map(main_var_struct* var) {
-    ov_sed_var_struct* s = var->quality->ov_sed.get();
-    if (s == nullptr || s->ov_conc == nullptr || s->vol_sed == nullptr) return nullptr;
-    const int n = var->num_cells;
     const int classes = input_view(var)->sed_flags.num_sed_classes;
-#pragma omp parallel for schedule(static) if (n >= kParallelLight)
-    for (int c = 1; c <= n; ++c) {
-        double sum = 0.0;
-        for (int k = 1; k <= classes; ++k)
-            sum += s->vol_sed[c][k][SED_STORE_SUSPENDED];
-        s->ov_conc[c] = sum;
-    }
-    return s->ov_conc;
+    return sed_map(var, &ov_sed_var_struct::vol_sed, &ov_sed_var_struct::ov_conc,
+                   [classes](double* const* vol) {
+                       double sum = 0.0;
+                       for (int k = 1; k <= classes; ++k)
+                           sum += vol[k][SED_STORE_SUSPENDED];
+                       return sum;
+                   });
 }

@@ -10,6 +10,7 @@
 #include "framework/errors.h"
 #include "framework/gfile.h"
 #include "framework/text.h"
+#include "input/input_view.h"
 #include "soil/soil_messages.h"
 
 int card_number(da_line& line, const char* const* cards, int count) {
@@ -75,4 +76,23 @@ bool is_folder(gFILE& file) {
     struct stat st {};
     return file.get_fp() != nullptr && fstat(fileno(file.get_fp()), &st) == 0 &&
            S_ISDIR(st.st_mode);
+}
+
+bool open_basin_card_file(main_var_struct* var, const char* card, gFILE& file, std::string& name,
+                          const char* open_msg) {
+    if (input_view(var)->chan_explic != 1) {
+        raise_error(ERR_STOP, soil_msg::kNeedsChannel, card);
+        return false;
+    }
+    const bool opened = file.open(name, "r");
+    // A folder opens for reading and then reads as an empty file.
+    const bool folder = opened && is_folder(file);
+    if (!opened || folder) {
+        file.close();
+        raise_error(ERR_STOP, err_format(open_msg, name.c_str()) +
+                                  (folder ? err_format(soil_msg::kFolderNotFile, name.c_str())
+                                          : std::string()));
+        return false;
+    }
+    return true;
 }

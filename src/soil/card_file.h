@@ -8,6 +8,7 @@
 #include <vector>
 
 class gFILE;
+class main_var_struct;
 struct da_line;
 struct read_place;
 
@@ -49,3 +50,11 @@ std::string card_file_lack(card_read r, const std::string& file, const char* hea
 
 // True when the open file is a folder.
 bool is_folder(gFILE& file);
+
+// Opens the card file `name` of a basin model (its option card `card`) into `file` for its reader
+// at start-up; `name` loses its surrounding double quotes, as with gFILE::open. The models feed
+// the channel: without channel routing the run stops naming the card; a file that cannot be
+// opened, or a folder, stops it with `open_msg` (a format taking the name), and then the folder
+// line. False when the run stops (the file left closed).
+bool open_basin_card_file(main_var_struct* var, const char* card, gFILE& file, std::string& name,
+                          const char* open_msg);

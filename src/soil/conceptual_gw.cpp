@@ -155,25 +155,12 @@ void conceptual_groundwater(double R, congw_params* rec, double* qs, double* qf)
 
 void Read_Conceptual_GW(main_var_struct* var) {
     if (!var->soil_opts->conceptual_gw) return;
-    if (input_view(var)->chan_explic != 1) {
-        raise_error(ERR_STOP, soil_msg::kNeedsChannel, "CONCEPTUAL_GW");
-        return;
-    }
     soil_state& soil = *var->soil;
     soil.congw = congw_params{};
     gFILE& fp = var->soil->conceptual_gw_fp;
-    const bool opened = fp.open(var->soil->conceptual_gw_file, "r");
-    // A folder opens for reading and then reads as an empty file.
-    const bool folder = opened && is_folder(fp);
-    if (!opened || folder) {
-        fp.close();
-        raise_error(ERR_STOP,
-                    err_format(soil_msg::kCgwOpen, var->soil->conceptual_gw_file.c_str()) +
-                        (folder ? err_format(soil_msg::kFolderNotFile,
-                                             var->soil->conceptual_gw_file.c_str())
-                                : std::string()));
+    if (!open_basin_card_file(var, "CONCEPTUAL_GW", fp, var->soil->conceptual_gw_file,
+                              soil_msg::kCgwOpen))
         return;
-    }
     soil.upslope_area.alloc(var->num_cells, "upslope_area");
     const int ok = read_conceptual_gw_params(fp, &soil.congw);
     if (ok)

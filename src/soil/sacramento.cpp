@@ -325,24 +325,12 @@ void sac_sma(double P, fland_params* rec, double* ET, double* deep) {
 
 void Read_Sacramento(main_var_struct* var) {
     if (!var->soil_opts->sacramento) return;
-    if (input_view(var)->chan_explic != 1) {
-        raise_error(ERR_STOP, soil_msg::kNeedsChannel, "SACRAMENTO");
-        return;
-    }
     soil_state& soil = *var->soil;
     soil.sac_params = fland_params{};
     gFILE& fp = var->soil->sacramento_fp;
-    const bool opened = fp.open(var->soil->sacramento_file, "r");
-    // A folder opens for reading and then reads as an empty file.
-    const bool folder = opened && is_folder(fp);
-    if (!opened || folder) {
-        fp.close();
-        raise_error(ERR_STOP, err_format(soil_msg::kSacOpen, var->soil->sacramento_file.c_str()) +
-                                  (folder ? err_format(soil_msg::kFolderNotFile,
-                                                       var->soil->sacramento_file.c_str())
-                                          : std::string()));
+    if (!open_basin_card_file(var, "SACRAMENTO", fp, var->soil->sacramento_file,
+                              soil_msg::kSacOpen))
         return;
-    }
     const int ok = read_sacramento_params(fp, var->soil->sacramento_file.c_str(), &soil.num_basins,
                                           &soil.sac_params);
     fp.close();
