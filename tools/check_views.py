@@ -12,13 +12,21 @@ the coupling record (tools/check_writes.py checks the writes). So a file under s
 owner's folder and outside run/ (which makes the states and couples them) must not:
 - include the state's header (`#include "soil/soil_state.h"`): reported as `file:line: <folder>
   includes <header> of <owner>; include <view header>`;
-- reach the state through the record (`var->soil`, `var.soil`, with `var` the record's usual name
-  or any name declared `main_var_struct*` or `main_var_struct&`, within the block it is declared
-  for): reported as `file:line:
-  <folder> reaches <owner>'s <member> through the record; read it through <view>()`;
+- reach the state through the record (`var->soil`, `var.soil`, with `var` the record's usual name,
+  any name declared `main_var_struct*` or `main_var_struct&`, or an `auto` copy of, pointer or
+  reference to one, within the block it is declared for; macros the file defines expanded):
+  reported as `file:line: <folder> reaches <owner>'s <member> through the record; read it through
+  <view>()`;
 - name the state's type without `const` (`soil_state& s`, `soil_state* s`; a forward declaration
   `struct soil_state;` is no use): reported as `file:line: <folder> names <owner>'s <type>
-  without const`.
+  without const`;
+- cast const away from it: a `const_cast` whose type or operand names the owner's view, the
+  state's type or its record member, also inside a `decltype`
+  (`const_cast<std::remove_cvref_t<decltype(*soil_view(var))>&>(*soil_view(var))`): reported as
+  `file:line: <folder> casts const away from <owner>'s state`, listed under the name `const_cast`.
+Not seen: a state reached through a name the check does not know as the record (a member of
+another struct, a function's result), a cast other than const_cast (a C-style cast), a macro
+defined in another file.
 Each is accepted while tools/view_exceptions.txt lists it as `file -> name count`, name being the
 header, the member or the type, count how often the file still does it. A file that does it more
 often than listed fails; one that does it less often is reported as stale until the count is

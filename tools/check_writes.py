@@ -16,27 +16,49 @@ that file still makes. A file that writes a listed field more often than the cou
 new writes are reported); one that writes it less often is reported as stale until the count is
 lowered (or the line removed), so the list only shrinks. Exit status 1 on any report, 0 otherwise.
 
-What counts as a write, within a .h/.cpp file under src/, comments and literals left out:
+What counts as a write, within a .h/.cpp file under src/, comments and literals left out and the
+macros the file defines (object-like and function-like) expanded where it uses them:
 - `=` and the compound assignments (`+=`, `-=`, `*=`, `/=`, `%=`, `&=`, `|=`, `^=`, `<<=`, `>>=`)
   and `++`/`--` (before or after) applied to `var->X->field...` or `var.X->field...`, with any
   chain of members, subscripts and calls after the field (`var->X->arr[i][j] = ...`), `*` before
-  it included; `var` is the record's usual name, or any name declared `main_var_struct*` or
-  `main_var_struct&`;
+  it included; `var` is the record's usual name, any name declared `main_var_struct*` or
+  `main_var_struct&`, or an `auto` copy of, pointer or reference to one (`auto v = var;`);
 - the same applied through a name taken from a state in the same block (or, for parameters, the
   function's body): a reference or pointer to the state (`auto& s = *var->X;`, `X_state& s = ...`,
   `X_state* s = var->X.get();`, a parameter `X_state& s`), written as `s.field = ...`; a reference
   to a field (`auto& a = var->X->arr;`, written as `a = ...` or `a[i] = ...`); a pointer taken from a
   field (`double* p = var->X->arr;` or `= s.arr[i]`, written as `p[i] = ...`, `*p = ...`); names
-  declared `const` are read-only and left alone.
+  declared `const` are read-only and left alone;
+- such a field (or a name taken from it) handed to a function that writes that argument: the
+  standard ones (STD_WRITERS: `std::fill`, `memcpy`, `std::swap`, the destination of `std::copy`,
+  ...) and any function of the tree whose parameter there is a non-const pointer or lvalue
+  reference in some declaration of that name (`set0(var->X->h[2])` with `void set0(double&)`);
+  and a member function called on it that changes it (MUTATORS: `var->X->arr.alloc(...)`,
+  `.reset()`, `.push_back(...)`). run/, which makes the states, is left out of these two;
+- the record's run-wide fields (RUN_WIDE: `var->now`, `var->running`, `var->raining`, and the
+  event counter `event_num` wherever it is held), reported as the run's `record->field` when a
+  file outside run/ and the base clock (RUN_CLOCK) writes them.
+A lender is reported at the function (`file:line: <folder> lends its state: f() ...`), listed as
+`file -> f() count`: a function named in a file of another folder that
+- is declared in a header, takes the record and returns a non-const pointer or reference, or a
+  struct whose public members include a non-const pointer (`double* f(main_var_struct*)`);
+- calls a callable parameter (`F&& set`, a `std::function`) with a field of a state
+  (`set(var->X->ri.get())`), counted once per field;
+- overwrites a state array element by element from an array a pointer parameter hands in, the
+  same subscript on both sides (`var->X->h[i] = saved[i];`).
 What it does not see (each a way round the check, to be kept out of review):
-- calls that change a state: a non-const pointer or reference into another folder's state handed
-  to a function (`std::fill(var->X->arr, ...)`, `alloc(var->X->arr, n)`, `f(*var->X)`), member
-  functions called on a field (`var->X->list.push_back(...)`), `std::swap`, `memcpy`;
+- a state handed whole (`f(*var->X)`), a member function it does not know to change its object,
+  a function it has no declaration of (a library's), a callable held in a plain function
+  pointer, a setter that copies with a call or a different subscript;
 - a state reached through a member of another struct (`n.ch.field = ...` where `n.ch` is a
   `channel_state&`), a pointer stepped by arithmetic (`*(p + i) = ...`), a name taken from a state
-  in a `?:` or a cast, a name shadowed by a local of the same name in an inner block;
-- writes to the record's own members (`var->dt`, `var->now`, the state pointers themselves), and
-  to the option records (`var->options`, `var->job`), which are no folder's state.
+  in a `?:` or a cast, a name shadowed by a local of the same name in an inner block, a macro
+  defined in another file;
+- writes to the record's other members (`var->dt`, the state pointers themselves), and to the
+  option records (`var->options`, `var->job`), which are no folder's state.
+Writing through a view does not compile (the views hand out const states, and their sub-records
+are held as fixed arrays and `owned` records, const when reached const); the view check reports
+a const_cast that would undo it.
 
     tools/check_writes.py                      # the repository this script lives in
     tools/check_writes.py --root /some/tree    # another tree, with its own exception list
