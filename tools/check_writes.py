@@ -657,12 +657,17 @@ def writable(declared):
     return "const" not in declared[:first]
 
 
+_TABLES = {}
+
+
 def function_tables(root):
     """({function name: positions of its writable parameters}, [(file, line, name, what)] of
     the lenders by their result: the functions declared in a header that take the record,
     return a writable pointer or reference, or a struct that holds public writable pointers,
     and are named in a file of another folder; {name: folders whose files name it}) over the
     tree's .h/.cpp files."""
+    if root in _TABLES:
+        return _TABLES[root]
     src = os.path.join(root, "src")
     params, returning, lending_structs = {}, [], set()
     used = collections.defaultdict(set)  # name -> the folders whose files name it
@@ -697,7 +702,8 @@ def function_tables(root):
                 [w for w in kind if w not in ("struct", "class")][-1] in lending_structs:
             lenders.append((shown, line, name, "returns %s, which holds writable pointers"
                             % [w for w in kind if w not in ("struct", "class")][-1]))
-    return params, lenders, used
+    _TABLES[root] = params, lenders, used
+    return _TABLES[root]
 
 
 STRUCT = re.compile(r"\bstruct\s+(\w+)\s*(?:final\s*)?(?::[^{;]*)?\{")
