@@ -11,7 +11,8 @@ layer, so they may include each other. Every `#include "..."` or `#include <fold
 .h/.cpp file under src/ that reaches a higher layer is reported as `file:line: <folder> includes
 <header> of higher layer <folder>`, unless tools/layer_exceptions.txt lists it (`file -> header`,
 one a line). A header may neither declare a function that a higher layer defines (a lower
-layer's header standing in for a higher one's, which the includes do not show): such a
+layer's header standing in for a higher one's, which the includes do not show), nor may a .cpp
+file with an `extern` declaration, at file scope or inside a function body: such a
 declaration is reported as `file:line: <folder> declares <name>() defined in <file> of higher
 layer <folder>`, unless the list holds `file -> name()`. Declarations and definitions are found
 by name, at file or namespace scope, comments and literals left out; a `static` definition or one
@@ -271,6 +272,35 @@ def function_named(toks):
     return first, qualifier
 
 
+def block_externs(text):
+    """(line, "::name") of each function an `extern` declaration inside a function body of a
+    .cpp file declares (`void f() { extern void gw_step(main_var_struct*); ... }`)."""
+    toks, lines = [], []
+    for number, line in enumerate(BLANKED.sub(blank, text).split("\n"), 1):
+        found = TOKEN.findall(line)
+        toks.extend(found)
+        lines.extend([number] * len(found))
+    found, depth, bodies = [], 0, []
+    for i, tok in enumerate(toks):
+        if tok == "{":
+            # a body is a block opened after a `)` (a function's) or inside another body
+            bodies.append(bool(bodies and bodies[-1]) or (i > 0 and toks[i - 1] in (")", "const",
+                                                                                   "noexcept")))
+        elif tok == "}":
+            if bodies:
+                bodies.pop()
+        elif tok == "extern" and bodies and bodies[-1]:
+            end = i + 1
+            while end < len(toks) and toks[end] not in (";", "{", "}"):
+                end += 1
+            statement = [t for t in toks[i + 1:end] if t != "0"]  # `extern "C"` blanked
+            named = function_named(statement)
+            if named is not None and end < len(toks) and toks[end] == ";":
+                k = named[0]
+                found.append((lines[i], "::" + "".join(statement[k:statement.index("(")])))
+    return found
+
+
 def lower_declarations(root):
     """(file, line, name, own folder, defining file, its folder) of every function declared in a
     header and defined only in a higher layer. A function is known by its name and the class or
@@ -290,12 +320,16 @@ def lower_declarations(root):
             k, qualifier = named
             name = "".join(toks[k:toks.index("(")])
             key = (qualifier if qualifier is not None else scope) + "::" + name
-            if ending == ";" and path.endswith(".h") and qualifier is None:
+            if ending == ";" and qualifier is None and (path.endswith(".h") or
+                                                        toks[:1] == ["extern"]):
                 declared.append(("src/" + path, lines[k], key.lstrip(":"), key, own))
             elif ending == "{" and not hidden and "static" not in toks[:k]:
                 defined.setdefault(key, []).append("src/" + path)
+        if path.endswith(".cpp"):
+            declared.extend(("src/" + path, line, key.lstrip(":"), key, own)
+                            for line, key in block_externs(text))
     found = []
-    for shown, number, name, key, own in declared:
+    for shown, number, name, key, own in sorted(declared, key=lambda d: d[:2]):
         places = defined.get(key, [])
         if not places or any(RANK[folder_of(place[4:])] <= RANK[own] for place in places):
             continue

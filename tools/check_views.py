@@ -12,13 +12,21 @@ the coupling record (tools/check_writes.py checks the writes). So a file under s
 owner's folder and outside run/ (which makes the states and couples them) must not:
 - include the state's header (`#include "soil/soil_state.h"`): reported as `file:line: <folder>
   includes <header> of <owner>; include <view header>`;
-- reach the state through the record (`var->soil`, `var.soil`, with `var` the record's usual name
-  or any name declared `main_var_struct*` or `main_var_struct&`, within the block it is declared
-  for): reported as `file:line:
-  <folder> reaches <owner>'s <member> through the record; read it through <view>()`;
+- reach the state through the record (`var->soil`, `var.soil`, with `var` the record's usual name,
+  any name declared `main_var_struct*` or `main_var_struct&`, or an `auto` copy of, pointer or
+  reference to one, within the block it is declared for; macros the file defines expanded):
+  reported as `file:line: <folder> reaches <owner>'s <member> through the record; read it through
+  <view>()`;
 - name the state's type without `const` (`soil_state& s`, `soil_state* s`; a forward declaration
   `struct soil_state;` is no use): reported as `file:line: <folder> names <owner>'s <type>
-  without const`.
+  without const`;
+- cast const away from it: a `const_cast` whose type or operand names the owner's view, the
+  state's type or its record member, also inside a `decltype`
+  (`const_cast<std::remove_cvref_t<decltype(*soil_view(var))>&>(*soil_view(var))`): reported as
+  `file:line: <folder> casts const away from <owner>'s state`, listed under the name `const_cast`.
+Not seen: a state reached through a name the check does not know as the record (a member of
+another struct, a function's result), a cast other than const_cast (a C-style cast), a macro
+defined in another file.
 Each is accepted while tools/view_exceptions.txt lists it as `file -> name count`, name being the
 header, the member or the type, count how often the file still does it. A file that does it more
 often than listed fails; one that does it less often is reported as stale until the count is
@@ -36,8 +44,7 @@ import re
 import sys
 
 from check_layers import INCLUDE, folder_of, source_files
-from check_writes import (COUPLING_RECORD, RUN_STATE, read_exceptions, state_tables, strip,
-                          tokens)
+from check_writes import COUPLING_RECORD, RUN_STATE, read_exceptions, source_tokens, state_tables
 
 # The folder that makes and couples the states, and so may reach them all.
 MAKER = "run"
@@ -63,6 +70,27 @@ def state_headers(root):
     return members
 
 
+def group_end(toks, i):
+    """Index after the bracketed group (`<...>` or `(...)`) that opens at i; i when none does."""
+    if i >= len(toks) or toks[i] not in ("<", "("):
+        return i
+    opening = toks[i]
+    closing = ">" if opening == "<" else ")"
+    depth = 0
+    for j in range(i, len(toks)):
+        if toks[j] in ("<", "(") and toks[j] == opening:
+            depth += 1
+        elif toks[j] == closing:
+            depth -= 1
+            if depth == 0:
+                return j + 1
+        elif toks[j] == ">>" and opening == "<":
+            depth -= 2
+            if depth <= 0:
+                return j + 1
+    return len(toks)
+
+
 def uses(root):
     """(file, line, name, message) of every way a file reaches another folder's state other
     than through its view."""
@@ -71,6 +99,7 @@ def uses(root):
     states = set(headers.values())
     owned = {m: folder for m, (folder, _) in members.items() if m in states}
     type_owner = {kind: folder for m, (folder, kind) in members.items() if m in states}
+    view_owner = {view_name(m): folder for m, folder in owned.items()}
     src = os.path.join(root, "src")
     found = []
     for path in source_files(src):
@@ -87,7 +116,7 @@ def uses(root):
                 owner = folder_of(header)
                 found.append((shown, number, header, "%s includes %s of %s; include %s"
                               % (own, header, owner, header[:-len("_state.h")] + "_view.h")))
-        toks, lines = tokens(strip(text))
+        toks, lines = source_tokens(text)
         # The names of the record, each with the depth of braces at which it was declared: a
         # parameter (declared inside parentheses) holds in the block that follows, a local in
         # its own block; `var` holds everywhere.
@@ -107,6 +136,33 @@ def uses(root):
                 parens = max(parens - 1, 0)
             elif tok == ";" and parens == 0:
                 pending = set()
+            elif tok == "auto" and parens == 0:
+                # a copy of the record, or a reference or pointer to it: `auto v = var;`
+                j = i + 1
+                while j < len(toks) and toks[j] in ("*", "&", "const"):
+                    j += 1
+                k = j + 2
+                while k < len(toks) and toks[k] in ("*", "&"):
+                    k += 1
+                if (j + 1 < len(toks) and toks[j + 1] == "=" and k + 1 < len(toks)
+                        and any(toks[k] in names for names in scopes)
+                        and toks[k + 1] in (";", ",")):
+                    scopes[-1].add(toks[j])
+            elif tok == "const_cast":
+                # what the cast names or casts: a view, another's state type or its record member
+                end = i + 1
+                for _ in range(2):
+                    end = group_end(toks, end)
+                # `const_cast<main_var_struct*>(var)->soil` reaches on past the cast
+                named = toks[i + 1:end] + (["var"] + toks[end:end + 2] if end < len(toks) else [])
+                owners = sorted({view_owner.get(t) or type_owner.get(t) for t in named
+                                 if view_owner.get(t, own) != own or type_owner.get(t, own) != own}
+                                | {owned[named[n + 2]] for n in range(len(named) - 2)
+                                   if named[n + 1] in ("->", ".") and named[n + 2] in owned
+                                   and owned[named[n + 2]] != own})
+                for owner in owners:
+                    found.append((shown, lines[i], "const_cast",
+                                  "%s casts const away from %s's state" % (own, owner)))
             elif tok == "main_var_struct":
                 j = i + 1
                 while j < len(toks) and toks[j] in ("*", "&", "const"):

@@ -16,27 +16,49 @@ that file still makes. A file that writes a listed field more often than the cou
 new writes are reported); one that writes it less often is reported as stale until the count is
 lowered (or the line removed), so the list only shrinks. Exit status 1 on any report, 0 otherwise.
 
-What counts as a write, within a .h/.cpp file under src/, comments and literals left out:
+What counts as a write, within a .h/.cpp file under src/, comments and literals left out and the
+macros the file defines (object-like and function-like) expanded where it uses them:
 - `=` and the compound assignments (`+=`, `-=`, `*=`, `/=`, `%=`, `&=`, `|=`, `^=`, `<<=`, `>>=`)
   and `++`/`--` (before or after) applied to `var->X->field...` or `var.X->field...`, with any
   chain of members, subscripts and calls after the field (`var->X->arr[i][j] = ...`), `*` before
-  it included; `var` is the record's usual name, or any name declared `main_var_struct*` or
-  `main_var_struct&`;
+  it included; `var` is the record's usual name, any name declared `main_var_struct*` or
+  `main_var_struct&`, or an `auto` copy of, pointer or reference to one (`auto v = var;`);
 - the same applied through a name taken from a state in the same block (or, for parameters, the
   function's body): a reference or pointer to the state (`auto& s = *var->X;`, `X_state& s = ...`,
   `X_state* s = var->X.get();`, a parameter `X_state& s`), written as `s.field = ...`; a reference
   to a field (`auto& a = var->X->arr;`, written as `a = ...` or `a[i] = ...`); a pointer taken from a
   field (`double* p = var->X->arr;` or `= s.arr[i]`, written as `p[i] = ...`, `*p = ...`); names
-  declared `const` are read-only and left alone.
+  declared `const` are read-only and left alone;
+- such a field (or a name taken from it) handed to a function that writes that argument: the
+  standard ones (STD_WRITERS: `std::fill`, `memcpy`, `std::swap`, the destination of `std::copy`,
+  ...) and any function of the tree whose parameter there is a non-const pointer or lvalue
+  reference in some declaration of that name (`set0(var->X->h[2])` with `void set0(double&)`);
+  and a member function called on it that changes it (MUTATORS: `var->X->arr.alloc(...)`,
+  `.reset()`, `.push_back(...)`). run/, which makes the states, is left out of these two;
+- the record's run-wide fields (RUN_WIDE: `var->now`, `var->running`, `var->raining`, and the
+  event counter `event_num` wherever it is held), reported as the run's `record->field` when a
+  file outside run/ and the base clock (RUN_CLOCK) writes them.
+A lender is reported at the function (`file:line: <folder> lends its state: f() ...`), listed as
+`file -> f() count`: a function named in a file of another folder that
+- is declared in a header, takes the record and returns a non-const pointer or reference, or a
+  struct whose public members include a non-const pointer (`double* f(main_var_struct*)`);
+- calls a callable parameter (`F&& set`, a `std::function`) with a field of a state
+  (`set(var->X->ri.get())`), counted once per field;
+- overwrites a state array element by element from an array a pointer parameter hands in, the
+  same subscript on both sides (`var->X->h[i] = saved[i];`).
 What it does not see (each a way round the check, to be kept out of review):
-- calls that change a state: a non-const pointer or reference into another folder's state handed
-  to a function (`std::fill(var->X->arr, ...)`, `alloc(var->X->arr, n)`, `f(*var->X)`), member
-  functions called on a field (`var->X->list.push_back(...)`), `std::swap`, `memcpy`;
+- a state handed whole (`f(*var->X)`), a member function it does not know to change its object,
+  a function it has no declaration of (a library's), a callable held in a plain function
+  pointer, a setter that copies with a call or a different subscript;
 - a state reached through a member of another struct (`n.ch.field = ...` where `n.ch` is a
   `channel_state&`), a pointer stepped by arithmetic (`*(p + i) = ...`), a name taken from a state
-  in a `?:` or a cast, a name shadowed by a local of the same name in an inner block;
-- writes to the record's own members (`var->dt`, `var->now`, the state pointers themselves), and
-  to the option records (`var->options`, `var->job`), which are no folder's state.
+  in a `?:` or a cast, a name shadowed by a local of the same name in an inner block, a macro
+  defined in another file;
+- writes to the record's other members (`var->dt`, the state pointers themselves), and to the
+  option records (`var->options`, `var->job`), which are no folder's state.
+Writing through a view does not compile (the views hand out const states, and their sub-records
+are held as fixed arrays and `owned` records, const when reached const); the view check reports
+a const_cast that would undo it.
 
     tools/check_writes.py                      # the repository this script lives in
     tools/check_writes.py --root /some/tree    # another tree, with its own exception list
@@ -49,7 +71,7 @@ import os
 import re
 import sys
 
-from check_layers import BLANKED, source_files
+from check_layers import BLANKED, folder_of, function_named, outer_statements, source_files
 
 # The run's coupling code: the one file (whatever its extension) that may write every state.
 COUPLING = "src/run/coupling"
@@ -57,12 +79,14 @@ COUPLING = "src/run/coupling"
 COUPLING_RECORD = "framework/coupling.h"
 
 RUN_STATE = "src/framework/run_state.h"
+# The folder that makes the states and couples them: it lends nothing.
+MAKER = "run"
 # `held_state<soil_state> soil{nullptr, nullptr}; // soil/soil_state.h` (or a plain `std::unique_ptr`)
 STATE_MEMBER = re.compile(r"(?:std::unique_ptr|held_state)<\s*(\w+)\s*>\s*(\w+)\s*(?:\{[^}]*\})?\s*;\s*//\s*((\w+)/[\w./]+)")
 # A term of the coupling record: `fixed_array_1d<double> name; // ...` or `int name = 0;`
 TERM = re.compile(r"^\s*[\w:]+(?:<[^;]*>)?[\s*&]+(\w+)\s*(?:=[^;,]*|\{[^;,]*\})?;\s*(?://(.*))?$")
 WRITER = re.compile(r"\bwriter:\s*(\w+)")
-EXCEPTION = re.compile(r"^(\S+)\s*->\s*(\w+)->(\w+)\s+(\d+)$")
+EXCEPTION = re.compile(r"^(\S+)\s*->\s*(\w+)(?:->(\w+)|\(\))\s+(\d+)$")
 
 TOKEN = re.compile(r"""
     [A-Za-z_]\w*
@@ -70,6 +94,9 @@ TOKEN = re.compile(r"""
   | <<=|>>=|->\*|->|\+\+|--|\+=|-=|\*=|/=|%=|&=|\|=|\^=|==|!=|<=|>=|&&|\|\||::|<<|>>|\S
 """, re.VERBOSE)
 WORD = re.compile(r"[A-Za-z_]\w*$")
+# `#define NAME body` or `#define NAME(a, b) body`, with its continuation lines
+DEFINE = re.compile(r"^[ \t]*#[ \t]*define[ \t]+(\w+)(?:\(([^)]*)\))?((?:[^\n]*\\\n)*[^\n]*)",
+                    re.MULTILINE)
 PAD = 4
 # What follows the name in a declaration the scan looks at.
 DECLARED_BEFORE = {"=", ",", ")", ";"}
@@ -78,6 +105,18 @@ STEP = {"++", "--"}
 # Tokens that end the statement or declaration a declarator belongs to, looking back.
 DECL_START = {";", "{", "}", "(", ",", ")", ":", "?", "<<", ">>", "[", "]", "!"}
 # Words before a name that make it no declaration.
+# The record's run-wide fields (and the run's event counter, wherever it is held): written by
+# run/ and the base clock only.
+RUN_WIDE = {"now", "running", "raining", "event_num"}
+RUN_CLOCK = "src/framework/clock.cpp"
+# Functions that write through an argument, with the positions they write: the standard ones
+# by name; the tree's own are found from their declarations (writable_parameters()).
+STD_WRITERS = {"fill": {0}, "fill_n": {0}, "memcpy": {0}, "memmove": {0}, "memset": {0},
+               "swap": {0, 1}, "copy": {2}, "copy_n": {2}, "copy_backward": {2},
+               "transform": {2, 3}, "iota": {0}, "generate": {0}, "exchange": {0}}
+# Member functions that change what they are called on (`var->X->arr.alloc(...)`).
+MUTATORS = {"alloc", "alloc_once", "reset", "release", "push_back", "emplace_back", "resize",
+            "clear", "assign", "insert", "erase", "swap", "fill", "pop_back", "append"}
 NOT_TYPES = {"return", "delete", "new", "case", "goto", "throw", "else", "do", "sizeof",
              "co_return", "co_yield", "using", "typedef", "operator"}
 
@@ -163,6 +202,80 @@ def tokens(text):
     return toks, lines
 
 
+def macros(text):
+    """{name: (parameters or None for an object-like macro, [body token])} of the `#define`s of
+    a file's text (comments and literals blanked first; a later definition wins)."""
+    found = {}
+    for match in DEFINE.finditer(BLANKED.sub(blank_literal, text)):
+        name, params, body = match.groups()
+        body = TOKEN.findall(re.sub(r"//[^\n]*|/\*.*?\*/", " ", body.replace("\\\n", " ")))
+        found[name] = ([p.strip() for p in params.split(",") if p.strip()]
+                       if params is not None else None, body)
+    return found
+
+
+def blank_literal(match):
+    """As blank(), but a preprocessor line is kept (the macros are read from it)."""
+    text = match.group(0)
+    return text if text.lstrip().startswith("#") else blank(match)
+
+
+def expand(toks, lines, defined, hidden=frozenset()):
+    """The tokens and lines with the file's macros expanded where they are used, each expanded
+    token on the line of the use; a macro is not expanded again inside its own expansion."""
+    out_toks, out_lines = [], []
+    i = 0
+    while i < len(toks):
+        tok = toks[i]
+        found = defined.get(tok) if tok not in hidden else None
+        if found is None or (i > 0 and toks[i - 1] in (".", "->", "::")):
+            out_toks.append(tok)
+            out_lines.append(lines[i])
+            i += 1
+            continue
+        params, body = found
+        end = i + 1
+        if params is not None:
+            if end >= len(toks) or toks[end] != "(":
+                out_toks.append(tok)
+                out_lines.append(lines[i])
+                i += 1
+                continue
+            args, current, depth = [], [], 0
+            end += 1
+            while end < len(toks):
+                t = toks[end]
+                if t in ("(", "[", "{"):
+                    depth += 1
+                elif t in (")", "]", "}"):
+                    if depth == 0:
+                        break
+                    depth -= 1
+                if t == "," and depth == 0:
+                    args.append(current)
+                    current = []
+                else:
+                    current.append(t)
+                end += 1
+            args.append(current)
+            end += 1
+            bound = dict(zip(params, args))
+            body = [piece for t in body for piece in bound.get(t, [t])]
+        inner, _ = expand(body, [lines[i]] * len(body), defined, hidden | {tok})
+        out_toks.extend(inner)
+        out_lines.extend([lines[i]] * len(inner))
+        i = end
+    return out_toks, out_lines
+
+
+def source_tokens(text):
+    """([token], [line]) of a file's text: comments, literals and preprocessor lines left out,
+    the macros the file defines expanded where it uses them."""
+    toks, lines = tokens(strip(text))
+    defined = macros(text)
+    return expand(toks, lines, defined) if defined else (toks, lines)
+
+
 class Alias:
     """A name through which a state is reached: the state's member in the record, the field when
     the name stands for a field (or an element of it), and how it is written: 'state' (a
@@ -174,14 +287,24 @@ class Alias:
 
 
 class Scanner:
-    def __init__(self, members, types):
+    def __init__(self, members, types, writers=None):
         self.members = members
         self.types = types
         self.type_member = {kind: member for member, (_, kind) in members.items()}
+        # {function name: positions of its writable parameters}
+        self.writers = dict(writers or {})
+        for name, places in STD_WRITERS.items():
+            self.writers[name] = self.writers.get(name, set()) | places
 
-    def scan(self, text):
-        """[(line, member, field)] of the writes to a state in one file's text."""
-        toks, lines = tokens(strip(text))
+    def scan(self, text, maker=False):
+        """[(line, member, field)] of the writes to a state in one file's text; self.lent holds
+        [(line, function, what)] of the lendings met (a callable handed a state's array, a state
+        array overwritten from an array a parameter hands in)."""
+        self.lent = []
+        self.maker = maker
+        self.function = None  # the function whose parameters are pending or whose body is open
+        self.body_depth = None
+        toks, lines = source_tokens(text)
         # empty tokens at each end spare the bounds checks of looking around
         self.toks = [""] * PAD + toks + [""] * PAD
         self.scopes = [{}]   # names declared in each open block
@@ -193,6 +316,8 @@ class Scanner:
         for i in range(PAD, len(toks) - PAD):
             tok = toks[i]
             if tok == "{":
+                if self.pending and self.body_depth is None:
+                    self.body_depth = len(self.scopes)
                 self.scopes.append(self.pending)
                 self.pending = {}
                 parens.append(0)
@@ -201,6 +326,8 @@ class Scanner:
                 if len(self.scopes) > 1:
                     self.scopes.pop()
                     parens.pop()
+                if self.body_depth is not None and len(self.scopes) <= self.body_depth:
+                    self.body_depth = None
                 self.pending = {}
                 continue
             if tok == "(":
@@ -211,13 +338,105 @@ class Scanner:
                 self.pending = {}
             if not (tok[0].isalpha() or tok[0] == "_"):
                 continue
+            if toks[i + 1] == "(" and parens[-1] == 0 and self.body_depth is None:
+                self.function = tok
             if toks[i + 1] in DECLARED_BEFORE and self.declaration(i, parens[-1]):
                 continue
+            if toks[i + 1] == "(" and toks[i - 1] not in (".", "->"):
+                self.call(i, lines, writes)
             if tok in self.roots or self.lookup(tok) is not None:
                 write = self.write_at(i)
                 if write:
                     writes.append((lines[i - PAD],) + write)
+                    self.setter(i, lines)
         return writes
+
+    def arguments(self, i):
+        """[(first, end)] token spans of the arguments of the call whose `(` is at i."""
+        spans, start, depth, j = [], i + 1, 0, i + 1
+        while j < len(self.toks) - PAD:
+            t = self.toks[j]
+            if t in ("(", "[", "{"):
+                depth += 1
+            elif t in (")", "]", "}"):
+                if depth == 0:
+                    break
+                depth -= 1
+            elif t == "," and depth == 0:
+                spans.append((start, j))
+                start = j + 1
+            j += 1
+        if j > i + 1:
+            spans.append((start, j))
+        return spans
+
+    def target(self, i):
+        """(member, field, index after the chain) of the state field the expression at i
+        names (a state reached whole gives field None), or None."""
+        reached = self.reach(i)
+        if reached is None:
+            return None
+        head, field, end, _ = reached
+        if not isinstance(head, Alias):
+            return head, field, end
+        if head.kind == "state":
+            _, names = self.chain(i + 1)
+            return head.member, (names[0] if names else None), end
+        return head.member, head.field, end
+
+    def call(self, i, lines, writes):
+        """Writes made by handing a state's field to a function that writes that argument; a
+        callable parameter handed a state's array is a lending."""
+        name = self.toks[i]
+        if self.maker:
+            return
+        held = self.lookup(name)
+        lending = isinstance(held, Alias) and held.kind == "callable"
+        places = self.writers.get(name, set())
+        if not (places or lending):
+            return
+        for place, (first, end) in enumerate(self.arguments(i + 1)):
+            if not (lending or place in places):
+                continue
+            k = first
+            while k < end and self.toks[k] in ("&", "*", "("):
+                k += 1
+            if not (self.toks[k] in self.roots or self.lookup(self.toks[k]) is not None):
+                continue
+            found = self.target(k)
+            if found is None or found[1] is None:
+                continue
+            member, field, after = found
+            if after != end and not (name in STD_WRITERS and self.toks[after] in ("+", "-")):
+                if self.toks[after] != ")":
+                    continue
+            if lending:
+                self.lent.append((lines[i - PAD], self.function,
+                                  "hands %s->%s to a callable" % (member, field)))
+            else:
+                writes.append((lines[k - PAD], member, field))
+
+    def setter(self, i, lines):
+        """A state array overwritten element by element from an array a parameter hands in
+        (`var->X->a[i] = saved[i];`) is a lending (a setter of the whole array)."""
+        end, _ = self.chain(i + 1)
+        if self.tok(end) != "=":
+            return
+        held = self.lookup(self.tok(end + 1))
+        if not (isinstance(held, Alias) and held.kind == "array"):
+            return
+        after, _ = self.chain(end + 2)
+        # the same subscript on both sides: an element copied across, in a loop over the array
+        index = self.toks[end + 2:after]
+        left = end
+        while left > i and self.tok(left - 1) != "[":
+            left -= 1
+        if self.tok(end + 2) == "[" and self.tok(after) == ";" and \
+                self.toks[left - 1:end] == index:
+            found = self.target(i)
+            if found and found[1]:
+                self.lent.append((lines[i - PAD], self.function, "overwrites %s->%s from the"
+                                  " caller's array %s" % (found[0], found[1], self.tok(end + 1))))
 
     def lookup(self, name):
         if name in self.pending:
@@ -265,6 +484,9 @@ class Scanner:
         expression starts at `var`; field is the member written, or None when the chain does not
         go into the state) or the Alias the expression starts at (field None). None otherwise."""
         t = self.tok(i)
+        if t in self.roots and self.tok(i + 1) in ("->", ".") and self.tok(i + 2) in RUN_WIDE:
+            end, _ = self.chain(i + 3)
+            return "record", self.tok(i + 2), end, True
         if t in self.roots and self.tok(i + 1) in ("->", ".") and self.tok(i + 2) in self.members:
             member = self.tok(i + 2)
             end, names = self.chain(i + 3)
@@ -273,7 +495,7 @@ class Scanner:
         if self.tok(i - 1) in ("->", ".", "::"):
             return None
         alias = self.lookup(t)
-        if alias is None or alias.kind == "root":
+        if alias is None or alias.kind in ("root", "callable", "array"):
             return None
         end, _ = self.chain(i + 1)
         return alias, None, end, end > i + 1
@@ -285,6 +507,14 @@ class Scanner:
             return None
         head, field, end, tail = reached
         before = self.tok(i - 1)
+        start = i + 3 if not isinstance(head, Alias) else i + 1
+        _, names = self.chain(start)
+        whole = isinstance(head, Alias) and head.kind != "state"
+        if (names and names[-1] in MUTATORS and self.tok(end - 1) == ")" and not self.maker
+                and (len(names) > 1 or whole)):
+            found = self.target(i)
+            if found and found[1]:
+                return found[0], found[1]
         if not (self.tok(end) in ASSIGN or self.tok(end) in STEP or before in STEP):
             return None
         if not isinstance(head, Alias):
@@ -339,6 +569,14 @@ class Scanner:
             member = self.type_member[state_types[-1]]
             scope[name] = None if read_only else Alias(member, None, "state")
             return True
+        if paren > 0 and nxt != "=":
+            # a parameter: a forwarded callable, or an array the caller hands in
+            if "&&" in declarator or "function" in words:
+                scope[name] = Alias(None, None, "callable")
+                return True
+            if ptr and not ref:
+                scope[name] = Alias(None, None, "array")
+                return True
         if nxt != "=":
             if not (ref or ptr):
                 scope[name] = None  # a local that hides a name taken from a state
@@ -346,6 +584,14 @@ class Scanner:
         k = i + 2
         if self.tok(k) in ("*", "&"):
             k += 1
+        held = self.lookup(self.tok(k))
+        if ((self.tok(k) in self.roots or (held is not None and held.kind == "root"))
+                and self.tok(k + 1) in (";", ",", ")") and words[-1] == "auto"
+                and not read_only):
+            # a copy of the record's pointer, or a reference to it: `auto v = var;`
+            self.roots.add(name)
+            scope[name] = Alias(None, None, "root")
+            return True
         reached = self.reach(k)
         if reached is None or self.tok(reached[2]) not in (";", ",", ")"):
             scope[name] = None
@@ -370,13 +616,133 @@ class Scanner:
         return True
 
 
-def foreign_writes(root, writers=None):
+def parameters(toks, k):
+    """[[token]] of the parameters of the function whose name is at k (its `(` at k + 1)."""
+    spans, current, depth = [], [], 0
+    for t in toks[k + 2:]:
+        if t in ("(", "[", "<", "{"):
+            depth += 1
+        elif t in (")", "]", ">", "}"):
+            if depth == 0:
+                break
+            depth -= 1
+        if t == "," and depth == 0:
+            spans.append(current)
+            current = []
+        else:
+            current.append(t)
+    if current:
+        spans.append(current)
+    return spans
+
+
+def writable(declared):
+    """Whether a parameter or return type, given as its tokens, is a pointer or lvalue
+    reference through which its target can be written: `double*`, `double* const`,
+    `fixed_array_1d<double>&`, `double a[]`; not `const double*`, `double const&`, `T&&`, or a
+    pointer inside a template's arguments."""
+    depth, first = 0, None
+    for n, t in enumerate(declared):
+        if t == "<":
+            depth += 1
+        elif t == ">":
+            depth -= 1
+        elif t == "(" or t == "=":
+            break
+        elif depth == 0 and t in ("*", "&", "["):
+            first = n
+            break
+    if first is None:
+        return False
+    return "const" not in declared[:first]
+
+
+_TABLES = {}
+
+
+def function_tables(root):
+    """({function name: positions of its writable parameters}, [(file, line, name, what)] of
+    the lenders by their result: the functions declared in a header that take the record,
+    return a writable pointer or reference, or a struct that holds public writable pointers,
+    and are named in a file of another folder; {name: folders whose files name it}) over the
+    tree's .h/.cpp files."""
+    if root in _TABLES:
+        return _TABLES[root]
+    src = os.path.join(root, "src")
+    params, returning, lending_structs = {}, [], set()
+    used = collections.defaultdict(set)  # name -> the folders whose files name it
+    for path in source_files(src):
+        with open(os.path.join(src, path), encoding="utf-8", errors="replace") as f:
+            text = f.read()
+        stripped = strip(text)
+        lending_structs |= structs_with_pointers(stripped)
+        for word in set(re.findall(r"[A-Za-z_]\w*", stripped)):
+            used[word].add(folder_of(path))
+        for toks, lines, ending, scope, _ in outer_statements(text):
+            named = function_named(toks)
+            if named is None:
+                continue
+            k = toks.index("(") - 1
+            spans = parameters(toks, k)
+            places = {n for n, declared in enumerate(spans) if writable(declared)}
+            params.setdefault(toks[k], set()).update(places)
+            takes_record = any("main_var_struct" in declared for declared in spans)
+            if path.endswith(".h") and takes_record:
+                kind = [w for w in toks[:named[0]]
+                        if w not in ("inline", "static", "constexpr", "extern", "[", "]",
+                                     "nodiscard")]
+                returning.append(("src/" + path, lines[k], toks[k], kind))
+    lenders = []
+    for shown, line, name, kind in returning:
+        if not used[name] - {folder_of(shown[4:])}:
+            continue  # a helper of its own folder
+        if kind and "operator" not in kind and "template" not in kind and writable(kind + [""]):
+            lenders.append((shown, line, name, "returns a writable pointer or reference into it"))
+        elif [w for w in kind if w not in ("struct", "class")][-1:] and \
+                [w for w in kind if w not in ("struct", "class")][-1] in lending_structs:
+            lenders.append((shown, line, name, "returns %s, which holds writable pointers"
+                            % [w for w in kind if w not in ("struct", "class")][-1]))
+    _TABLES[root] = params, lenders, used
+    return _TABLES[root]
+
+
+STRUCT = re.compile(r"\bstruct\s+(\w+)\s*(?:final\s*)?(?::[^{;]*)?\{")
+POINTER_MEMBER = re.compile(r"(?:^|[;{}]|:)\s*(?!const\b)([\w:]+(?:<[^;{}()]*>)?)\s*\*+\s*(\w+)\s*(?:=[^;]*|\{[^;]*\})?;")
+
+
+def structs_with_pointers(text):
+    """Names of the structs of a stripped text whose public members include a pointer to
+    something writable (`double* a;`, not `const double* a;`)."""
+    found = set()
+    for match in STRUCT.finditer(text):
+        depth, j = 0, match.end() - 1
+        while j < len(text):
+            depth += {"{": 1, "}": -1}.get(text[j], 0)
+            if depth == 0:
+                break
+            j += 1
+        body = text[match.end():j]
+        body = re.split(r"\b(?:private|protected)\s*:", body)[0]
+        # members of nested blocks (inline function bodies, nested types) are left out
+        flat, depth = [], 0
+        for ch in body:
+            depth += {"{": 1, "}": -1}.get(ch, 0)
+            flat.append(ch if depth == 0 or ch in "{}" else " ")
+        if any(m.group(1) not in ("return", "delete", "new") for m in POINTER_MEMBER.finditer("".join(flat))):
+            found.add(match.group(1))
+    return found
+
+
+def foreign_writes(root, writers=None, lent=None):
     """(file, line, writer's folder, member, field, owner's folder) of every write to a state
     from outside its folder and the coupling code; a term of the coupling record is owned by its
-    writer (`writers`, term -> folder; a term without one by no folder)."""
+    writer (`writers`, term -> folder; a term without one by no folder), the record's run-wide
+    fields (RUN_WIDE) by run/. Lendings met are added to `lent` as (file, line, folder,
+    function, what)."""
     members, types, coupling = state_tables(root)
     writers = writers or {}
-    scanner = Scanner(members, types)
+    params, _, used = function_tables(root)
+    scanner = Scanner(members, types, params)
     src = os.path.join(root, "src")
     found = []
     for path in source_files(src):
@@ -386,12 +752,20 @@ def foreign_writes(root, writers=None):
         own = path.split("/")[0] if "/" in path else ""
         with open(os.path.join(src, path), encoding="utf-8", errors="replace") as f:
             text = f.read()
-        for line, member, field in scanner.scan(text):
+        for line, member, field in scanner.scan(text, own == MAKER):
+            if field in RUN_WIDE:
+                if own != "run" and shown != RUN_CLOCK:
+                    found.append((shown, line, own, member, field, "the run"))
+                continue
             owner = members[member][0]
             if member == coupling:
                 owner = writers.get(field, "no folder")
             if owner != own:
                 found.append((shown, line, own, member, field, owner))
+        if lent is not None and own != MAKER:
+            # a lending counts where another folder calls the function
+            lent.extend((shown, line, own, function, what) for line, function, what in scanner.lent
+                        if used[function] - {own})
     return found
 
 
@@ -442,15 +816,23 @@ def main(argv=None):
     writers, term_problems = {}, []
     if state_tables(args.root)[2] is not None:
         writers, term_problems = coupling_writers(args.root)
-    found = foreign_writes(args.root, writers)
+    lent = []
+    found = foreign_writes(args.root, writers, lent)
     by_key = collections.defaultdict(list)
     for write in found:
         shown, line, own, member, field, owner = write
         by_key[(shown, member, field)].append(write)
+    lending = collections.defaultdict(list)
+    for shown, line, name, what in function_tables(args.root)[1]:
+        lending[(shown, name, None)].append((shown, line, folder_of(shown[4:]), name, what))
+    for shown, line, own, name, what in lent:
+        lending[(shown, name, None)].append((shown, line, own, name, what))
 
     if args.list:
         for (shown, member, field), writes in sorted(by_key.items()):
             print("%s -> %s->%s %d" % (shown, member, field, len(writes)))
+        for (shown, name, _), lends in sorted(lending.items()):
+            print("%s -> %s() %d" % (shown, name, len(lends)))
         return 0
 
     listed, problems = read_exceptions(exceptions)
@@ -465,14 +847,25 @@ def main(argv=None):
         for shown, line, own, member, field, owner in writes:
             unlisted.append((shown, line, "%s:%d: %s writes %s's %s->%s%s"
                              % (shown, line, own or "src", owner, member, field, note)))
+    for key, lends in lending.items():
+        count = listed.get(key, (0, 0))[0]
+        if len(lends) <= count:
+            continue
+        note = "" if count == 0 else " (%d listed for this file and function, %d found)" % (
+            count, len(lends))
+        for shown, line, own, name, what in lends:
+            unlisted.append((shown, line, "%s:%d: %s lends its state: %s() %s%s"
+                             % (shown, line, own, name, what, note)))
     problems += [message for _, _, message in sorted(unlisted)]
     for key, (count, number) in sorted(listed.items(), key=lambda item: item[1][1]):
-        now = len(by_key.get(key, []))
+        shown, member, field = key
+        now = len((by_key if field else lending).get(key, []))
         if now < count:
-            shown, member, field = key
             fix = ("remove the line" if now == 0 else "lower the count to %d" % now)
-            problems.append("%s:%d: stale exception: %s writes %s->%s %d time(s), not %d; %s"
-                            % (exceptions, number, shown, member, field, now, count, fix))
+            what = ("writes %s->%s" % (member, field) if field
+                    else "lends its state through %s()" % member)
+            problems.append("%s:%d: stale exception: %s %s %d time(s), not %d; %s"
+                            % (exceptions, number, shown, what, now, count, fix))
 
     if args.counts:
         pairs = collections.Counter((own, owner) for _, _, own, _, _, owner in found)
@@ -486,7 +879,8 @@ def main(argv=None):
     if problems:
         print("write check failed: %d problem(s)" % len(problems))
         return 1
-    print("write check passed: %d known write(s) still to be moved, in %d exception line(s)"
+    print("write check passed: %d known write(s) and lending(s) still to be moved, in %d"
+          " exception line(s)"
           % (sum(count for count, _ in listed.values()), len(listed)))
     return 0
 

@@ -147,6 +147,34 @@ class CheckLayers(unittest.TestCase):
                          " src/input/hooks.h no longer declares write_maps() of a higher layer;"
                          " remove the line")
 
+    def test_extern_declarations_in_a_cpp(self):
+        # A .cpp file that declares a higher layer's function itself, with `extern` inside a
+        # function body or at file scope, reaches up as an include would.
+        files = {**CLEAN,
+                 "src/subsurface/gw.cpp": "void gw_step(main_var_struct* var) {}\n",
+                 "src/input/reader.cpp": "void f(main_var_struct* var) {\n"
+                                         "    extern void gw_step(main_var_struct*);\n"
+                                         "    gw_step(var);\n"
+                                         "    if (var) {\n        extern void write_maps(int n);\n"
+                                         "    }\n"
+                                         "    extern int counter;\n"
+                                         "    extern void read_grid(int n);\n}\n"
+                                         "extern void write_maps(int n);\n"
+                                         'extern "C" void gw_step(main_var_struct*);\n',
+                 "src/input/grid.cpp": '#include "grid.h"\nvoid read_grid(int n) {}\n',
+                 "src/output/maps.cpp": "void write_maps(int n) {}\n"}
+        status, report = run_check(files)
+        self.assertEqual(report, [
+            "src/input/reader.cpp:2: input declares gw_step() defined in src/subsurface/gw.cpp of"
+            " higher layer subsurface",
+            "src/input/reader.cpp:5: input declares write_maps() defined in src/output/maps.cpp of"
+            " higher layer output",
+            "src/input/reader.cpp:10: input declares write_maps() defined in src/output/maps.cpp"
+            " of higher layer output",
+            "src/input/reader.cpp:11: input declares gw_step() defined in src/subsurface/gw.cpp of"
+            " higher layer subsurface",
+            "layer check failed: 4 problem(s)"])
+
     def test_only_new_upward_include_reported(self):
         # With one of two upward includes listed, the report names the other one alone.
         files = {**CLEAN, **PLANTED,

@@ -23,6 +23,7 @@ class main_var_struct {
     std::unique_ptr<channel_state> chan;          // channel/channel_state.h
     held_state<soil_state> soil{nullptr, nullptr}; // soil/soil_state.h
     std::unique_ptr<balance_state> balance;       // framework/balance_state.h
+    std::unique_ptr<overland_state> ov;           // overland/overland_state.h
     std::unique_ptr<coupling_record> coupling;    // framework/coupling.h
     double now = 0.0;
 };
@@ -123,6 +124,44 @@ class CheckViews(unittest.TestCase):
                         " record; read it through chan_view()" % (len(cases) - 1))
         self.assertEqual(sorted(report[:-1]), sorted(expected))
         self.assertEqual(report[-1], "view check failed: %d problem(s)" % len(expected))
+
+    def test_forms_that_passed_before(self):
+        # (case, text of src/overland/plant.cpp, the report without its last line)
+        reach = "overland reaches %s's %s through the record; read it through %s()"
+        cases = [
+            ("a copy of the record", "void f(main_var_struct* var) {\n  auto v = var;\n"
+             "  v->soil->depth = 1.0;\n}\n", ["3: " + reach % ("soil", "soil", "soil_view")]),
+            ("a reference to the record", "void f(main_var_struct* var) {\n  auto& r = *var;\n"
+             "  g(r.chan);\n}\n", ["3: " + reach % ("channel", "chan", "chan_view")]),
+            ("a macro", "#define SOIL_DEPTH var->soil->depth\n"
+             "double f(main_var_struct* var) { return SOIL_DEPTH; }\n",
+             ["2: " + reach % ("soil", "soil", "soil_view")]),
+            ("a const_cast of a view by decltype", "void f(const main_var_struct* var) {\n"
+             "  const_cast<std::remove_cvref_t<decltype(*soil_view(var))>&>(*soil_view(var))"
+             ".depth = 1.0;\n}\n", ["2: overland casts const away from soil's state"]),
+            ("a reference through a const_cast", "void f(const main_var_struct* var) {\n"
+             "  auto& c = const_cast<decltype(chan_view(var))>(*chan_view(var));\n}\n",
+             ["2: overland casts const away from channel's state"]),
+            # caught before by the type's name, now by the cast as well
+            ("a const_cast naming the type", "void f(const main_var_struct* var) {\n"
+             "  const_cast<soil_state&>(*soil_view(var)).depth = 1.0;\n}\n",
+             ["2: overland casts const away from soil's state",
+              "2: overland names soil's soil_state without const"]),
+            ("a const_cast of the record's member", "void f(const main_var_struct* var) {\n"
+             "  const_cast<main_var_struct*>(var)->chan;\n}\n",
+             ["2: overland casts const away from channel's state"]),
+            ("casts of no other folder's state", "void f(const main_var_struct* var) {\n"
+             "  char* p = const_cast<char*>(name);\n"
+             "  const_cast<double*>(overland_view(var)->h)[1] = 0.0;\n}\n", []),
+        ]
+        for name, text, lines in cases:
+            with self.subTest(name):
+                files = {**CLEAN, **planted(text)}
+                files["src/overland/overland_view.h"] = "#pragma once\n"
+                status, report = run_check(files)
+                self.assertEqual(sorted(report[:-1]),
+                                 sorted("src/overland/plant.cpp:" + line for line in lines))
+                self.assertEqual(status, 1 if lines else 0)
 
     def test_record_names_hold_in_their_block(self):
         # A parameter of the record's type is the record in its function only: the same name

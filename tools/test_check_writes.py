@@ -73,7 +73,7 @@ double look(main_var_struct* var, const soil_state& held) {
     x = s.depth + theta[1] + held.depth;
     if (var->chan->q == x) x += 1.0;
     theta = var->soil->theta_old;         // the pointer moves, nothing is written
-    var->now = x;                         // the record's own fields
+    var->dt = x;                          // the record's own fields
     var->options->dt = 1.0;               // the option records are no state
     return x;
 }
@@ -85,6 +85,23 @@ void other(double* p) {
 """,
     # the run's coupling record may write every state
     "src/run/coupling.cpp": "void pass(main_var_struct* var) { var->chan->lateral[3] = var->soil->exfil[3]; }\n",
+    # run/ sets the run-wide fields, the base clock advances the time; run/ makes the states
+    "src/run/event_end.cpp": """\
+void end(main_var_struct* var) {
+    var->running = 0;
+    var->raining = 0;
+    var->soil->theta.alloc(3, "theta");
+    fill_map(var->chan->q);
+}
+""",
+    "src/framework/clock.cpp": "void tick(main_var_struct* var) { var->now += var->dt; }\n",
+    # helpers: one that writes through its argument, one that reads
+    "src/framework/helpers.h": """\
+#pragma once
+void set0(double& x);
+void fill_map(double* a);
+double look_at(const double& x, const double* a, int n);
+""",
 }
 
 
@@ -121,8 +138,8 @@ class CheckWrites(unittest.TestCase):
     def test_clean_tree(self):
         status, report = run_check(CLEAN)
         self.assertEqual(status, 0, "\n".join(report))
-        self.assertEqual(report, ["write check passed: 0 known write(s) still to be moved,"
-                                  " in 0 exception line(s)"])
+        self.assertEqual(report, ["write check passed: 0 known write(s) and lending(s) still to"
+                                  " be moved, in 0 exception line(s)"])
 
     def test_each_form_of_write(self):
         # (statement planted on line 5 of src/overland/plant.cpp, member->field reported)
@@ -161,14 +178,121 @@ class CheckWrites(unittest.TestCase):
                 self.assertEqual(report[number], "src/overland/plant%02d.cpp:5: overland writes"
                                  " %s's %s" % (number, owner, field))
 
+    def test_forms_that_passed_before(self):
+        # (case, text of src/overland/formNN.cpp, the report's lines for it)
+        record = "void f(main_var_struct* var, double* x) {\n%s\n}\n"
+        cases = [
+            ("an object-like macro", "#define DEPTH var->soil->depth\n" + record % "    DEPTH = 1.0;",
+             ["3: overland writes soil's soil->depth"]),
+            ("a function-like macro", "#define THETA(i) \\\n    var->soil->theta[i]\n"
+             + record % "    THETA(2) += 1.0;", ["4: overland writes soil's soil->theta"]),
+            ("a copy of the record", record % "    auto v = var;\n    v->soil->theta[1] = 3.0;",
+             ["3: overland writes soil's soil->theta"]),
+            ("a reference to the record", record % "    auto& r = *var;\n    r.chan->q[1] = 3.0;",
+             ["3: overland writes channel's chan->q"]),
+            ("a helper writing its argument", record % "    auto v = var;\n    set0(v->soil->theta[2]);",
+             ["3: overland writes soil's soil->theta"]),
+            ("a helper on another's coupling term", record % "    set0(var->coupling->chan_to_cell);",
+             ["2: overland writes channel's coupling->chan_to_cell"]),
+            ("std::fill", record % "    std::fill(var->soil->theta + 1, var->soil->theta + 4, 0.0);",
+             ["2: overland writes soil's soil->theta"]),
+            ("the standard copies", record % "    std::memcpy(var->chan->q, x, 8);\n"
+             "    std::copy(x, x + 2, var->coupling->soil_to_chan + 1);\n"
+             "    std::swap(x[1], var->soil->depth);",
+             ["2: overland writes channel's chan->q", "3: overland writes soil's coupling->soil_to_chan",
+              "4: overland writes soil's soil->depth"]),
+            ("a member that changes its array", record % "    var->soil->theta.alloc(3, \"t\");",
+             ["2: overland writes soil's soil->theta"]),
+            ("the run's fields", record % "    var->now = 2.0;\n    var->running = 0;\n"
+             "    double& r = var->raining;\n    r = 1;\n    ++var->soil->event_num;",
+             ["2: overland writes the run's record->now", "3: overland writes the run's record->running",
+              "5: overland writes the run's record->raining",
+              "6: overland writes the run's soil->event_num"]),
+        ]
+        files = dict(CLEAN)
+        expected = []
+        for number, (_, text, lines) in enumerate(cases):
+            files["src/overland/form%02d.cpp" % number] = text
+            expected += ["src/overland/form%02d.cpp:%s" % (number, line) for line in lines]
+        status, report = run_check(files)
+        self.assertEqual(status, 1)
+        self.assertEqual(report[:-1], expected)
+        # each case alone, so that one case cannot hide behind another
+        for number, (name, text, lines) in enumerate(cases):
+            with self.subTest(name):
+                status, report = run_check({**CLEAN, "src/overland/form.cpp": text})
+                self.assertEqual(report[:-1], ["src/overland/form.cpp:" + line for line in lines])
+
+    def test_lenders(self):
+        # A function of soil that hands another folder soil's arrays writable: by its result, a
+        # callable it calls with them, or a setter that overwrites an array from the caller's.
+        soil = {
+            "src/soil/lend.h": """\
+#pragma once
+template <class F> void soil_set_rates(main_var_struct* var, F&& set) {
+    set(var->soil->theta.get());
+}
+double* soil_theta_for_overland(main_var_struct* var);
+struct soil_arrays { double* theta = nullptr; const double* depth = nullptr; };
+soil_arrays soil_arrays_for(main_var_struct* var);
+void soil_restore(main_var_struct* var, const double* saved);
+// the same shapes, but read-only or used by soil alone
+struct soil_seen { const double* theta = nullptr; };
+soil_seen soil_seen_of(main_var_struct* var);
+double* soil_own_theta(main_var_struct* var);
+const double* soil_theta_seen(main_var_struct* var);
+""",
+            "src/soil/restore.cpp": """\
+void soil_restore(main_var_struct* var, const double* saved) {
+    for (int i = 1; i <= 3; ++i)
+        var->soil->theta[i] = saved[i];
+}
+void soil_mend(main_var_struct* var, const double* saved) {
+    var->soil->theta[1] = saved[2];
+    soil_own_theta(var)[1] = 0.0;
+}
+""",
+            "src/overland/borrow.cpp": """\
+void borrow(main_var_struct* var, const double* saved) {
+    soil_set_rates(var, [](double* t) { t[1] = 5.0; });
+    soil_theta_for_overland(var)[1] = 5.0;
+    soil_arrays_for(var).theta[1] = 7.0;
+    soil_restore(var, saved);
+    double x = soil_seen_of(var).theta[1] + soil_theta_seen(var)[1];
+    soil_mend(var, saved);
+}
+""",
+        }
+        status, report = run_check({**CLEAN, **soil})
+        self.assertEqual(report[:-1], [
+            "src/soil/lend.h:3: soil lends its state: soil_set_rates() hands soil->theta to a callable",
+            "src/soil/lend.h:5: soil lends its state: soil_theta_for_overland() returns a writable"
+            " pointer or reference into it",
+            "src/soil/lend.h:7: soil lends its state: soil_arrays_for() returns soil_arrays, which"
+            " holds writable pointers",
+            "src/soil/restore.cpp:3: soil lends its state: soil_restore() overwrites soil->theta from"
+            " the caller's array saved"])
+        # listed like the writes, by function
+        status, report = run_check({**CLEAN, **soil}, "src/soil/lend.h -> soil_set_rates() 1\n"
+                                   "src/soil/lend.h -> soil_theta_for_overland() 1\n"
+                                   "src/soil/lend.h -> soil_arrays_for() 1\n"
+                                   "src/soil/restore.cpp -> soil_restore() 2\n")
+        self.assertEqual(report, [
+            "TREE/tools/write_exceptions.txt:4: stale exception: src/soil/restore.cpp lends its"
+            " state through soil_restore() 1 time(s), not 2; lower the count to 1",
+            "write check failed: 1 problem(s)"])
+
     def test_no_write(self):
         files = dict(CLEAN)
         for number, line in enumerate(["double x = s.depth + p[i] + d;",
                                        "p = var->soil->theta_old;",
                                        "const soil_state& r = *var->soil; double x = r.depth;",
                                        "if (var->soil->depth == 1.0) return;",
-                                       "var->now += 1.0;",
-                                       "{ double d = 0.0; d = 1.0; }"]):
+                                       "var->dt += 1.0;",
+                                       "{ double d = 0.0; d = 1.0; }",
+                                       "double y = look_at(var->soil->depth, var->soil->theta, 2);",
+                                       "double e = 0.0; set0(e); double* q = var->soil->theta_old;",
+                                       "double z = var->chan->q.get()[1];"]):
             files.update(planted(line, "read%d" % number))
         status, report = run_check(files)
         self.assertEqual(status, 0, "\n".join(report))

@@ -15,6 +15,7 @@
 #include "channel/routing.h"
 #include "channel/structures.h"
 #include "framework/fixed_array.h"
+#include "framework/owned.h"
 #include "framework/flex_array.h"
 #include "framework/gfile.h"
 #include "framework/process_clock.h"
@@ -216,7 +217,7 @@ struct channel_state {
 
     // ---- Routing scheme ----
     // work arrays of the channel routing scheme, made at its first call of the run (owned)
-    std::unique_ptr<chan_route_work> route_work;
+    owned<chan_route_work> route_work;
     int chan_route_count = 0; // channel routing calls so far in the run
 
     // ---- Channel lakes ----
@@ -291,9 +292,9 @@ struct channel_state {
 
     // ---- Hydraulic structures ----
     // per-link structure element ranges filled by the channel-input reader
-    std::unique_ptr<strel[]> struct_links;
+    owned<strel[]> struct_links;
     // hydraulic structure elements filled by the channel-input reader
-    std::unique_ptr<hydr_element[]> hydr_elements;
+    owned<hydr_element[]> hydr_elements;
 
     // ---- Arrays of the channel set-up ----
     // stream-aquifer exchange per [node][link] (made with STREAM_LOSS or channel constituents),

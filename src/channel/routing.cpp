@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <memory>
 
-#include "channel/chan_alloc.h"
 #include "channel/channel_messages.h"
 #include "channel/channel_state.h"
 #include "channel/hydraulics.h"
@@ -28,17 +27,6 @@
 #include "subsurface/subsurface_options.h"
 #include "subsurface/subsurface_view.h"
 
-chan_route_work::~chan_route_work() {
-    d2_free(&area_old);
-    d2_free(&area_iter);
-    d2_free(&qp_old);
-    d2_free(&qp_last);
-    d2_free(&qp_iter);
-    d2_free(&qriv_old);
-    d2_free(&qlat_old);
-    d_free(&hold);
-}
-
 namespace {
 
 // Raises the stop with `text` (empty when the routine that failed wrote its own lines) and
@@ -51,24 +39,24 @@ int fail(const char* text = "") {
 
 // The work arrays of the run, made (or remade when the network or grid changed size).
 chan_route_work* work_arrays(main_var_struct* var) {
-    std::unique_ptr<chan_route_work>& owned = var->chan->route_work;
-    if (owned != nullptr && owned->node_dim == var->chan->node_dim &&
-        owned->link_dim == var->chan->link_dim && owned->num_cells == var->num_cells)
-        return owned.get();
-    owned = std::make_unique<chan_route_work>();
-    chan_route_work* w = owned.get();
+    owned<chan_route_work>& held = var->chan->route_work;
+    if (held != nullptr && held->node_dim == var->chan->node_dim &&
+        held->link_dim == var->chan->link_dim && held->num_cells == var->num_cells)
+        return held.get();
+    held = std::make_unique<chan_route_work>();
+    chan_route_work* w = held.get();
     w->node_dim = var->chan->node_dim;
     w->link_dim = var->chan->link_dim;
     w->num_cells = var->num_cells;
     const int nd = var->chan->node_dim, ld = var->chan->link_dim;
-    chan_alloc::mat(w->area_old, nd, ld, "area_old");
-    chan_alloc::mat(w->area_iter, nd, ld, "area_iter");
-    chan_alloc::mat(w->qp_old, nd, ld, "qp_old");
-    chan_alloc::mat(w->qp_last, nd, ld, "qp_last");
-    chan_alloc::mat(w->qp_iter, nd, ld, "qp_iter");
-    chan_alloc::mat(w->qriv_old, nd, ld, "qriv_old");
-    chan_alloc::mat(w->qlat_old, nd + 1, ld + 1, "qlat_old");
-    chan_alloc::vec(w->hold, var->num_cells, "hold");
+    w->area_old.alloc(nd, ld, "area_old");
+    w->area_iter.alloc(nd, ld, "area_iter");
+    w->qp_old.alloc(nd, ld, "qp_old");
+    w->qp_last.alloc(nd, ld, "qp_last");
+    w->qp_iter.alloc(nd, ld, "qp_iter");
+    w->qriv_old.alloc(nd, ld, "qriv_old");
+    w->qlat_old.alloc(nd + 1, ld + 1, "qlat_old");
+    w->hold.alloc(var->num_cells, "hold");
     return w;
 }
 

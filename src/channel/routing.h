@@ -4,6 +4,8 @@
 // channel step by the channel step (channel/channel_step.h); runs on the calling thread.
 #pragma once
 
+#include "framework/fixed_array.h"
+
 class main_var_struct;
 
 // Work arrays of the routing scheme, made at the first call of a run and kept for the run
@@ -12,18 +14,17 @@ struct chan_route_work {
     int node_dim = 0;
     int link_dim = 0;
     int num_cells = 0;
-    double** area_old = nullptr;  // flow area at the start of the sub-step
-    double** area_iter = nullptr; // predicted flow area
-    double** qp_old = nullptr;    // discharge at the start of the sub-step
-    double** qp_last = nullptr;   // predictor discharge
-    double** qp_iter = nullptr;   // corrector discharge
-    double** qriv_old = nullptr;  // stream-aquifer exchange of the sub-step as computed
-    double** qlat_old = nullptr;  // lateral inflow at the start of the sub-step
-    double* hold = nullptr;       // overland depth at the start of the sub-step
+    fixed_array_2d<double> area_old;  // flow area at the start of the sub-step
+    fixed_array_2d<double> area_iter; // predicted flow area
+    fixed_array_2d<double> qp_old;    // discharge at the start of the sub-step
+    fixed_array_2d<double> qp_last;   // predictor discharge
+    fixed_array_2d<double> qp_iter;   // corrector discharge
+    fixed_array_2d<double> qriv_old;  // stream-aquifer exchange of the sub-step as computed
+    fixed_array_2d<double> qlat_old;  // lateral inflow at the start of the sub-step
+    fixed_array_1d<double> hold;      // overland depth at the start of the sub-step
     long long substeps = 0;       // sub-steps accepted in the run (for throughput figures)
 
     chan_route_work() = default;
-    ~chan_route_work();
     chan_route_work(const chan_route_work&) = delete;
     chan_route_work& operator=(const chan_route_work&) = delete;
 };

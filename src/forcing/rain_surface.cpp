@@ -68,7 +68,7 @@ double precip_to_cell(main_var_struct* var, int c, double d, double t, double dx
     }
     if (var->overland_opts->ovr_flow_block && overland_view(var)->ovr_flow_block_area_frac[c] < 1.0)
         d *= 1.0 - overland_view(var)->ovr_flow_block_area_frac[c];
-    if (var->overland_opts->ov_bmp) d = BMP_take_precip(overland_view(var)->BMP.get(), c, d, dx);
+    if (var->overland_opts->ov_bmp) d = ov_bmp_take_precip(var, c, d, dx);
     if (!snow_covered) {
         ov_take_rain(ov_rain_cells(var), c, d);
         return 0.0;

@@ -64,7 +64,7 @@ bool channel_lakes(const main_var_struct* var) {
 void overland_budget(const main_var_struct* var, const report_out& out, bool event) {
     const quality_state& q = *quality_view(var);
     const subsurface_state& sub = *subsurface_view(var);
-    double** tot = quality_view(var)->ov_sed->tot_sed;
+    const double* const* tot = quality_view(var)->ov_sed->tot_sed;
     const bool routed = input_view(var)->chan_sed_routing != 0;
     const bool lakes = routed && channel_lakes(var);
     const bool sewer = var->subsurface_opts->storm_sewer != 0;

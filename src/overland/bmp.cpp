@@ -46,39 +46,28 @@ bool normal_run(const main_var_struct* var) {
 // Per-BMP arrays of the record, made once the BMP count is known.
 void alloc_bmp_arrays(BMP_struct& b, int ncon, bool sediment, bool constituents) {
     const int k = b.num_bmps;
-    for (double** p : {&b.area, &b.vol, &b.Ksat, &b.det, &b.inflow_var, &b.outflow_var,
-                       &b.soil_depth, &b.soil_vol})
-        d_alloc(p, k, "bmp");
-    l_alloc(&b.inflow_type, k, "bmp inflow type");
-    l_alloc(&b.outflow_type, k, "bmp outflow type");
+    for (fixed_array_1d<double>* p : {&b.area, &b.vol, &b.Ksat, &b.det, &b.inflow_var,
+                                      &b.outflow_var, &b.soil_depth, &b.soil_vol})
+        p->alloc(k, "bmp");
+    b.inflow_type.alloc(k, "bmp inflow type");
+    b.outflow_type.alloc(k, "bmp outflow type");
     if (sediment) {
-        d_alloc(&b.TSS, k, "bmp TSS");
-        d_alloc(&b.TSS_TE, k, "bmp TSS_TE");
-        if (k > 0 && ncon > 0) d2_alloc(k, ncon, &b.MASS, "bmp MASS");
+        b.TSS.alloc(k, "bmp TSS");
+        b.TSS_TE.alloc(k, "bmp TSS_TE");
+        if (k > 0 && ncon > 0) b.MASS.alloc(k, ncon, "bmp MASS");
     }
     if (constituents && k > 0 && ncon > 0) {
-        d2_alloc(k, ncon, &b.Con_conc, "bmp Con_conc");
-        d2_alloc(k, ncon, &b.Con_TE, "bmp Con_TE");
+        b.Con_conc.alloc(k, ncon, "bmp Con_conc");
+        b.Con_TE.alloc(k, ncon, "bmp Con_TE");
     }
 }
 
 } // namespace
 
-BMP_struct::~BMP_struct() {
-    for (int** p : {&type, &GNUM, &inflow_type, &outflow_type, &GNUM_num})
-        i_free(p);
-    for (double** p : {&area, &vol, &Ksat, &det, &TSS, &TSS_TE, &Con_in, &Con_out,
-                       &global_Con_mass_in, &global_Con_mass_out, &event_Con_mass_int,
-                       &event_Con_mass_out, &inflow_var, &outflow_var, &soil_vol, &soil_depth})
-        d_free(p);
-    for (double*** p : {&Con_conc, &MASS, &Con_TE})
-        d2_free(p);
-}
-
 void BMP_struct::clear_event_totals(int num_contaminants) {
     event_vol_out = event_vol_in = event_sed_out = event_sed_in = 0.0;
     event_precip_vol = event_infil_vol = event_drain_vol = event_evap_vol = 0.0;
-    for (double* m : {event_Con_mass_int, event_Con_mass_out})
+    for (double* m : {event_Con_mass_int.get(), event_Con_mass_out.get()})
         if (m != nullptr)
             for (int c = 1; c <= num_contaminants; ++c)
                 m[c] = 0.0;
@@ -93,6 +82,10 @@ double BMP_take_precip(BMP_struct* bmp, int cell, double depth, double dx) {
     bmp->event_precip_vol += taken;
     bmp->tot_precip_vol += taken;
     return (1.0 - bmp->area[b] / (dx * dx)) * depth;
+}
+
+double ov_bmp_take_precip(main_var_struct* var, int cell, double depth, double dx) {
+    return BMP_take_precip(var->ov->BMP.get(), cell, depth, dx);
 }
 
 int ReadBMPMasterTable(const std::string& file, int code, double* const values[kBmpTableValues],
@@ -197,13 +190,14 @@ void Read_BMPs(main_var_struct* var) {
     var->ov->BMP.reset();
     var->ov->BMP = std::make_unique<BMP_struct>();
     BMP_struct& b = *var->ov->BMP;
-    l_alloc(&b.type, n, "bmp type");
-    l_alloc(&b.GNUM, n, "bmp GNUM");
-    l_alloc(&b.GNUM_num, n, "bmp GNUM_num");
+    b.type.alloc(n, "bmp type");
+    b.GNUM.alloc(n, "bmp GNUM");
+    b.GNUM_num.alloc(n, "bmp GNUM_num");
     if (sediment) {
-        for (double** p : {&b.Con_in, &b.Con_out, &b.global_Con_mass_in, &b.global_Con_mass_out,
-                           &b.event_Con_mass_int, &b.event_Con_mass_out})
-            d_alloc(p, ncon, "bmp constituent totals");
+        for (fixed_array_1d<double>* p :
+             {&b.Con_in, &b.Con_out, &b.global_Con_mass_in, &b.global_Con_mass_out,
+              &b.event_Con_mass_int, &b.event_Con_mass_out})
+            p->alloc(ncon, "bmp constituent totals");
     }
 
     if (!var->options->mapping_table) {

@@ -8,68 +8,69 @@
 
 #include <string>
 
+#include "framework/fixed_array.h"
+
 class gFILE;
 class main_var_struct;
 
 // Number of the BMPS table's values per ID before the constituent values.
 constexpr int kBmpTableValues = 10;
 
-// Created by the BMP reader and owned by the run state (`BMP`); its destructor releases its
-// arrays. Volumes in m3; event totals are cleared at each event start, run totals never.
+// Created by the BMP reader and owned by the run state (`BMP`); its arrays are freed with it.
+// Volumes in m3; event totals are cleared at each event start, run totals never.
 class BMP_struct {
   public:
     BMP_struct() = default;
-    ~BMP_struct();
     BMP_struct(const BMP_struct&) = delete;
     BMP_struct& operator=(const BMP_struct&) = delete;
     // Clears every event total (water, sediment, and the mass of each of num_contaminants
     // constituents); for the event start.
     void clear_event_totals(int num_contaminants);
 
-    int* type = nullptr;         // [BMP] type ("bmp type", sized for every cell)
+    fixed_array_1d<int> type;    // [BMP] type ("bmp type", sized for every cell)
     int num_bmps = 0;            // number of BMP cells
-    int* GNUM = nullptr;         // [BMP] cell of the BMP (sized for every cell)
-    double* area = nullptr;      // [BMP] surface area, m2
-    double* vol = nullptr;       // [BMP] water stored, m3
-    double* Ksat = nullptr;      // [BMP] floor infiltration rate, cm/h
-    double* det = nullptr;       // [BMP] detention depth, m
-    double* TSS = nullptr;       // [BMP] sediment state (with sediment transport)
-    double** Con_conc = nullptr; // [BMP][constituent] (with overland constituent transport)
-    double** MASS = nullptr;     // [BMP][constituent] (with sediment transport)
-    double* TSS_TE = nullptr;    // [BMP] sediment trap efficiency
-    double** Con_TE = nullptr;   // [BMP][constituent] constituent trap efficiency
+    fixed_array_1d<int> GNUM;    // [BMP] cell of the BMP (sized for every cell)
+    fixed_array_1d<double> area; // [BMP] surface area, m2
+    fixed_array_1d<double> vol;  // [BMP] water stored, m3
+    fixed_array_1d<double> Ksat; // [BMP] floor infiltration rate, cm/h
+    fixed_array_1d<double> det;  // [BMP] detention depth, m
+    fixed_array_1d<double> TSS;  // [BMP] sediment state (with sediment transport)
+    fixed_array_2d<double> Con_conc; // [BMP][constituent] (with overland constituent transport)
+    fixed_array_2d<double> MASS;     // [BMP][constituent] (with sediment transport)
+    fixed_array_1d<double> TSS_TE;   // [BMP] sediment trap efficiency
+    fixed_array_2d<double> Con_TE;   // [BMP][constituent] constituent trap efficiency
     double step_vol_in = 0.0;    // into the BMPs from their cells in the current step
     double step_vol_out = 0.0;   // out of the BMPs to their cells in the current step
     double step_sed_in = 0.0;
     double step_sed_out = 0.0;
-    double* Con_in = nullptr;  // [constituent] mass into the BMPs in the step
-    double* Con_out = nullptr; // [constituent] mass out of the BMPs in the step
+    fixed_array_1d<double> Con_in;  // [constituent] mass into the BMPs in the step
+    fixed_array_1d<double> Con_out; // [constituent] mass out of the BMPs in the step
     double tot_vol_in = 0.0;   // run total into the BMPs from their cells
     double tot_vol_out = 0.0;  // run total out of the BMPs to their cells
     double tot_sed_in = 0.0;
     double tot_sed_out = 0.0;
-    double* global_Con_mass_in = nullptr;  // [constituent] run total mass in
-    double* global_Con_mass_out = nullptr; // [constituent] run total mass out
+    fixed_array_1d<double> global_Con_mass_in;  // [constituent] run total mass in
+    fixed_array_1d<double> global_Con_mass_out; // [constituent] run total mass out
     double event_vol_out = 0.0;            // event total out to the cells
     double event_vol_in = 0.0;             // event total into the BMPs
     double event_sed_out = 0.0;
     double event_sed_in = 0.0;
-    double* event_Con_mass_int = nullptr; // [constituent] event total mass in
-    double* event_Con_mass_out = nullptr; // [constituent] event total mass out
-    double* inflow_var = nullptr;         // [BMP] parameter of the inflow rule
-    double* outflow_var = nullptr;        // [BMP] parameter of the outflow rule
-    int* inflow_type = nullptr;           // [BMP] inflow rule, 1 to 4
-    int* outflow_type = nullptr;          // [BMP] outflow rule, 1 to 4
+    fixed_array_1d<double> event_Con_mass_int; // [constituent] event total mass in
+    fixed_array_1d<double> event_Con_mass_out; // [constituent] event total mass out
+    fixed_array_1d<double> inflow_var;         // [BMP] parameter of the inflow rule
+    fixed_array_1d<double> outflow_var;        // [BMP] parameter of the outflow rule
+    fixed_array_1d<int> inflow_type;           // [BMP] inflow rule, 1 to 4
+    fixed_array_1d<int> outflow_type;          // [BMP] outflow rule, 1 to 4
     // 1 when some BMP released water (above 1e-16 m3) in the current BMP step; cleared at
     // the start of every BMP step
     int released = 0;
-    int* GNUM_num = nullptr;       // [cell] BMP number of each cell, 0 for a cell without one
+    fixed_array_1d<int> GNUM_num;  // [cell] BMP number of each cell, 0 for a cell without one
     double event_precip_vol = 0.0; // rain into the BMPs in the current event
     double tot_precip_vol = 0.0;   // rain into the BMPs over the run
     double event_infil_vol = 0.0;  // floor infiltration in the current event
     double tot_infil_vol = 0.0;    // floor infiltration over the run
-    double* soil_vol = nullptr;    // [BMP] water held in the soil layer, m3
-    double* soil_depth = nullptr;  // [BMP] thickness of the soil layer, m; 0 for none
+    fixed_array_1d<double> soil_vol;   // [BMP] water held in the soil layer, m3
+    fixed_array_1d<double> soil_depth; // [BMP] thickness of the soil layer, m; 0 for none
     double event_drain_vol = 0.0;  // drainage to groundwater in the current event
     double tot_drain_vol = 0.0;    // drainage to groundwater over the run
     double event_evap_vol = 0.0;   // evaporation from the BMPs in the current event
@@ -119,3 +120,5 @@ double bmp_evaporation_rate(const main_var_struct* var);
 // its area into storage and into the rain totals; returns the depth left for the rest of the
 // cell (the whole depth for a cell without a BMP).
 double BMP_take_precip(BMP_struct* bmp, int cell, double depth, double dx);
+// The same for the run's BMPs: the rain step's way into overland's storage (no BMPs: depth).
+double ov_bmp_take_precip(main_var_struct* var, int cell, double depth, double dx);

@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "framework/fixed_array.h"
+#include "framework/owned.h"
 #include "framework/gfile.h"
 #include "framework/process_clock.h"
 #include "overland/ade.h"
@@ -99,10 +100,10 @@ struct overland_state {
     // overland routing calls made in the run (0 at the first); 0 resets the ADE stability control
     int ov_route_calls = 0;
     // stability control and work space of the ADE schemes for this run; made on the first call
-    std::unique_ptr<ade_state> ov_ade;
+    owned<ade_state> ov_ade;
     // carried step division and work space of the explicit scheme for this run; made on the
     // first call
-    std::unique_ptr<explicit_state> ov_explicit;
+    owned<explicit_state> ov_explicit;
 
     // ---- Boundaries ----
     fixed_array_1d<double> boundary_temp; // vector
@@ -112,7 +113,7 @@ struct overland_state {
     fixed_array_1d<double> face_head;     // vector
     // [cell] rating curves of the cells with overland boundary codes 6 and 7 (null elsewhere);
     // made by the boundary reader only when some cell has one of those codes
-    std::unique_ptr<ov_hydr_element[]> ov_hydr_elements;
+    owned<ov_hydr_element[]> ov_hydr_elements;
     // The cells the boundary step acts on (codes 1 to 7), in cell order, cells 1..count; and
     // whether some cell has a code the ADE passes must look at (specified head or given
     // discharge). Built from boundary_type by the reader, or by the first step that needs it;
@@ -128,11 +129,11 @@ struct overland_state {
     fixed_array_1d<int> low_spot_flow_cell; // vector
     // low-spot records read from the low-spot file (row and column of each low spot, flow cell);
     // used by the low-spot check and overland routing
-    std::unique_ptr<ls[]> lowspots;
+    owned<ls[]> lowspots;
     fixed_array_1d<int> wetland_mask;       // per-cell vector
     int num_wetland_ids = 0;                // NUM_IDS of the WETLAND_PROPERTIES table
     // wetland property records read from the wetland master table, indexed by wetland index
-    std::unique_ptr<wland[]> wetland_props;
+    owned<wland[]> wetland_props;
     // 1 once the first event start has lowered the wetland cells' ground by the table's drop
     int wetland_elev_lowered = 0;
 
@@ -141,7 +142,7 @@ struct overland_state {
     int num_oland_lakes = 0;
     // overland lake records, 1-based, num_oland_lakes+1 records of class lk (water surface
     // elevation first)
-    std::unique_ptr<lk[]> oland_lakes;
+    owned<lk[]> oland_lakes;
     // overland lake number read from the lake map, 0 outside lakes
     fixed_array_1d<int> oland_lake_mask;
     // current overland lake number, starting as oland_lake_mask and changed as lakes grow and
@@ -153,11 +154,11 @@ struct overland_state {
     double oland_lake_in_vol = 0.0;  // run total volume of flow into overland lakes
     double oland_lake_out_vol = 0.0; // run total volume of flow from overland lakes
     // work lists of the overland-lake step for this run; made on its first call
-    std::unique_ptr<olake_work> ov_olake_work;
+    owned<olake_work> ov_olake_work;
 
     // ---- Best-management practices ----
     // BMP data (numbers and types of BMP cells, volumes, constituent masses); made by Read_BMPs
-    std::unique_ptr<BMP_struct> BMP;
+    owned<BMP_struct> BMP;
 
     // ---- Dike and low-spot files ----
     gFILE dike_map_fp;     // file of card DIKE_MAP/EMBANKMENT, opened "r"

@@ -9,6 +9,7 @@
 
 #include "framework/process_clock.h"
 #include "framework/fixed_array.h"
+#include "framework/owned.h"
 #include "framework/flex_array.h"
 #include "framework/gfile.h"
 #include "quality/constituents.h"
@@ -396,7 +397,7 @@ struct quality_state {
 
     // overland sediment arrays (erodibility parameters, sediment volumes and fluxes per cell and
     // class)
-    std::unique_ptr<ov_sed_var_struct> ov_sed;
+    owned<ov_sed_var_struct> ov_sed;
     // grain size dividing sand classes from wash-load classes (card SAND_SIZE)
     double sand_size = 0.0;
     fixed_array_2d<double> ov_sed_conc;      // matrix
@@ -433,7 +434,7 @@ struct quality_state {
 
     // nutrient model object, to be made by the nutrient set-up (the settings of NUTRIENTS are
     // the option record's `nutr`)
-    std::unique_ptr<nutr_main> nutr;
+    owned<nutr_main> nutr;
     // index of the first nutrient constituent in the constituent list (constituent type 2), -1 when
     // there is none
     int first_nutrient_index = 0;

@@ -8,6 +8,7 @@
 
 #include "framework/process_clock.h"
 #include "framework/fixed_array.h"
+#include "framework/owned.h"
 #include "framework/gfile.h"
 #include "subsurface/drains.h"
 #include "subsurface/sewer_network.h"
@@ -59,7 +60,7 @@ struct subsurface_state {
     int tile_drains = 0;
     sewer_network sewer;                            // the storm-sewer network (sewer_network.h)
     // state of the sub-surface drain network (owned)
-    std::unique_ptr<drain_var_struct> drain_vars;
+    owned<drain_var_struct> drain_vars;
     superlink_solver superlink;   // the storm-sewer solver's arrays and totals (superlink_solver.h)
     int superlink_calls = 0;      // storm-sewer solver calls made in the run
     int tile_exchange_flag = 0;   // groundwater entered the storm sewer's pipes this step

@@ -80,9 +80,9 @@ void add_bmps(main_var_struct* var, int bmps) {
     var->overland_opts->ov_bmp = 1;
     var->ov->BMP = std::make_unique<BMP_struct>();
     var->ov->BMP->num_bmps = bmps;
-    l_alloc(&var->ov->BMP->GNUM_num, var->num_cells, "GNUM_num");
-    d_alloc(&var->ov->BMP->area, bmps, "area");
-    d_alloc(&var->ov->BMP->vol, bmps, "vol");
+    var->ov->BMP->GNUM_num.alloc(var->num_cells, "GNUM_num");
+    var->ov->BMP->area.alloc(bmps, "area");
+    var->ov->BMP->vol.alloc(bmps, "vol");
 }
 
 void add_boundaries(main_var_struct* var) {

@@ -46,14 +46,14 @@ void add_bmps(main_var_struct* var, const std::vector<bmp_def>& defs) {
     const int n = var->num_cells;
     const int k = static_cast<int>(defs.size());
     b.num_bmps = k;
-    l_alloc(&b.type, n, "t");
-    l_alloc(&b.GNUM, n, "g");
-    l_alloc(&b.GNUM_num, n, "gn");
-    for (double** p : {&b.area, &b.vol, &b.Ksat, &b.det, &b.inflow_var, &b.outflow_var,
-                       &b.soil_depth, &b.soil_vol})
-        d_alloc(p, k, "bmp");
-    l_alloc(&b.inflow_type, k, "i");
-    l_alloc(&b.outflow_type, k, "o");
+    b.type.alloc(n, "t");
+    b.GNUM.alloc(n, "g");
+    b.GNUM_num.alloc(n, "gn");
+    for (fixed_array_1d<double>* p : {&b.area, &b.vol, &b.Ksat, &b.det, &b.inflow_var,
+                                      &b.outflow_var, &b.soil_depth, &b.soil_vol})
+        p->alloc(k, "bmp");
+    b.inflow_type.alloc(k, "i");
+    b.outflow_type.alloc(k, "o");
     for (int i = 1; i <= k; ++i) {
         const bmp_def& s = defs[static_cast<size_t>(i - 1)];
         b.GNUM[i] = s.cell;

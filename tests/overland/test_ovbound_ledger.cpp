@@ -116,13 +116,13 @@ TEST(OverlandBoundaryLedger, ClosesWithBoundariesBmpsAndLowSpots) {
         var->ov->BMP = std::make_unique<BMP_struct>();
         BMP_struct& b = *var->ov->BMP;
         b.num_bmps = 2;
-        l_alloc(&b.GNUM, n, "g");
-        l_alloc(&b.GNUM_num, n, "gn");
-        for (double** p : {&b.area, &b.vol, &b.Ksat, &b.det, &b.inflow_var, &b.outflow_var,
-                           &b.soil_depth, &b.soil_vol})
-            d_alloc(p, 2, "bmp");
-        l_alloc(&b.inflow_type, 2, "i");
-        l_alloc(&b.outflow_type, 2, "o");
+        b.GNUM.alloc(n, "g");
+        b.GNUM_num.alloc(n, "gn");
+        for (fixed_array_1d<double>* p : {&b.area, &b.vol, &b.Ksat, &b.det, &b.inflow_var,
+                                          &b.outflow_var, &b.soil_depth, &b.soil_vol})
+            p->alloc(2, "bmp");
+        b.inflow_type.alloc(2, "i");
+        b.outflow_type.alloc(2, "o");
         const int bc[3] = {0, cell(3, 5), cell(5, 2)};
         for (int k = 1; k <= 2; ++k) {
             b.GNUM[k] = bc[k];

@@ -131,9 +131,9 @@ TEST(EventStart, BmpEventTotalsStartEmpty) {
     v->quality->num_contaminants = 2;
     v->ov->BMP = std::make_unique<BMP_struct>();
     BMP_struct& b = *v->ov->BMP;
-    d_alloc(&b.vol, 1, "vol");
-    d_alloc(&b.event_Con_mass_int, 2, "in");
-    d_alloc(&b.event_Con_mass_out, 2, "out");
+    b.vol.alloc(1, "vol");
+    b.event_Con_mass_int.alloc(2, "in");
+    b.event_Con_mass_out.alloc(2, "out");
     b.vol[1] = 7.0;
     b.event_Con_mass_int[2] = b.event_Con_mass_out[1] = 1.0;
     for (double* t : {&b.event_vol_in, &b.event_vol_out, &b.event_sed_in, &b.event_sed_out,

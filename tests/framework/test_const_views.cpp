@@ -1,0 +1,56 @@
+// A view hands out its state read-only all the way down: a write through a sub-record reached
+// through it does not compile, whatever holds the sub-record. Each concept is checked against
+// the writable state as well, so that a concept that never compiles proves nothing.
+#include <gtest/gtest.h>
+
+#include "channel/channel_view.h"
+#include "framework/owned.h"
+#include "overland/overland_view.h"
+#include "quality/quality_view.h"
+#include "subsurface/subsurface_view.h"
+
+namespace {
+
+using ov_seen = decltype(overland_view(static_cast<const main_var_struct*>(nullptr)));
+using chan_seen = decltype(chan_view(static_cast<const main_var_struct*>(nullptr)));
+
+// an array the state holds as a fixed_array
+template <class S> concept writes_depth = requires(S s) { s->h[1] = 1.0; };
+// a field of a record the state owns (was a std::unique_ptr)
+template <class S> concept writes_bmp_count = requires(S s) { s->BMP->num_bmps = 1; };
+template <class S> concept takes_bmp = requires(S s) { [](BMP_struct*) {}(s->BMP.get()); };
+// an array of an owned record (the BMP arrays were raw pointers)
+template <class S> concept writes_bmp = requires(S s) { s->BMP->vol[1] = 1.0; };
+template <class S> concept writes_route_work = requires(S s) { s->route_work->hold[1] = 1.0; };
+template <class S> concept writes_route_rows = requires(S s) { s->route_work->qp_old[1][1] = 1.0; };
+// an element of a block of records the state owns
+template <class S> concept writes_lake = requires(S s) { s[0].oland_lakes[1].volume = 1.0; };
+template <class S> concept writes_links = requires(S s) { s->struct_links[1] = strel{}; };
+
+static_assert(!writes_depth<ov_seen> && writes_depth<overland_state*>);
+static_assert(!writes_bmp_count<ov_seen> && writes_bmp_count<overland_state*>);
+static_assert(!takes_bmp<ov_seen> && takes_bmp<overland_state*>);
+static_assert(!writes_bmp<ov_seen> && writes_bmp<overland_state*>);
+static_assert(!writes_route_work<chan_seen> && writes_route_work<channel_state*>);
+static_assert(!writes_route_rows<chan_seen> && writes_route_rows<channel_state*>);
+static_assert(!writes_lake<ov_seen> && writes_lake<overland_state*>);
+static_assert(!writes_links<chan_seen> && writes_links<channel_state*>);
+
+TEST(ConstViews, OwnedRecordsAreConstWhenReachedConst) {
+    owned<lk[]> lakes = std::make_unique<lk[]>(3);
+    owned<BMP_struct> bmp = std::make_unique<BMP_struct>();
+    bmp->num_bmps = 2;
+    lakes[2].volume = 4.0;
+    const auto& seen_lakes = lakes;
+    const auto& seen_bmp = bmp;
+    static_assert(std::is_same_v<decltype(seen_bmp.get()), const BMP_struct*>);
+    static_assert(std::is_same_v<decltype(seen_lakes[2]), const lk&>);
+    EXPECT_EQ(seen_bmp->num_bmps, 2);
+    EXPECT_EQ(seen_lakes[2].volume, 4.0);
+    EXPECT_FALSE(seen_bmp == nullptr);
+    bmp.reset();
+    EXPECT_TRUE(bmp == nullptr);
+    EXPECT_FALSE(bmp);
+}
+
+} // namespace
