@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "framework/calendar.h"
-#include "framework/clock.h"
 #include "framework/errors.h"
 #include "framework/process_id.h"
 #include "framework/run_state.h"

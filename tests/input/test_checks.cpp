@@ -19,6 +19,7 @@
 #include "quality/quality_options.h"
 #include "soil/soil_options.h"
 #include "run/driver.h"
+#include "run/startup_order.h"
 #include "run/tpx_options.h"
 #include "subsurface/subsurface_state.h"
 #include "run/run_record.h"

@@ -17,6 +17,7 @@
 #include "input/run_state_fixture.h"
 #include "overland/overland_options.h"
 #include "run/driver.h"
+#include "run/startup_order.h"
 #include "run/unbuilt.h"
 
 namespace {
