@@ -1,5 +1,5 @@
 // Opening the project's files: each failing row stops with its role (or its own code),
-// mapping-table parameters tolerate missing maps, the installed nutrient opener keeps its place,
+// mapping-table parameters tolerate missing maps, the nutrient opener keeps its place,
 // the summary file receives every later message, and the soil-moisture diagnostics file starts
 // with its header.
 #include <cstdio>
@@ -73,7 +73,7 @@ class OpenFiles : public RunStateTest {
 
     // Runs the step and the driver's report; returns what reached the screen.
     std::string run() {
-        install_process_cards(); // the process folders' openers, as a run has them
+        install_process_cards(); // the process folders' cards, as a run has them
         capture();
         main_openfiles(var.get());
         code = errptr.code;

@@ -54,7 +54,7 @@ class SmallProject : public RunStateTest {
 
 TEST_F(SmallProject, ReadsChecksOpensAndBuildsItsGrid) {
     std::string prj = std::string(KORVE_TEST_DATA) + "/small_project/small.prj";
-    install_process_cards(); // the folders' cards, checks and openers, as a run has them
+    install_process_cards(); // the folders' cards, as a run has them
     capture();
     main_readprj(prj.data(), var.get());
     ASSERT_EQ(errptr.stop, 0);
