@@ -15,6 +15,7 @@
 #include "input/project_file.h"
 #include "input/readprj.h"
 #include "run/driver.h"
+#include "run/startup_order.h"
 #include "run/run_record.h"
 
 namespace {

@@ -96,8 +96,8 @@ void calib_record_event(main_var_struct* var) {
             r->qp_loc[i] = chan_view(var)->qp_loc[i];
             r->vol_loc[i] = chan_view(var)->vol_loc[i];
         }
-    Add_Event_To_Calib(r, soil_view(var)->event_num, 0, e.peak, e.volume);
+    Add_Event_To_Calib(r, var->event_num, 0, e.peak, e.volume);
     for (int i = 1; i <= e.locations; ++i)
-        Add_Event_To_Calib(r, soil_view(var)->event_num, i, chan_view(var)->qp_loc[i] * e.factor,
+        Add_Event_To_Calib(r, var->event_num, i, chan_view(var)->qp_loc[i] * e.factor,
                            chan_view(var)->vol_loc[i] * e.factor);
 }

@@ -111,7 +111,8 @@ constexpr dq_card_section SECTION{dq_group_forcing, CARDS, dq_reset_group<forcin
                                   forcing_derive_switches};
 
 // The rain's switches; a uniform storm starts the run's calendar and its one event at START_DATE
-// and START_TIME, raining from the first step, while a rain file waits for its first event.
+// and START_TIME, raining from the first step, while a rain file waits for its first event (the
+// run sets its clock and rain switch from these, run/driver).
 void derive_rain(main_var_struct* var) {
     const forcing_options& o = *var->forcing_opts;
     forcing_state& f = *var->forcing;
@@ -125,14 +126,13 @@ void derive_rain(main_var_struct* var) {
         f.rain_duration = static_cast<double>(o.rain_duration);
         set_calendar_from_start_cards(var);
         input_set_event_date(var, var->year, var->month, var->day, var->hour, var->minute);
-        var->raining = 1;
-        var->now = greg_2_jul(var->year, var->month, var->day, var->hour, var->minute, 0.0);
-        var->start_time = var->now;
-        var->event_start_time = var->now;
-        input_set_event_start(var, 1, var->now);
+        const double start =
+            greg_2_jul(var->year, var->month, var->day, var->hour, var->minute, 0.0);
+        var->start_time = start;
+        var->event_start_time = start;
+        input_set_event_start(var, 1, start);
     } else if (o.precip_mode == 1) {
         f.precip_file_given = 1;
-        var->raining = 0;
         if (o.rain_distribution == 1)
             f.rain_thiessen = 1;
         else if (o.rain_distribution == 0)

@@ -82,28 +82,30 @@ void hmet_orographic_rate(main_var_struct* var) {
     f.yes_dalr_value = rate;
 }
 
-void mainloop_Read_HMET(main_var_struct* var) {
+step_report mainloop_Read_HMET(main_var_struct* var) {
     forcing_state& f = *var->forcing;
-    if (!var->long_term || !(std::fabs(f.hmet_clock.next - var->now) < var->time_tol)) return;
+    if (!var->long_term || !(std::fabs(f.hmet_clock.next - var->now) < var->time_tol)) return {};
     const bool ascii = f.hmet_ascii != 0;
     const int n = var->num_cells;
 
     if (f.hmet_read_count == 2 && f.start_date_given == 1) {
         catch_up_to_start(var);
-        if (errptr.stop) return;
+        if (errptr.stop) return {};
     }
     if (f.hmet_read_status == -1) {
-        if (soil_view(var)->event_running && soil_view(var)->event_num == f.num_precip_events) {
+        if (soil_view(var)->event_running && var->event_num == f.num_precip_events) {
             f.hmet_clock.next = -10.0;
             f.et_clock.next = -10.0;
         } else {
-            var->running = 0;
             std::printf("%s", forcing_msg::kEndOfMeteorology);
+            step_report report;
+            report.note(step_report::data_ended);
+            return report;
         }
-        return;
+        return {};
     }
     f.hmet_read_status = read_hmet(var);
-    if (errptr.stop) return;
+    if (errptr.stop) return {};
 
     if (!ascii) {
         const double basin[7] = {f.hmet_direct, f.hmet_diffuse, f.hmet_cloud_cover, f.hmet_temper,
@@ -127,7 +129,7 @@ void mainloop_Read_HMET(main_var_struct* var) {
     const int year = f.hmet_start_year, month = f.hmet_start_month, day = f.hmet_start_day;
     const int hour = f.hmet_start_hour;
     sun_position_update(var, year, month, day, hour);
-    if (errptr.stop) return;
+    if (errptr.stop) return {};
 
     if (f.hmet_read_count == 2 && !ascii) {
         for (int i = 1; i <= n; ++i)
@@ -135,11 +137,11 @@ void mainloop_Read_HMET(main_var_struct* var) {
                 snow_view(var)->snowdepth[i] > kTiny ? kFreshSnow : var->forcing->alb[i];
         f.snow_albedo_hours = 0;
         shade_table_update(var);
-        if (errptr.stop) return;
+        if (errptr.stop) return {};
     }
     if (orographic(var)) {
         hmet_orographic_rate(var);
-        if (errptr.stop) return;
+        if (errptr.stop) return {};
     }
     if (!ascii) Determine_Variable_HMET_for_Entire_Basin(var, year, month, day, hour);
     if (snow_view(var)->sw.nwsrfs_snow_w_rad == 1) radiation_sw_update(var, year, month, day, hour);
@@ -147,4 +149,5 @@ void mainloop_Read_HMET(main_var_struct* var) {
     f.hmet_clock.last = var->now;
     f.hmet_clock.next = var->now + f.hmet_clock.dt_days;
     f.hmet_read_count += 1;
+    return {};
 }

@@ -4,14 +4,17 @@
 // radiation. Called by the time loop after infiltration and before evapotranspiration.
 #pragma once
 
+#include "framework/step_report.h"
+
 class main_var_struct;
 
 // Start-up: the weather gage's coordinates from HMET_XCOORD_GAGE and HMET_YCOORD_GAGE.
 void Read_OrogVar_HMET(main_var_struct* var);
 // Specific humidity (kg/kg) at T deg C, P mbar and relative humidity rh percent.
 double Calculate_Specific_Humidity(double T, double P, double rh);
-// Loop step: acts when the weather clock is due (long-term runs only).
-void mainloop_Read_HMET(main_var_struct* var);
+// Loop step: acts when the weather clock is due (long-term runs only); reports the end of the
+// weather data.
+step_report mainloop_Read_HMET(main_var_struct* var);
 // Reads the hour's line of the orographic gage file and sets the lapse rate from it. A file
 // that ends or holds a line that cannot be read stops the run naming the file and the line.
 void hmet_orographic_rate(main_var_struct* var);

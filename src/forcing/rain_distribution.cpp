@@ -25,9 +25,9 @@ void set_all(double* a, int n, double v) {
         a[c] = v;
 }
 
-// The event's rain stops: every cell's rate goes to 0.
-void stop_rain(main_var_struct* var) {
-    var->raining = 0;
+// The event's rain stops: every cell's rate goes to 0, and the run's rain switch after the step.
+void stop_rain(main_var_struct* var, step_report& report) {
+    report.rain(false);
     if (var->forcing->rain_status == 1) var->forcing->rain_status = 0;
     if (var->forcing->rain_status == 2) var->forcing->rain_status = 3;
     set_all(var->forcing->ri, var->num_cells, 0.0);
@@ -37,12 +37,12 @@ void stop_rain(main_var_struct* var) {
 
 // The boundary of record p = radar_file_index: the last record ends the rain; any other
 // starts period p and moves the boundary on to the next record.
-void period_boundary(main_var_struct* var) {
+void period_boundary(main_var_struct* var, step_report& report) {
     const int p = var->forcing->radar_file_index;
     const int records =
         input_view(var)->precip_rates ? var->forcing->nrpds - 1 : var->forcing->nrpds;
     if (p >= records) {
-        stop_rain(var);
+        stop_rain(var, report);
         return;
     }
     if (input_view(var)->precip_radar == 2) {
@@ -70,10 +70,10 @@ void period_boundary(main_var_struct* var) {
 }
 
 // The uniform storm starts on the run's first step and lasts nrpds overland steps.
-void uniform_storm(main_var_struct* var) {
+void uniform_storm(main_var_struct* var, step_report& report) {
     if (var->step == 0) {
         soil_set_event_running(var, 1);
-        var->raining = 1;
+        report.rain(true);
         set_all(var->forcing->ri, var->num_cells, var->forcing->rain_intensity);
         var->forcing->rain_rates_changed = 1;
     }
@@ -81,7 +81,7 @@ void uniform_storm(main_var_struct* var) {
         set_all(var->forcing->ri, var->num_cells, 0.0);
         if (var->forcing_opts->interception) set_all(var->forcing->ri_eff, var->num_cells, 0.0);
         soil_set_event_running(var, 0);
-        var->raining = 0;
+        report.rain(false);
         var->forcing->rain_status = 3;
         var->forcing->rain_rates_changed = 1;
     }
@@ -148,7 +148,7 @@ void thiess_rain(int period, int nrgag, int* nearest, flex_array_2d<double>& gag
         ri[c] = v[nrgag == 1 ? 1 : nearest[c]][period];
 }
 
-void mainloop_distribute_rainfall(main_var_struct* var) {
+step_report mainloop_distribute_rainfall(main_var_struct* var) {
     // The surface step of a pass rains over the overland step that ends at the pass. A period's
     // rate therefore starts with the first overland step that begins at or after its record's
     // date: the step that ends on a boundary still rains at the rate of the period it closes,
@@ -162,10 +162,12 @@ void mainloop_distribute_rainfall(main_var_struct* var) {
                (var->forcing->rain_status == 1 || var->forcing->rain_status == 2) &&
                t < ov.last + var->time_tol && t > ov.last - ov.dt_days + var->time_tol;
     };
+    step_report report;
     while (boundary_reached()) {
-        period_boundary(var);
-        if (errptr.stop) return;
+        period_boundary(var, report);
+        if (errptr.stop) return report;
     }
-    if (var->forcing->precip_unif && var->forcing->rain_status == 1) uniform_storm(var);
+    if (var->forcing->precip_unif && var->forcing->rain_status == 1) uniform_storm(var, report);
     check_rates(var);
+    return report;
 }

@@ -5,11 +5,13 @@
 #pragma once
 
 #include "framework/flex_array.h"
+#include "framework/step_report.h"
 
 class main_var_struct;
 
-// Loop step, every pass: period boundaries, the uniform storm, the test and mean of the rates.
-void mainloop_distribute_rainfall(main_var_struct* var);
+// Loop step, every pass: period boundaries, the uniform storm, the test and mean of the rates;
+// reports the rain starting or stopping.
+step_report mainloop_distribute_rainfall(main_var_struct* var);
 // ri of every active cell from the gage rates of `period` by inverse squared distance; a gage
 // nearer than dx gives its rate alone. Cell centres from north, west and dx (m).
 void inv_dist_rain(double dx, int period, int** mask, int nrgag, double* northing, double* easting,

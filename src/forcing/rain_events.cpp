@@ -21,7 +21,6 @@
 #include "input/input_view.h"
 #include "input/options.h"
 #include "soil/soil_event.h"
-#include "soil/soil_view.h"
 
 namespace {
 
@@ -245,16 +244,15 @@ void count_rain_events(main_var_struct* var) {
     }
 }
 
-void print_reading_event(main_var_struct* var) {
+// `event` is the step's event counter, which a TPX run sets to its event.
+void print_reading_event(main_var_struct* var, int& event) {
     if (tpx_event_run(var)) {
         if (screen_lines(var)) std::printf(forcing_msg::kTpxSearching, var->options->tpx_event_num);
-        soil_set_event_num(var, var->options->tpx_event_num);
+        event = var->options->tpx_event_num;
     } else if (var->long_term) {
         if (var->toolbox_mode == 0)
-            std::printf(forcing_msg::kReadingEvent, soil_view(var)->event_num + 1,
-                        rain_file_name(var));
-        to_summary(var, forcing_msg::kReadingEventSummary, soil_view(var)->event_num + 1,
-                   rain_file_name(var));
+            std::printf(forcing_msg::kReadingEvent, event + 1, rain_file_name(var));
+        to_summary(var, forcing_msg::kReadingEventSummary, event + 1, rain_file_name(var));
     } else {
         std::printf(forcing_msg::kReadingRain, rain_file_name(var));
         to_summary(var, forcing_msg::kReadingRain, rain_file_name(var));
@@ -263,21 +261,22 @@ void print_reading_event(main_var_struct* var) {
     if (input_view(var)->summary_fp) std::fflush(input_view(var)->summary_fp);
 }
 
-// The event has been read: its clock, its radar map, its rates and its nearest gages.
-void start_event(main_var_struct* var) {
+// The event has been read: its clock, its radar map, its rates and its nearest gages; the
+// step's event counter `event` counts it.
+void start_event(main_var_struct* var, int& event) {
     take_event_date(var);
     var->forcing->event_begin_time = var->now;
     var->event_start_time = event_date_julian(var);
     var->forcing->rain_status = 1;
-    soil_count_event(var);
+    event += 1;
     var->forcing->rain_start_time = var->event_start_time;
     if (input_view(var)->precip_radar == 2) {
         const char* first = var->forcing->radar_filenames ? var->forcing->radar_filenames[0] : "";
         SetupRadarMapping(first, &var->forcing->radar, var->mask);
         if (errptr.stop) return;
     }
-    if (tpx_event_run(var)) soil_set_event_num(var, var->options->tpx_event_num);
-    if (!convert_precip_rates(var)) return;
+    if (tpx_event_run(var)) event = var->options->tpx_event_num;
+    if (!convert_precip_rates(var, event)) return;
     if (var->forcing->nrgag > 1 && var->forcing->rain_thiessen) {
         if (var->forcing->nearest == nullptr)
             var->forcing->nearest.alloc(var->num_cells, "nearest");
@@ -331,7 +330,7 @@ double precip_delta_t_hours(const date& a, const date& b) {
     return days * 24.0 + (b.hour - a.hour) + (b.minute - a.minute) / 60.0;
 }
 
-bool convert_precip_rates(main_var_struct* var) {
+bool convert_precip_rates(main_var_struct* var, int event) {
     const bool per_gage_radar = input_view(var)->precip_radar == 1;
     if (!input_view(var)->precip_gages && !var->forcing->precip_accum && !per_gage_radar)
         return true;
@@ -339,8 +338,8 @@ bool convert_precip_rates(main_var_struct* var) {
         const double hours =
             precip_delta_t_hours(var->forcing->event_dates[i], var->forcing->event_dates[i + 1]);
         if (!per_gage_radar && !(hours > 0.0)) {
-            raise_error(ERR_STOP, forcing_msg::kRecordsNotApart, i, i + 1,
-                        soil_view(var)->event_num, rain_file_name(var));
+            raise_error(ERR_STOP, forcing_msg::kRecordsNotApart, i, i + 1, event,
+                        rain_file_name(var));
             return false;
         }
         for (int g = 1; g <= var->forcing->nrgag; ++g) {
@@ -353,8 +352,7 @@ bool convert_precip_rates(main_var_struct* var) {
             }
             if (v[i] < negative_rate) {
                 raise_error(ERR_STOP, err_format(forcing_msg::kNegativeGageRate, g, i) +
-                                          err_format(forcing_msg::kCheckRainEvent,
-                                                     soil_view(var)->event_num));
+                                          err_format(forcing_msg::kCheckRainEvent, event));
                 return false;
             }
         }
@@ -422,7 +420,6 @@ void main_precip_hmet_init(main_var_struct* var) {
         var->forcing->hmet_record_count = 1;
     }
     var->forcing->hmet_read_count += 1;
-    soil_set_event_num(var, 0);
     var->forcing->events_done = 0;
 
     if (var->optimize) {
@@ -446,10 +443,10 @@ void main_precip_hmet_init(main_var_struct* var) {
 
 bool rain_event_due(const main_var_struct* var) {
     if (var->forcing->rain_status != 0 ||
-        soil_view(var)->event_num >= var->forcing->num_precip_events)
+        var->event_num >= var->forcing->num_precip_events)
         return false;
     const bool at_start =
-        std::fabs(var->now - input_view(var)->event_start_julian[soil_view(var)->event_num + 1]) <
+        std::fabs(var->now - input_view(var)->event_start_julian[var->event_num + 1]) <
         var->time_tol;
     return at_start || var->options->tpx_event_num_given;
 }
@@ -460,13 +457,18 @@ void rain_event_counters_start(main_var_struct* var) {
     var->forcing->radar_file_index = 1;
 }
 
-void mainloop_read_rainfall(main_var_struct* var) {
-    if (!rain_event_due(var)) return;
-    var->raining = 1;
+step_report mainloop_read_rainfall(main_var_struct* var) {
+    if (!rain_event_due(var)) return {};
+    // The rain starts and the run's event counter follows the step's, once the step is over.
+    step_report report;
+    report.rain(true);
     soil_set_event_running(var, 1);
-    if (!var->forcing->precip_file_given) return;
+    if (!var->forcing->precip_file_given) return report;
 
-    print_reading_event(var);
+    report.note(step_report::event_read);
+    int& event = report.event_num;
+    event = var->event_num;
+    print_reading_event(var, event);
     // The start-up pass leaves the file rewound, so position 0 means no event has been read
     // in this run yet.
     const bool first_read = var->forcing->precip_file_fp &&
@@ -475,7 +477,7 @@ void mainloop_read_rainfall(main_var_struct* var) {
     if (tpx_event_run(var))
         to_read = var->options->tpx_event_num;
     else if (first_read && var->forcing->start_date_given)
-        to_read = soil_view(var)->event_num + 1;
+        to_read = event + 1;
     int r = 0;
     int events_read = 0;
     for (int k = 0; k < to_read; ++k) {
@@ -485,11 +487,11 @@ void mainloop_read_rainfall(main_var_struct* var) {
         if (input_view(var)->precip_rates) var->forcing->nrpds += 1;
     }
     var->forcing->rain_period = 1;
-    if (errptr.stop) return;
+    if (errptr.stop) return report;
 
     if (r == 1) {
-        start_event(var);
-        if (errptr.stop) return;
+        start_event(var, event);
+        if (errptr.stop) return report;
         if (var->long_term &&
             check_dates(var->forcing->hmet_start_year, var->forcing->hmet_start_month,
                         var->forcing->hmet_start_day, var->forcing->hmet_start_hour,
@@ -497,24 +499,24 @@ void mainloop_read_rainfall(main_var_struct* var) {
                         var->forcing->hmet_end_day, var->forcing->hmet_end_hour,
                         input_view(var)->event_year, input_view(var)->event_month,
                         input_view(var)->event_day, input_view(var)->event_hour) == 0) {
-            raise_error(ERR_STOP, forcing_msg::kDateCheckFailed, soil_view(var)->event_num);
+            raise_error(ERR_STOP, forcing_msg::kDateCheckFailed, event);
         }
-        return;
+        return report;
     }
     if (r == -1) {
         raise_error(ERR_STOP, err_format(forcing_msg::kUnexpectedEndGauge) +
                                   err_format(forcing_msg::kCheckFormatTerminated));
-        return;
+        return report;
     }
     var->forcing->rain_status = 2;
     input_set_event_year(var, 1000);
     if (first_read && events_read == 0) print_no_rain_data();
     if (var->long_term && !var->quiet) {
-        std::printf(forcing_msg::kEventNotFound, soil_view(var)->event_num + 1,
-                    rain_file_name(var));
+        std::printf(forcing_msg::kEventNotFound, event + 1, rain_file_name(var));
         std::printf(forcing_msg::kAllEventsDone);
         std::printf(forcing_msg::kTerminatingNormally);
     }
+    return report;
 }
 
 void rain_note_start_date(main_var_struct* var) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "framework/calendar.h"
+#include "framework/step_report.h"
 
 class main_var_struct;
 
@@ -17,8 +18,8 @@ bool rain_event_due(const main_var_struct* var);
 // Loop step: at the next event's start reads the event, converts its values into period
 // rates, checks its dates against the weather data and finds the nearest gages. The run's
 // row of this step fires the event-start analyzers and writes a balance still owed before
-// it (run/event_start).
-void mainloop_read_rainfall(main_var_struct* var);
+// it (run/event_start). Reports the rain starting and the event counter the read moves.
+step_report mainloop_read_rainfall(main_var_struct* var);
 // Event start: no step with rain yet, no minute at which the rain began, radar at its first
 // record. Called by the event start (run/event_start.cpp).
 void rain_event_counters_start(main_var_struct* var);
@@ -35,8 +36,8 @@ bool find_neighbor(int nrgag, int** mask, double* easting, double* northing, dou
 double precip_delta_t_hours(const date& a, const date& b);
 // Turns the GAGES, ACCUM and per-gage RADAR values of the current event into the rate of
 // each period (mm/h) in place; false after a printed stop (negative rate, period of no
-// length).
-bool convert_precip_rates(main_var_struct* var);
+// length), which names `event`.
+bool convert_precip_rates(main_var_struct* var, int event);
 
 // What the run's own steps set in the rain's state, at their place in the run:
 // - a START_DATE card given (the time-step set-up), so the run starts at the first event after it;

@@ -227,6 +227,9 @@ class main_var_struct {
     // event mode only: start_time + tot_time/1440, the Julian time at which the run ends (set by
     // the event start, tested by the end test)
     double event_end_time = 0.0;
+    // the run's event counter: index of the current rain event (0 before the first), which the
+    // run alone sets, from the rain step's report and at the time-step set-up
+    int event_num = 0;
     // steps since the event started (1 at event start, +1 every advancing step; passed to erosion
     // as the step count)
     int event_steps = 0;

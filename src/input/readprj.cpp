@@ -3,7 +3,6 @@
 #include <cstdio>
 
 #include "framework/calendar.h"
-#include "framework/clock.h"
 #include "framework/errors.h"
 #include "framework/process_id.h"
 #include "framework/run_state.h"

@@ -144,7 +144,7 @@ void calibration_result(main_var_struct* var) {
                                               : overland_view(var)->tot_discharge_vol;
     if (!var->optimize_sed && var->output->qout_cfs) value *= kCalibrationCfs;
     if (forcing_view(var)->optimize_fp) {
-        std::fprintf(forcing_view(var)->optimize_fp, "%d %13lf\n", soil_view(var)->event_num + 1,
+        std::fprintf(forcing_view(var)->optimize_fp, "%d %13lf\n", var->event_num + 1,
                      value);
         std::fflush(forcing_view(var)->optimize_fp);
     }

@@ -318,7 +318,7 @@ void calibration_line(main_var_struct* var) {
                        : cfs    ? "%d %8.2lf %16.5lf"
                                 : "%d %9.3lf %16.4lf";
     const char* each = sediment ? "%9.6lf %16.6lf" : cfs ? "%8.2lf %16.5lf" : "%9.3lf %16.4lf";
-    std::fprintf(fp, head, soil_view(var)->event_num, e.peak, e.volume);
+    std::fprintf(fp, head, var->event_num, e.peak, e.volume);
     for (int i = 1; i <= e.locations; ++i)
         std::fprintf(fp, each, chan_view(var)->qp_loc[i] * e.factor,
                      chan_view(var)->vol_loc[i] * e.factor);

@@ -88,11 +88,11 @@ void mainloop_screen_output(main_var_struct* var) {
     if (var->quiet != 0 || !routing_step_done(var)) return;
     if (var->super_quiet == 0 && var->toolbox_mode != 1) {
         if (var->output->qout_cfs != 0)
-            std::printf(output_msg::kProgressCfs, soil_view(var)->event_num, var->elapsed_min,
+            std::printf(output_msg::kProgressCfs, var->event_num, var->elapsed_min,
                         var->month, var->day, var->year, var->hour, var->minute, var->second,
                         overland_view(var)->q_outlet * var->output->cfs_per_cms);
         else
-            std::printf(output_msg::kProgressCms, soil_view(var)->event_num, var->elapsed_min,
+            std::printf(output_msg::kProgressCms, var->event_num, var->elapsed_min,
                         var->month, var->day, var->year, var->hour, var->minute, var->second,
                         overland_view(var)->q_outlet);
     }

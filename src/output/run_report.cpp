@@ -42,7 +42,7 @@ std::string station_name(const char* name) {
 }
 
 void event_header(const main_var_struct* var, const report_out& out) {
-    if (var->long_term && soil_view(var)->event_num > 1) {
+    if (var->long_term && var->event_num > 1) {
         out("\n\n");
         out("%s", kRule);
     }
@@ -54,7 +54,7 @@ void event_header(const main_var_struct* var, const report_out& out) {
         return;
     }
     out("       KORVE LONG-TERM RUNOFF SIMULATION SUMMARY- EVENT %ld\n",
-        static_cast<long>(soil_view(var)->event_num));
+        static_cast<long>(var->event_num));
     out("Event began on strict Julian date:                    %16.8lf\n",
         forcing_view(var)->event_begin_time);
     out("Event ended on strict Julian date:                    %16.8lf\n", var->now);

@@ -218,7 +218,7 @@ void mainloop_do_xwin_graphics(main_var_struct* var) {
     X_categorize(w, var, depth, w->rel_sat);
     X_plot(w, out.xplot_date, overland_view(var)->q_outlet, var->output->peak_date,
            var->output->peak_q, var->mask, out.xplot_count, out.xplot_full,
-           soil_view(var)->event_num, var->elapsed_min);
+           var->event_num, var->elapsed_min);
 }
 
 void plot_window_free::operator()(plot_window* w) const noexcept {

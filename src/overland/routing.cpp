@@ -10,7 +10,6 @@
 #include "forcing/forcing_view.h"
 #include "framework/balance_book.h"
 #include "framework/balance_view.h"
-#include "framework/clock_rules.h"
 #include "framework/errors.h"
 #include "framework/run_state.h"
 #include "input/input_view.h"
@@ -115,11 +114,11 @@ double routed_channel_volume(const main_var_struct* var) {
 }
 
 // Event mode with channel routing: the run ends once the rain has stopped, the cells are dry
-// and the channel holds less than 0.0001 of the event's rain.
-void check_event_end(main_var_struct* var) {
+// and the channel holds less than 0.0001 of the event's rain. True when it ended.
+bool check_event_end(main_var_struct* var) {
     if (var->long_term != 0 || var->ov->ov_water_present != 0 || var->options->tpx != 0 ||
         input_view(var)->chan_explic != 1)
-        return;
+        return false;
     if (routed_channel_volume(var) < 0.0001 * forcing_view(var)->rain_vol) {
         std::fputs(overland_msg::kRainEndedScreen, stdout);
         if (input_view(var)->summary_fp) {
@@ -128,26 +127,27 @@ void check_event_end(main_var_struct* var) {
         }
         soil_set_event_running(var, 0);
         set_balance_due(var, true);
-        var->running = 0;
+        return true;
     }
+    return false;
 }
 
-// Long-term mode: with nothing on the move the clocks jump to the start of the next rain
-// event, by the run scheduler's rule, and the outlet carries nothing. After the last event
-// there is none to jump to, and the clocks keep their step.
-void dry_period_jump(main_var_struct* var) {
-    if (var->long_term != 1) return;
+// Long-term mode: with nothing on the move the outlet carries nothing and the clocks may jump
+// to the start of the next rain event (the run scheduler's rule, after the step): true then.
+// After the last event there is none to jump to, and the clocks keep their step.
+bool dry_period_found(main_var_struct* var) {
+    if (var->long_term != 1) return false;
     const bool bmp_active = var->overland_opts->ov_bmp && var->ov->BMP && var->ov->BMP->released;
     if (subsurface_view(var)->gw_exfiltration || var->overland_opts->ov_pump ||
         chan_view(var)->overbank_flow || var->ov->superlink_to_ov_flag || bmp_active ||
         var->ov->ov_flow_present)
-        return;
-    const int next = soil_view(var)->event_num + 1;
+        return false;
+    const int next = var->event_num + 1;
     const int events =
         static_cast<int>(sizeof(input_view(var)->event_start_julian) / sizeof(double));
-    if (next < 1 || next > forcing_view(var)->num_precip_events || next >= events) return;
+    if (next < 1 || next > forcing_view(var)->num_precip_events || next >= events) return false;
     var->ov->q_outlet = 0.0;
-    sched_dry_period_jump(var);
+    return true;
 }
 
 // Sets the presence flags from a scan of the cells; a depth that is not a number stops the run
@@ -183,15 +183,15 @@ void ov_keep_flood_maximum(main_var_struct* var, int on) {
     var->ov->flood_grid = on;
 }
 
-void mainloop_overland_routing(main_var_struct* var) {
-    if (!var->ov->clock.due(var->now, var->time_tol)) return;
+step_report mainloop_overland_routing(main_var_struct* var) {
+    if (!var->ov->clock.due(var->now, var->time_tol)) return {};
 
     const double dt = (var->now - var->ov->clock.last) * 86400.0;
 
     if (var->long_term && var->ov->snow_roughness == 1) apply_snow_roughness(var);
 
     int entry_cell = 0;
-    if (!scan_presence(var, overland_msg::kNanBeforeRouting, &entry_cell)) return;
+    if (!scan_presence(var, overland_msg::kNanBeforeRouting, &entry_cell)) return {};
     // Erosion works on the flow found before routing.
     const bool was_flowing = var->ov->ov_flow_present != 0;
 
@@ -230,11 +230,13 @@ void mainloop_overland_routing(main_var_struct* var) {
     chan_book_overland_exchange(var, false);
     ov_clock_after_step(var);
 
+    step_report report;
     if (var->raining == 0) {
-        if (!scan_presence(var, overland_msg::kNanAfterRouting)) return;
-        check_event_end(var);
-        dry_period_jump(var);
+        if (!scan_presence(var, overland_msg::kNanAfterRouting)) return report;
+        report.note(step_report::event_over, check_event_end(var));
+        report.note(step_report::dry_period, dry_period_found(var));
     }
+    return report;
 }
 
 void ov_outlet_discharge(main_var_struct* var, double q) {

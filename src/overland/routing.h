@@ -4,10 +4,13 @@
 // in long-term runs over dry periods to the next rain event. Called once per loop pass.
 #pragma once
 
+#include "framework/step_report.h"
+
 class main_var_struct;
 
-// The overland step; acts only when the overland clock is due.
-void mainloop_overland_routing(main_var_struct* var);
+// The overland step; acts only when the overland clock is due. Reports an event run over or,
+// long-term, a dry period to jump.
+step_report mainloop_overland_routing(main_var_struct* var);
 // Overland erosion of one step of dt seconds and its booking, both quality's (soil_erode, then
 // sed_step_booked: each cell's net deposition into ov_qsvol, and into the elevation with
 // ADJUST_ELEV; the step's eroded and deposited volumes cleared unless the sediment-bound

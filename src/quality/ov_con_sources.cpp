@@ -7,7 +7,6 @@
 #include "channel/linktype.h"
 #include "forcing/forcing_options.h"
 #include "forcing/forcing_view.h"
-#include "framework/clock_rules.h"
 #include "framework/run_state.h"
 #include "input/input_view.h"
 #include "input/options.h"
@@ -390,11 +389,13 @@ void mainloop_ov_source_term(main_var_struct* var) {
     }
 }
 
-void mainloop_ov_contam_pointsource(main_var_struct* var) {
-    if (!quality_view(var)->ov_con_trans || !var->quality_opts->ov_point_source) return;
+step_report mainloop_ov_contam_pointsource(main_var_struct* var) {
+    if (!quality_view(var)->ov_con_trans || !var->quality_opts->ov_point_source) return {};
     const double now = var->now;
-    if (var->quality->ov_con_clock.next - now >= var->time_tol) return;
+    if (var->quality->ov_con_clock.next - now >= var->time_tol) return {};
     // No input fills the point discharges (q_cell_point stays 0), so no water is added here;
     // what the card does is keep the overland and infiltration steps at the base step.
-    sched_hold_base_step(var);
+    step_report report;
+    report.note(step_report::point_sources_due);
+    return report;
 }

@@ -5,6 +5,8 @@
 // source step (mainloop_ov_source_term) and by the transport step for every cell.
 #pragma once
 
+#include "framework/step_report.h"
+
 class main_var_struct;
 
 // The share of pending mass P that a transport step of dt seconds releases from a store
@@ -22,7 +24,7 @@ void ov_first_order_uptake_source(main_var_struct* var, int i, double dt);
 void ov_first_order_decay_source(main_var_struct* var, int i, double dt);
 void ov_chan_lat_source(main_var_struct* var, int i);
 
-// Loop: the overland point-source water.
-void mainloop_ov_contam_pointsource(main_var_struct* var);
+// Loop: the overland point-source water; reports the point sources due.
+step_report mainloop_ov_contam_pointsource(main_var_struct* var);
 // Loop: the overland constituent sources and sinks.
 void mainloop_ov_source_term(main_var_struct* var);

@@ -20,11 +20,11 @@
 #include "forcing/forcing_cards.h"
 #include "forcing/forcing_files.h"
 #include "forcing/forcing_view.h"
+#include "forcing/forcing_state.h"
 #include "forcing/hmet_step.h"
 #include "forcing/rain_distribution.h"
 #include "forcing/rain_events.h"
 #include "forcing/rain_surface.h"
-#include "framework/clock.h"
 #include "framework/errors.h"
 #include "framework/gfile.h"
 #include "framework/run_state.h"
@@ -77,8 +77,11 @@
 #include "run/event_end.h"
 #include "run/event_start.h"
 #include "run/project_vars.h"
+#include "run/run_clock.h"
 #include "run/run_context.h"
 #include "run/run_messages.h"
+#include "run/scheduler.h"
+#include "run/startup_order.h"
 #include "run/time_step_setup.h"
 #include "run/tpx.h"
 #include "run/tpx_cards.h"
@@ -110,6 +113,7 @@ main_step_probe step_probe = nullptr;
 
 void read_project(main_var_struct* var) {
     main_readprj(var->project_file, var);
+    main_start_rain_switch(var);
 }
 // A calibration caller's run stays a calibration run whatever the project says.
 void keep_calibration_run(main_var_struct* var) {
@@ -134,6 +138,11 @@ void write_link_node_headers(main_var_struct* var) {
 }
 void check_process_steps(main_var_struct* var) {
     (void)main_check_process_steps(var);
+}
+// The run's event counter starts before the rain and weather inputs are set up.
+void start_rain_and_weather(main_var_struct* var) {
+    var->event_num = 0;
+    main_precip_hmet_init(var);
 }
 
 struct startup_row {
@@ -164,7 +173,7 @@ constexpr startup_row kStartupChain[] = {
     {"main_calc_slopes", main_calc_slopes, true},
     {"main_calc_slopes_2_Sides", main_calc_slopes_2_Sides, true},
     {"main_setup_hmet_elevation_adjustments", main_setup_hmet_elevation_adjustments, true},
-    {"main_precip_hmet_init", main_precip_hmet_init, true},
+    {"main_precip_hmet_init", start_rain_and_weather, true},
     {"main_write_openlinknodedatasets", write_link_node_headers, true},
     {"main_infil_init", main_infil_init, true},
     {"main_timeseries_init", place_time_series, true},
@@ -191,36 +200,44 @@ void mainloop_channel_row(main_var_struct* var) {
     if (mainloop_channel_routing(var)) chan_clock_after_step(var, forcing_view(var)->rain_vol);
 }
 
+// A step that reports what happened in its pass: the run acts on the report (run/scheduler)
+// before the next step, as part of the step's row.
+template <step_report (*Step)(main_var_struct*)> void reported(main_var_struct* var) {
+    const step_report report = Step(var);
+    if (report.what != 0) sched_after_step(var, report);
+}
+
 // One pass of the time loop; the error record is tested after every step. The rain step and
 // the end-of-event balance run inside the run's own rows, which put the analyzers, an owed
-// balance and the calibration results around them (run/event_start, run/event_end).
+// balance and the calibration results around them (run/event_start, run/event_end). A
+// `reported` step's report is acted on before the next step (run/scheduler).
 constexpr loop_step kTimeLoop[] = {
     {"mainloop_Do_Time_Step", mainloop_Do_Time_Step},
     {"mainloop_do_win_graphics", mainloop_do_win_graphics},
-    {"mainloop_read_rainfall", mainloop_rain_row},
+    {"mainloop_read_rainfall", reported<mainloop_rain_row>},
     {"mainloop_event_init", mainloop_event_init},
-    {"mainloop_distribute_rainfall", mainloop_distribute_rainfall},
+    {"mainloop_distribute_rainfall", reported<mainloop_distribute_rainfall>},
     {"mainloop_rain_to_overland", mainloop_rain_to_overland},
-    {"mainloop_ov_contam_pointsource", mainloop_ov_contam_pointsource},
-    {"mainloop_infiltrate", mainloop_infiltrate},
-    {"mainloop_Read_HMET", mainloop_Read_HMET},
+    {"mainloop_ov_contam_pointsource", reported<mainloop_ov_contam_pointsource>},
+    {"mainloop_infiltrate", reported<mainloop_infiltrate>},
+    {"mainloop_Read_HMET", reported<mainloop_Read_HMET>},
     {"mainloop_ET", mainloop_ET},
     {"mainloop_GIPL", mainloop_GIPL},
     {"mainloop_snowmelt", mainloop_snowmelt},
-    {"mainloop_snow_melt_to_ov", mainloop_snow_melt_to_ov},
+    {"mainloop_snow_melt_to_ov", reported<mainloop_snow_melt_to_ov>},
     {"mainloop_soil_moisture", mainloop_soil_moisture},
     {"mainloop_sac_sma", mainloop_sac_sma},
     {"mainloop_conceptual_groundwater", mainloop_conceptual_groundwater},
     {"mainloop_soil_contaminant", mainloop_soil_contaminant},
     {"mainloop_ov_boundary", mainloop_ov_boundary},
     {"mainloop_ov_BMP", mainloop_ov_BMP},
-    {"mainloop_overland_routing", mainloop_overland_routing},
-    {"mainloop_drains", mainloop_drains},
-    {"mainloop_superlink_routing", mainloop_superlink_routing},
+    {"mainloop_overland_routing", reported<mainloop_overland_routing>},
+    {"mainloop_drains", reported<mainloop_drains>},
+    {"mainloop_superlink_routing", reported<mainloop_superlink_routing>},
     {"mainloop_ov_sediment_contam", mainloop_ov_sediment_contam},
     {"mainloop_ov_source_term", mainloop_ov_source_term},
     {"mainloop_overland_transport", mainloop_overland_transport},
-    {"mainloop_groundwater", mainloop_groundwater},
+    {"mainloop_groundwater", reported<mainloop_groundwater>},
     {"mainloop_overland_lakes", mainloop_overland_lakes},
     {"mainloop_channel_routing", mainloop_channel_row},
     {"mainloop_channel_point_inputs", mainloop_channel_point_inputs},
@@ -289,91 +306,22 @@ double seconds_since(double start) {
 
 } // namespace
 
-void install_process_cards() {
-    dq_install_section(snow_card_section());
-    dq_install_section(forcing_card_section());
-    // soil: the infiltration and soil cards
-    dq_install_section(soil_card_section());
-    // quality: the sediment, contaminant and nutrient cards
-    dq_install_section(quality_card_section());
-    main_openfiles_set_opener(openfiles_slot::interception_maps, forcing_open_interception_maps);
-    main_openfiles_set_opener(openfiles_slot::permafrost_output, snow_open_gipl_output);
-    main_openfiles_set_opener(openfiles_slot::swe_hotstart, snow_open_swe_hotstart);
-    // forcing: the weather, evapotranspiration and rain inputs
-    main_openfiles_set_opener(openfiles_slot::weather_and_rain, forcing_open_weather_and_rain);
-    // quality's
-    main_openfiles_set_opener(openfiles_slot::contam_map, quality_open_contam_map);
-    // subsurface: the aquifer's input files
-    main_openfiles_set_opener(openfiles_slot::aquifer_boundary, subsurface_open_aquifer_boundary);
-    main_openfiles_set_opener(openfiles_slot::aquifer_maps, subsurface_open_aquifer_maps);
-    main_openfiles_set_opener(openfiles_slot::aquifer_bottom, subsurface_open_aquifer_bottom);
-    main_openfiles_set_opener(openfiles_slot::water_table, subsurface_open_water_table);
-    // channel and overland:
-    main_openfiles_set_opener(openfiles_slot::grid_stream, chan_open_grid_stream);
-    main_openfiles_set_opener(openfiles_slot::overland_maps, ov_open_surface_maps);
-    main_openfiles_set_opener(openfiles_slot::channel_input, chan_open_input);
-    main_openfiles_set_opener(openfiles_slot::overland_hotstart, ov_open_hotstart);
-    main_openfiles_set_opener(openfiles_slot::channel_hotstart, chan_open_hotstart);
-    // soil's files
-    main_openfiles_set_opener(openfiles_slot::soil_tables, soil_open_tables);
-    main_openfiles_set_opener(openfiles_slot::green_ampt_maps, soil_open_green_ampt_maps);
-    main_openfiles_set_opener(openfiles_slot::sm_hotstart, soil_open_sm_hotstart);
-    // output's series and link-node files
-    main_openfiles_set_opener(openfiles_slot::output_hydrographs, output_open_hydrographs);
-    main_openfiles_set_opener(openfiles_slot::hyd_location_output, output_open_hyd_location_series);
-    main_openfiles_set_opener(openfiles_slot::gwflux_location_output,
-                              output_open_gwflux_location_series);
-    main_openfiles_set_opener(openfiles_slot::cell_and_basin_output,
-                              output_open_cell_and_basin_series);
-    main_openfiles_set_opener(openfiles_slot::junction_output, output_open_junction_series);
-    main_openfiles_set_opener(openfiles_slot::node_and_location_output,
-                              output_open_node_and_location_series);
-    main_openfiles_set_opener(openfiles_slot::theta_location_output,
-                              output_open_theta_location_series);
-    main_openfiles_set_opener(openfiles_slot::chan_hotstart_output, output_open_chan_hotstart);
-    main_openfiles_set_opener(openfiles_slot::channel_output, output_open_channel_series);
-    main_openfiles_set_opener(openfiles_slot::sewer_output, output_open_sewer_series);
-    // forcing: the checks of its weather, rain and evapotranspiration cards, its evaporation output
-    main_checks_set_check(checks_slot::weather_and_et_method, forcing_check_weather_and_et_method);
-    main_checks_set_check(checks_slot::uniform_rain, forcing_check_uniform_rain);
-    main_checks_set_check(checks_slot::et_parameters, forcing_check_et_parameters);
-    main_openfiles_set_opener(openfiles_slot::evap_output, forcing_open_evap_output);
-    // channel: its cards and the check of the Courant limit (overland's card)
-    dq_install_section(channel_card_section());
-    main_checks_set_check(checks_slot::courant_limit, chan_check_courant_number);
-    // overland: its cards and their checks
-    dq_install_section(overland_card_section());
-    main_checks_set_check(checks_slot::overland_roughness, ov_check_roughness_cards);
-    main_checks_set_check(checks_slot::overland_snow_routing, ov_check_snow_routing);
-    // subsurface: the groundwater, storm-sewer and drain cards and the checks of the aquifer's
-    dq_install_section(subsurface_card_section());
-    main_checks_set_check(checks_slot::richards_aquifer, subsurface_check_richards_aquifer);
-    main_checks_set_check(checks_slot::groundwater, subsurface_check_groundwater);
-
-    // subsurface: the location lists of the exchange and sewer series
-    main_openfiles_set_opener(openfiles_slot::gwflux_locations, subsurface_open_gwflux_locations);
-    main_openfiles_set_opener(openfiles_slot::junction_locations,
-                              subsurface_open_junction_locations);
-    main_openfiles_set_opener(openfiles_slot::node_locations, subsurface_open_node_locations);
-    // output: the summary, hydrograph, location-series, map and link-output cards
-    dq_install_section(output_card_section());
-    main_checks_set_check(checks_slot::plot_window, output_check_plot_window);
-    // calibration: the calibration, analyzer and parameter-replacement cards
-    dq_install_section(calibration_card_section());
-    // run: the land-management coupling's cards and their check
-    dq_install_section(tpx_card_section());
-    main_checks_set_check(checks_slot::land_management, tpx_check_cards);
-}
-
 void main_startup(main_var_struct* var) {
     install_process_cards();
-    // The file opening opens the nutrient outlet files through output's opener.
-    main_openfiles_set_nutrient_opener(ntr_OpenNutrientHydOut);
     // Inputs named in the project are found next to it and outputs are written there, from
     // whatever folder the run was started; a PROJECT_FOLDER card read next may say otherwise.
     SetProjectFolderFromPath(var->project_file);
 }
 void main_endmpi(main_var_struct*) {}
+
+void main_start_rain_switch(main_var_struct* var) {
+    if (var->forcing->precip_unif) {
+        var->raining = 1;
+        var->now = var->start_time;
+    } else if (var->forcing->precip_file_given) {
+        var->raining = 0;
+    }
+}
 
 void main_crash_report(main_var_struct* var, int cell, double elapsed_min) {
     crash_rept(var->input->summary_fp, var->grid_rows, var->grid_cols, var->mask, var->elev, cell,

@@ -14,13 +14,13 @@ class run_results;
 // error.
 int main_korve(const char* project_file, run_results* results, const char* flag_string);
 
-// First start-up step: the replacement cards get their actions, the process folders' cards
-// and file openers are installed, and the project folder becomes the folder of the project
+// First start-up step: the process folders' cards are handed to the card catalogue (the
+// run's table, run/startup_order), and the project folder becomes the folder of the project
 // file's path.
 void main_startup(main_var_struct* var);
-// Installs every process folder's card section into the card table and its file openers into
-// the file opening (again: no change); before any project is read.
-void install_process_cards();
+// After the project is read: a uniform storm rains from the start, at its START_DATE and
+// START_TIME (the clock starts there); a rain file's run waits dry for its first event.
+void main_start_rain_switch(main_var_struct* var);
 // Clean-up step after the files are closed; nothing to do in a single-process run.
 void main_endmpi(main_var_struct* var);
 // Hands the crash report of a negative depth in `cell` at `elapsed_min` to the summary file.

@@ -37,13 +37,13 @@ void end_event(main_var_struct* var) {
 }
 
 bool last_event(const main_var_struct* var) {
-    return var->soil->event_num >= var->forcing->num_precip_events;
+    return var->event_num >= var->forcing->num_precip_events;
 }
 
 // True when the next event exists; its start is then in the event table.
 bool next_event_exists(const main_var_struct* var) {
-    return var->soil->event_num >= 0 && var->soil->event_num < var->forcing->num_precip_events &&
-           var->soil->event_num + 1 < 2000;
+    return var->event_num >= 0 && var->event_num < var->forcing->num_precip_events &&
+           var->event_num + 1 < 2000;
 }
 
 // No process runs between events, so the idle passes may skip to the next event.
@@ -58,7 +58,7 @@ bool idle_between_events(const main_var_struct* var) {
 void jump_to_next_event(main_var_struct* var, bool after_flood) {
     if (var->quality_opts->ov_point_source || !idle_between_events(var) || !next_event_exists(var))
         return;
-    const double T = var->input->event_start_julian[var->soil->event_num + 1];
+    const double T = var->input->event_start_julian[var->event_num + 1];
     sched_wait_for_event(var, T, after_flood);
 }
 
@@ -134,7 +134,7 @@ void test_long_term_event(main_var_struct* var) {
 // step before the next event and the overland clock and the idle process clocks to its start.
 void tpx_next_event(main_var_struct* var) {
     if (var->options->tpx_event_num_given == 1) {
-        std::printf(run_msg::kEndOfTpxEvent, var->soil->event_num);
+        std::printf(run_msg::kEndOfTpxEvent, var->event_num);
         var->running = 0;
         return;
     }
@@ -145,7 +145,7 @@ void tpx_next_event(main_var_struct* var) {
     }
     var->running = 1;
     // Holds until the next clock step recomputes `now`; the process clocks keep the start.
-    var->now = var->input->event_start_julian[var->soil->event_num + 1] - var->dt_days;
+    var->now = var->input->event_start_julian[var->event_num + 1] - var->dt_days;
     const double next = var->now + var->dt_days;
     sched_jump_between_events(var, var->now, next);
 }

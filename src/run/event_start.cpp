@@ -131,14 +131,14 @@ void mainloop_event_init(main_var_struct* var) {
     gipl_clock_event_start(var);
 }
 
-void mainloop_rain_row(main_var_struct* var) {
+step_report mainloop_rain_row(main_var_struct* var) {
     if (rain_event_due(var)) {
         do_analyzers(var, 2);
         if (var->long_term && !var->forcing->start_date_given &&
-            var->forcing->events_done < var->soil->event_num) {
+            var->forcing->events_done < var->event_num) {
             set_balance_due(var, true);
             mainloop_balance_row(var);
         }
     }
-    mainloop_read_rainfall(var);
+    return mainloop_read_rainfall(var);
 }

@@ -8,6 +8,8 @@
 // Loop steps of the per-run driver: the rain step's row and, after it, the event start.
 #pragma once
 
+#include "framework/step_report.h"
+
 class main_var_struct;
 
 // Acts only when `now` equals `event_start_time` within `time_tol`.
@@ -15,4 +17,5 @@ void mainloop_event_init(main_var_struct* var);
 // Loop row of the rain step (mainloop_read_rainfall, forcing/rain_events): in the pass that
 // reads the next rain event, the analyzers' event-start trigger and, in a long-term run without
 // START_DATE, the balance still owed for the previous event (mainloop_balance_row) come first.
-void mainloop_rain_row(main_var_struct* var);
+// Returns the rain step's report.
+step_report mainloop_rain_row(main_var_struct* var);

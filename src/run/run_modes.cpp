@@ -13,6 +13,7 @@
 #include "framework/errors.h"
 #include "run/driver.h"
 #include "run/run_context.h"
+#include "run/startup_order.h"
 #include "run/run_messages.h"
 
 namespace {

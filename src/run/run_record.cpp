@@ -15,7 +15,6 @@
 #include "overland/overland_state.h"
 #include "overland/pumps.h"
 #include "quality/quality_state.h"
-#include "run/scheduler.h"
 #include "run/tpx_options.h"
 #include "snow/snow_options.h"
 #include "calibration/calibration_options.h"
@@ -64,8 +63,6 @@ run_record::run_record() {
     calib = make_held<calibration_state>();
     balance = make_held<balance_state>();
     coupling = make_held<coupling_record>();
-    // The steps hand the clocks they wake or put to sleep to the scheduler's rules.
-    scheduler_install();
 }
 
 run_record::~run_record() {

@@ -4,7 +4,6 @@
 #include "channel/channel_state.h"
 #include "forcing/forcing_state.h"
 #include "forcing/weather_clocks.h"
-#include "framework/clock_rules.h"
 #include "framework/run_state.h"
 #include "input/input_state.h"
 #include "input/options.h"
@@ -40,7 +39,7 @@ void chan_constituents_follow(main_var_struct* var, bool gw_exchange) {
 // constituents take the infiltration clock, their exit the overland clock, the BMPs the
 // overland clock.
 void dry_period_jump(main_var_struct* var) {
-    const int next = var->soil->event_num + 1;
+    const int next = var->event_num + 1;
     soil_set_wet_period(var, 0);
     ov_clock_next_at(var, var->input->event_start_julian[next]);
     const process_clock& ov = var->ov->clock;
@@ -141,14 +140,22 @@ void hold_base_step(main_var_struct* var) {
     infil_clock_hold(var, now, step);
 }
 
-constexpr clock_rules kRules = {dry_period_jump,    start_wet_period,       pipes_wake_overland,
-                                pipes_wake_channels, aquifer_wakes_channels, infiltration_sleeps,
-                                hold_base_step};
-
 } // namespace
 
-void scheduler_install() {
-    clock_rules_install(&kRules);
+void sched_after_step(main_var_struct* var, step_report r) {
+    if (r.what == 0) return;
+    if (r.has(step_report::event_over | step_report::data_ended)) var->running = 0;
+    if (r.has(step_report::rain_started)) var->raining = 1;
+    if (r.has(step_report::rain_stopped)) var->raining = 0;
+    if (r.has(step_report::event_read)) var->event_num = r.event_num;
+    const bool bmp = r.has(step_report::bmp_follows);
+    if (r.has(step_report::dry_period)) dry_period_jump(var);
+    if (r.has(step_report::water_arrived)) start_wet_period(var, bmp);
+    if (r.has(step_report::pipes_to_cells)) pipes_wake_overland(var, bmp);
+    if (r.has(step_report::pipes_to_channels)) pipes_wake_channels(var);
+    if (r.has(step_report::channels_start)) aquifer_wakes_channels(var, r.channels_step);
+    if (r.has(step_report::infiltration_asleep)) infiltration_sleeps(var);
+    if (r.has(step_report::point_sources_due)) hold_base_step(var);
 }
 
 void sched_start_clocks(main_var_struct* var, double T, double first, double event_1, bool dry) {

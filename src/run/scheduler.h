@@ -3,16 +3,19 @@
 // soil/soil_clocks, subsurface/sub_clocks, channel/chan_clock, quality/con_clocks and
 // follow_clocks, forcing/weather_clocks, snow/snow_clocks); the scheduler only decides which
 // verb runs when, and hands each the clocks it follows. The run's own steps call it at the
-// start-up, at an event start and between events; a step that, while it runs, finds a dry
-// period, starts a wet one, wakes the resting surface or channels, puts infiltration to sleep
-// or holds the base step reaches it through framework/clock_rules, whose rules
-// `scheduler_install` puts in place (the run-state record's constructor calls it).
+// start-up, at an event start and between events. A process step calls no scheduler: it
+// returns a report (framework/step_report.h) of a dry period found, a wet one started, the
+// resting surface or channels woken, infiltration asleep or the base step held, and the time
+// loop hands it to `sched_after_step` before the next step runs.
 #pragma once
+
+#include "framework/step_report.h"
 
 class main_var_struct;
 
-// Puts the scheduler's rules behind framework/clock_rules.
-void scheduler_install();
+// After a loop step, what its report asks of the run: the run's switches (`running`,
+// `raining`, the event counter) and then the clocks, in the order the step found them.
+void sched_after_step(main_var_struct* var, step_report report);
 
 // Start-up at Julian time T, the first clocks: the overland clock, the run's base clock (its
 // step TIMESTEP, its next step at T; a long-term run that starts between events, `dry`, at

@@ -9,7 +9,6 @@
 #include "framework/balance_book.h"
 #include "framework/balance_state.h"
 #include "framework/calendar.h"
-#include "framework/clock.h"
 #include "framework/errors.h"
 #include "framework/run_state.h"
 #include "input/input_state.h"
@@ -101,7 +100,7 @@ void set_rain(main_var_struct* var, double T) {
             start = event_start(var, var->options->tpx_event_num);
         } else if (var->forcing->start_date_given) {
             start = first_event(var);
-            soil_set_event_num(var, var->start_event_index - 1);
+            var->event_num = var->start_event_index - 1;
         } else {
             start = event_start(var, 1);
         }
@@ -109,7 +108,7 @@ void set_rain(main_var_struct* var, double T) {
         return;
     }
     rain_start_uniform_storm(var, T, var->ov->clock.dt);
-    soil_set_event_num(var, 1);
+    var->event_num = 1;
     soil_set_event_running(var, 1);
 }
 

@@ -172,12 +172,12 @@ void main_tpx_init(main_var_struct* var) {
 bool tpx_exchange_at_event_end(main_var_struct* var) {
     if (!write_maps_for_bruk(var)) return stop_now();
 
-    const bool last_event = var->soil->event_num >= var->forcing->num_precip_events;
+    const bool last_event = var->event_num >= var->forcing->num_precip_events;
     var->tpx_today_day = tpx_day_number(var->now, var->now);
     var->tpx_next_event_day =
         last_event
             ? -1
-            : tpx_day_number(var->now, var->input->event_start_julian[var->soil->event_num + 1]);
+            : tpx_day_number(var->now, var->input->event_start_julian[var->event_num + 1]);
 
     if (!var->bruk_share_fp.open(var->bruk_share_file, "w")) {
         std::fputs(run_msg::kExchangeShareFileFail, stdout);

@@ -1,7 +1,7 @@
 // The land-management coupling's cards: the entries of the BRUK cards, which store into the
 // run's option group (run/tpx_options.h), the exchange paths a run derives from them and the
 // check of the coupling's cards. The run installs the section into the card table and the check
-// into the consistency checks (input/checks), where it keeps its place in their order.
+// into the consistency checks (the run's table, run/startup_order), at its place in their order.
 #pragma once
 
 class main_var_struct;

@@ -6,7 +6,6 @@
 
 #include "channel/channel_view.h"
 #include "forcing/forcing_view.h"
-#include "framework/clock_rules.h"
 #include "framework/run_state.h"
 #include "input/input_view.h"
 #include "input/options.h"
@@ -41,7 +40,7 @@ bool skipped(const main_var_struct* var, int i) {
 void park(main_var_struct* var) {
     snow_state& s = *var->snow;
     s.melt_to_ov_active = 0;
-    const int next = soil_view(var)->event_num + 1;
+    const int next = var->event_num + 1;
     const bool has_next = next >= 1 && next <= forcing_view(var)->num_precip_events &&
                           next < static_cast<int>(std::size(input_view(var)->event_start_julian));
     s.snow_to_ov_clock.next = has_next ? input_view(var)->event_start_julian[next] : kNoNextEvent;
@@ -50,14 +49,14 @@ void park(main_var_struct* var) {
 
 } // namespace
 
-void mainloop_snow_melt_to_ov(main_var_struct* var) {
+step_report mainloop_snow_melt_to_ov(main_var_struct* var) {
     snow_state& s = *var->snow;
     if (!var->long_term || !s.snow_to_ov_clock.due(var->now, var->time_tol) ||
         s.melt_to_ov_active != 1)
-        return;
+        return {};
     if (s.melt_water_left == 0) {
         park(var);
-        return;
+        return {};
     }
     const double dt = (var->now - s.snow_to_ov_clock.last) * 86400.0;
     s.melt_water_left = 0;
@@ -89,6 +88,8 @@ void mainloop_snow_melt_to_ov(main_var_struct* var) {
             }
         }
     }
-    if (soil_view(var)->wet_period == 0 && arrived) sched_start_wet_period(var, false);
     s.snow_to_ov_clock.ran(var->now);
+    step_report report;
+    report.note(step_report::water_arrived, soil_view(var)->wet_period == 0 && arrived);
+    return report;
 }

@@ -4,7 +4,10 @@
 // route and infiltrate it like rain. Called by the driver's time loop while melt waits.
 #pragma once
 
+#include "framework/step_report.h"
+
 class main_var_struct;
 
-// Loop step: acts on its own clock while the snow step has melt waiting.
-void mainloop_snow_melt_to_ov(main_var_struct* var);
+// Loop step: acts on its own clock while the snow step has melt waiting; reports melt that
+// reached a dry surface.
+step_report mainloop_snow_melt_to_ov(main_var_struct* var);

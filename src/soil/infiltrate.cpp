@@ -9,7 +9,6 @@
 #include "forcing/forcing_view.h"
 #include "framework/balance_book.h"
 #include "framework/balance_view.h"
-#include "framework/clock_rules.h"
 #include "framework/run_state.h"
 #include "framework/threads.h"
 #include "input/input_view.h"
@@ -150,11 +149,11 @@ void account(main_var_struct* var) {
 
 } // namespace
 
-void mainloop_infiltrate(main_var_struct* var) {
-    if (!var->soil->inf_clock.due(var->now, var->time_tol)) return;
+step_report mainloop_infiltrate(main_var_struct* var) {
+    if (!var->soil->inf_clock.due(var->now, var->time_tol)) return {};
     // Without an infiltration method the run made no soil columns: the clock may come due (the
     // event starts and the jumps between events move it), but there is nothing to step.
-    if (!infil_on(var)) return;
+    if (!infil_on(var)) return {};
     const double dt = (var->now - var->soil->inf_clock.last) * 86400.0;
     const infil_cells cells = infil_cells_of(var);
     const int n = var->num_cells;
@@ -205,6 +204,8 @@ void mainloop_infiltrate(main_var_struct* var) {
 
     account(var);
 
+    step_report report;
+
     var->soil->inf_clock.last = var->now;
     var->soil->inf_clock.next = var->now + var->soil->inf_clock.dt_days;
     if (input_view(var)->sm_accounting && !var->soil->wet_period &&
@@ -212,13 +213,14 @@ void mainloop_infiltrate(main_var_struct* var) {
         !var->soil->event_running) {
         // Dry period: sleep until one overland step after the next event starts.
         if (input_view(var)->inf_redist) var->soil->redist_active = 0;
-        const int next = var->soil->event_num + 1;
+        const int next = var->event_num + 1;
         const bool has_next =
             next >= 1 && next <= forcing_view(var)->num_precip_events &&
             next < static_cast<int>(std::size(input_view(var)->event_start_julian));
         var->soil->inf_clock.next =
             has_next ? overland_view(var)->clock.dt_days + input_view(var)->event_start_julian[next]
                      : kNoNextEvent;
-        sched_infiltration_sleeps(var);
+        report.note(step_report::infiltration_asleep);
     }
+    return report;
 }

@@ -4,7 +4,10 @@
 // over dry periods of long-term runs. Called every pass of the time loop by the driver.
 #pragma once
 
+#include "framework/step_report.h"
+
 class main_var_struct;
 
-// The loop step; acts only when the infiltration clock is due.
-void mainloop_infiltrate(main_var_struct* var);
+// The loop step; acts only when the infiltration clock is due. Reports infiltration going to
+// sleep between events.
+step_report mainloop_infiltrate(main_var_struct* var);

@@ -296,16 +296,8 @@ void soil_book_event_direct_evap(main_var_struct* var, double vol) {
     var->soil->tot_direct_evap_vol += vol;
 }
 
-void soil_count_event(main_var_struct* var) {
-    var->soil->event_num += 1;
-}
-
 void soil_set_event_running(main_var_struct* var, int running) {
     var->soil->event_running = running;
-}
-
-void soil_set_event_num(main_var_struct* var, int num) {
-    var->soil->event_num = num;
 }
 
 void soil_set_event_inf_steps(main_var_struct* var, int steps) {

@@ -48,10 +48,9 @@ void soil_book_event_direct_evap(main_var_struct* var, double vol);
 // What the run's own steps and the aquifer's step change in the soil's state, at the point of
 // their step where they change it.
 // - the run's event bookkeeping that the soil keeps: an event running or not (the time-step
-//   set-up and the end of an event), the current event's index (the time-step set-up) and the
-//   infiltration steps counted in the event (the time-step set-up and the event start);
+//   set-up and the end of an event) and the infiltration steps counted in the event (the
+//   time-step set-up and the event start);
 void soil_set_event_running(main_var_struct* var, int running);
-void soil_set_event_num(main_var_struct* var, int num);
 void soil_set_event_inf_steps(main_var_struct* var, int steps);
 // - the initial moisture read from the exchange file for the next event (run/tpx): at least
 //   0.1, a cell above its porosity set just below it;
@@ -87,8 +86,6 @@ void soil_alloc_surface_exchange(main_var_struct* var, int n);
 void soil_alloc_direct_evap(main_var_struct* var);
 
 // What the rain and weather steps hand the soil at the point of their step where it changes:
-// - one more rain event begun (`event_num` + 1);
-void soil_count_event(main_var_struct* var);
 // - the hour's actual evaporation over the cells outside lakes (`aet_rate`, cm), which the
 //   Sacramento model takes as its evaporation (the hourly evapotranspiration report);
 void soil_take_aet_rate(main_var_struct* var, double rate);

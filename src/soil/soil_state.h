@@ -135,7 +135,6 @@ struct soil_state {
     fixed_array_1d<double> Ws1_L1;           // per-cell vector
     fixed_array_1d<double> Ws1_L2;           // per-cell vector
     fixed_array_1d<double> soil_depth;       // per-cell vector
-    int event_num = 0;                       // index of the current event
     // 1 while the current event is active: set when its rain starts (or at setup for uniform rain),
     // cleared when the rain stops in distribution and when overland routing ends the event
     int event_running = 0;

@@ -5,7 +5,6 @@
 
 #include "channel/channel_view.h"
 #include "framework/error_codes.h"
-#include "framework/clock_rules.h"
 #include "framework/errors.h"
 #include "framework/run_state.h"
 #include "input/input_view.h"
@@ -166,23 +165,23 @@ void drain_tile_inflow(main_var_struct* var, drain_var_struct& d) {
     d.drain_gw_active = gw_tile_exchange(v);
 }
 
-void mainloop_drains(main_var_struct* var) {
-    if (!var->subsurface_opts->storm_drain || var->subsurface->drain_vars == nullptr) return;
+step_report mainloop_drains(main_var_struct* var) {
+    if (!var->subsurface_opts->storm_drain || var->subsurface->drain_vars == nullptr) return {};
     subsurface_state& sub = *var->subsurface;
-    if (!sub.drain_clock.due(var->now, var->time_tol)) return;
+    if (!sub.drain_clock.due(var->now, var->time_tol)) return {};
     drain_var_struct& d = *var->subsurface->drain_vars;
     const double dt = (var->now - sub.drain_clock.last) * 86400.0;
     if (!(dt > 0.0)) {
         // The first pass of an event run has no elapsed time: rates over it would divide by 0.
         sub.drain_clock.ran(var->now);
-        return;
+        return {};
     }
 
     if (d.drain_leaky) {
         d.drain_gw_active = 0;
         if (var->subsurface_opts->water_table) {
             drain_tile_inflow(var, d);
-            if (errptr.stop) return;
+            if (errptr.stop) return {};
             for (int i = 1; i <= var->num_cells; ++i) {
                 const double v = d.drain_Q_tile_grid[i] * dt;
                 sub.vol_tile_grid[i] += v;
@@ -196,7 +195,7 @@ void mainloop_drains(main_var_struct* var) {
     d.drain_to_cells_flag = d.drain_to_chan_flag = 0;
     if (drain(d, dt, ov_depths_for_pipe_inlets(var), var->gridsize, chan_view(var)->node_dim,
               var->subsurface_opts->storm_drain_file.c_str()) != 0)
-        return;
+        return {};
     book_junctions(d, var->subsurface_opts->high_head_release, dt);
     for (int i = 1; i <= var->num_cells; ++i) {
         if (d.ov_superlink_vol[i] > kTiny) {
@@ -207,14 +206,18 @@ void mainloop_drains(main_var_struct* var) {
     }
     sub.drain_clock.ran(var->now);
 
-    if (d.drain_to_cells_flag == 1 && soil_view(var)->wet_period == 0)
-        sched_pipes_wake_overland(var, false);
-    if (d.drain_to_chan_flag == 1 && chan_view(var)->chan_active == 0)
-        sched_pipes_wake_channels(var);
-    if (drains_rest(var, d)) {
+    step_report report;
+    const bool to_cells = d.drain_to_cells_flag == 1 && soil_view(var)->wet_period == 0;
+    report.note(step_report::pipes_to_cells, to_cells);
+    report.note(step_report::pipes_to_channels,
+                d.drain_to_chan_flag == 1 && chan_view(var)->chan_active == 0);
+    // Water handed to resting cells starts a wet period after the step, and drains do not rest
+    // in a wet period: the overland clock they would follow is not read then.
+    if (!to_cells && drains_rest(var, d)) {
         sub.drain_clock.set_step(overland_view(var)->clock.dt);
         sub.drain_clock.next = overland_view(var)->clock.next;
     }
+    return report;
 }
 
 void book_drain_outlets(main_var_struct* var) {

@@ -4,11 +4,13 @@
 // calls `mainloop_drains`; the channel step has the outlets booked (`book_drain_outlets`).
 #pragma once
 
+#include "framework/step_report.h"
+
 class drain_var_struct;
 class main_var_struct;
 
-// Loop: the subsurface drains.
-void mainloop_drains(main_var_struct* var);
+// Loop: the subsurface drains; reports water handed to resting cells or channels.
+step_report mainloop_drains(main_var_struct* var);
 // One drain step of dt s on the overland depths h (m) of cells of gridsize m: junction and node
 // inlets, the tile inflow when `drain_gw_active`, the accumulation to the outlets and their
 // deliveries. Sets the record's two delivery flags. 0, or -1 after a NaN delivery to a cell or

@@ -11,7 +11,6 @@
 #include "channel/hydraulics.h"
 #include "channel/linktype.h"
 #include "channel/routing.h"
-#include "framework/clock_rules.h"
 #include "framework/error_codes.h"
 #include "framework/errors.h"
 #include "framework/run_state.h"
@@ -468,8 +467,9 @@ bool idle_losses(main_var_struct* var, double dt) {
 }
 
 // Step 8.4: a gaining stream starts the channels, on a step of at most an hour that is a whole
-// number of base steps, so that the channel clock stays on the loop's passes.
-void start_channels(main_var_struct* var) {
+// number of base steps, so that the channel clock stays on the loop's passes: the step's length
+// (s), which the run's scheduler starts them on after the step.
+double start_channels(main_var_struct* var) {
     double step = quality_view(var)->chan_con_trans ? var->dt : var->subsurface->gw_clock.dt;
     while (step > kMaxChanDt)
         step /= 2.0;
@@ -477,11 +477,12 @@ void start_channels(main_var_struct* var) {
         const double k = std::floor(step / var->dt + 1e-9);
         step = k < 1.0 ? var->dt : k * var->dt;
     }
-    sched_aquifer_wakes_channels(var, step);
+    return step;
 }
 
-// Step 8: the exchange of idle channels. False after an error.
-bool idle_channels(main_var_struct* var, double dt) {
+// Step 8: the exchange of idle channels; a gaining stream that starts them goes into `report`.
+// False after an error.
+bool idle_channels(main_var_struct* var, double dt, step_report& report) {
     const channel_state& ch = *chan_view(var);
     subsurface_state& g = *var->subsurface;
     if (!(input_view(var)->chan_explic && (chan_view(var)->stream_loss || ch.lake_gw_exchange) &&
@@ -494,8 +495,10 @@ bool idle_channels(main_var_struct* var, double dt) {
     if (status == 1 && g.river_source != nullptr)
         for (int i = 1; i <= var->num_cells; ++i)
             g.river_source[i] = 0.0;
-    if (status == 1)
-        start_channels(var);
+    if (status == 1) {
+        report.note(step_report::channels_start);
+        report.channels_step = start_channels(var);
+    }
     else if (status == 2)
         ex_section_all(var, 1);
     return !errptr.stop;
@@ -571,11 +574,11 @@ void gw_exchange_event_start(main_var_struct* var) {
         if (g.gwbound[i] == 4) g.river_event_booked[i] = g.river_source[i];
 }
 
-void mainloop_groundwater(main_var_struct* var) {
+step_report mainloop_groundwater(main_var_struct* var) {
     subsurface_state& g = *var->subsurface;
     if (var->subsurface->gw_simulation != 1 || !g.gw_clock.due(var->now, var->time_tol) ||
         var->snow_opts->snow_calibrate == 1)
-        return;
+        return {};
     const double dt = (g.gw_clock.next - g.gw_clock.last) * kSecondsPerDay;
     g.gw_exfiltration = 0;
 
@@ -591,9 +594,9 @@ void mainloop_groundwater(main_var_struct* var) {
 
     tally_exchange(var);
     if (input_view(var)->inf_richards) {
-        if (!richards_step(var, dt)) return;
+        if (!richards_step(var, dt)) return {};
     } else if (input_view(var)->sm_accounting) {
-        if (!accounting_step(var, dt)) return;
+        if (!accounting_step(var, dt)) return {};
     } else {
         // No soil model: the heads stay, and the exchange tallied above is the boundary's.
         book_held_exchange(var, true);
@@ -601,14 +604,19 @@ void mainloop_groundwater(main_var_struct* var) {
 
     step_totals(var, dt);
 
+    // Water the aquifer gives back between events starts a wet period (the BMPs follow), once
+    // the step is over: the idle channels' exchange below reads none of the clocks and soil
+    // stores it moves.
+    step_report report;
     if (g.gw_exfiltration == 1 && soil_view(var)->event_running == 0 &&
         soil_view(var)->wet_period == 0) {
-        sched_start_wet_period(var, true);
+        report.note(step_report::water_arrived | step_report::bmp_follows);
     }
 
-    if (!idle_channels(var, dt)) return;
+    if (!idle_channels(var, dt, report)) return report;
 
     g.gw_clock.ran(var->now);
+    return report;
 }
 
 void gw_recharge_event_start(main_var_struct* var) {

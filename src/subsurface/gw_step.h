@@ -5,10 +5,13 @@
 // and, while the channels are idle, applies the stream- and lake-aquifer exchange itself.
 #pragma once
 
+#include "framework/step_report.h"
+
 class main_var_struct;
 
-// Loop: one groundwater step when its clock is due (not in snow calibration runs).
-void mainloop_groundwater(main_var_struct* var);
+// Loop: one groundwater step when its clock is due (not in snow calibration runs); reports
+// exfiltration onto a dry surface and a gaining stream that starts the resting channels.
+step_report mainloop_groundwater(main_var_struct* var);
 // End of run: the stream and lake exchange booked since the last groundwater step, which no
 // step will take in any more, into the exchange totals and the aquifer.
 void gw_book_pending_exchange(main_var_struct* var);

@@ -4,7 +4,6 @@
 
 #include "channel/channel_view.h"
 #include "forcing/forcing_view.h"
-#include "framework/clock_rules.h"
 #include "framework/coupling.h"
 #include "framework/errors.h"
 #include "framework/run_state.h"
@@ -116,18 +115,18 @@ void sewer_sediment(main_var_struct* var) {
 
 } // namespace
 
-void mainloop_superlink_routing(main_var_struct* var) {
+step_report mainloop_superlink_routing(main_var_struct* var) {
     subsurface_state& sub = *var->subsurface;
     process_clock& clock = sub.superlink_clock;
     if (sub.superlink_calls > 1 && std::fabs(clock.next - var->now) < var->time_tol)
         clock.next = var->now;
     if (!var->subsurface_opts->storm_sewer || !sub.superlink_active ||
         !clock.due(var->now, var->time_tol))
-        return;
+        return {};
     sewer_network& net = sub.sewer;
     const double dt = (var->now - clock.last) * kSecondsPerDay;
     if (leaky_pipes(var)) sewer_tile_inflow(var, dt);
-    if (errptr.stop) return;
+    if (errptr.stop) return {};
     for (int l = 1; l <= net.links; ++l)
         for (int n = 1; n <= net.superlink_cnodes[l] + 1; ++n)
             if (net.slink_node_depth[n][l] < 0.0001) net.slink_node_depth[n][l] = 0.0001;
@@ -144,15 +143,19 @@ void mainloop_superlink_routing(main_var_struct* var) {
     sub.superlink.taken_vol = 0.0;
     superlink(var, sub.superlink_calls, dt);
     sub.superlink_calls += 1;
-    if (errptr.stop) return;
+    if (errptr.stop) return {};
     book_sewer_step(var);
     clock.last = var->now;
     clock.next = var->now + clock.dt_days;
-    if (sub.superlink_to_ov_flag == 1 && soil_view(var)->wet_period == 0)
-        sched_pipes_wake_overland(var, var->overland_opts->ov_bmp != 0);
-    if (var->coupling->sewer_to_chan_flag == 1 && chan_view(var)->chan_active == 0)
-        sched_pipes_wake_channels(var);
-    if (var->long_term && soil_view(var)->wet_period == 0 &&
+    step_report report;
+    const bool to_cells = sub.superlink_to_ov_flag == 1 && soil_view(var)->wet_period == 0;
+    report.note(step_report::pipes_to_cells, to_cells);
+    report.note(step_report::bmp_follows, to_cells && var->overland_opts->ov_bmp != 0);
+    report.note(step_report::pipes_to_channels,
+                var->coupling->sewer_to_chan_flag == 1 && chan_view(var)->chan_active == 0);
+    // Water handed to resting cells starts a wet period after the step, in which the sewer does
+    // not rest: the overland clock it would follow is not read then.
+    if (var->long_term && !to_cells && soil_view(var)->wet_period == 0 &&
         overland_view(var)->ov_flow_present == 0 && var->raining == 0 && !leaky_pipes(var) &&
         (sub.superlink.pipe_vol < 0.001 * forcing_view(var)->rain_vol ||
          forcing_view(var)->rain_vol < 1e-8)) {
@@ -160,10 +163,11 @@ void mainloop_superlink_routing(main_var_struct* var) {
         clock.next = overland_view(var)->clock.next;
         sub.superlink_active = 0;
     }
-    if (!sediment) return;
+    if (!sediment) return report;
     sewer_sediment(var);
     for (int c = 1; c <= var->num_cells; ++c)
         sub.ov_superlink_vol[c] = 0.0;
+    return report;
 }
 
 void book_sewer_outlets(main_var_struct* var) {

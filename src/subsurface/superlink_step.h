@@ -5,10 +5,12 @@
 // channel step has the channel outlets booked (`book_sewer_outlets`).
 #pragma once
 
+#include "framework/step_report.h"
+
 class main_var_struct;
 
-// Loop: the storm sewer.
-void mainloop_superlink_routing(main_var_struct* var);
+// Loop: the storm sewer; reports water handed to resting cells or channels.
+step_report mainloop_superlink_routing(main_var_struct* var);
 // Channel step: the sewer's deliveries to the channel nodes (the coupling record's
 // `sewer_to_chan`), booked once per channel step into the sewer's totals (with high-head release
 // the sewer step books them itself) and cleared.

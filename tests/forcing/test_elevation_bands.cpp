@@ -12,6 +12,7 @@
 #include "framework/errors.h"
 #include "soil/soil_state.h"
 #include "weather_fixture.h"
+#include "run/scheduler.h"
 
 using namespace weather_test;
 using testing::internal::CaptureStdout;
@@ -174,7 +175,7 @@ TEST(HourlyWeather, StepPutsTheRecordOnTheCells) {
             text += qta(2004, 3, 10, h, 68 + h);
         open_qta(var.get(), dir, text, greg_2_jul(2004, 3, 10, 0, 0, 0.0));
         CaptureStdout();
-        mainloop_Read_HMET(var.get());
+        sched_after_step(var.get(), mainloop_Read_HMET(var.get()));
         GetCapturedStdout();
         ASSERT_EQ(errptr.stop, 0);
         EXPECT_EQ(f.hmet_start_hour, 0);
@@ -190,7 +191,7 @@ TEST(HourlyWeather, StepPutsTheRecordOnTheCells) {
         EXPECT_EQ(f.hmet_read_count, 3);
         EXPECT_DOUBLE_EQ(f.hmet_clock.next, var->now + 1.0 / 24.0);
         // Not due: nothing is read.
-        mainloop_Read_HMET(var.get());
+        sched_after_step(var.get(), mainloop_Read_HMET(var.get()));
         EXPECT_EQ(f.hmet_read_count, 3);
     }
 }
@@ -220,11 +221,11 @@ TEST(HourlyWeather, CatchUpAndEndOfData) {
         open_qta(var.get(), dir, text, greg_2_jul(2004, 3, t.start_day, t.start_hour, 0, 0.0));
         f.start_date_given = 1;
         f.num_precip_events = 2;
-        var->soil->event_num = t.last_event ? 2 : 1;
+        var->event_num = t.last_event ? 2 : 1;
         var->soil->event_running = 1;
         var->running = 1;
         CaptureStdout();
-        mainloop_Read_HMET(var.get());
+        sched_after_step(var.get(), mainloop_Read_HMET(var.get()));
         std::string out = GetCapturedStdout();
         ASSERT_EQ(errptr.stop, 0) << out;
         if (t.want_hour >= 0) {
@@ -237,7 +238,7 @@ TEST(HourlyWeather, CatchUpAndEndOfData) {
         EXPECT_EQ(f.hmet_read_status, -1);
         var->now = f.hmet_clock.next;
         CaptureStdout();
-        mainloop_Read_HMET(var.get());
+        sched_after_step(var.get(), mainloop_Read_HMET(var.get()));
         out = GetCapturedStdout();
         if (t.last_event) {
             EXPECT_EQ(out, "");
@@ -281,7 +282,7 @@ TEST(HourlyWeather, GriddedHoursSkipTheBasinSteps) {
     f.hmet_read_count = 2;
     var->now = f.hmet_clock.next = greg_2_jul(2004, 3, 10, 0, 0, 0.0);
     f.hmet_clock.dt_days = 1.0 / 24.0;
-    mainloop_Read_HMET(var.get());
+    sched_after_step(var.get(), mainloop_Read_HMET(var.get()));
     const std::string out = GetCapturedStdout();
     ASSERT_EQ(errptr.stop, 0) << out;
     EXPECT_NEAR(f.temper_gridded[1], 10.0, 1e-9);

@@ -14,6 +14,7 @@
 #include "input/input_state.h"
 #include "soil/soil_state.h"
 #include "rain_fixture.h"
+#include "run/scheduler.h"
 
 using namespace rain_test;
 using testing::internal::CaptureStdout;
@@ -562,7 +563,7 @@ TEST(Hmet, LongTermStartUpScansTheWeather) {
 
         var->now = var->input->event_start_julian[1];
         CaptureStdout();
-        mainloop_read_rainfall(var.get());
+        sched_after_step(var.get(), mainloop_read_rainfall(var.get()));
         out = GetCapturedStdout();
         EXPECT_NE(out.find(c.message), std::string::npos) << out;
         EXPECT_EQ(errptr.stop, c.stops ? 1 : 0) << out;

@@ -15,6 +15,7 @@
 #include "overland/overland_state.h"
 #include "soil/soil_state.h"
 #include "rain_fixture.h"
+#include "run/scheduler.h"
 
 using korve_test::fill_ivec;
 using korve_test::fill_vec;
@@ -62,7 +63,7 @@ void distribute_at(main_var_struct* var, int minutes) {
     var->now = t0 + minutes * minute;
     var->ov->clock.dt_days = minute;
     var->ov->clock.last = var->now;
-    mainloop_distribute_rainfall(var);
+    sched_after_step(var, mainloop_distribute_rainfall(var));
 }
 
 } // namespace
@@ -233,7 +234,7 @@ TEST(RainDistribution, UniformStormLastsItsSteps) {
             var->step = step;
             var->now = t0 + step * dt_days;
             const double before = var->ov->h[1];
-            mainloop_distribute_rainfall(var.get());
+            sched_after_step(var.get(), mainloop_distribute_rainfall(var.get()));
             mainloop_rain_to_overland(var.get());
             if (var->ov->h[1] > before) ++wet_steps;
             var->ov->clock.last = var->now; // the overland step moves its clock on

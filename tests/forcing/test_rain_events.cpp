@@ -16,6 +16,7 @@
 #include "soil/soil_state.h"
 #include "rain_fixture.h"
 #include "run/run_record.h"
+#include "run/scheduler.h"
 
 using namespace rain_test;
 using testing::internal::CaptureStdout;
@@ -39,7 +40,7 @@ std::string init_output(main_var_struct* var) {
 
 std::string read_output(main_var_struct* var) {
     CaptureStdout();
-    mainloop_read_rainfall(var);
+    sched_after_step(var, mainloop_read_rainfall(var)); // the run acts on the step's report
     return GetCapturedStdout();
 }
 
@@ -69,7 +70,7 @@ TEST(RainEvents, EventRunSimulatesFirstEventOnly) {
     EXPECT_EQ(var->input->event_start_julian[1], greg_2_jul(2004, 5, 1, 10, 0, 0.0));
     EXPECT_EQ(var->input->event_start_julian[2], greg_2_jul(2004, 6, 2, 3, 4, 0.0));
     EXPECT_EQ(std::ftell(var->forcing->precip_file_fp), 0L);
-    EXPECT_EQ(var->soil->event_num, 0);
+    EXPECT_EQ(var->event_num, 0);
     EXPECT_EQ(var->forcing->hmet_record_count, 1);
 
     // The loop step reads the first event when the clock reaches its start.
@@ -82,7 +83,7 @@ TEST(RainEvents, EventRunSimulatesFirstEventOnly) {
     EXPECT_EQ(var->forcing->rain_status, 1);
     EXPECT_EQ(var->raining, 1);
     EXPECT_EQ(var->soil->event_running, 1);
-    EXPECT_EQ(var->soil->event_num, 1);
+    EXPECT_EQ(var->event_num, 1);
     EXPECT_EQ(var->forcing->rain_period, 1);
     EXPECT_EQ(var->event_start_time, var->input->event_start_julian[1]);
     EXPECT_EQ(var->forcing->rain_start_time, var->input->event_start_julian[1]);
@@ -143,7 +144,7 @@ TEST(RainEvents, TpxEventListAndEventChecks) {
         EXPECT_EQ(var->long_term, 0);
         // The loop reads the requested event whatever the time.
         EXPECT_EQ(read_output(var.get()), "Searching through precip input file for TPX event 2\n");
-        EXPECT_EQ(var->soil->event_num, 2);
+        EXPECT_EQ(var->event_num, 2);
         EXPECT_EQ(var->input->event_day, 2);
         EXPECT_DOUBLE_EQ(var->forcing->gage_values[1][1], 2.0);
     }
@@ -224,7 +225,7 @@ TEST(RainEvents, ConvertsValuesToPeriodRates) {
         var->input->precip_rates = kind == "RATES";
         var->input->precip_radar = kind == "RADAR";
         CaptureStdout();
-        EXPECT_TRUE(convert_precip_rates(var.get()));
+        EXPECT_TRUE(convert_precip_rates(var.get(), var->event_num));
         const std::string out = GetCapturedStdout();
         for (int m = 1; m <= n; ++m)
             EXPECT_DOUBLE_EQ(var->forcing->gage_values[1][m], c.rates[m - 1]) << kind << " " << m;
@@ -367,7 +368,7 @@ TEST(RainEvents, StartDateSkipsEarlierEventsAndDatesAreChecked) {
         var->forcing->num_precip_events = 2;
         var->input->event_start_julian[1] = greg_2_jul(2004, 5, 1, 10, 0, 0.0);
         var->input->event_start_julian[2] = greg_2_jul(2004, 6, 2, 3, 4, 0.0);
-        var->soil->event_num = 1; // the clock set-up's "first event after the start date" less one
+        var->event_num = 1; // the clock set-up's "first event after the start date" less one
         var->forcing->hmet_start_year = 2004;
         var->forcing->hmet_start_month = 1;
         var->forcing->hmet_start_day = 1;
@@ -377,7 +378,7 @@ TEST(RainEvents, StartDateSkipsEarlierEventsAndDatesAreChecked) {
         var->now = var->input->event_start_julian[2];
         const std::string out = read_output(var.get());
         EXPECT_NE(out.find("reading precip. data for event   2 from file: "), std::string::npos);
-        EXPECT_EQ(var->soil->event_num, 2);
+        EXPECT_EQ(var->event_num, 2);
         EXPECT_EQ(var->input->event_month, 6);
         if (weather_covers) {
             EXPECT_EQ(errptr.stop, 0) << out;

@@ -26,6 +26,7 @@
 #include "soil/soil_state.h"
 #include "rain_fixture.h"
 #include "run/run_record.h"
+#include "run/scheduler.h"
 
 using korve_test::fill_ivec;
 using korve_test::fill_vec;
@@ -372,7 +373,7 @@ TEST(RainToSurface, VolumesClose) {
     var->ov->clock.last = t0 - step_days;
     for (int k = 0; k <= 16; ++k) {
         var->now = t0 + k * step_days;
-        mainloop_distribute_rainfall(var.get());
+        sched_after_step(var.get(), mainloop_distribute_rainfall(var.get()));
         mainloop_rain_to_overland(var.get());
         ASSERT_EQ(errptr.stop, 0);
         var->ov->clock.last = var->now;

@@ -18,6 +18,7 @@
 #include "input/options.h"
 #include "input/project_file.h"
 #include "run/driver.h"
+#include "run/startup_order.h"
 #include "snow/snow_options.h"
 #include "soil/soil_options.h"
 #include "overland/overland_options.h"

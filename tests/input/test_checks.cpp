@@ -19,6 +19,7 @@
 #include "quality/quality_options.h"
 #include "soil/soil_options.h"
 #include "run/driver.h"
+#include "run/startup_order.h"
 #include "run/tpx_options.h"
 #include "subsurface/subsurface_state.h"
 #include "run/run_record.h"
@@ -64,7 +65,7 @@ struct check_case {
     std::function<void(const main_var_struct&)> after = {};
 };
 
-// The process folders' checks of their own cards stand among input's, installed as a run does.
+// The process folders' checks of their own cards stand among input's, in the run's table.
 class Checks : public RunStateTest {
   protected:
     void SetUp() override {
@@ -74,7 +75,7 @@ class Checks : public RunStateTest {
 };
 
 TEST_F(Checks, EveryCheckRaisesItsCodeAndText) {
-    install_process_cards(); // the process folders' checks, as a run has them
+    install_process_cards(); // the process folders' cards, as a run has them
     const std::vector<check_case> cases = {
         {"a valid run", [](main_var_struct&) {}, {}, 0},
         {"MANNING_N with ROUGHNESS",

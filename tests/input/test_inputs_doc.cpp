@@ -15,6 +15,7 @@
 
 #include "input/cards.h"
 #include "run/driver.h"
+#include "run/startup_order.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // Opening the project's files: each failing row stops with its role (or its own code),
-// mapping-table parameters tolerate missing maps, the installed nutrient opener keeps its place,
+// mapping-table parameters tolerate missing maps, the nutrient opener keeps its place,
 // the summary file receives every later message, and the soil-moisture diagnostics file starts
 // with its header.
 #include <cstdio>
@@ -24,6 +24,7 @@
 #include "overland/overland_state.h"
 #include "quality/quality_options.h"
 #include "run/driver.h"
+#include "run/startup_order.h"
 #include "quality/quality_state.h"
 #include "snow/snow_options.h"
 #include "soil/soil_options.h"
@@ -72,7 +73,7 @@ class OpenFiles : public RunStateTest {
 
     // Runs the step and the driver's report; returns what reached the screen.
     std::string run() {
-        install_process_cards(); // the process folders' openers, as a run has them
+        install_process_cards(); // the process folders' cards, as a run has them
         capture();
         main_openfiles(var.get());
         code = errptr.code;
@@ -752,55 +753,27 @@ TEST_F(OpenFiles, ChannelHotStartDischargesAreOptional) {
     }
 }
 
-// The installed nutrient opener runs, with NUTRIENTS on, after the link-node outputs and before
-// the storm-sewer outputs; its stop ends the step. With none installed nothing stands there.
-struct opener_seen {
-    int calls = 0;
-    bool chan_depth_open = false, pipe_head_open = false;
-};
-opener_seen seen;
-void stopping_opener(main_var_struct* var) {
-    ++seen.calls;
-    seen.chan_depth_open = static_cast<bool>(var->output->chan_depth_fp);
-    seen.pipe_head_open = static_cast<bool>(var->output->pipe_head_fp);
-    raise_error(ERR_STOP);
-}
-
+// The nutrient opener runs, with NUTRIENTS on, after the link-node outputs and before the
+// storm-sewer outputs; its stop ends the opening. Without NUTRIENTS it opens nothing.
 TEST_F(OpenFiles, NutrientOpenerStandsAmongTheNetworkOutputs) {
-    // The opener itself opens nothing without NUTRIENTS (output's nutrient outlet tests).
-    struct opener_case {
-        main_openfiles_opener opener;
-        int calls;
-        bool stopped;
-    };
-    const std::vector<opener_case> cases = {
-        {stopping_opener, 1, true},
-        {nullptr, 0, false},
-    };
-    for (const opener_case& c : cases) {
-        SCOPED_TRACE(c.opener != nullptr);
+    for (bool nutrients : {true, false}) {
+        SCOPED_TRACE(nutrients);
         errptr = err_struct();
         var = std::make_unique<run_record>();
         baseline();
-        seen = opener_seen{};
         var->output_opts->chan_depth = 1;
         set(var->output_opts->chan_depth_file, path("depth.out"));
         var->subsurface_opts->storm_sewer = var->subsurface_opts->pipe_head = 1;
         set(var->subsurface_opts->pipe_head_file, path("head.out"));
-        install_process_cards(); // output's network openers stand around the nutrient one
-        main_openfiles_set_nutrient_opener(c.opener);
+        var->quality_opts->nutrients = nutrients ? 1 : 0;
+        var->quality_opts->total_chan_n = 1; // in a folder that is not there: the open fails
+        var->quality_opts->total_chan_n_file = path("missing/total_n.out");
         capture();
         main_openfiles(var.get());
         captured();
-        main_openfiles_set_nutrient_opener(nullptr);
-        EXPECT_EQ(seen.calls, c.calls);
-        EXPECT_EQ(errptr.stop, c.stopped ? 1 : 0);
+        EXPECT_EQ(errptr.stop, nutrients ? 1 : 0);
         EXPECT_TRUE(var->output->chan_depth_fp);
-        EXPECT_EQ(static_cast<bool>(var->output->pipe_head_fp), !c.stopped);
-        if (c.calls > 0) {
-            EXPECT_TRUE(seen.chan_depth_open);
-            EXPECT_FALSE(seen.pipe_head_open);
-        }
+        EXPECT_EQ(static_cast<bool>(var->output->pipe_head_fp), !nutrients);
     }
 }
 

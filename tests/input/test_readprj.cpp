@@ -20,6 +20,7 @@
 #include "overland/overland_state.h"
 #include "quality/quality_state.h"
 #include "run/driver.h"
+#include "run/startup_order.h"
 #include "run/tpx_options.h"
 #include "soil/soil_state.h"
 #include "subsurface/subsurface_options.h"
@@ -50,6 +51,7 @@ class ReadPrj : public RunStateTest {
         install_process_cards(); // the process folders' cards and derivations, as a run has them
         capture();
         main_readprj(copy.data(), var.get());
+        main_start_rain_switch(var.get()); // the run's part of the reading
         if (errptr.code > 0) main_err(&errptr);
         return captured();
     }

@@ -17,6 +17,7 @@
 #include "input/run_state_fixture.h"
 #include "overland/overland_options.h"
 #include "run/driver.h"
+#include "run/startup_order.h"
 #include "run/unbuilt.h"
 
 namespace {
@@ -53,7 +54,7 @@ class SmallProject : public RunStateTest {
 
 TEST_F(SmallProject, ReadsChecksOpensAndBuildsItsGrid) {
     std::string prj = std::string(KORVE_TEST_DATA) + "/small_project/small.prj";
-    install_process_cards(); // the folders' cards, checks and openers, as a run has them
+    install_process_cards(); // the folders' cards, as a run has them
     capture();
     main_readprj(prj.data(), var.get());
     ASSERT_EQ(errptr.stop, 0);

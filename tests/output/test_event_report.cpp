@@ -214,7 +214,7 @@ TEST_F(EventReport, LongTermReportsAreSeparatedByARule) {
     var->forcing->hmet_start_day = 9;
     var->forcing->hmet_start_hour = 13;
     for (int event = 1; event <= 2; ++event) {
-        var->soil->event_num = event;
+        var->event_num = event;
         balance(10.0, 0.0, 10.0);
     }
     const std::string sum = summary();
@@ -238,7 +238,7 @@ TEST_F(EventReport, CalibrationLineOfAnEvent) {
         fresh();
         var->optimize = 1;
         var->output->qout_cfs = c.cfs;
-        var->soil->event_num = 3;
+        var->event_num = 3;
         var->output_opts->in_hyd_location = 1;
         var->input->num_hyd_locations = 1;
         fill_vec(var->chan->qp_loc, {0.25});

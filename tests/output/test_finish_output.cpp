@@ -162,7 +162,7 @@ TEST_F(FinishOutput, CalibrationResultLineEndsTheFile) {
         {0, 0, "3    100.000000\n"}, {1, 0, "3   3532.000000\n"}, {1, 1, "3      2.500000\n"}};
     for (const line_case& c : cases) {
         var->optimize = 1;
-        var->soil->event_num = 2;
+        var->event_num = 2;
         var->output->qout_cfs = c.cfs;
         var->optimize_sed = c.sediment;
         var->ov->tot_discharge_vol = 100.0;

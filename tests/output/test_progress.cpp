@@ -23,7 +23,7 @@ class Progress : public OutputTest {
     void SetUp() override {
         OutputTest::SetUp();
         var = new run_record;
-        var->soil->event_num = 3;
+        var->event_num = 3;
         var->elapsed_min = 125.5;
         var->month = 7;
         var->day = 4;

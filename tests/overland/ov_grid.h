@@ -23,6 +23,7 @@
 #include "overland/routing.h"
 #include "snow/snow_state.h"
 #include "run/run_record.h"
+#include "run/scheduler.h"
 
 namespace ov_test {
 
@@ -171,7 +172,7 @@ inline double rain(main_var_struct* var, double rate) {
 // One pass of the loop: rain, the overland step, and the clock moved to the next step.
 inline void step(main_var_struct* var, double rate) {
     if (rate > 0.0) rain(var, rate);
-    mainloop_overland_routing(var);
+    sched_after_step(var, mainloop_overland_routing(var));
     var->now = var->ov->clock.next;
 }
 

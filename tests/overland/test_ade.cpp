@@ -23,6 +23,7 @@
 #include "overland/overland_state.h"
 #include "overland/wetlands.h"
 #include "snow/snow_state.h"
+#include "run/scheduler.h"
 
 using ov_test::grid_spec;
 using ov_test::make_grid;
@@ -82,7 +83,7 @@ TEST(OverlandAde, OpeningTestStartsAtTheThirdStep) {
         for (int i = 1; i <= var->num_cells; ++i)
             var->ov->qy[i] = var->ov->qx[i] = (i % 2) ? 5.0 : -5.0;
         const long long before = var->ov->ov_ade ? var->ov->ov_ade->substeps : 0;
-        mainloop_overland_routing(var);
+        sched_after_step(var, mainloop_overland_routing(var));
         var->now = var->ov->clock.next;
         ASSERT_EQ(errptr.stop, 0);
         opening.push_back(var->ov->ov_ade->substeps - before == 1 ? var->ov->ov_ade->dtt_last
@@ -165,7 +166,7 @@ TEST(OverlandAde, DepthChecksAndStops) {
         var->ov->dist_rough[5] = c.rough5;
         const double before = var->ov->tot_discharge_vol;
         testing::internal::CaptureStdout();
-        mainloop_overland_routing(var);
+        sched_after_step(var, mainloop_overland_routing(var));
         const std::string out = testing::internal::GetCapturedStdout();
         EXPECT_EQ(out, c.expect);
         EXPECT_EQ(errptr.stop, c.stops ? 1 : 0);
@@ -217,7 +218,7 @@ TEST(OverlandAde, PassClampsAreBookedAsCleanup) {
         }
         const double before = ov_test::storage(var);
         testing::internal::CaptureStdout();
-        mainloop_overland_routing(var);
+        sched_after_step(var, mainloop_overland_routing(var));
         testing::internal::GetCapturedStdout();
         ASSERT_EQ(errptr.stop, 0);
         EXPECT_EQ(var->ov->ov_ade->stab_factor, c.restarts ? 0.5 : 1.0);
@@ -614,7 +615,7 @@ TEST(OverlandAde, ChannelLakeFacesConserveWater) {
             for (int i = 1; i <= 3; ++i)
                 var->ov->h[i] = 0.05;
             const double land0 = land_volume(var, c.lake_cell);
-            mainloop_overland_routing(var);
+            sched_after_step(var, mainloop_overland_routing(var));
             ASSERT_EQ(errptr.stop, 0);
             const double gained = var->chan->lake_volume[1] - c.volume;
             const double land_change = land_volume(var, c.lake_cell) - land0;
@@ -682,7 +683,7 @@ TEST(OverlandAde, OverlandLakeEdgesBookTheLakeChange) {
         for (int i = 1; i <= var->num_cells; ++i)
             var->ov->h[i] = 0.02;
         const double land0 = land_volume(var, 5);
-        mainloop_overland_routing(var);
+        sched_after_step(var, mainloop_overland_routing(var));
         ASSERT_EQ(errptr.stop, 0);
         EXPECT_NE(var->ov->oland_lakes[1].step_dvol, 0.0);
         EXPECT_NEAR(land_volume(var, 5) - land0 + var->ov->oland_lakes[1].step_dvol, 0.0, 1e-12);

@@ -21,6 +21,7 @@
 #include "overland/overland_state.h"
 #include "overland/routing.h"
 #include "soil/soil_state.h"
+#include "run/scheduler.h"
 
 using bound_test::make_state;
 using bound_test::printed;
@@ -180,7 +181,7 @@ TEST(OverlandBoundaryLedger, ClosesWithBoundariesBmpsAndLowSpots) {
             mainloop_rain_to_overland(var.get());
             mainloop_ov_boundary(var.get());
             mainloop_ov_BMP(var.get());
-            mainloop_overland_routing(var.get());
+            sched_after_step(var.get(), mainloop_overland_routing(var.get()));
             ASSERT_EQ(errptr.stop, 0) << "step " << k;
             var->now = var->ov->clock.next;
             const ledger l = balance(var.get(), initial);

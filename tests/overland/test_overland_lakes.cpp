@@ -23,6 +23,7 @@
 #include "overland/overland_state.h"
 #include "overland/routing.h"
 #include "whole_run.h"
+#include "run/scheduler.h"
 
 using bound_test::make_state;
 using bound_test::printed;
@@ -453,7 +454,7 @@ TEST(OverlandLakeExtent, RunKeepsTheLevelPool) {
                     pumped += draw;
                     var->ov->oland_lake_update = 1;
                 }
-                mainloop_overland_routing(var);
+                sched_after_step(var, mainloop_overland_routing(var));
                 mainloop_overland_lakes(var);
                 var->now = var->ov->clock.next;
                 ASSERT_EQ(errptr.stop, 0);

@@ -26,6 +26,7 @@
 #include "soil/soil_state.h"
 #include "subsurface/subsurface_state.h"
 #include "test_util.h"
+#include "run/scheduler.h"
 
 using ov_test::grid_spec;
 using ov_test::make_grid;
@@ -45,7 +46,7 @@ TEST(OverlandStep, DryGridSkipsRouting) {
     var->chan->lake_in_dv[1] = 2.5; // booked by an earlier step
     var->ov->q_outlet = 7.0;
     const double now = var->now;
-    mainloop_overland_routing(var);
+    sched_after_step(var, mainloop_overland_routing(var));
     EXPECT_EQ(var->ov->ov_route_calls, 0);
     EXPECT_EQ(var->ov->ov_alternate, 1);
     EXPECT_EQ(var->ov->ov_ade, nullptr);
@@ -59,7 +60,7 @@ TEST(OverlandStep, DryGridSkipsRouting) {
     // Not due: nothing happens at all.
     var->chan->lake_in_dv[1] = 1.0;
     var->now += 0.5 * var->ov->clock.dt_days;
-    mainloop_overland_routing(var);
+    sched_after_step(var, mainloop_overland_routing(var));
     EXPECT_EQ(var->chan->lake_in_dv[1], 1.0);
 }
 
@@ -76,7 +77,7 @@ TEST(OverlandStep, OutletBookingAndStepAverages) {
         for (int i = 1; i <= var->num_cells; ++i)
             var->ov->h[i] = 0.01 * i;
         const double dt = (var->now - var->ov->clock.last) * 86400.0;
-        mainloop_overland_routing(var);
+        sched_after_step(var, mainloop_overland_routing(var));
         ASSERT_EQ(errptr.stop, 0);
         EXPECT_EQ(var->ov->ov_route_calls, 1);
         EXPECT_EQ(var->ov->ov_alternate, 2);
@@ -93,9 +94,9 @@ TEST(OverlandStep, OutletBookingAndStepAverages) {
             EXPECT_EQ(var->ov->qx[i], var->ov->volx[i] / dt);
             EXPECT_GE(var->ov->h_max_flood[i], var->ov->h[i]);
         }
-        mainloop_overland_routing(var); // not due again until the clock moves
+        sched_after_step(var, mainloop_overland_routing(var)); // not due again until the clock moves
         var->now = var->ov->clock.next;
-        mainloop_overland_routing(var);
+        sched_after_step(var, mainloop_overland_routing(var));
         EXPECT_EQ(var->ov->ov_alternate, 1);
     }
 }
@@ -108,7 +109,7 @@ TEST(OverlandStep, ExplicitSchemeEntryPoint) {
     var->ov->sw.overtype = 1;
     var->input->chan_explic = 1;
     var->ov->h[3] = 0.2;
-    mainloop_overland_routing(var);
+    sched_after_step(var, mainloop_overland_routing(var));
     EXPECT_LT(var->ov->h[3], 0.2);
     EXPECT_NEAR(ov_test::storage(var), 0.2 * 100.0, 1e-9);
     EXPECT_EQ(var->ov->q_outlet, 0.0);
@@ -130,13 +131,13 @@ TEST(OverlandStep, SnowRoughness) {
         var->ov->dist_rough_copy[i] = 0.04;
     var->snow->snowdepth[2] = 0.05;
     var->snow->snowdepth[3] = 1e-16;
-    mainloop_overland_routing(var);
+    sched_after_step(var, mainloop_overland_routing(var));
     EXPECT_EQ(var->ov->dist_rough[2], 0.3);
     EXPECT_EQ(var->ov->ov_mann_exp[2], 0.3);
     EXPECT_EQ(var->ov->dist_rough[3], 0.04);
     var->snow->snowdepth[2] = 0.0;
     var->now = var->ov->clock.next;
-    mainloop_overland_routing(var);
+    sched_after_step(var, mainloop_overland_routing(var));
     EXPECT_EQ(var->ov->dist_rough[2], 0.04);
     EXPECT_EQ(var->ov->ov_mann_exp[2], 0.04);
 }
@@ -148,7 +149,7 @@ TEST(OverlandStep, SnowCalibrationRoutesNothing) {
     var->snow_opts->snow_calibrate = 1;
     var->ov->h[1] = 0.1;
     var->ov->h[2] = 0.1;
-    mainloop_overland_routing(var);
+    sched_after_step(var, mainloop_overland_routing(var));
     EXPECT_EQ(var->ov->h[1], 0.0);
     EXPECT_EQ(var->ov->h[2], 0.1);
     EXPECT_EQ(var->ov->ov_water_present, 0);
@@ -194,7 +195,7 @@ TEST(OverlandStep, EventEndsWhenTheChannelHasDrained) {
         }
         ASSERT_TRUE(var->input->summary_fp.open(dir.file("summary.txt"), "w"));
         testing::internal::CaptureStdout();
-        mainloop_overland_routing(var);
+        sched_after_step(var, mainloop_overland_routing(var));
         const std::string out = testing::internal::GetCapturedStdout();
         var->input->summary_fp.close();
         EXPECT_EQ(out, c.ends ? "Rainfall for this event has ended.\n" : "");
@@ -238,7 +239,7 @@ TEST(OverlandStep, DryPeriodJump) {
          },
          true},
         {"the last event",
-         [](main_var_struct* var) { var->soil->event_num = var->forcing->num_precip_events; },
+         [](main_var_struct* var) { var->event_num = var->forcing->num_precip_events; },
          false},
     };
     for (const auto& c : cases) {
@@ -249,13 +250,13 @@ TEST(OverlandStep, DryPeriodJump) {
         var->raining = 0;
         var->soil->wet_period = 1;
         var->forcing->num_precip_events = 3;
-        var->soil->event_num = 1;
+        var->event_num = 1;
         var->input->event_start_julian[2] = 130.5;
         var->input->event_start_julian[3] = 160.5;
         var->overland_opts->ov_bmp = 0;
         c.setup(var);
         const double now = var->now;
-        mainloop_overland_routing(var);
+        sched_after_step(var, mainloop_overland_routing(var));
         ASSERT_EQ(errptr.stop, 0);
         if (c.jumps) {
             EXPECT_EQ(var->ov->clock.next, 130.5);
@@ -281,7 +282,7 @@ TEST(OverlandStep, DryPeriodJumpMovesTheFollowingClocks) {
     var->long_term = 1;
     var->raining = 0;
     var->forcing->num_precip_events = 2;
-    var->soil->event_num = 1;
+    var->event_num = 1;
     var->input->event_start_julian[2] = 130.5;
     var->ov->retent_dep[4] = 0.01; // water held in retention: present, not flowing
     var->ov->h[4] = 0.005;
@@ -295,7 +296,7 @@ TEST(OverlandStep, DryPeriodJumpMovesTheFollowingClocks) {
     var->subsurface->gw_timestep = 1800.0; // shorter than the hourly infiltration step
     var->chan->chan_active = 0;
     const double now = var->now;
-    mainloop_overland_routing(var);
+    sched_after_step(var, mainloop_overland_routing(var));
     EXPECT_EQ(var->ov->ov_water_present, 1);
     EXPECT_EQ(var->ov->clock.next, 130.5);
     // Water on the surface keeps infiltration hourly, then the shorter groundwater step rules.

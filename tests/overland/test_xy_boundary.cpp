@@ -20,6 +20,7 @@
 #include "overland/overland_state.h"
 #include "overland/routing.h"
 #include "soil/soil_state.h"
+#include "run/scheduler.h"
 
 using bound_test::make_state;
 using bound_test::printed;
@@ -166,7 +167,7 @@ TEST(XYOverlandBoundary, RunDrivenByXYDepthsClosesItsLedger) {
             var->forcing->ri[i] = k < steps / 2 ? 40.0 : 0.0;
         mainloop_rain_to_overland(var.get());
         mainloop_ov_boundary(var.get());
-        mainloop_overland_routing(var.get());
+        sched_after_step(var.get(), mainloop_overland_routing(var.get()));
         ASSERT_EQ(errptr.stop, 0) << "step " << k;
         var->now = var->ov->clock.next;
         double surface = 0.0;

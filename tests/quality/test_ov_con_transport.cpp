@@ -14,6 +14,7 @@
 #include "quality/ov_con_transport.h"
 #include "quality/quality_options.h"
 #include "run/run_record.h"
+#include "run/scheduler.h"
 
 namespace {
 
@@ -210,7 +211,7 @@ TEST_F(OvCon, PointSourcesKeepTheOverlandAndInfiltrationStepsAtTheBaseStep) {
         var->quality->ov_con_clock.next = due ? now : now + step;
         var->ov->clock.next = s.inf_clock.next = now + 1.0;
         var->ov->clock.last = s.inf_clock.last = now + 0.5;
-        mainloop_ov_contam_pointsource(var.get());
+        sched_after_step(var.get(), mainloop_ov_contam_pointsource(var.get()));
         EXPECT_DOUBLE_EQ(var->ov->clock.next, due ? now + step : now + 1.0);
         EXPECT_DOUBLE_EQ(s.inf_clock.last, due ? now : now + 0.5);
         EXPECT_EQ(s.redist_active, due ? 1 : 0);

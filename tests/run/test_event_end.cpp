@@ -41,7 +41,7 @@ std::unique_ptr<run_record> long_term_event() {
     var->running = 1;
     var->soil->event_running = 1;
     var->forcing->rain_status = 0;
-    var->soil->event_num = 1;
+    var->event_num = 1;
     var->forcing->num_precip_events = 2;
     var->input->event_start_julian[1] = T0;
     var->input->event_start_julian[2] = E2;
@@ -117,14 +117,14 @@ TEST(EndOfEvent, LongTermEventEnds) {
          ""},
         {"last event holding 6 % of its rain",
          [](main_var_struct* var) {
-             var->soil->event_num = 2;
+             var->event_num = 2;
              var->forcing->rain_vol = 100.0;
              var->ov->h[1] = 0.06; // 6 m3 on a cell of 100 m2
          },
          0, 1, ""},
         {"last event holding 4 % of its rain",
          [](main_var_struct* var) {
-             var->soil->event_num = 2;
+             var->event_num = 2;
              var->forcing->rain_vol = 100.0;
              var->ov->h[1] = 0.04;
          },
@@ -143,12 +143,12 @@ TEST(EndOfEvent, LongTermEventEnds) {
         {"no flood in the last event",
          [](main_var_struct* var) {
              var->output->peak_q = 0.01;
-             var->soil->event_num = 2;
+             var->event_num = 2;
          },
          1, 0, "simulation ended normally; peak flow after last event fell below cutoff value.\n"},
         {"last event, water table, weather exhausted",
          [](main_var_struct* var) {
-             var->soil->event_num = 2;
+             var->event_num = 2;
              var->ov->q_outlet = 5.0;
              var->subsurface_opts->water_table = 1;
              var->forcing->et_clock.next = -10.0;
@@ -184,7 +184,7 @@ TEST(EndOfEvent, IdleClocksJumpToTheNextEvent) {
     {
         // After the last event there is no next start to read: the clocks stay on their steps.
         auto var = long_term_event();
-        var->soil->event_num = 2;
+        var->event_num = 2;
         var->input->event_start_julian[3] = -1.0;
         const double next = var->ov->clock.next;
         testing::internal::CaptureStdout();
@@ -245,7 +245,7 @@ class TpxExchange : public testing::Test {
         var->ov->dist_rough.alloc(3, "exchange");
         for (int i = 1; i <= 3; ++i)
             var->soil->phi_map[i] = 0.4;
-        var->soil->event_num = 1;
+        var->event_num = 1;
         var->forcing->num_precip_events = 2;
         var->now = greg_2_jul(2004, 1, 3, 6, 0, 0.0);
         var->input->event_start_julian[2] = greg_2_jul(2004, 1, 10, 6, 0, 0.0);
@@ -289,7 +289,7 @@ TEST_F(TpxExchange, MapsAndDayFileBetweenEvents) {
 }
 
 TEST_F(TpxExchange, LastEventWritesTheEndMarkAndReadsNothing) {
-    var->soil->event_num = 2;
+    var->event_num = 2;
     var->tpx_opts->moist_from_bruk = 1;
     var->moist_from_bruk_file = path("missing");
     var->running = 1;
@@ -363,7 +363,7 @@ TEST(EventEnd, BalanceRowGivesTheEventToTheCallersResults) {
     var->toolbox_mode = 1;
     var->optimize = 1;
     var->output->qout_cfs = 1;
-    var->soil->event_num = 2;
+    var->event_num = 2;
     var->output->peak_q = 1.5;
     var->output_opts->in_hyd_location = 1;
     var->input->num_hyd_locations = 2;

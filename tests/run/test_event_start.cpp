@@ -23,6 +23,7 @@
 #include "run/event_start.h"
 #include "soil/soil_state.h"
 #include "run/run_record.h"
+#include "run/scheduler.h"
 
 using driver_test::kDay;
 using driver_test::kTol;
@@ -295,17 +296,17 @@ TEST(EventStart, RainRowWritesAnOwedBalanceBeforeTheNextEvent) {
         v->forcing->hmet_end_day = 31;
 
         v->now = v->input->event_start_julian[1] - 0.5;
-        screen_of([&] { mainloop_rain_row(v.get()); }); // no event due yet
-        EXPECT_EQ(v->soil->event_num, 0);
+        screen_of([&] { sched_after_step(v.get(), mainloop_rain_row(v.get())); }); // no event due yet
+        EXPECT_EQ(v->event_num, 0);
         v->now = v->input->event_start_julian[1];
-        screen_of([&] { mainloop_rain_row(v.get()); });
-        ASSERT_EQ(v->soil->event_num, 1);
+        screen_of([&] { sched_after_step(v.get(), mainloop_rain_row(v.get())); });
+        ASSERT_EQ(v->event_num, 1);
         EXPECT_EQ(v->forcing->events_done, 0);
 
         v->forcing->rain_status = 0; // the rain of the first event is over, its end not yet found
         v->now = v->input->event_start_julian[2];
-        screen_of([&] { mainloop_rain_row(v.get()); });
-        ASSERT_EQ(v->soil->event_num, 2);
+        screen_of([&] { sched_after_step(v.get(), mainloop_rain_row(v.get())); });
+        ASSERT_EQ(v->event_num, 2);
         EXPECT_EQ(v->balance->mass_balance_due, 0);
         v->input->summary_fp.close();
         const std::string sum = korve_test::read_file(dir.file("run.sum"));

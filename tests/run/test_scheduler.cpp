@@ -1,11 +1,10 @@
 // The scheduler's rules where a unit test of the process steps does not reach them: the
 // start-up of the overland constituents with point sources, and the clocks that follow a
-// wake-up of the resting surface.
+// wake-up of the resting surface; the run's switches that a step's report sets.
 #include <gtest/gtest.h>
 
 #include <memory>
 
-#include "framework/clock_rules.h"
 #include "framework/run_state.h"
 #include "input/input_state.h"
 #include "input/options.h"
@@ -66,16 +65,21 @@ TEST(Scheduler, PointSourcesStartTheConstituentsAtTheStart) {
 TEST(Scheduler, WakeUpsOfTheRestingSurface) {
     struct wake_case {
         const char* name;
-        void (*wake)(main_var_struct*);
+        step_report report; // what the waking step reports
         bool infiltration_restarts;
         bool bmp_follows;
     };
+    const auto reported = [](bool pipes, bool bmp) {
+        step_report r;
+        r.note(pipes ? step_report::pipes_to_cells : step_report::water_arrived);
+        r.note(step_report::bmp_follows, bmp);
+        return r;
+    };
     const wake_case cases[] = {
-        {"drains", [](main_var_struct* v) { sched_pipes_wake_overland(v, false); }, false, false},
-        {"storm sewer", [](main_var_struct* v) { sched_pipes_wake_overland(v, true); }, false,
-         true},
-        {"melt", [](main_var_struct* v) { sched_start_wet_period(v, false); }, true, false},
-        {"exfiltration", [](main_var_struct* v) { sched_start_wet_period(v, true); }, true, true},
+        {"drains", reported(true, false), false, false},
+        {"storm sewer", reported(true, true), false, true},
+        {"melt", reported(false, false), true, false},
+        {"exfiltration", reported(false, true), true, true},
     };
     for (const wake_case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -84,7 +88,7 @@ TEST(Scheduler, WakeUpsOfTheRestingSurface) {
         var->overland_opts->ov_bmp = 1;
         var->input->inf_redist = 1;
         var->soil->wet_period = 0;
-        c.wake(var.get());
+        sched_after_step(var.get(), c.report);
         const process_clock& ov = var->ov->clock;
         const process_clock& inf = var->soil->inf_clock;
         const quality_state& q = *var->quality;
@@ -100,5 +104,45 @@ TEST(Scheduler, WakeUpsOfTheRestingSurface) {
         }
         EXPECT_EQ(q.inf_src_clock.next, c.infiltration_restarts ? inf.next : ov.next);
         EXPECT_EQ(var->ov->bmp_clock.next, c.bmp_follows ? ov.next : 0.0);
+    }
+}
+
+// The run's switches follow a step's report and nothing else: the loop goes on until an event
+// or the data ends, the rain switch keeps its value unless the report gives one, and so does
+// the event counter.
+TEST(Scheduler, RunSwitchesFollowTheReport) {
+    struct switch_case {
+        const char* name;
+        step_report report;
+        int running, raining, event_num;
+    };
+    const auto make = [](bool over, bool ended, int rain, int event) {
+        step_report r;
+        r.note(step_report::event_over, over);
+        r.note(step_report::data_ended, ended);
+        if (rain >= 0) r.rain(rain == 1);
+        r.note(step_report::event_read, event >= 0);
+        r.event_num = event;
+        return r;
+    };
+    const switch_case cases[] = {
+        {"nothing reported", make(false, false, -1, -1), 1, 1, 3},
+        {"event over", make(true, false, -1, -1), 0, 1, 3},
+        {"data ended", make(false, true, -1, -1), 0, 1, 3},
+        {"rain stopped", make(false, false, 0, -1), 1, 0, 3},
+        {"event read", make(false, false, 1, 4), 1, 1, 4},
+    };
+    for (const switch_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto var = clocks();
+        var->running = 1;
+        var->raining = 1;
+        var->event_num = 3;
+        const process_clock before = var->ov->clock;
+        sched_after_step(var.get(), c.report);
+        EXPECT_EQ(var->running, c.running);
+        EXPECT_EQ(var->raining, c.raining);
+        EXPECT_EQ(var->event_num, c.event_num);
+        EXPECT_EQ(var->ov->clock.next, before.next); // no clock moves without a reason
     }
 }

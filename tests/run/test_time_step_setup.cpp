@@ -8,7 +8,7 @@
 #include "channel/channel_state.h"
 #include "forcing/forcing_state.h"
 #include "framework/calendar.h"
-#include "framework/clock.h"
+#include "run/run_clock.h"
 #include "input/input_state.h"
 #include "input/options.h"
 #include "overland/overland_state.h"
@@ -96,7 +96,7 @@ TEST(TimeStepSetup, EventRunClocks) {
     EXPECT_DOUBLE_EQ(var->chan->clock.next, T0 + 10.0 / kDay);
     EXPECT_EQ(var->chan->clock.dt, 10.0);
     EXPECT_EQ(var->forcing->nrpds, 180);
-    EXPECT_EQ(var->soil->event_num, 1);
+    EXPECT_EQ(var->event_num, 1);
     EXPECT_EQ(var->forcing->rain_status, 1);
     EXPECT_EQ(var->soil->event_running, 1);
     EXPECT_EQ(var->forcing->rain_start_time, T0);
@@ -153,7 +153,7 @@ TEST(TimeStepSetup, LongTermStartDateBetweenEvents) {
     EXPECT_EQ(var->forcing->start_date_given, 1);
     EXPECT_EQ(var->now, start);
     EXPECT_EQ(var->start_event_index, 2);
-    EXPECT_EQ(var->soil->event_num, 1);
+    EXPECT_EQ(var->event_num, 1);
     EXPECT_EQ(var->forcing->rain_start_time, e2);
     EXPECT_EQ(var->start_hhmm, 600);
     EXPECT_EQ(var->start_yyyymmdd, 20000104);

@@ -25,6 +25,7 @@
 #include "overland/overland_state.h"
 #include "quality/quality_options.h"
 #include "run/driver.h"
+#include "run/startup_order.h"
 #include "run/unbuilt.h"
 #include "snow/snow_options.h"
 #include "test_util.h"

@@ -11,6 +11,7 @@
 #include "snow/snow_options.h"
 #include "snow_fixture.h"
 #include "run/run_record.h"
+#include "run/scheduler.h"
 
 using namespace snow_test;
 using testing::internal::CaptureStdout;
@@ -59,7 +60,7 @@ TEST(MeltToSurface, ReleaseByRate) {
         auto var = waiting_melt(3, 0.002, k.rate, k.dt);
         for (int i = 1; i <= 3; ++i)
             var->snow->snowdepth[i] = k.swe;
-        mainloop_snow_melt_to_ov(var.get());
+        sched_after_step(var.get(), mainloop_snow_melt_to_ov(var.get()));
         for (int i = 1; i <= 3; ++i) {
             EXPECT_NEAR(var->ov->h[i], k.released, 1e-11) << i;
             EXPECT_NEAR(var->snow->snow_melt_to_ov[i], 0.002 - k.released, 1e-11) << i;
@@ -76,10 +77,10 @@ TEST(MeltToSurface, ParksAtTheNextEvent) {
     for (const int events : {2, 1}) {
         auto var = waiting_melt(1, 0.0, 0.0, 600.0);
         var->snow->melt_water_left = 0;
-        var->soil->event_num = 1;
+        var->event_num = 1;
         var->forcing->num_precip_events = events;
         var->input->event_start_julian[2] = t0 + 3.0;
-        mainloop_snow_melt_to_ov(var.get());
+        sched_after_step(var.get(), mainloop_snow_melt_to_ov(var.get()));
         EXPECT_EQ(var->snow->melt_to_ov_active, 0);
         if (events == 2)
             EXPECT_EQ(var->snow->snow_to_ov_clock.next, t0 + 3.0);
@@ -118,7 +119,7 @@ TEST(MeltToSurface, WetPeriodStartAndCalibration) {
         s.Ws1_L1[1] = 0.4 * 40.0;  // 0.4 of the top layer
         s.Ws1_L1[2] = 0.01 * 40.0; // below the residual moisture
         CaptureStdout();
-        mainloop_snow_melt_to_ov(var.get());
+        sched_after_step(var.get(), mainloop_snow_melt_to_ov(var.get()));
         const std::string out = GetCapturedStdout();
         if (calibrate) {
             EXPECT_EQ(var->ov->h[1], 0.0);

@@ -18,6 +18,7 @@
 #include "snow/snowmelt.h"
 #include "snow_fixture.h"
 #include "subsurface/subsurface_state.h"
+#include "run/scheduler.h"
 
 using namespace snow_test;
 using testing::internal::CaptureStdout;
@@ -317,7 +318,7 @@ TEST(SnowMelt, LedgerOverAMonthForEveryModel) {
                     }
                 }
                 mainloop_snowmelt(var.get());
-                mainloop_snow_melt_to_ov(var.get());
+                sched_after_step(var.get(), mainloop_snow_melt_to_ov(var.get()));
             }
             const std::string out = GetCapturedStdout();
             EXPECT_EQ(out.find("Melt Water Amount"), std::string::npos);

@@ -15,6 +15,7 @@
 #include "soil/soil_fixture.h"
 #include "soil/soil_state.h"
 #include "subsurface/subsurface_state.h"
+#include "run/scheduler.h"
 
 namespace {
 
@@ -147,10 +148,10 @@ TEST_F(GreenAmpt, StepBooksVolumesAndAdvancesItsClock) {
     for (int i = 1; i <= 3; ++i)
         var->ov->h[i] = 1e-4;
     start_clocks(10.0);
-    mainloop_infiltrate(var.get()); // not due yet
+    sched_after_step(var.get(), mainloop_infiltrate(var.get())); // not due yet
     EXPECT_DOUBLE_EQ(var->ov->h[1], 1e-4);
     tick();
-    mainloop_infiltrate(var.get());
+    sched_after_step(var.get(), mainloop_infiltrate(var.get()));
     const double d = var->soil->infdep[1];
     EXPECT_GT(d, 0.0);
     EXPECT_DOUBLE_EQ(var->soil->infdep_all[2], d);
@@ -179,7 +180,7 @@ TEST_F(GreenAmpt, PondingTimeAndInfiltrationMatchGreenAmpt) {
         var->ov->h[1] += i_rain * dt;
         rain += i_rain * dt;
         tick();
-        mainloop_infiltrate(var.get());
+        sched_after_step(var.get(), mainloop_infiltrate(var.get()));
         const double t = n * dt;
         if (ponded_at < 0.0 && var->ov->h[1] > 1e-12) ponded_at = t;
         if (t >= checks[next_check]) {
@@ -213,7 +214,7 @@ TEST_F(GreenAmpt, ExfiltrationRaisesThePondByDarcyFlow) {
     var->soil->event_inf_steps = 1;
     start_clocks(60.0);
     tick();
-    mainloop_infiltrate(var.get());
+    sched_after_step(var.get(), mainloop_infiltrate(var.get()));
     EXPECT_NEAR(var->soil->exfiltrate[1], 7.5e-5, 1e-15);
     EXPECT_NEAR(var->ov->h[1], 0.01 + 7.5e-5, 1e-15);
     EXPECT_NEAR(var->soil->total_exfil_vol, 7.5e-5 * 100.0, 1e-13);
@@ -227,7 +228,7 @@ TEST_F(GreenAmpt, ExfiltrationRaisesThePondByDarcyFlow) {
     var->subsurface->elevgw[1] = 99.0;
     var->ov->h[1] = 1e-4;
     tick();
-    mainloop_infiltrate(var.get());
+    sched_after_step(var.get(), mainloop_infiltrate(var.get()));
     EXPECT_DOUBLE_EQ(var->ov->h[1], 0.0);
     EXPECT_NEAR(var->soil->exfiltrate[1], 7.5e-5 - 1e-4, 1e-15);
 }
@@ -251,7 +252,7 @@ TEST_F(GreenAmpt, LayeredExfiltrationUsesTheCellsOwnSoilDepth) {
     var->subsurface->elevgw[1] = 10.3;
     start_clocks(3600.0);
     tick();
-    mainloop_infiltrate(var.get());
+    sched_after_step(var.get(), mainloop_infiltrate(var.get()));
     // (dt / 3600) H K1 / (L1 + L2) = 1 x 0.3 x 0.36 / 30 m.
     EXPECT_NEAR(var->ov->h[1], 0.3 * 0.36 / 30.0, 1e-15);
     EXPECT_NEAR(var->soil->total_exfil_vol, 0.5 * 0.3 * 0.36 / 30.0 * 100.0, 1e-13);
@@ -273,30 +274,30 @@ TEST_F(GreenAmpt, DryPeriodJumpsToTheNextEventOrBeyondTheLast) {
     var->ov->clock.dt_days = 30.0 / 86400.0;
     var->forcing->num_precip_events = 2;
     var->input->event_start_julian[2] = 3.0;
-    var->soil->event_num = 1;
+    var->event_num = 1;
     var->soil->redist_active = 1;
     start_clocks(30.0);
     tick();
-    mainloop_infiltrate(var.get());
+    sched_after_step(var.get(), mainloop_infiltrate(var.get()));
     EXPECT_DOUBLE_EQ(var->soil->inf_clock.next, 3.0 + 30.0 / 86400.0);
     EXPECT_EQ(var->soil->redist_active, 0);
 
     // After the last event the clock goes beyond any run's end and the step idles.
-    var->soil->event_num = 2;
+    var->event_num = 2;
     var->soil->inf_clock.next = var->now + var->soil->inf_clock.dt_days;
     tick();
-    mainloop_infiltrate(var.get());
+    sched_after_step(var.get(), mainloop_infiltrate(var.get()));
     EXPECT_GT(var->soil->inf_clock.next, 1e20);
     var->ov->h[1] = 0.01;
     tick();
-    mainloop_infiltrate(var.get());
+    sched_after_step(var.get(), mainloop_infiltrate(var.get()));
     EXPECT_DOUBLE_EQ(var->ov->h[1], 0.01);
 
     // Water on the surface keeps the clock on its step.
     var->ov->ov_water_present = 1;
     var->soil->inf_clock.next = var->now + var->soil->inf_clock.dt_days;
     tick();
-    mainloop_infiltrate(var.get());
+    sched_after_step(var.get(), mainloop_infiltrate(var.get()));
     EXPECT_DOUBLE_EQ(var->soil->inf_clock.next, var->now + var->soil->inf_clock.dt_days);
 }
 

@@ -15,6 +15,7 @@
 #include "soil/soil_fixture.h"
 #include "soil/soil_moisture.h"
 #include "soil/soil_state.h"
+#include "run/scheduler.h"
 
 namespace {
 
@@ -84,7 +85,7 @@ class InfilRuns : public soil_test::SoilTest {
                 rain += d * 100.0;
             }
             tick();
-            mainloop_infiltrate(var.get());
+            sched_after_step(var.get(), mainloop_infiltrate(var.get()));
             mainloop_soil_moisture(var.get());
         }
         return rain;
@@ -159,7 +160,7 @@ TEST_F(InfilRuns, NoMethodNoStep) {
     for (int i = 1; i <= var->num_cells; ++i)
         var->ov->h[i] = 0.01;
     tick();
-    mainloop_infiltrate(var.get());
+    sched_after_step(var.get(), mainloop_infiltrate(var.get()));
     EXPECT_EQ(var->soil->tot_infil_vol, 0.0);
     for (int i = 1; i <= var->num_cells; ++i)
         EXPECT_EQ(var->ov->h[i], 0.01);

@@ -23,6 +23,7 @@
 #include "subsurface/subsurface_state.h"
 #include "test_util.h"
 #include "run/run_record.h"
+#include "run/scheduler.h"
 
 using namespace pipe_test;
 
@@ -88,7 +89,7 @@ class DrainStep : public PipeTest {
 
     std::string step() {
         testing::internal::CaptureStdout();
-        mainloop_drains(var.get());
+        sched_after_step(var.get(), mainloop_drains(var.get()));
         return testing::internal::GetCapturedStdout();
     }
 };

@@ -27,6 +27,7 @@
 #include "subsurface/gw_step.h"
 #include "subsurface/subsurface_options.h"
 #include "subsurface/subsurface_state.h"
+#include "run/scheduler.h"
 
 namespace {
 
@@ -110,7 +111,7 @@ TEST_F(GwStep, NotDueOrSnowCalibrationChangesNothing) {
         var->snow_opts->snow_calibrate = c == 0 ? 0 : 1;
         const double next = var->subsurface->gw_clock.next;
         const double before = storage();
-        mainloop_groundwater(var.get());
+        sched_after_step(var.get(), mainloop_groundwater(var.get()));
         EXPECT_EQ(var->subsurface->gw_clock.next, next);
         EXPECT_EQ(var->subsurface->river_source[1], 5.0);
         EXPECT_EQ(var->chan->tot_gw_to_river_flux, 0.0);
@@ -124,7 +125,7 @@ TEST_F(GwStep, StaticHeadsTallyTheExchangeAndAdvance) {
     heads(99.0); // below the dry bed: nothing exchanges now
     var->subsurface->river_source[1] = 3.0;
     var->subsurface->river_source[2] = -1.0;
-    mainloop_groundwater(var.get());
+    sched_after_step(var.get(), mainloop_groundwater(var.get()));
     ASSERT_EQ(errptr.stop, 0);
     const subsurface_state& g = *var->subsurface;
     EXPECT_EQ(var->chan->tot_gw_to_river_flux, 3.0);
@@ -150,7 +151,7 @@ TEST_F(GwStep, IdleLosingChannelLosesAtMostItsWater) {
         held[n] = var->chan->area[n][1] * var->chan->chan_dx[1];
     var->chan->Krb[2][1] = 0.0036; // node 2 loses only a little
     const double a2 = var->chan->area[2][1];
-    mainloop_groundwater(var.get());
+    sched_after_step(var.get(), mainloop_groundwater(var.get()));
     ASSERT_EQ(errptr.stop, 0);
     EXPECT_EQ(var->chan->chan_route_status, 2);
     const subsurface_state& g = *var->subsurface;
@@ -173,7 +174,7 @@ TEST_F(GwStep, IdleGainingChannelStartsTheChannels) {
     heads(100.8);
     fill(0.1);
     var->subsurface->river_source[3] = 4.0;
-    mainloop_groundwater(var.get());
+    sched_after_step(var.get(), mainloop_groundwater(var.get()));
     ASSERT_EQ(errptr.stop, 0);
     const channel_state& ch = *var->chan;
     EXPECT_EQ(ch.chan_route_status, 1);
@@ -230,7 +231,7 @@ TEST_F(GwStep, ExfiltrationBetweenEventsStartsAWetPeriod) {
         var->ov->clock.set_step(600.0);
         var->ov->clock.next = kNow + 1.0;
         var->subsurface->gw_clock.next = var->now;
-        mainloop_groundwater(var.get());
+        sched_after_step(var.get(), mainloop_groundwater(var.get()));
         ASSERT_EQ(errptr.stop, 0);
         EXPECT_EQ(var->subsurface->gw_exfiltration, 1);
         EXPECT_EQ(var->soil->wet_period, running ? 0 : 1);
@@ -268,7 +269,7 @@ TEST_F(GwStep, XYHeadsAreAppliedAndTheirGainsAndLossesBooked) {
         xy.gwpts[p].series = ts;
     }
     xy.num_gw = 2;
-    mainloop_groundwater(var.get());
+    sched_after_step(var.get(), mainloop_groundwater(var.get()));
     ASSERT_EQ(errptr.stop, 0);
     const subsurface_state& g = *var->subsurface;
     const double A = var->gridsize * var->gridsize;
@@ -357,7 +358,7 @@ TEST_F(GwAccounting, TheZoneFollowsTheTable) {
         zone(c.depth, c.water);
         for (int i = 1; i <= 3; ++i)
             var->subsurface->qwell_static[i] = c.drop * c.store / dt;
-        mainloop_groundwater(var.get());
+        sched_after_step(var.get(), mainloop_groundwater(var.get()));
         ASSERT_EQ(errptr.stop, 0);
         const soil_state& s = *var->soil;
         const subsurface_state& g = *var->subsurface;
@@ -420,7 +421,7 @@ TEST_F(GwAccounting, ExfiltrationUnderALakeIsTheLakes) {
         var->overland_opts->overland_lake_map = kind == overland_lake;
         ch.lake_mask[2] = kind == channel_lake ? 1 : 0;
         var->ov->oland_lake_mask[2] = kind == overland_lake ? 1 : 0;
-        mainloop_groundwater(var.get());
+        sched_after_step(var.get(), mainloop_groundwater(var.get()));
         ASSERT_EQ(errptr.stop, 0);
         const soil_state& s = *var->soil;
         EXPECT_EQ(s.yes_exfil[1], 1);
@@ -437,7 +438,7 @@ TEST_F(GwAccounting, ANaNHeadAfterTheSolveStopsTheRun) {
     zone(60.0, 12.0);
     var->subsurface->qwell_static[2] = std::numeric_limits<double>::quiet_NaN();
     capture();
-    mainloop_groundwater(var.get());
+    sched_after_step(var.get(), mainloop_groundwater(var.get()));
     const std::string out = captured();
     EXPECT_EQ(errptr.stop, 1);
     EXPECT_NE(out.find("A non-real value for the groudwater head was detected for in cell 2 after "
@@ -454,7 +455,7 @@ TEST_F(GwAccounting, AZoneWithoutPorosityTakesTheAquifersStorage) {
     for (int i = 1; i <= 3; ++i)
         var->soil->phi_map[i] = 0.0;
     capture();
-    mainloop_groundwater(var.get());
+    sched_after_step(var.get(), mainloop_groundwater(var.get()));
     const std::string out = captured();
     ASSERT_EQ(errptr.stop, 0);
     EXPECT_EQ(var->subsurface->STOR[2], 0.3);

@@ -28,6 +28,7 @@
 #include "test_util.h"
 #include "whole_run.h"
 #include "run/run_record.h"
+#include "run/scheduler.h"
 
 namespace {
 
@@ -63,7 +64,7 @@ class SewerStep : public pipe_test::PipeTest {
     // Runs the step at now, then moves now to the sewer's next step.
     void step() {
         testing::internal::CaptureStdout();
-        mainloop_superlink_routing(var.get());
+        sched_after_step(var.get(), mainloop_superlink_routing(var.get()));
         last_screen = testing::internal::GetCapturedStdout();
         var->now = var->subsurface->superlink_clock.next;
     }

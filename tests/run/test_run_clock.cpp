@@ -3,8 +3,8 @@
 #include <vector>
 
 #include "framework/calendar.h"
-#include "framework/clock.h"
 #include "framework/run_state.h"
+#include "run/run_clock.h"
 #include "run/run_record.h"
 
 namespace {

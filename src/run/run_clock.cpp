@@ -1,4 +1,4 @@
-#include "framework/clock.h"
+#include "run/run_clock.h"
 
 #include "framework/calendar.h"
 #include "framework/run_state.h"
