@@ -199,7 +199,8 @@ TEST_F(GwStep, LakeBedVolumesArePerMetreOfCellWidth) {
     ch.calc_loss.alloc(1, "l");
     ch.lake_search.alloc(1, 2, 2, "s");
     ch.gst_qlake.alloc(3, "q");
-    ch.lake_source.alloc(3, "s");
+    var->subsurface->lake_source.alloc(3, "s");
+    const auto& lake_source = var->subsurface->lake_source;
     ch.calc_loss[1] = 1;
     ch.lake_cells[1] = 2;
     ch.lake_volume[1] = 50.0;
@@ -210,9 +211,9 @@ TEST_F(GwStep, LakeBedVolumesArePerMetreOfCellWidth) {
     ch.gst_qlake[2] = -1e-4;
     ch.gst_qlake[3] = 5e-5;
     chan_lake_bed_exchange(var.get(), 100.0);
-    EXPECT_NEAR(ch.lake_source[2], -0.2, 1e-15);
-    EXPECT_NEAR(ch.lake_source[3], 0.1, 1e-15);
-    EXPECT_NEAR(ch.lake_volume[1] - 50.0, ch.lake_source[2] + ch.lake_source[3], 1e-13);
+    EXPECT_NEAR(lake_source[2], -0.2, 1e-15);
+    EXPECT_NEAR(lake_source[3], 0.1, 1e-15);
+    EXPECT_NEAR(ch.lake_volume[1] - 50.0, lake_source[2] + lake_source[3], 1e-13);
     EXPECT_NEAR(ch.lake_out_dv[1], 0.2, 1e-15);
     EXPECT_NEAR(ch.lake_in_dv[1], 0.1, 1e-15);
 }
