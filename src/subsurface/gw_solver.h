@@ -31,8 +31,8 @@ struct gw_solver_view {
     double *source = nullptr, *qrecharge = nullptr, *qwell = nullptr;
     const double* qwell_static = nullptr;
     // the soil's, read only: its columns' bottom flux and the exfiltration the aquifer still owes
-    // the surface, which the caller clears for every cell whose head is free once the step is
-    // solved (the solve takes it in at the start)
+    // the surface, which the solve takes in for every cell whose head is free (the caller has the
+    // soil clear it after the step)
     const double* bottomfav = nullptr;   // cm, into the aquifer
     double* gw_unsat_exchange = nullptr; // cm, into the aquifer
     const double* exfiltrate = nullptr;  // m

@@ -172,15 +172,6 @@ double take_held_sinks(main_var_struct* var, int i) {
     return take(var->subsurface->vol_tile_grid, i) + take_exfiltration(var, i);
 }
 
-// After a solve: the solve took in the exfiltration of every cell whose head is free, which
-// the soil now clears.
-void clear_exfiltration(main_var_struct* var) {
-    if (soil_view(var)->exfiltrate == nullptr) return;
-    const int* code = var->subsurface->gwbound;
-    for (int i = 1; i <= var->num_cells; ++i)
-        if (!held(code[i])) soil_clear_exfiltration(var, i);
-}
-
 // The exchange volumes a held-head cell received (which no solve consumes): the boundary
 // supplied or took them, so they leave the aquifer's inputs and join the boundary's flux.
 void book_held_exchange(main_var_struct* var, bool every_cell) {
@@ -245,11 +236,12 @@ bool richards_step(main_var_struct* var, double dt) {
     const double A = var->gridsize * var->gridsize;
     gw_solver_view v = solver_view(var, dt);
     g.tot_gw_inputs += groundwater(v);
-    clear_exfiltration(var);
     g.gw_unsat_step_vol = v.unsat_step_vol;
     if (errptr.stop) return false;
     g.gw_extra_storage_vol += v.extra_storage_vol;
     book_held_exchange(var, false);
+    // The solve took in the exfiltration of the free cells, the tally that of the held ones.
+    soil_clear_exfiltration(var);
     g.gw_alternate = g.gw_alternate == 1 ? 2 : 1;
     const int option = var->soil_opts->richards_c_option;
     // The refresh recomputes the conductivities from the new moisture alone, so frozen nodes
@@ -425,9 +417,9 @@ bool accounting_step(main_var_struct* var, double dt) {
     gw_solver_view v = solver_view(var, dt);
     v.order = 1;
     g.tot_gw_inputs += groundwater(v);
-    clear_exfiltration(var);
     if (errptr.stop) return false;
     book_held_exchange(var, false);
+    soil_clear_exfiltration(var);
     // The head change of a cell whose storage is not the aquifer's porosity holds more (or
     // less) water than the heads show at that porosity: keep the difference with the aquifer.
     for (int i = 1; i <= n; ++i)

@@ -432,6 +432,31 @@ TEST_F(GwAccounting, ExfiltrationUnderALakeIsTheLakes) {
     }
 }
 
+// The exfiltration the aquifer owes the surface is the soil's: the solve takes in a free cell's,
+// a held cell's goes to the boundary, and the soil's array is cleared for both.
+TEST_F(GwAccounting, OwedExfiltrationIsTakenAndCleared) {
+    double bound[2] = {0.0, 0.0}, A = 0.0;
+    for (int with_held : {0, 1}) {
+        SCOPED_TRACE(with_held);
+        SetUp();
+        heads(100.4);
+        zone(60.0, 12.0);
+        var->subsurface->gwbound[3] = 2;
+        soil_state& s = *var->soil;
+        s.exfiltrate.alloc(3, "exfiltrate");
+        s.exfiltrate[1] = 0.001;
+        s.exfiltrate[3] = with_held ? 0.002 : 0.0;
+        mainloop_groundwater(var.get());
+        ASSERT_EQ(errptr.stop, 0);
+        for (int i = 1; i <= 3; ++i)
+            EXPECT_EQ(s.exfiltrate[i], 0.0) << i;
+        bound[with_held] = var->subsurface->tot_gw_head_bound_flux;
+        A = var->gridsize * var->gridsize;
+        TearDown();
+    }
+    EXPECT_NEAR(bound[1] - bound[0], 0.002 * A, 1e-9 * A);
+}
+
 // A head that is not a number after the accounting solve stops the run with its message.
 TEST_F(GwAccounting, ANaNHeadAfterTheSolveStopsTheRun) {
     heads(100.4);
