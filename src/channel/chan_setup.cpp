@@ -252,7 +252,7 @@ void Read_New_Streams(main_var_struct* var) {
         gw_alloc_river_exchange(var, nd, ld);
     }
     if (var->chan->lakes_present && var->chan->lake_gw_exchange)
-        var->chan->lake_source.alloc(var->num_cells, "lake_source");
+        gw_alloc_lake_exchange(var, var->num_cells);
 
     if (var->chan->sed_flag_saved == 0) input_set_chan_sed_routing(var, 0);
     Read_Hydrograph_Locations(var);

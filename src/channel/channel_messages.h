@@ -437,4 +437,9 @@ inline constexpr const char* kEchoDrainageTime = "Drainage time = %d\n";
 inline constexpr const char* kEchoLinks = "Number of links = %d\n";
 inline constexpr const char* kEchoNodes = "Number of nodes = %d\n";
 
+// ---- Stream- and lake-aquifer exchange (a table beyond the largest: kExBpTableMax) -----------
+inline constexpr const char* kQrivNaN = "qriv in node %ld link %ld is not a number\n";
+inline constexpr const char* kQrivZeroed = "qriv set to zero in this node ";
+inline constexpr const char* kCheckInput = "check your input ";
+
 } // namespace channel_msg

@@ -300,8 +300,6 @@ struct channel_state {
     // stream-aquifer exchange per [node][link] (made with STREAM_LOSS or channel constituents),
     // handed to the groundwater-channel exchange
     fixed_array_2d<double> qriv;
-    // groundwater source from the channel lakes per cell (made only when lake_gw_exchange is set)
-    fixed_array_1d<double> lake_source;
     fixed_array_2d<double> yp_max_flood; // highest water surface per [node][link] (FLOOD_STREAM)
     // 1 when the step keeps yp_max_flood (output's FLOOD_STREAM asks for it:
     // chan_keep_flood_maximum)
@@ -372,7 +370,7 @@ struct channel_state {
     fixed_array_2d<double> new_bel; // updated channel bed elevation
 
     // return code of the last channel routing call (ex_flow_route) or stream-aquifer exchange
-    // (gw_chan_exchange)
+    // (chan_exchange_with_aquifer)
     int chan_route_status = 0;
     // 1 while channel routing has work in a long-term run (set by channel setup, hot start, lakes
     // above their outlet, TPX event runs, drains, storm sewers, groundwater and the end-of-event
@@ -398,7 +396,7 @@ struct channel_state {
     // copy of the groundwater boundary types made by Read_New_Streams
     fixed_array_1d<int> og_gwbound_type;
     // 1 when channel lakes exchange water with groundwater (returned by the channel input reader);
-    // enables the channel's lake_source and the lake/groundwater totals
+    // enables the aquifer's lake_source and the lake/groundwater totals
     int lake_gw_exchange = 0;
 
     // Sacramento outflow as a discharge, watershed_area x outflow (mm) / 3,600,000: the rate the

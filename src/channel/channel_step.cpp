@@ -64,7 +64,8 @@ void book_point_inputs(main_var_struct* var, double step) {
 // Aquifer exchange of the step when no two-dimensional groundwater takes it over.
 void book_aquifer(main_var_struct* var) {
     const bool lakes = var->chan->lakes_present && var->chan->lake_gw_exchange &&
-                       var->chan->lake_source != nullptr && var->chan->lake_mask != nullptr;
+                       subsurface_view(var)->lake_source != nullptr &&
+                       var->chan->lake_mask != nullptr;
     for (int i = 1; i <= var->num_cells; ++i) {
         if (subsurface_view(var)->river_source != nullptr) {
             const double q = subsurface_view(var)->river_source[i];
@@ -78,7 +79,7 @@ void book_aquifer(main_var_struct* var) {
             gw_clear_river_source(var, i);
         }
         if (lakes && var->chan->lake_mask[i] > 0) {
-            const double q = var->chan->lake_source[i];
+            const double q = subsurface_view(var)->lake_source[i];
             if (q >= 0.0) {
                 var->chan->gw_to_lake_vol += q;
                 var->chan->tot_gw_to_lake_flux += q;
@@ -86,7 +87,7 @@ void book_aquifer(main_var_struct* var) {
                 var->chan->lake_to_gw_vol -= q;
                 var->chan->tot_lake_to_gw_flux -= q;
             }
-            var->chan->lake_source[i] = 0.0;
+            gw_clear_lake_source(var, i);
         }
     }
 }

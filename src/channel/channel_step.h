@@ -35,8 +35,8 @@ void chan_xsec_event_start(main_var_struct* var);
 // - the channel sediment routing asked for on the project's cards, noted before the channel
 //   input file is read (the run's start-up);
 void chan_note_sed_request(main_var_struct* var);
-// - the idle channels' exchange with the aquifer, of status `status` (gw_chan_exchange: 1 the
-//   stream gains, 2 it only loses), and then the idle lakes' (their booking, the bed exchange
+// - the idle channels' exchange with the aquifer, of status `status` (chan_exchange_with_aquifer:
+//   1 the stream gains, 2 it only loses), and then the idle lakes' (their booking, the bed exchange
 //   over dt seconds, their booking again): false after an error of the exchange;
 bool chan_idle_aquifer_exchange(main_var_struct* var, int status, double dt);
 // - idle channels that only lose: a node loses at most the water it holds (its grid-stream

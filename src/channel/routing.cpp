@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "channel/aquifer_exchange.h"
 #include "channel/channel_messages.h"
 #include "channel/channel_state.h"
 #include "channel/hydraulics.h"
@@ -17,12 +18,12 @@
 #include "channel/channel_options.h"
 #include "input/options.h"
 #include "overland/cell_water.h"
+#include "overland/kept_depths.h"
 #include "overland/overland_options.h"
 #include "overland/overland_view.h"
 #include "quality/quality_view.h"
 #include "soil/soil_options.h"
 #include "subsurface/drains.h"
-#include "subsurface/gw_exchange.h"
 #include "subsurface/river_books.h"
 #include "subsurface/subsurface_options.h"
 #include "subsurface/subsurface_view.h"
@@ -56,7 +57,7 @@ chan_route_work* work_arrays(main_var_struct* var) {
     w->qp_iter.alloc(nd, ld, "qp_iter");
     w->qriv_old.alloc(nd, ld, "qriv_old");
     w->qlat_old.alloc(nd + 1, ld + 1, "qlat_old");
-    w->hold.alloc(var->num_cells, "hold");
+    ov_alloc_kept_depths(var, var->num_cells);
     return w;
 }
 
@@ -289,7 +290,7 @@ void chan_lake_bed_exchange(main_var_struct* var, double dt) {
             else
                 var->chan->lake_out_dv[L] -= q;
             if (quality_view(var)->chan_con_trans == 1) var->chan->lake_gw_vol[cell] += q;
-            var->chan->lake_source[cell] += q;
+            gw_book_lake_exchange(var, cell, q);
         }
     }
 }
@@ -328,7 +329,7 @@ int ex_flow_route(main_var_struct* var, double step, double* sewer_vol, double* 
         }
 
         if (var->chan->stream_loss == 1 || var->chan->lake_gw_exchange == 1)
-            result = gw_chan_exchange(var);
+            result = chan_exchange_with_aquifer(var);
 
         set_routed(var, w->area_old, var->chan->area);
         set_routed(var, w->qp_old, var->chan->qp);
@@ -337,8 +338,7 @@ int ex_flow_route(main_var_struct* var, double step, double* sewer_vol, double* 
         if (sl) set_routed(var, w->qriv_old, var->chan->qriv);
         if (overbank) {
             set_routed(var, w->qlat_old, var->chan->qlat);
-            for (int i = 1; i <= var->num_cells; ++i)
-                w->hold[i] = overland_view(var)->h[i];
+            ov_keep_depths(var);
         }
 
         double it_in = 0.0, it_out = 0.0, it_sewer = 0.0, it_point_in = 0.0, it_point_out = 0.0;
@@ -416,7 +416,7 @@ int ex_flow_route(main_var_struct* var, double step, double* sewer_vol, double* 
             if (sl) set_routed(var, var->chan->qriv, w->qriv_old);
             if (overbank) set_routed(var, var->chan->qlat, w->qlat_old);
             ex_section_on(var, 1, var->chan->area);
-            if (overbank) ov_restore_depths(var, w->hold);
+            if (overbank) ov_return_to_kept_depths(var);
         }
         if (errptr.stop) return -1;
         ++w->substeps;

@@ -21,7 +21,6 @@ struct chan_route_work {
     fixed_array_2d<double> qp_iter;   // corrector discharge
     fixed_array_2d<double> qriv_old;  // stream-aquifer exchange of the sub-step as computed
     fixed_array_2d<double> qlat_old;  // lateral inflow at the start of the sub-step
-    fixed_array_1d<double> hold;      // overland depth at the start of the sub-step
     long long substeps = 0;       // sub-steps accepted in the run (for throughput figures)
 
     chan_route_work() = default;
@@ -38,6 +37,7 @@ struct chan_route_work {
 int ex_flow_route(main_var_struct* var, double step, double* sewer_vol, double* hb_in_vol,
                   double* hb_out_vol);
 // Lake-bed exchange of dt seconds (gst_qlake, per metre of cell width) for every lake with a
-// bed: into the lake's volume, its inflow or outflow of the step and lake_source of each cell.
+// bed: into the lake's volume, its inflow or outflow of the step, and each cell's volume into the
+// aquifer's inbox (`gw_book_lake_exchange`).
 // Channel routing books it each sub-step, the groundwater step while the channels are idle.
 void chan_lake_bed_exchange(main_var_struct* var, double dt);

@@ -11,11 +11,6 @@ void ov_floor_bank_cell(main_var_struct* var, int c) {
     if (var->ov->h[c] < -1e-16) var->ov->h[c] = 0.0;
 }
 
-void ov_restore_depths(main_var_struct* var, const double* saved) {
-    for (int i = 1; i <= var->num_cells; ++i)
-        var->ov->h[i] = saved[i];
-}
-
 void ov_take_melt(main_var_struct* var, int c, double d) {
     var->ov->h[c] += d;
 }

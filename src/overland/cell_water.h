@@ -23,9 +23,6 @@ inline void ov_empty_cell(main_var_struct* var, int c) {
 void ov_take_bank_exchange(main_var_struct* var, int c, double dh);
 // After the channel's overbank correction: a depth below -1e-16 left on cell c becomes zero.
 void ov_floor_bank_cell(main_var_struct* var, int c);
-// A channel sub-step redone: every cell's depth goes back to `saved` [cell], the depths the
-// channel routing kept before the sub-step's overbank exchange.
-void ov_restore_depths(main_var_struct* var, const double* saved);
 // One melt wave onto cell c: adds its melt d (m). Called by the melt step.
 void ov_take_melt(main_var_struct* var, int c, double d);
 // Exfiltration onto (or back from) the pond of cell c: adds d (m, negative when the soil takes

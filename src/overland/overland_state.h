@@ -57,6 +57,8 @@ struct overland_state {
 
     // ---- Depths and face fluxes ----
     fixed_array_1d<double> h;           // overland water depth per cell (m)
+    // the depths kept at the start of a channel sub-step with overbank exchange (kept_depths)
+    fixed_array_1d<double> kept_h;
     fixed_array_1d<double> h_old;       // per-cell vector
     fixed_array_1d<double> hold_ov;     // per-cell vector
     fixed_array_1d<double> dh;          // per-cell vector

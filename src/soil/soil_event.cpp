@@ -322,6 +322,21 @@ void soil_clear_bottom_flux(main_var_struct* var, int i) {
     var->soil->bottomfav[i] = 0.0;
 }
 
+void soil_add_bottom_flux(main_var_struct* var, int i, double x) {
+    var->soil->bottomfav[i] += x;
+}
+
+void soil_clear_exfiltration(main_var_struct* var, int i) {
+    var->soil->exfiltrate[i] = 0.0;
+}
+
+void soil_clear_exfiltration(main_var_struct* var) {
+    double* const e = var->soil->exfiltrate;
+    if (e == nullptr) return;
+    for (int i = 1; i <= var->num_cells; ++i)
+        e[i] = 0.0;
+}
+
 void soil_book_gw_to_unsat(main_var_struct* var, double vol) {
     var->soil->event_gw_to_unsat_vol -= vol;
 }

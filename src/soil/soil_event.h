@@ -59,6 +59,13 @@ void soil_limit_exchange_moisture(main_var_struct* var);
 void soil_cap_column_step(main_var_struct* var, int i, double cap);
 // - a cell's bottom flux (bottomfav), booked by the aquifer, cleared;
 void soil_clear_bottom_flux(main_var_struct* var, int i);
+// - a cell's column exchange x (cm into the aquifer) that the aquifer's Richards sub-step took
+//   from the rebuilt column, added to its bottom flux;
+void soil_add_bottom_flux(main_var_struct* var, int i, double x);
+// - the exfiltration of one cell whose head the aquifer holds, taken by the aquifer's tally,
+//   cleared; and that of every cell, once the aquifer's solve and its tally have taken all of it;
+void soil_clear_exfiltration(main_var_struct* var, int i);
+void soil_clear_exfiltration(main_var_struct* var);
 // - a volume (m3) the aquifer handed the soil's columns or zone in this event;
 void soil_book_gw_to_unsat(main_var_struct* var, double vol);
 // - the accounting zone of cell i following the water table (depths and water in cm): the

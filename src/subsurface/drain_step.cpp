@@ -66,9 +66,10 @@ bool drains_rest(const main_var_struct* var, const drain_var_struct& d) {
 
 } // namespace
 
-int drain(drain_var_struct& d, double dt, double* h, double gridsize, int node_dim,
+int drain(main_var_struct* var, drain_var_struct& d, double dt, double gridsize, int node_dim,
           const char* network_file) {
     const double A = gridsize * gridsize;
+    const double* h = overland_view(var)->h;
     const int J = d.drain_junctions, L = d.drain_links;
     double dv = 0.0;
     // Inlets at the junctions. Drain inlets never release: the network holds no water.
@@ -76,10 +77,12 @@ int drain(drain_var_struct& d, double dt, double* h, double gridsize, int node_d
         d.Q_junc[j] = 0.0;
         const int cell = d.drain_junc_gnum[j];
         if (cell < 1 || !(h[cell] > kJunctionWet)) continue;
-        dv = 0.0;
-        d.Q_junc[j] =
+        const inlet_take t =
             inlet_flow(d.inlet_type[0][j], 0, d.junc_head[j], d.ground_elev[j], d.As_sjunc[j], dt,
-                       h, cell, A, d.grate_sidelength_junc[j], d.grate_dia_sjunc[j], &dv);
+                       h, cell, A, d.grate_sidelength_junc[j], d.grate_dia_sjunc[j]);
+        inlet_apply(var, cell, t);
+        d.Q_junc[j] = t.rate;
+        dv = t.volume;
         d.ov_superlink_vol[cell] += dv;
         if (dv < -kTiny) {
             d.q_to_cell[j] -= dv;
@@ -100,11 +103,13 @@ int drain(drain_var_struct& d, double dt, double* h, double gridsize, int node_d
             d.Q_node[m][k] = 0.0;
             const int cell = d.superlink_node_gnum[m][k];
             if (cell < 1 || !(h[cell] > kNodeWet)) continue;
-            dv = 0.0;
-            d.Q_node[m][k] = inlet_flow(d.inlet_type[m][k], 0,
-                                        d.slink_node_Zinv[m][k] + d.slink_node_depth[m][k],
-                                        d.node_ground_elev[m][k], d.As[m][k], dt, h, cell, A,
-                                        d.grate_sidelength_node[m][k], d.grate_dia_node[m][k], &dv);
+            const inlet_take t = inlet_flow(d.inlet_type[m][k], 0,
+                                            d.slink_node_Zinv[m][k] + d.slink_node_depth[m][k],
+                                            d.node_ground_elev[m][k], d.As[m][k], dt, h, cell, A,
+                                            d.grate_sidelength_node[m][k], d.grate_dia_node[m][k]);
+            inlet_apply(var, cell, t);
+            d.Q_node[m][k] = t.rate;
+            dv = t.volume;
             d.ov_superlink_vol[cell] += dv;
             if (dv < -kTiny) {
                 d.drain_to_cells_flag = 1;
@@ -143,7 +148,7 @@ int drain(drain_var_struct& d, double dt, double* h, double gridsize, int node_d
             }
             // The cell's intake stays whole in ov_superlink_vol: netting the delivery against
             // it would book the delivered water both as leaving and as never having entered.
-            h[cell] += V / A;
+            ov_take_pipe_outflow(var, cell, V / A);
             d.q_to_cell[j] += V;
             if (V > kTiny) d.drain_to_cells_flag = 1;
         } else if (code == OUTLET_TO_SUPERLINK) {
@@ -193,7 +198,7 @@ step_report mainloop_drains(main_var_struct* var) {
     }
 
     d.drain_to_cells_flag = d.drain_to_chan_flag = 0;
-    if (drain(d, dt, ov_depths_for_pipe_inlets(var), var->gridsize, chan_view(var)->node_dim,
+    if (drain(var, d, dt, var->gridsize, chan_view(var)->node_dim,
               var->subsurface_opts->storm_drain_file.c_str()) != 0)
         return {};
     book_junctions(d, var->subsurface_opts->high_head_release, dt);

@@ -11,11 +11,11 @@ class main_var_struct;
 
 // Loop: the subsurface drains; reports water handed to resting cells or channels.
 step_report mainloop_drains(main_var_struct* var);
-// One drain step of dt s on the overland depths h (m) of cells of gridsize m: junction and node
-// inlets, the tile inflow when `drain_gw_active`, the accumulation to the outlets and their
-// deliveries. Sets the record's two delivery flags. 0, or -1 after a NaN delivery to a cell or
-// the storm sewer (reported at once, fatal).
-int drain(drain_var_struct& net, double dt, double* h, double gridsize, int node_dim,
+// One drain step of dt s on the run's cells of gridsize m: junction and node inlets (taking
+// from the overland depths through overland's verbs), the tile inflow when `drain_gw_active`,
+// the accumulation to the outlets and their deliveries. Sets the record's two delivery flags.
+// 0, or -1 after a NaN delivery to a cell or the storm sewer (reported at once, fatal).
+int drain(main_var_struct* var, drain_var_struct& net, double dt, double gridsize, int node_dim,
           const char* network_file);
 // The groundwater inflow of the drain network's leaky pipes into its per-pipe and per-cell
 // arrays; the record's exchange flag is the result.

@@ -52,7 +52,6 @@ double gather_sources(gw_solver_view& v) {
                 v.river_source[i] = 0.0;
             }
             const double exfil = v.exfiltrate != nullptr ? v.exfiltrate[i] : 0.0;
-            if (v.exfiltrate != nullptr) v.exfiltrate[i] = 0.0;
             const double unsat = v.gw_unsat_exchange != nullptr ? v.gw_unsat_exchange[i] : 0.0;
             if (v.gw_unsat_exchange != nullptr && !v.richards) v.gw_unsat_exchange[i] = 0.0;
             double leak = v.leakage_rate / 100.0 / 3600.0;
@@ -354,7 +353,7 @@ double groundwater(gw_solver_view& v) {
                     // What the added sink delivers over the rest of the step.
                     input += x / 100.0 * v.DELX[i] * v.DELY[i];
                 }
-                v.bottomfav[i] += x;
+                if (v.to_bottom != nullptr) v.to_bottom(v.rebuild_ctx, i, x);
                 v.gw_unsat_exchange[i] = 0.0;
             }
         }

@@ -30,9 +30,12 @@ struct gw_solver_view {
     // sinks (m/s, positive out of the aquifer) and the exchanges they are made of
     double *source = nullptr, *qrecharge = nullptr, *qwell = nullptr;
     const double* qwell_static = nullptr;
-    double* bottomfav = nullptr;         // cm, into the aquifer
+    // the soil's, read only: its columns' bottom flux and the exfiltration the aquifer still owes
+    // the surface, which the solve takes in for every cell whose head is free (the caller has the
+    // soil clear it after the step)
+    const double* bottomfav = nullptr;   // cm, into the aquifer
     double* gw_unsat_exchange = nullptr; // cm, into the aquifer
-    double* exfiltrate = nullptr;        // m
+    const double* exfiltrate = nullptr;  // m
     double *river_source = nullptr, *lake_source = nullptr, *vol_tile_grid = nullptr; // m3, out
     double* gw_flux = nullptr; // fixed-head outflow, m3, accumulated
     // settings
@@ -59,6 +62,9 @@ struct gw_solver_view {
     int node_dim = 0;
     void (*rebuild)(void* ctx, int cell) = nullptr;
     void* rebuild_ctx = nullptr;
+    // The hook that adds a column's exchange (cm) taken within the step to the soil's bottom
+    // flux, cell by cell right after its rebuild (rebuild_ctx is its context).
+    void (*to_bottom)(void* ctx, int cell, double x) = nullptr;
     // The aquifer's own porosity, by which its water is counted (Richards runs).
     const double* porosity = nullptr;
     // Permafrost cells (card PERMAFROST_GIPL): the hook recomputes their thawed saturated

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "channel/aquifer_handover.h"
+#include "channel/aquifer_exchange.h"
 #include "channel/channel_view.h"
 #include "channel/channel_step.h"
 #include "channel/hydraulics.h"
@@ -23,13 +23,11 @@
 #include "snow/snow_clocks.h"
 #include "snow/snow_options.h"
 #include "snow/snow_view.h"
-#include "soil/aquifer_handover.h"
 #include "soil/retention.h"
 #include "soil/richards_rebuild.h"
 #include "soil/richards_setup.h"
 #include "soil/soil_event.h"
 #include "soil/soil_view.h"
-#include "subsurface/gw_exchange.h"
 #include "subsurface/gw_solver.h"
 #include "subsurface/subsurface_messages.h"
 #include "subsurface/subsurface_options.h"
@@ -49,6 +47,11 @@ bool held(int code) {
 void rebuild_column(void* ctx, int cell) {
     auto* var = static_cast<main_var_struct*>(ctx);
     update_unsat(var, cell, var->subsurface->gw_dz_old, var->subsurface->gw_theta_old);
+}
+
+// The Richards hook of the solver: the column's exchange x (cm) joins the soil's bottom flux.
+void column_to_bottom(void* ctx, int cell, double x) {
+    soil_add_bottom_flux(static_cast<main_var_struct*>(ctx), cell, x);
 }
 
 // The solver's view of the run's aquifer, for a step of dt seconds.
@@ -93,14 +96,13 @@ gw_solver_view solver_view(main_var_struct* var, double dt) {
     v.qrecharge = g.qrecharge;
     v.qwell = g.qwell;
     v.qwell_static = g.qwell_static;
-    // The solve takes in and clears the columns' bottom flux, the surface's exfiltration and
-    // the lakes' exchange, so they are handed over writable.
-    const soil_aquifer_arrays soil = soil_arrays_for_aquifer(var);
-    v.bottomfav = soil.bottomfav;
+    // The soil's bottom flux and exfiltration are read; the soil's verbs change them
+    // (column_to_bottom, clear_exfiltration).
+    v.bottomfav = s.bottomfav;
     v.gw_unsat_exchange = g.gw_unsat_exchange;
-    v.exfiltrate = soil.exfiltrate;
+    v.exfiltrate = s.exfiltrate;
     v.river_source = g.river_source;
-    v.lake_source = chan_lake_source_for_aquifer(var);
+    v.lake_source = g.lake_source;
     v.vol_tile_grid = g.vol_tile_grid;
     v.gw_flux = g.gw_flux;
     v.dt = dt;
@@ -113,7 +115,7 @@ gw_solver_view solver_view(main_var_struct* var, double dt) {
     v.order = g.gw_alternate;
     v.use_wells = var->subsurface_opts->use_wells;
     v.river = input_view(var)->chan_explic && g.river_source != nullptr;
-    v.lakes = ch.lakes_present && ch.lake_gw_exchange == 1 && ch.lake_source != nullptr;
+    v.lakes = ch.lakes_present && ch.lake_gw_exchange == 1 && g.lake_source != nullptr;
     // What leaky pipes took from the aquifer since the last step (allocated with them).
     v.tiles = g.vol_tile_grid != nullptr ? 1 : 0;
     if (input_view(var)->inf_richards) {
@@ -128,6 +130,7 @@ gw_solver_view solver_view(main_var_struct* var, double dt) {
         v.node_dim = input_view(var)->richards_node_count;
         v.rebuild = rebuild_column;
         v.rebuild_ctx = var;
+        v.to_bottom = column_to_bottom;
         v.porosity = g.gw_array_porosity;
     }
     if (var->snow_opts->permafrost_gipl && snow_view(var)->extent_GIPLgw != nullptr) {
@@ -148,29 +151,34 @@ double take(double* a, int i, double scale = 1.0) {
 }
 
 // The stream and lake exchange volume cell i has booked (m3, out of the aquifer); cleared.
-// `lake_source` is the channel's, lent for the step.
-double take_exchange(main_var_struct* var, double* lake_source, int i) {
-    return take(var->subsurface->river_source, i) + take(lake_source, i);
+double take_exchange(main_var_struct* var, int i) {
+    return take(var->subsurface->river_source, i) + take(var->subsurface->lake_source, i);
+}
+
+// The exfiltration of cell i the aquifer owes the surface, as a volume (m3), taken from the
+// soil, which clears it; 0 without the soil's array.
+double take_exfiltration(main_var_struct* var, int i) {
+    const double* exfiltrate = soil_view(var)->exfiltrate;
+    if (exfiltrate == nullptr) return 0.0;
+    const double q = exfiltrate[i] * (var->gridsize * var->gridsize);
+    soil_clear_exfiltration(var, i);
+    return q;
 }
 
 // What the leaky pipes and the surface took from held-head cell i since the last step (m3);
-// cleared. No solve consumes these sinks of a cell whose head is held. `exfiltrate` is the
-// soil's, lent for the step.
-double take_held_sinks(main_var_struct* var, double* exfiltrate, int i) {
-    return take(var->subsurface->vol_tile_grid, i) +
-           take(exfiltrate, i, var->gridsize * var->gridsize);
+// cleared. No solve consumes these sinks of a cell whose head is held.
+double take_held_sinks(main_var_struct* var, int i) {
+    return take(var->subsurface->vol_tile_grid, i) + take_exfiltration(var, i);
 }
 
 // The exchange volumes a held-head cell received (which no solve consumes): the boundary
 // supplied or took them, so they leave the aquifer's inputs and join the boundary's flux.
 void book_held_exchange(main_var_struct* var, bool every_cell) {
     subsurface_state& g = *var->subsurface;
-    double* const lake_source = chan_lake_source_for_aquifer(var);
-    double* const exfiltrate = soil_arrays_for_aquifer(var).exfiltrate;
     for (int i = 1; i <= var->num_cells; ++i) {
         if (!every_cell && !held(g.gwbound[i])) continue;
-        double q = take_exchange(var, lake_source, i);
-        if (held(g.gwbound[i])) q += take_held_sinks(var, exfiltrate, i);
+        double q = take_exchange(var, i);
+        if (held(g.gwbound[i])) q += take_held_sinks(var, i);
         g.tot_gw_inputs -= q;
         g.tot_gw_head_bound_flux += q;
     }
@@ -189,8 +197,8 @@ bool river_tallied(const main_var_struct* var) {
 
 bool lakes_tallied(const main_var_struct* var) {
     const channel_state& ch = *chan_view(var);
-    return ch.lakes_present && ch.lake_gw_exchange == 1 && ch.lake_source != nullptr &&
-           ch.lake_mask != nullptr;
+    return ch.lakes_present && ch.lake_gw_exchange == 1 &&
+           var->subsurface->lake_source != nullptr && ch.lake_mask != nullptr;
 }
 
 // Step 3: the stream and lake exchange of the past interval into the totals.
@@ -205,7 +213,7 @@ void tally_exchange(main_var_struct* var) {
     if (lakes_tallied(var))
         for (int i = 1; i <= var->num_cells; ++i) {
             if (ch.lake_mask[i] <= 0) continue;
-            tally_cell(var, true, ch.lake_source[i], g.lake_event_booked, i);
+            tally_cell(var, true, g.lake_source[i], g.lake_event_booked, i);
         }
 }
 
@@ -231,6 +239,8 @@ bool richards_step(main_var_struct* var, double dt) {
     if (errptr.stop) return false;
     g.gw_extra_storage_vol += v.extra_storage_vol;
     book_held_exchange(var, false);
+    // The solve took in the exfiltration of the free cells, the tally that of the held ones.
+    soil_clear_exfiltration(var);
     g.gw_alternate = g.gw_alternate == 1 ? 2 : 1;
     const int option = var->soil_opts->richards_c_option;
     // The refresh recomputes the conductivities from the new moisture alone, so frozen nodes
@@ -408,6 +418,7 @@ bool accounting_step(main_var_struct* var, double dt) {
     g.tot_gw_inputs += groundwater(v);
     if (errptr.stop) return false;
     book_held_exchange(var, false);
+    soil_clear_exfiltration(var);
     // The head change of a cell whose storage is not the aquifer's porosity holds more (or
     // less) water than the heads show at that porosity: keep the difference with the aquifer.
     for (int i = 1; i <= n; ++i)
@@ -488,7 +499,7 @@ bool idle_channels(main_var_struct* var, double dt, step_report& report) {
     if (!(input_view(var)->chan_explic && (chan_view(var)->stream_loss || ch.lake_gw_exchange) &&
           ch.chan_active == 0))
         return true;
-    const int status = gw_chan_exchange(var);
+    const int status = chan_exchange_with_aquifer(var);
     if (!chan_idle_aquifer_exchange(var, status, dt)) return false;
     if (status == 2 && ch.qriv != nullptr && g.river_source != nullptr && !idle_losses(var, dt))
         return false;
@@ -527,9 +538,8 @@ void gw_book_pending_exchange(main_var_struct* var) {
     const double A = var->gridsize * var->gridsize;
     double q = 0.0;
     const bool zone = !input_view(var)->inf_richards && soil_view(var)->bottomfav != nullptr;
-    double* const lake_source = chan_lake_source_for_aquifer(var);
     for (int i = 1; i <= var->num_cells; ++i) {
-        q += take_exchange(var, lake_source, i);
+        q += take_exchange(var, i);
         if (g.gw_unsat_exchange != nullptr && !held(g.gwbound[i])) {
             q -= g.gw_unsat_exchange[i] / 100.0 * A;
             g.gw_unsat_exchange[i] = 0.0;
@@ -559,8 +569,8 @@ void gw_book_event_exchange(main_var_struct* var) {
     if (lakes_tallied(var) && g.lake_event_booked != nullptr)
         for (int i = 1; i <= var->num_cells; ++i) {
             if (ch.lake_mask[i] <= 0) continue;
-            chan_book_gw_event_exchange(var, true, ch.lake_source[i] - g.lake_event_booked[i]);
-            g.lake_event_booked[i] = ch.lake_source[i];
+            chan_book_gw_event_exchange(var, true, g.lake_source[i] - g.lake_event_booked[i]);
+            g.lake_event_booked[i] = g.lake_source[i];
         }
 }
 

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "overland/cell_water.h"
+#include "overland/pipe_inlets.h"
+
 namespace {
 constexpr double kWet = 1e-16;         // m: a depth below this is no ponded water
 constexpr double kFeet = 3.28;         // ft per m
@@ -20,33 +23,44 @@ double grate_capacity_cfs(double d_ft, double side, double dia) {
 }
 } // namespace
 
-double inlet_flow(int code, int high_head_release, double head, double ground_elev, double area,
-                  double dt, double* h, int cell, double cell_area, double grate_side,
-                  double grate_dia, double* volume) {
-    *volume = 0.0;
+inlet_take inlet_flow(int code, int high_head_release, double head, double ground_elev,
+                      double area, double dt, const double* h, int cell, double cell_area,
+                      double grate_side, double grate_dia) {
+    inlet_take t;
     if (code >= 1 && code <= 9) {
         if (high_head_release != 0 && head > ground_elev) {
-            const double rate = code * (-(head - ground_elev) * area / dt);
-            *volume = rate * dt;
+            t.rate = code * (-(head - ground_elev) * area / dt);
+            t.volume = t.rate * dt;
             // The released water stands on the cell; the network step books it.
-            h[cell] -= *volume / cell_area;
-            return rate;
+            t.lower = t.volume / cell_area;
+            t.lowers = true;
+            return t;
         }
         const double d = h[cell];
-        if (!(d > kWet)) return 0.0;
+        if (!(d > kWet)) return t;
         const double available = d * cell_area;
         const double capacity =
             code * kCfsToCms * grate_capacity_cfs(kFeet * d, grate_side, grate_dia);
         const double taken = std::min(capacity * dt, available);
-        h[cell] -= taken / cell_area;
-        *volume = taken;
-        return taken / dt;
+        t.lower = taken / cell_area;
+        t.lowers = true;
+        t.volume = taken;
+        t.rate = taken / dt;
+        return t;
     }
     if (code == INLET_CAPTURE_ALL) {
-        if (!(h[cell] > kWet)) return 0.0;
-        *volume = h[cell] * cell_area;
-        h[cell] = 0.0;
-        return *volume / dt;
+        if (!(h[cell] > kWet)) return t;
+        t.volume = h[cell] * cell_area;
+        t.empties = true;
+        t.rate = t.volume / dt;
+        return t;
     }
-    return 0.0;
+    return t;
+}
+
+void inlet_apply(main_var_struct* var, int cell, const inlet_take& t) {
+    if (t.empties)
+        ov_empty_cell(var, cell);
+    else if (t.lowers)
+        ov_take_inlet_water(var, cell, t.lower);
 }

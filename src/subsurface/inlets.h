@@ -3,17 +3,29 @@
 // by the drain and storm-sewer steps for inlet codes 0 to 10; other codes exchange nothing.
 #pragma once
 
+class main_var_struct;
+
 // Inlet codes shared by both networks.
 constexpr int INLET_CAPTURE_ALL = 10;
 constexpr int OUTLET_TO_SUPERLINK = 666;
 constexpr int OUTLET_TO_OVERLAND = 888;
 constexpr int OUTLET_TO_CHANNEL = 999;
 
-// Rate into the pipes (m3/s, negative for a release) of inlet `code` over a step of dt s; the
-// volume moved (m3, positive taken from the cell, negative released onto it) goes to *volume.
-// head and ground_elev in m, area the plan area of the junction or manhole (m2), h the overland
-// depth per cell (m; the cell's depth is lowered by what is taken and raised by what is
-// released), cell_area in m2, grate side and opening diameter in m.
-double inlet_flow(int code, int high_head_release, double head, double ground_elev, double area,
-                  double dt, double* h, int cell, double cell_area, double grate_side,
-                  double grate_dia, double* volume);
+// What one inlet did in one step: its rate, the volume it moved, and what that does to its
+// cell's water, which the caller hands to overland (`inlet_apply`).
+struct inlet_take {
+    double rate = 0.0;   // m3/s into the pipes, negative for a release
+    double volume = 0.0; // m3, positive taken from the cell, negative released onto it
+    double lower = 0.0;  // m the cell's depth falls by (rises when negative), where `lowers`
+    bool lowers = false;
+    bool empties = false; // the inlet takes all of the cell's water
+};
+
+// Inlet `code` over a step of dt s. head and ground_elev in m, area the plan area of the
+// junction or manhole (m2), h the overland depth per cell (m, read only), cell_area in m2, grate
+// side and opening diameter in m.
+inlet_take inlet_flow(int code, int high_head_release, double head, double ground_elev,
+                      double area, double dt, const double* h, int cell, double cell_area,
+                      double grate_side, double grate_dia);
+// Hands what an inlet did to cell `cell`'s water to overland, through its verbs.
+void inlet_apply(main_var_struct* var, int cell, const inlet_take& t);

@@ -72,13 +72,6 @@ inline constexpr const char* kStaticHeads =
     "Warning: GW_SIMULATION without INF_RICHARDS or soil-moisture accounting: the groundwater "
     "heads stay as read\n";
 
-// ---- Stream- and lake-aquifer exchange -------------------------------------------------------
-inline constexpr const char* kTableBeyondMax =
-    "Error in section: Request for table beyond max. table number.\n";
-inline constexpr const char* kQrivNaN = "qriv in node %ld link %ld is not a number\n";
-inline constexpr const char* kQrivZeroed = "qriv set to zero in this node ";
-inline constexpr const char* kCheckInput = "check your input ";
-
 // ---- Pipe networks: network and grid-pipe files ----------------------------------------------
 inline constexpr const char* kSewerDimTooBig =
     "MAX dimension of superlink arrays too big.  Problem with read routine.";

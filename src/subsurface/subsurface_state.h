@@ -128,9 +128,13 @@ struct subsurface_state {
     // groundwater recharge array set up by the infiltration setup and used by the groundwater step
     fixed_array_1d<double> qrecharge;
     fixed_array_1d<double> source; // groundwater step array, also written as a map
-    // channel/groundwater exchange array shared by the groundwater step and channel routing
+    // m3 (positive out of the aquifer) the channels exchanged with the aquifer per cell since the
+    // groundwater step (or, without one, the channel step's own tally) last took it: channel
+    // routing books it through this folder's verbs (river_books.h), the aquifer takes it in
     fixed_array_1d<double> river_source;
-    // m3 of river_source (and of the channel lakes' lake_source) an event report has already
+    // the same for the channel lakes' beds (made only when lake_gw_exchange is set)
+    fixed_array_1d<double> lake_source;
+    // m3 of river_source (and of lake_source) an event report has already
     // counted: an event can end between two groundwater steps, whose tally then books only the
     // rest into the event's totals
     fixed_array_1d<double> river_event_booked, lake_event_booked;

@@ -14,7 +14,6 @@
 #include "input/options.h"
 #include "overland/cell_water.h"
 #include "overland/overland_view.h"
-#include "overland/pipe_inlets.h"
 #include "subsurface/conduit_geometry.h"
 #include "subsurface/drains.h"
 #include "subsurface/inlets.h"
@@ -1164,16 +1163,17 @@ void book_inlet(main_var_struct* var, superlink_solver& s, int cell, double volu
 void superlink_inflows(main_var_struct* var, superlink_solver& s, sewer_network& net, double dt) {
     subsurface_state& sub = *var->subsurface;
     const int release = var->subsurface_opts->high_head_release;
-    double* h = ov_depths_for_pipe_inlets(var);
+    const double* h = overland_view(var)->h;
     const drain_var_struct* dr =
         var->subsurface_opts->storm_drain ? var->subsurface->drain_vars.get() : nullptr;
     for (int j = 1; j <= net.junctions; ++j) {
-        double v = 0.0;
         const int cell = net.superlink_junc_gnum[j];
-        net.Q_junc[j] = inlet_flow(net.inlet_type[0][j], release, net.sjunc_head[j],
-                                   net.ground_elev[j], net.As_sjunc[j], dt, h, cell, s.dx2,
-                                   net.grate_sidelength_junc[j], net.grate_dia_sjunc[j], &v);
-        book_inlet(var, s, cell, v, sub.superlink_q_to_cell[j], false);
+        const inlet_take t = inlet_flow(net.inlet_type[0][j], release, net.sjunc_head[j],
+                                        net.ground_elev[j], net.As_sjunc[j], dt, h, cell, s.dx2,
+                                        net.grate_sidelength_junc[j], net.grate_dia_sjunc[j]);
+        inlet_apply(var, cell, t);
+        net.Q_junc[j] = t.rate;
+        book_inlet(var, s, cell, t.volume, sub.superlink_q_to_cell[j], false);
         if (dr != nullptr && dr->q_to_superlink != nullptr)
             net.Q_junc[j] += dr->q_to_superlink[j] / dt;
     }
@@ -1194,14 +1194,15 @@ void superlink_inflows(main_var_struct* var, superlink_solver& s, sewer_network&
         const int N = net.superlink_cnodes[l];
         net.Q_node[1][l] = 0.0;
         for (int n = 2; n <= N; ++n) {
-            double v = 0.0;
             const int cell = net.superlink_node_gnum[n][l];
-            net.Q_node[n][l] =
+            const inlet_take t =
                 inlet_flow(net.inlet_type[n][l], release,
                            net.slink_node_Zinv[n][l] + net.slink_node_depth[n][l],
                            net.node_ground_elev[n][l], net.As[n][l], dt, h, cell, s.dx2,
-                           net.grate_sidelength_node[n][l], net.grate_dia_node[n][l], &v);
-            book_inlet(var, s, cell, v, sub.superlink_q_to_cell[net.ds_junc[l]], true);
+                           net.grate_sidelength_node[n][l], net.grate_dia_node[n][l]);
+            inlet_apply(var, cell, t);
+            net.Q_node[n][l] = t.rate;
+            book_inlet(var, s, cell, t.volume, sub.superlink_q_to_cell[net.ds_junc[l]], true);
         }
         net.Q_node[N + 1][l] = 0.0;
     }

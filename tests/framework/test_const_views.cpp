@@ -21,7 +21,9 @@ template <class S> concept writes_bmp_count = requires(S s) { s->BMP->num_bmps =
 template <class S> concept takes_bmp = requires(S s) { [](BMP_struct*) {}(s->BMP.get()); };
 // an array of an owned record (the BMP arrays were raw pointers)
 template <class S> concept writes_bmp = requires(S s) { s->BMP->vol[1] = 1.0; };
-template <class S> concept writes_route_work = requires(S s) { s->route_work->hold[1] = 1.0; };
+template <class S> concept writes_route_work = requires(S s) { s->route_work->qlat_old = {}; };
+// the depths a redone channel sub-step goes back to, kept by overland
+template <class S> concept writes_kept_depth = requires(S s) { s->kept_h[1] = 1.0; };
 template <class S> concept writes_route_rows = requires(S s) { s->route_work->qp_old[1][1] = 1.0; };
 // an element of a block of records the state owns
 template <class S> concept writes_lake = requires(S s) { s[0].oland_lakes[1].volume = 1.0; };
@@ -32,6 +34,7 @@ static_assert(!writes_bmp_count<ov_seen> && writes_bmp_count<overland_state*>);
 static_assert(!takes_bmp<ov_seen> && takes_bmp<overland_state*>);
 static_assert(!writes_bmp<ov_seen> && writes_bmp<overland_state*>);
 static_assert(!writes_route_work<chan_seen> && writes_route_work<channel_state*>);
+static_assert(!writes_kept_depth<ov_seen> && writes_kept_depth<overland_state*>);
 static_assert(!writes_route_rows<chan_seen> && writes_route_rows<channel_state*>);
 static_assert(!writes_lake<ov_seen> && writes_lake<overland_state*>);
 static_assert(!writes_links<chan_seen> && writes_links<channel_state*>);

@@ -580,6 +580,9 @@ const text_list& listed() {
         l.TEXT(channel_msg::kEchoDrainageTime);
         l.TEXT(channel_msg::kEchoLinks);
         l.TEXT(channel_msg::kEchoNodes);
+        l.TEXT(channel_msg::kQrivNaN);
+        l.TEXT(channel_msg::kQrivZeroed);
+        l.TEXT(channel_msg::kCheckInput);
         // forcing
         l.TEXT(forcing_msg::kNoRainData);
         l.TEXT(forcing_msg::kVerifyFormat);
@@ -1332,10 +1335,6 @@ const text_list& listed() {
         l.TEXT(subsurface_msg::kHeadNaNAfterSolve);
         l.TEXT(subsurface_msg::kIdleChannelArea);
         l.TEXT(subsurface_msg::kStaticHeads);
-        l.TEXT(subsurface_msg::kTableBeyondMax);
-        l.TEXT(subsurface_msg::kQrivNaN);
-        l.TEXT(subsurface_msg::kQrivZeroed);
-        l.TEXT(subsurface_msg::kCheckInput);
         l.TEXT(subsurface_msg::kSewerDimTooBig);
         l.TEXT(subsurface_msg::kDrainDimLarge);
         l.TEXT(subsurface_msg::kJunctionGroundLow);

@@ -250,15 +250,14 @@ TEST(SurfaceInlets, EdgeCases) {
     };
     for (const inlet_case& c : rows) {
         SCOPED_TRACE(c.what);
-        double h[3] = {0.0, 0.0, c.depth};
-        double volume = 99.0;
+        const double h[3] = {0.0, 0.0, c.depth};
         // head 0.5 m above a ground at 0, plan area 1 m2
-        const double rate = inlet_flow(c.code, c.release, c.head, 0.0, 1.0, kDt, h, 2, kCell,
-                                       c.side, c.dia, &volume);
-        EXPECT_NEAR(rate, c.rate, 1e-12);
-        EXPECT_NEAR(volume, c.volume, 1e-12);
-        EXPECT_NEAR(h[2], c.depth_after, 1e-15);
-        EXPECT_EQ(h[0], 0.0);
-        EXPECT_EQ(h[1], 0.0);
+        const inlet_take t =
+            inlet_flow(c.code, c.release, c.head, 0.0, 1.0, kDt, h, 2, kCell, c.side, c.dia);
+        EXPECT_NEAR(t.rate, c.rate, 1e-12);
+        EXPECT_NEAR(t.volume, c.volume, 1e-12);
+        // what overland's verbs then make of the cell's depth
+        const double after = t.empties ? 0.0 : t.lowers ? c.depth - t.lower : c.depth;
+        EXPECT_NEAR(after, c.depth_after, 1e-15);
     }
 }

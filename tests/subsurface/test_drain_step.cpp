@@ -190,7 +190,7 @@ TEST_F(DrainStep, NaNOutflowEndsTheRun) {
     d.drain_tile_flow[1][1] = std::numeric_limits<double>::quiet_NaN();
     d.drain_gw_active = 1;
     testing::internal::CaptureStdout();
-    EXPECT_EQ(drain(d, kDt, var->ov->h, 10.0, 6, "d.txt"), -1);
+    EXPECT_EQ(drain(var.get(), d, kDt, 10.0, 6, "d.txt"), -1);
     const std::string out = testing::internal::GetCapturedStdout();
     EXPECT_EQ(out.rfind("Flow from drainage junction 2 to overland cell 6 is NaN \n"
                         "Check your drainage network \n ",

@@ -200,7 +200,8 @@ TEST_F(GwStep, LakeBedVolumesArePerMetreOfCellWidth) {
     ch.calc_loss.alloc(1, "l");
     ch.lake_search.alloc(1, 2, 2, "s");
     ch.gst_qlake.alloc(3, "q");
-    ch.lake_source.alloc(3, "s");
+    var->subsurface->lake_source.alloc(3, "s");
+    const auto& lake_source = var->subsurface->lake_source;
     ch.calc_loss[1] = 1;
     ch.lake_cells[1] = 2;
     ch.lake_volume[1] = 50.0;
@@ -211,9 +212,9 @@ TEST_F(GwStep, LakeBedVolumesArePerMetreOfCellWidth) {
     ch.gst_qlake[2] = -1e-4;
     ch.gst_qlake[3] = 5e-5;
     chan_lake_bed_exchange(var.get(), 100.0);
-    EXPECT_NEAR(ch.lake_source[2], -0.2, 1e-15);
-    EXPECT_NEAR(ch.lake_source[3], 0.1, 1e-15);
-    EXPECT_NEAR(ch.lake_volume[1] - 50.0, ch.lake_source[2] + ch.lake_source[3], 1e-13);
+    EXPECT_NEAR(lake_source[2], -0.2, 1e-15);
+    EXPECT_NEAR(lake_source[3], 0.1, 1e-15);
+    EXPECT_NEAR(ch.lake_volume[1] - 50.0, lake_source[2] + lake_source[3], 1e-13);
     EXPECT_NEAR(ch.lake_out_dv[1], 0.2, 1e-15);
     EXPECT_NEAR(ch.lake_in_dv[1], 0.1, 1e-15);
 }
@@ -430,6 +431,31 @@ TEST_F(GwAccounting, ExfiltrationUnderALakeIsTheLakes) {
         EXPECT_EQ(s.Ws1[2], 0.0);
         TearDown();
     }
+}
+
+// The exfiltration the aquifer owes the surface is the soil's: the solve takes in a free cell's,
+// a held cell's goes to the boundary, and the soil's array is cleared for both.
+TEST_F(GwAccounting, OwedExfiltrationIsTakenAndCleared) {
+    double bound[2] = {0.0, 0.0}, A = 0.0;
+    for (int with_held : {0, 1}) {
+        SCOPED_TRACE(with_held);
+        SetUp();
+        heads(100.4);
+        zone(60.0, 12.0);
+        var->subsurface->gwbound[3] = 2;
+        soil_state& s = *var->soil;
+        s.exfiltrate.alloc(3, "exfiltrate");
+        s.exfiltrate[1] = 0.001;
+        s.exfiltrate[3] = with_held ? 0.002 : 0.0;
+        mainloop_groundwater(var.get());
+        ASSERT_EQ(errptr.stop, 0);
+        for (int i = 1; i <= 3; ++i)
+            EXPECT_EQ(s.exfiltrate[i], 0.0) << i;
+        bound[with_held] = var->subsurface->tot_gw_head_bound_flux;
+        A = var->gridsize * var->gridsize;
+        TearDown();
+    }
+    EXPECT_NEAR(bound[1] - bound[0], 0.002 * A, 1e-9 * A);
 }
 
 // A head that is not a number after the accounting solve stops the run with its message.

@@ -10,7 +10,7 @@
 #include "framework/errors.h"
 #include "framework/fixed_array.h"
 #include "output/output_fixtures.h"
-#include "subsurface/gw_exchange.h"
+#include "channel/aquifer_exchange.h"
 
 namespace {
 
@@ -25,7 +25,7 @@ struct one_node {
     int numhts[2]{0, 3}, lake_mask[2]{0, 0};
     double ht_spc[2]{0.0, 0.4}, h[2]{0.0, 95.0}, bot[2]{0.0, 90.0}, elev[2]{0.0, 102.0};
     double ks[2]{0.0, 1e-6}, lake_elev[2]{0.0, 0.0}, lake_m[2]{0.0, 50.0}, qlake[2]{0.0, 0.0};
-    gw_exchange_view v;
+    chan_aquifer_view v;
     one_node() {
         for (auto* a :
              {&bel, &depth, &bottom, &ss, &ss2, &bank, &xtw, &rk, &rt, &qriv, &gst_qriv, &pct})
@@ -117,7 +117,7 @@ TEST(GwExchange, RiverbedCases) {
         o.depth[1][1] = t.depth;
         o.h[1] = t.head;
         o.v.water_table = t.water_table;
-        EXPECT_EQ(gw_exchange(o.v), t.result) << t.what;
+        EXPECT_EQ(chan_aquifer_exchange(o.v), t.result) << t.what;
         EXPECT_NEAR(o.qriv[1][1], t.want, 1e-15) << t.what;
         EXPECT_NEAR(o.gst_qriv[1][1], t.want, 1e-15) << t.what;
     }
@@ -128,14 +128,14 @@ TEST(GwExchange, NoExchangeAboveTheGroundBelowTheSurfaceNorFromAnEmptyAquifer) {
     o.elev[1] = 100.3;
     o.depth[1][1] = 0.5;
     o.h[1] = 100.4;
-    gw_exchange(o.v);
+    chan_aquifer_exchange(o.v);
     EXPECT_EQ(o.qriv[1][1], 0.0);
 
     one_node e; // head above the surface, 5 mm above the aquifer bottom
     e.depth[1][1] = 0.5;
     e.h[1] = 101.0;
     e.bot[1] = 100.995;
-    gw_exchange(e.v);
+    chan_aquifer_exchange(e.v);
     EXPECT_EQ(e.qriv[1][1], 0.0);
 }
 
@@ -162,7 +162,7 @@ TEST(GwExchange, LakeBedCases) {
         o.h[1] = t.head;
         o.code[1] = t.code;
         o.v.water_table = t.water_table;
-        gw_exchange(o.v);
+        chan_aquifer_exchange(o.v);
         EXPECT_NEAR(o.qlake[1], t.want, 1e-20) << t.what;
     }
 }
@@ -174,7 +174,7 @@ TEST(GwExchange, TableBeyondTheLargestStopsTheRun) {
     o.tnum[1][1] = 2;
     o.depth[1][1] = 0.5;
     testing::internal::CaptureStderr();
-    EXPECT_EQ(gw_exchange(o.v), 0);
+    EXPECT_EQ(chan_aquifer_exchange(o.v), 0);
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
               "Error in section: Request for table beyond max. table number.\n");
     EXPECT_EQ(errptr.stop, 1);
@@ -186,7 +186,7 @@ TEST(GwExchange, NonNumberExchangeIsZeroedWithThreeLines) {
     o.depth[1][1] = 0.5;
     o.rk[1][1] = 0.0;
     o.rt[1][1] = 0.0;
-    const std::string out = captured([&] { gw_exchange(o.v); });
+    const std::string out = captured([&] { chan_aquifer_exchange(o.v); });
     EXPECT_EQ(out, "qriv in node 1 link 1 is not a number\nqriv set to zero in this node \n"
                    "check your input \n");
     EXPECT_EQ(o.qriv[1][1], 0.0);

@@ -1,14 +1,16 @@
 // Stream-aquifer and lake-aquifer exchange: the seepage, for the heads and depths of the
 // moment, between the aquifer and every channel node (through a riverbed) and every channel-lake
-// cell (through a lake bed). Channel routing calls it once per channel step while the channels
-// run; the groundwater step calls it while they are idle. Positive flows leave the aquifer.
+// cell (through a lake bed). The channel computes it into its own exchange rates, reading the
+// aquifer's heads through subsurface's view: channel routing once per sub-step while the channels
+// run, the groundwater step (through `chan_exchange_with_aquifer`) while they are idle. Positive
+// flows leave the aquifer.
 #pragma once
 
 class main_var_struct;
 
 // What the exchange reads and writes, cut out of the run state by the caller. Channel arrays
 // are [node][link]; grid-stream arrays [stream cell][entry]; per-cell arrays 1..num_cells.
-struct gw_exchange_view {
+struct chan_aquifer_view {
     // channel network
     int links = 0;
     const int* ltype = nullptr;
@@ -58,10 +60,11 @@ struct gw_exchange_view {
 
 // Exchange of the moment. Returns 1 when some node gains water, 2 when nodes with water only
 // lose, otherwise 0; 0 too after a breakpoint table beyond the largest (run stopped, code 4000).
-int gw_exchange(gw_exchange_view& v);
+int chan_aquifer_exchange(chan_aquifer_view& v);
 // Exchange width of a channel section at height y (m) of node n of link l.
-double gw_exchange_width(const gw_exchange_view& v, int n, int l, double y, bool* bad_table);
+double chan_aquifer_exchange_width(const chan_aquifer_view& v, int n, int l, double y,
+                                   bool* bad_table);
 // The exchange of the run's channels, lakes and aquifer (water table or groundwater heads):
-// fills qriv, gst_qriv and gst_qlake and returns as gw_exchange. Called by channel routing each
-// sub-step and by the groundwater step while the channels are idle.
-int gw_chan_exchange(main_var_struct* var);
+// fills the channel's qriv, gst_qriv and gst_qlake and returns as chan_aquifer_exchange. Called
+// by channel routing each sub-step and by the groundwater step while the channels are idle.
+int chan_exchange_with_aquifer(main_var_struct* var);

@@ -1,10 +1,10 @@
-#include "subsurface/gw_exchange.h"
+#include "channel/aquifer_exchange.h"
 
 #include <cmath>
 #include <cstdio>
 
-#include "channel/aquifer_handover.h"
-#include "channel/channel_view.h"
+#include "channel/channel_messages.h"
+#include "channel/channel_state.h"
 #include "channel/linktype.h"
 #include "framework/error_codes.h"
 #include "framework/errors.h"
@@ -13,8 +13,7 @@
 #include "input/options.h"
 #include "soil/soil_view.h"
 #include "subsurface/subsurface_options.h"
-#include "subsurface/subsurface_state.h"
-#include "subsurface/subsurface_messages.h"
+#include "subsurface/subsurface_view.h"
 
 namespace {
 
@@ -23,19 +22,19 @@ constexpr double kWetBed = 1e-6;      // a depth that counts as water over the a
 constexpr double kThinAquifer = 0.01; // m: an aquifer thinner than this feeds nothing
 
 // A static water table has no aquifer bottom: its aquifer never runs empty.
-double aquifer_bottom(const gw_exchange_view& v, int cell) {
+double aquifer_bottom(const chan_aquifer_view& v, int cell) {
     return v.bottom_elev != nullptr ? v.bottom_elev[cell] : -HUGE_VAL;
 }
 
 // The entry takes part in the exchange.
-bool takes_part(const gw_exchange_view& v, int l, int n, int cell) {
+bool takes_part(const chan_aquifer_view& v, int l, int n, int cell) {
     if (is_structure_lake_or_flooded(v.ltype[l])) return false;
     if (v.lakes_present && n > v.nx[l]) return false;
     if (v.water_table && v.gw_simulation && v.gwbound[cell] != 4) return false;
     return true;
 }
 
-void lakes(gw_exchange_view& v) {
+void lakes(chan_aquifer_view& v) {
     const double W = v.gridsize;
     for (int c = 1; c <= v.num_cells; ++c) {
         const int L = v.lake_mask[c];
@@ -63,7 +62,8 @@ void lakes(gw_exchange_view& v) {
 
 } // namespace
 
-double gw_exchange_width(const gw_exchange_view& v, int n, int l, double y, bool* bad_table) {
+double chan_aquifer_exchange_width(const chan_aquifer_view& v, int n, int l, double y,
+                                   bool* bad_table) {
     const int type = v.ltype[l];
     if (is_trapezoid(type)) return v.bottom[n][l] + 2.0 * y * v.sslope[n][l];
     if (is_double_trap(type)) {
@@ -89,7 +89,7 @@ double gw_exchange_width(const gw_exchange_view& v, int n, int l, double y, bool
     return v.xtw[nh][t] + ((y - nh * s) / s) * (v.xtw[nh][t] - v.xtw[nh - 1][t]);
 }
 
-int gw_exchange(gw_exchange_view& v) {
+int chan_aquifer_exchange(chan_aquifer_view& v) {
     if (v.lake_gw_exchange == 1 && v.gst_qlake != nullptr) lakes(v);
     if (!v.stream_loss) return 0;
 
@@ -128,9 +128,9 @@ int gw_exchange(gw_exchange_view& v) {
             else
                 y = h - bed;
             bool bad = false;
-            const double P = gw_exchange_width(v, n, l, y, &bad);
+            const double P = chan_aquifer_exchange_width(v, n, l, y, &bad);
             if (bad) {
-                raise_error(ERR_STOP, err_outlet::error_stream, "%s", subsurface_msg::kTableBeyondMax);
+                raise_error(ERR_STOP, err_outlet::error_stream, "%s", channel_msg::kExBpTableMax);
                 main_err(&errptr);
                 return 0;
             }
@@ -153,9 +153,9 @@ int gw_exchange(gw_exchange_view& v) {
         for (int n = 1; n <= v.og_nx1[l]; ++n) {
             double& q = v.qriv[n][l];
             if (std::isnan(q)) {
-                std::printf(subsurface_msg::kQrivNaN, static_cast<long>(n), static_cast<long>(l));
-                std::puts(subsurface_msg::kQrivZeroed);
-                std::puts(subsurface_msg::kCheckInput);
+                std::printf(channel_msg::kQrivNaN, static_cast<long>(n), static_cast<long>(l));
+                std::puts(channel_msg::kQrivZeroed);
+                std::puts(channel_msg::kCheckInput);
                 q = 0.0;
             }
             if (q > 0.0)
@@ -166,10 +166,10 @@ int gw_exchange(gw_exchange_view& v) {
     return result;
 }
 
-int gw_chan_exchange(main_var_struct* var) {
-    const channel_state& ch = *chan_view(var);
-    subsurface_state& gw = *var->subsurface;
-    gw_exchange_view v;
+int chan_exchange_with_aquifer(main_var_struct* var) {
+    channel_state& ch = *var->chan;
+    const subsurface_state& gw = *subsurface_view(var);
+    chan_aquifer_view v;
     v.links = ch.links;
     v.ltype = ch.ltype;
     v.nx = ch.nx;
@@ -204,15 +204,13 @@ int gw_chan_exchange(main_var_struct* var) {
     v.lake_elev = ch.lake_elev;
     v.lakebed_thickness = ch.Mlake;
     v.gridsize = var->gridsize;
-    v.gw_simulation = var->subsurface->gw_simulation;
+    v.gw_simulation = gw.gw_simulation;
     v.water_table = var->subsurface_opts->water_table;
     v.lake_gw_exchange = ch.lake_gw_exchange == 1 && ch.Mlake != nullptr &&
                          ch.lake_mask != nullptr && soil_view(var)->ks_map != nullptr;
-    v.stream_loss = chan_view(var)->stream_loss && ch.qriv != nullptr && ch.Krb != nullptr;
-    // The exchange fills the channels' exchange arrays.
-    const chan_aquifer_exchange_arrays out = chan_arrays_for_aquifer_exchange(var);
-    v.qriv = out.qriv;
-    v.gst_qriv = out.gst_qriv;
-    v.gst_qlake = out.gst_qlake;
-    return gw_exchange(v);
+    v.stream_loss = ch.stream_loss && ch.qriv != nullptr && ch.Krb != nullptr;
+    v.qriv = ch.qriv;
+    v.gst_qriv = ch.gst_qriv;
+    v.gst_qlake = ch.gst_qlake;
+    return chan_aquifer_exchange(v);
 }
