@@ -283,6 +283,10 @@ rich_column rich_column_of(main_var_struct* var, int i) {
     return c;
 }
 
+void rich_refresh_column(main_var_struct* var, int i, int n, int option) {
+    rich_refresh(rich_column_of(var, i), n, option);
+}
+
 namespace {
 
 // Soil parameters of layer L on node j, its initial moisture and its head.

@@ -39,6 +39,9 @@ int rich_cell_nodes(int num3, const layered& s, int water_table, double elev, do
 
 // The column arrays of cell i.
 rich_column rich_column_of(main_var_struct* var, int i);
+// Cell i's column after the groundwater step moved its water table: KHEAD and WATCAP of its
+// n nodes again, by Brooks-Corey (option 1) or Haverkamp.
+void rich_refresh_column(main_var_struct* var, int i, int n, int option);
 
 // Builds the column of every cell from the soil records, the node counts and, with a water
 // table, elevgw and bottom_elev; writes the two initial-volume lines to the summary file. False

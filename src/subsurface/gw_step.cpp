@@ -23,7 +23,6 @@
 #include "snow/snow_clocks.h"
 #include "snow/snow_options.h"
 #include "snow/snow_view.h"
-#include "soil/retention.h"
 #include "soil/richards_rebuild.h"
 #include "soil/richards_setup.h"
 #include "soil/soil_event.h"
@@ -249,7 +248,7 @@ bool richards_step(main_var_struct* var, double dt) {
     const bool frost = gipl_on(var);
     for (int i = 1; i <= var->num_cells; ++i) {
         soil_cap_column_step(var, i, 1.0 / 360.0);
-        rich_refresh(rich_column_of(var, i), s.numcells[i], option);
+        rich_refresh_column(var, i, s.numcells[i], option);
         if (frost) rich_gipl_frost(var, i);
         book_recharge(var, i, A);
     }
