@@ -9,7 +9,9 @@ of the run (COUPLING below) may write any state. The run's coupling record, the 
 comment names COUPLING_RECORD, has no owning folder: each of its terms is written by the one
 folder that the term's comment in that header names (`// writer: channel; readers: overland`, on
 the term's line or in the comment just above it), and a write to the term from any other folder is
-reported; a term that names no writer fails the check. Every other write is reported as
+reported; a term that names no writer fails the check, and so does
+docs/ARCHITECTURE.md's coupling table (`| term | writer | ...`) when it lacks a term, gives it
+another writer or lists a term the record does not hold. Every other write is reported as
 `file:line: <folder> writes <owner>'s <member>-><field>`, unless tools/write_exceptions.txt lists
 it. The list holds `file -> member->field count`, one a line: the number of writes of that field
 that file still makes. A file that writes a listed field more often than the count says fails (the
@@ -172,6 +174,47 @@ def coupling_writers(root):
         comment = []
         depth += line.count("{") - line.count("}")
     return writers, problems
+
+
+# docs/ARCHITECTURE.md's coupling table: the table whose header starts `| term | writer |`.
+ARCHITECTURE = os.path.join("docs", "ARCHITECTURE.md")
+TABLE_HEAD = re.compile(r"^\|\s*term\s*\|\s*writer\s*\|")
+TICKED = re.compile(r"`(\w+)`")
+
+
+def coupling_table_problems(root, writers):
+    """[problems] of the coupling table of docs/ARCHITECTURE.md against the record's terms: each
+    term is in the table with the writer its comment names (the writer cell's first word), and
+    the table names no term the record does not hold. A tree without the page is not checked."""
+    path = os.path.join(root, ARCHITECTURE)
+    if not os.path.isfile(path):
+        return []
+    with open(path, encoding="utf-8", errors="replace") as f:
+        lines = f.read().split("\n")
+    start = next((i for i, line in enumerate(lines) if TABLE_HEAD.match(line)), None)
+    if start is None:
+        return ["%s: no coupling table (a table whose header starts `| term | writer |`)"
+                % ARCHITECTURE]
+    problems, listed = [], {}
+    for number in range(start + 2, len(lines)):
+        cells = lines[number].split("|")
+        if not lines[number].startswith("|") or len(cells) < 4:
+            break
+        writer = (cells[2].split() or [""])[0]
+        for term in TICKED.findall(cells[1]):
+            listed[term] = (number + 1, writer)
+            if term not in writers:
+                problems.append("%s:%d: the coupling table lists %s, which is no term of %s"
+                                % (ARCHITECTURE, number + 1, term, COUPLING_RECORD))
+    for term, writer in sorted(writers.items()):
+        if term not in listed:
+            problems.append("%s: the coupling table lacks the term %s (writer: %s)"
+                            % (ARCHITECTURE, term, writer))
+        elif listed[term][1] != writer:
+            problems.append("%s:%d: the coupling table gives %s the writer %s; %s names %s"
+                            % (ARCHITECTURE, listed[term][0], term, listed[term][1] or "none",
+                               COUPLING_RECORD, writer))
+    return problems
 
 
 # strip() blanks what the layer check's declaration scan blanks (BLANKED).
@@ -816,6 +859,7 @@ def main(argv=None):
     writers, term_problems = {}, []
     if state_tables(args.root)[2] is not None:
         writers, term_problems = coupling_writers(args.root)
+        term_problems += coupling_table_problems(args.root, writers)
     lent = []
     found = foreign_writes(args.root, writers, lent)
     by_key = collections.defaultdict(list)

@@ -365,6 +365,40 @@ void three(main_var_struct* v) {
                                           "src/overland/cpl2.cpp -> coupling->soil_flag 1\n")
         self.assertEqual(status, 0, "\n".join(report))
 
+    def test_coupling_table_of_the_architecture_page(self):
+        # (case, the table's rows, the report without its last line)
+        head = "# Page\n\n| term | writer | readers |\n|---|---|---|\n"
+        rows = ["| `soil_to_chan` [cell] | soil (its step) | channel |",
+                "| `soil_flag` | soil | channel, overland |",
+                "| `chan_to_cell` | channel | overland |"]
+        cases = [
+            ("every term with its writer", rows, []),
+            ("two terms in one row", ["| `soil_to_chan`, `soil_flag` | soil | channel |",
+                                      rows[2]], []),
+            ("a term missing", rows[:2],
+             ["docs/ARCHITECTURE.md: the coupling table lacks the term chan_to_cell"
+              " (writer: channel)"]),
+            ("another writer", rows[:2] + ["| `chan_to_cell` | soil | overland |"],
+             ["docs/ARCHITECTURE.md:7: the coupling table gives chan_to_cell the writer soil;"
+              " framework/coupling.h names channel"]),
+            ("a term the record does not hold", rows + ["| `rain_to_cell` | forcing | overland |"],
+             ["docs/ARCHITECTURE.md:8: the coupling table lists rain_to_cell, which is no term"
+              " of framework/coupling.h"]),
+            # the table ends at its first line that is no row
+            ("a row after the table", rows[:2] + ["", rows[2]],
+             ["docs/ARCHITECTURE.md: the coupling table lacks the term chan_to_cell"
+              " (writer: channel)"]),
+        ]
+        for name, table, lines in cases:
+            with self.subTest(name):
+                files = {**CLEAN, "docs/ARCHITECTURE.md": head + "\n".join(table) + "\n"}
+                status, report = run_check(files)
+                self.assertEqual((status, report[:-1]), (1 if lines else 0, lines),
+                                 "\n".join(report))
+        status, report = run_check({**CLEAN, "docs/ARCHITECTURE.md": "# Page\n"})
+        self.assertEqual(report[0], "docs/ARCHITECTURE.md: no coupling table (a table whose"
+                                    " header starts `| term | writer |`)")
+
     def test_coupling_term_without_writer(self):
         # (case, the record's body, the report without its last line)
         cases = [
