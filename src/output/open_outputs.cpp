@@ -127,8 +127,8 @@ void output_open_node_and_location_series(main_var_struct* var) {
     const std::string& hyd_locations = input_view(var)->in_hyd_location_file;
     std::string depths = qo.out_dep_location_file;
     if (qo.out_dep_location == 1 &&
-        !open_coded(out.out_dep_location_fp, depths, ERR_DEP_LOCATION_OUT,
-                    qo.out_dep_location_file, hyd_locations))
+        !open_coded(out.out_dep_location_fp, depths, ERR_DEP_LOCATION_OUT, qo.out_dep_location_file,
+                    hyd_locations))
         return;
     std::string concentrations = qo.out_con_location_file;
     if (quality_view(var)->out_con_location == 1 &&

@@ -35,8 +35,8 @@ class ov_sed_var_struct {
     fixed_array_2d<double> ov_qsconc; // suspended sediment volume after the last step, m3
     // Per cell, filled by the map outputs at each map time:
     fixed_array_1d<double> ov_qsmax_total; // class sum of ov_qsmax x 1e6
-    fixed_array_1d<double> ov_conc; // class 0 of ov_qsconc (the suspended sediment map)
-    fixed_array_1d<double> ov_net_sed; // class 0 of ov_qsvol over the cell area, mm
+    fixed_array_1d<double> ov_conc;        // class 0 of ov_qsconc (the suspended sediment map)
+    fixed_array_1d<double> ov_net_sed;     // class 0 of ov_qsvol over the cell area, mm
     // sediment volume per cell, class and store [cell][class][store 1..4] (m3); class 0 holds
     // store totals where a step writes them, and cell 0 the outside of the watershed
     double*** vol_sed = nullptr;

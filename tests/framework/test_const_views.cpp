@@ -5,6 +5,8 @@
 
 #include "channel/channel_view.h"
 #include "framework/owned.h"
+#include "input/elevseries.h"
+#include "input/timeseries.h"
 #include "overland/overland_view.h"
 #include "quality/quality_view.h"
 #include "subsurface/subsurface_view.h"
@@ -33,6 +35,14 @@ template <class S> concept writes_sed_total = requires(S s) { s->ov_sed->ov_conc
 template <class S> concept writes_sed_fraction =
     requires(S s) { s->ov_sed->sed_fract[1][1][1] = 1.0; };
 template <class S> concept writes_sed_class = requires(S s) { s->ov_sed->sed_class[1] = 1; };
+// a series a state points to, owned by the series list: read-only to every holder (the writable
+// state included), readable through the view
+template <class S> concept reads_rating =
+    requires(S s) { s->ov_hydr_elements[1].elev_series->count + 0; };
+template <class S> concept writes_rating =
+    requires(S s) { s->ov_hydr_elements[1].elev_series->count = 1; };
+template <class S> concept reads_bound_series = requires(S s) { s->bound_ts_ptr->count + 0; };
+template <class S> concept writes_bound_series = requires(S s) { s->bound_ts_ptr->count = 1; };
 
 static_assert(!writes_depth<ov_seen> && writes_depth<overland_state*>);
 static_assert(!writes_bmp_count<ov_seen> && writes_bmp_count<overland_state*>);
@@ -46,6 +56,9 @@ static_assert(!writes_sed_flux<quality_seen> && writes_sed_flux<quality_state*>)
 static_assert(!writes_sed_total<quality_seen> && writes_sed_total<quality_state*>);
 static_assert(!writes_sed_fraction<quality_seen> && writes_sed_fraction<quality_state*>);
 static_assert(!writes_sed_class<quality_seen> && writes_sed_class<quality_state*>);
+static_assert(reads_rating<ov_seen> && !writes_rating<ov_seen> && !writes_rating<overland_state*>);
+static_assert(reads_bound_series<chan_seen> && !writes_bound_series<chan_seen> &&
+              !writes_bound_series<channel_state*>);
 
 TEST(ConstViews, OwnedRecordsAreConstWhenReachedConst) {
     owned<lk[]> lakes = std::make_unique<lk[]>(3);
