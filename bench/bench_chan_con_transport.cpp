@@ -70,7 +70,7 @@ std::unique_ptr<run_record> one_link(int ncon, double conc, bool attached = fals
     if (attached) {
         q.num_wash_classes = kWash;
         q.ov_sed = std::make_unique<ov_sed_var_struct>();
-        l_alloc(&q.ov_sed->sed_class, kWash, "sed_class");
+        q.ov_sed->sed_class.alloc(kWash, "sed_class");
         q.sed_density.alloc(kWash, "sed_density");
         q.ch_wash_vol.alloc(ch.node_dim, ch.link_dim, kWash, "ch_wash_vol");
         q.qsmax.alloc(ch.node_link_dim, kWash + 1, "qsmax");

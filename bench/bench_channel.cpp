@@ -55,7 +55,7 @@ void add_sediment(main_var_struct* var) {
     var->quality->sand[2] = 1;
     var->quality->ov_sed = std::make_unique<ov_sed_var_struct>();
     var->quality->ov_sed->spec_grav.alloc(2, "bench");
-    l_alloc(&var->quality->ov_sed->sed_class, 2, "bench");
+    var->quality->ov_sed->sed_class.alloc(2, "bench");
     var->quality->sed_density.alloc(2, "bench");
     for (int k = 1; k <= 2; ++k) {
         var->quality->ov_sed->sed_class[k] = k;

@@ -152,7 +152,8 @@ struct channel_state {
     // largest fraction of the water above the bank that overbank flow moves to a cell in one
     // step (card OVERBANK_MAX_DV, else 0.01)
     double overbank_max_dv = 0.01;
-    ts_struct* bound_ts_ptr = nullptr; // series of card BOUND_TS (not owned), found at start-up
+    // series of card BOUND_TS (not owned, read-only), found at start-up
+    const ts_struct* bound_ts_ptr = nullptr;
     fixed_array_2d<double> chan_depth; // [node][link] matrix
 
     // ---- Grid-stream tables (explicit routing) ----

@@ -27,18 +27,19 @@ enum hydr_element_type : int {
 
 // One per hydraulic element; lengths and elevations in m.
 struct hydr_element {
-    int type = 0;                      // a hydr_element_type code
-    double length = 0.0;               // barrel or crest length
-    double upinvert = 0.0;             // upstream invert or lowest crest elevation
-    double downinvert = 0.0;           // downstream invert
-    double slope = 0.0;                // barrel slope
-    double coeff_forward = 0.0;        // discharge coefficient, forward flow
-    double coeff_reverse = 0.0;        // discharge coefficient, reverse flow
-    double culvert_coeff = 0.0;        // kept by the culvert computation
-    double width = 0.0;                // width, diameter, A value or steep slope
-    double height = 0.0;               // height, B value or shallow slope
-    double crest_low_loc = 0.0;        // location of the lowest crest point (kept, unused)
-    double rough_coeff = 0.0;          // roughness coefficient
-    elv_struct* elev_series = nullptr; // rating or rule curve (not owned)
-    ts_struct* time_series = nullptr;  // scheduled release (not owned)
+    int type = 0;               // a hydr_element_type code
+    double length = 0.0;        // barrel or crest length
+    double upinvert = 0.0;      // upstream invert or lowest crest elevation
+    double downinvert = 0.0;    // downstream invert
+    double slope = 0.0;         // barrel slope
+    double coeff_forward = 0.0; // discharge coefficient, forward flow
+    double coeff_reverse = 0.0; // discharge coefficient, reverse flow
+    double culvert_coeff = 0.0; // kept by the culvert computation
+    double width = 0.0;         // width, diameter, A value or steep slope
+    double height = 0.0;        // height, B value or shallow slope
+    double crest_low_loc = 0.0; // location of the lowest crest point (kept, unused)
+    double rough_coeff = 0.0;   // roughness coefficient
+    // rating or rule curve, and scheduled release (not owned, read-only)
+    const elv_struct* elev_series = nullptr;
+    const ts_struct* time_series = nullptr;
 };

@@ -75,7 +75,7 @@ void run_evapo_trans(main_var_struct* var) {
 
 // Liquid fraction of the soil water from the ground temperature (with GTFSM).
 void soil_liquid_fraction(main_var_struct* var) {
-    const infil_cells cells = infil_cells_of(var);
+    const lake_cells cells = lake_cells_of(var);
     const soil_state& s = *soil_view(var);
     const double* Ts = var->forcing->Ts;
     for (int i = 1; i <= var->num_cells; ++i) {
@@ -124,7 +124,7 @@ void et_hourly_report(main_var_struct* var) {
     const soil_state& s = *soil_view(var);
     const input_state& in = *input_view(var);
     const int n = var->num_cells;
-    const infil_cells cells = infil_cells_of(var);
+    const lake_cells cells = lake_cells_of(var);
 
     if (!in.inf_richards && !in.sm_accounting) {
         // The soil-moisture value of this line: the basin mean of theta_all where the run

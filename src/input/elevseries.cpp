@@ -20,7 +20,7 @@ elv_struct* elv_listtail = nullptr;
 
 // Both lookups: the common checks, the held first and last values, then in the first interval
 // holding x the lower breakpoint's value (rule) or the linear interpolation (rating).
-double lookup(double x, elv_struct* es, bool rule) {
+double lookup(double x, const elv_struct* es, bool rule) {
     if (es == nullptr) {
         stop_run(input_msg::kEsNoSeries);
         return 0.0;
@@ -110,15 +110,15 @@ elv_struct* elPointerFromName(const std::string& name) {
     return series_find(elv_listhead, name);
 }
 
-double elValFromElev(double x, elv_struct* es) {
+double elValFromElev(double x, const elv_struct* es) {
     return lookup(x, es, false);
 }
 
-double elValFromElev_rating(double x, elv_struct* es) {
+double elValFromElev_rating(double x, const elv_struct* es) {
     return lookup(x, es, false);
 }
 
-double elValFromElev_rule(double x, elv_struct* es) {
+double elValFromElev_rule(double x, const elv_struct* es) {
     return lookup(x, es, true);
 }
 

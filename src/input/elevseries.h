@@ -47,11 +47,11 @@ int elAddElevValLine(const std::string& line, double* elev, double* value);
 // The first series whose whole name (trailing blanks, TABs and CRs aside) is `name`; or null.
 elv_struct* elPointerFromName(const std::string& name);
 // Rating: linear interpolation between breakpoints, held beyond the first and last.
-double elValFromElev(double x, elv_struct* series);
+double elValFromElev(double x, const elv_struct* series);
 // The same as elValFromElev.
-double elValFromElev_rating(double x, elv_struct* series);
+double elValFromElev_rating(double x, const elv_struct* series);
 // Rule: the value of the lower breakpoint of the first interval that holds x.
-double elValFromElev_rule(double x, elv_struct* series);
+double elValFromElev_rule(double x, const elv_struct* series);
 // Registers a series under an index (newest registration wins).
 void elAddTableIndex(int index, const std::string& name);
 // elValFromElev of the series registered under `index`.

@@ -45,7 +45,7 @@ double date_to_time(const int* f, int relative) {
 }
 
 // Common checks of the lookups; true when the series can be searched.
-bool series_usable(ts_struct* ts) {
+bool series_usable(const ts_struct* ts) {
     if (ts == nullptr) {
         stop_locked(input_msg::kTsNoSeries);
         return false;
@@ -58,7 +58,7 @@ bool series_usable(ts_struct* ts) {
 }
 
 // Interval of t strictly inside the series' range; -1 (reported) when out of order.
-int interval_of(double t, ts_struct* ts) {
+int interval_of(double t, const ts_struct* ts) {
     int hint = ts->last_index.load(std::memory_order_relaxed);
     int i = series_first_interval(ts->times, ts->count, t, hint);
     if (i < 0) {
@@ -148,7 +148,7 @@ ts_struct* tsPointerFromName(const std::string& name) {
     return series_find(ts_listhead, name);
 }
 
-double tsValFromTime(double t, ts_struct* ts) {
+double tsValFromTime(double t, const ts_struct* ts) {
     if (!series_usable(ts)) return 0.0;
     const int n = ts->count;
     if (n == 1 || t <= ts->times[0]) return ts->values[0];
@@ -160,7 +160,7 @@ double tsValFromTime(double t, ts_struct* ts) {
     return ts->values[i] * (1.0 - f) + ts->values[i + 1] * f;
 }
 
-int tsIndexFromTime(double t, ts_struct* ts) {
+int tsIndexFromTime(double t, const ts_struct* ts) {
     if (!series_usable(ts)) return -1;
     const int n = ts->count;
     if (t <= ts->times[0]) return 0;
@@ -169,7 +169,7 @@ int tsIndexFromTime(double t, ts_struct* ts) {
     return i < 0 ? 0 : i;
 }
 
-double tsIntegrateOverTime(double t, double dt, ts_struct* ts, double factor) {
+double tsIntegrateOverTime(double t, double dt, const ts_struct* ts, double factor) {
     if (!series_usable(ts)) return 0.0;
     // Trapezoids over the start, every entry strictly inside the span and the end; entries
     // before the span's start are never used, so the held first value covers a start that

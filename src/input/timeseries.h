@@ -20,8 +20,9 @@ struct ts_struct {
     std::string name;           // the series name, whole
     int count = 0;              // number of entries
     // Interval of the last lookup, where the next search starts. Shared by the threads that
-    // evaluate the series; any value gives the same result, so relaxed access is enough.
-    std::atomic<int> last_index{0};
+    // evaluate the series; any value gives the same result, so relaxed access is enough, and a
+    // series read-only to its reader still moves it.
+    mutable std::atomic<int> last_index{0};
 };
 
 // One entry of the mapping table's time-series index table.
@@ -55,11 +56,11 @@ double tsReadDateTime(gFILE& file, int relative);
 // The first series whose whole name (trailing blanks, TABs and CRs aside) is `name`; or null.
 ts_struct* tsPointerFromName(const std::string& name);
 // The value of a series at time t (Julian days); safe to call from several threads at once.
-double tsValFromTime(double t, ts_struct* series);
+double tsValFromTime(double t, const ts_struct* series);
 // The interval index of t in a series (0 before the first entry, count-1 after the last).
-int tsIndexFromTime(double t, ts_struct* series);
+int tsIndexFromTime(double t, const ts_struct* series);
 // Integral over (t - dt, t] of the series (dt in days) times `factor`.
-double tsIntegrateOverTime(double t, double dt, ts_struct* series, double factor);
+double tsIntegrateOverTime(double t, double dt, const ts_struct* series, double factor);
 // Anchors every relative series at the simulation start (Julian days, must be a real time).
 void tsUpdateRelativeTimes(double start_julian);
 // Registers a series under a mapping-table index (newest registration wins).

@@ -89,9 +89,11 @@ void output_open_cell_and_basin_series(main_var_struct* var) {
     if (oo.runoff_mmph == 1 && !open_option_file(out.runoff_mmph_fp, oo.runoff_mmph_file, "w",
                                                  "optional runoff hydrograph in mm per hour"))
         return;
-    forcing_options& fo = *var->forcing_opts;
+    const forcing_options& fo = *var->forcing_opts;
+    // The file opening takes the quotes off a copy: nothing reads the name again.
+    std::string rainfall = fo.rainfall_mmph_file;
     if (fo.rainfall_mmph == 1 &&
-        !open_option_file(out.rainfall_mmph_fp, fo.rainfall_mmph_file, "w",
+        !open_option_file(out.rainfall_mmph_fp, rainfall, "w",
                           "optional basin-average rainfall in mm per hour"))
         return;
     if (oo.sig_outlet_hydro == 1)
@@ -100,37 +102,42 @@ void output_open_cell_and_basin_series(main_var_struct* var) {
 }
 
 void output_open_junction_series(main_var_struct* var) {
-    subsurface_options& so = *var->subsurface_opts;
+    const subsurface_options& so = *var->subsurface_opts;
+    // The file opening takes the quotes off a copy: nothing reads the name again.
+    std::string flows = so.superlink_junc_flow_file;
     if (so.superlink_junc_flow == 1)
-        open_coded(var->output->superlink_junc_flow_fp, so.superlink_junc_flow_file,
-                   ERR_HYD_LOCATION_OUT, so.superlink_junc_flow_file,
-                   so.superlink_junc_location_file);
+        open_coded(var->output->superlink_junc_flow_fp, flows, ERR_HYD_LOCATION_OUT,
+                   so.superlink_junc_flow_file, so.superlink_junc_location_file);
 }
 
 void output_open_node_and_location_series(main_var_struct* var) {
     output_state& out = *var->output;
-    subsurface_options& so = *var->subsurface_opts;
+    const subsurface_options& so = *var->subsurface_opts;
+    // The file openings take the quotes off copies: nothing reads these names again.
+    std::string node_flows = so.superlink_node_flow_file;
     if (so.superlink_node_flow == 1 &&
-        !open_coded(out.superlink_node_flow_fp, so.superlink_node_flow_file, ERR_HYD_LOCATION_OUT,
+        !open_coded(out.superlink_node_flow_fp, node_flows, ERR_HYD_LOCATION_OUT,
                     so.superlink_node_flow_file, so.superlink_node_location_file))
         return;
-    // The file opening takes the quotes off a copy: nothing reads the name again.
     std::string lake_output = var->channel_opts->lake_output_file;
     if (var->channel_opts->lake_output == 1 &&
         !open_option_file(out.lake_output_fp, lake_output, "w", "lake output"))
         return;
-    quality_options& qo = *var->quality_opts;
+    const quality_options& qo = *var->quality_opts;
     const std::string& hyd_locations = input_view(var)->in_hyd_location_file;
+    std::string depths = qo.out_dep_location_file;
     if (qo.out_dep_location == 1 &&
-        !open_coded(out.out_dep_location_fp, qo.out_dep_location_file, ERR_DEP_LOCATION_OUT,
-                    qo.out_dep_location_file, hyd_locations))
+        !open_coded(out.out_dep_location_fp, depths, ERR_DEP_LOCATION_OUT, qo.out_dep_location_file,
+                    hyd_locations))
         return;
+    std::string concentrations = qo.out_con_location_file;
     if (quality_view(var)->out_con_location == 1 &&
-        !open_coded(out.out_con_location_fp, qo.out_con_location_file, ERR_CON_LOCATION_OUT,
+        !open_coded(out.out_con_location_fp, concentrations, ERR_CON_LOCATION_OUT,
                     qo.out_con_location_file, hyd_locations))
         return;
+    std::string masses = qo.out_mass_location_file;
     if (quality_view(var)->out_mass_location == 1)
-        open_coded(out.out_mass_location_fp, qo.out_mass_location_file, ERR_CON_LOCATION_OUT,
+        open_coded(out.out_mass_location_fp, masses, ERR_CON_LOCATION_OUT,
                    qo.out_mass_location_file, hyd_locations);
 }
 
@@ -180,12 +187,14 @@ void output_open_channel_series(main_var_struct* var) {
 }
 
 void output_open_sewer_series(main_var_struct* var) {
-    subsurface_options& o = *var->subsurface_opts;
+    const subsurface_options& o = *var->subsurface_opts;
     if (!o.storm_sewer) return;
     output_state& out = *var->output;
-    if (o.pipe_head && !open_option_file(out.pipe_head_fp, o.pipe_head_file, "w", "superlink head"))
-        return;
-    if (o.pipe_tile && !open_option_file(out.pipe_tile_fp, o.pipe_tile_file, "w", "superlink tile"))
-        return;
-    if (o.pipe_flow) open_option_file(out.pipe_flow_fp, o.pipe_flow_file, "w", "superlink flow");
+    // The file openings take the quotes off copies: nothing reads these names again.
+    std::string head = o.pipe_head_file;
+    std::string tile = o.pipe_tile_file;
+    std::string flow = o.pipe_flow_file;
+    if (o.pipe_head && !open_option_file(out.pipe_head_fp, head, "w", "superlink head")) return;
+    if (o.pipe_tile && !open_option_file(out.pipe_tile_fp, tile, "w", "superlink tile")) return;
+    if (o.pipe_flow) open_option_file(out.pipe_flow_fp, flow, "w", "superlink flow");
 }

@@ -160,7 +160,7 @@ struct bound_sums {
 
 // Rating-curve depth (m) moved in dt seconds at head or depth x; a curve never runs backwards.
 double rating_depth(const ov_hydr_element* rec, int c, double x, double dt, double dx2) {
-    elv_struct* curve = rec ? rec[c].elev_series : nullptr;
+    const elv_struct* curve = rec ? rec[c].elev_series : nullptr;
     return std::max(elValFromElev_rating(x, curve) * dt / dx2, 0.0);
 }
 

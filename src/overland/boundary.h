@@ -43,7 +43,7 @@ inline int table_int_part(double v) {
 
 // Rating curve of a cell with code 6 or 7: discharge (m3/s) against head or depth (m).
 struct ov_hydr_element {
-    elv_struct* elev_series = nullptr; // null for a cell without a rating curve
+    const elv_struct* elev_series = nullptr; // null for a cell without a rating curve
 };
 
 // Start-up reader, when OV_BOUNDARY is on: codes and values from the OVERLAND_BOUNDARY table

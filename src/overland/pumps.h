@@ -9,16 +9,18 @@ struct elv_struct;
 // One pump. Its discharge (m3/s) comes from a time series at the current time or from an
 // elevation series at the water level, and is taken out of its cell or channel node.
 struct pump_struct {
-    int type = 0;                      // 0 channel pump, 1 overland pump
-    int i = 0;                         // overland pump: grid row
-    int j = 0;                         // overland pump: grid column
-    int cell = 0;                      // overland pump: the cell number at (i, j)
-    pump_struct* next = nullptr;       // next record of the same list
-    int link = 0;                      // channel pump: its link
-    int node = 0;                      // channel pump: its node
-    int flow_type = 0;                 // 0 discharge from elev_series ("ELEV"), 1 from ts ("TS")
-    ts_struct* ts = nullptr;           // discharge series of flow type 1, else null
-    elv_struct* elev_series = nullptr; // discharge against depth of flow type 0, else null
+    int type = 0;                // 0 channel pump, 1 overland pump
+    int i = 0;                   // overland pump: grid row
+    int j = 0;                   // overland pump: grid column
+    int cell = 0;                // overland pump: the cell number at (i, j)
+    pump_struct* next = nullptr; // next record of the same list
+    int link = 0;                // channel pump: its link
+    int node = 0;                // channel pump: its node
+    int flow_type = 0;           // 0 discharge from elev_series ("ELEV"), 1 from ts ("TS")
+    // discharge series of flow type 1, else null; discharge against depth of flow type 0, else
+    // null (both read-only: the series lists own them)
+    const ts_struct* ts = nullptr;
+    const elv_struct* elev_series = nullptr;
 };
 
 // Channel pumps, newest first.

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <type_traits>
 
 #include "channel/channel_view.h"
 #include "forcing/forcing_options.h"
@@ -425,7 +426,7 @@ void sed_step_booked(main_var_struct* var) {
     double** ero = var->quality->ov_sed_vol_eroded.get();
     if (!dep || !ero) return;
     const int classes = input_view(var)->sed_flags.num_sed_classes;
-    double** net = var->quality->ov_sed ? var->quality->ov_sed->ov_qsvol : nullptr;
+    double** net = var->quality->ov_sed ? var->quality->ov_sed->ov_qsvol.get() : nullptr;
     const double area = var->gridsize * var->gridsize;
     for (int i = 1; i <= var->num_cells; ++i) {
         if (net)
@@ -478,11 +479,16 @@ namespace {
 // Null when the run keeps no sediment record or either array.
 template <class From, class Value>
 const double* sed_map(main_var_struct* var, From ov_sed_var_struct::*from,
-                      double* ov_sed_var_struct::*to, Value value) {
+                      fixed_array_1d<double> ov_sed_var_struct::*to, Value value) {
     ov_sed_var_struct* s = var->quality->ov_sed.get();
     if (s == nullptr || s->*from == nullptr || s->*to == nullptr) return nullptr;
-    const From in = s->*from;
-    double* map = s->*to;
+    const auto in = [&] {
+        if constexpr (std::is_pointer_v<From>)
+            return s->*from;
+        else
+            return (s->*from).get();
+    }();
+    double* map = (s->*to).get();
     const int n = var->num_cells;
 #pragma omp parallel for schedule(static) if (n >= kParallelLight)
     for (int c = 1; c <= n; ++c)

@@ -17,22 +17,12 @@ constexpr int SED_STORE_SUSPENDED = 2; // in the overland water of the cell
 constexpr int SED_STORE_DEPOSITED = 3; // loose on the surface of the cell
 constexpr int SED_STORE_OUTLET = 4;    // outlet cell only: gone out of the watershed
 
-// Overland sediment state per cell and class; created by the sediment reader.
-// The destructor releases what it holds.
+// Overland sediment state per cell and class; created by the sediment reader. Its arrays free
+// themselves, and a record read const hands them out const.
 class ov_sed_var_struct {
   public:
     ov_sed_var_struct() = default;
-    ~ov_sed_var_struct() {
-        d2_free(&ov_qsmax);
-        d_free(&ov_qsmax_total);
-        d2_free(&ov_qsvol);
-        d2_free(&ov_qsconc);
-        d_free(&ov_conc);
-        d_free(&ov_net_sed);
-        d3_free(&vol_sed);
-        d3_free(&sed_fract);
-        i_free(&sed_class);
-    }
+    ~ov_sed_var_struct() { d3_free(&vol_sed); }
     ov_sed_var_struct(const ov_sed_var_struct&) = delete;
     ov_sed_var_struct& operator=(const ov_sed_var_struct&) = delete;
 
@@ -40,19 +30,19 @@ class ov_sed_var_struct {
     // (m3; runs without channel sediment routing)
     double outlet_sed_vol = 0.0;
     // Per cell and class (class 0 the cell total), read by the map outputs:
-    double** ov_qsmax = nullptr;  // sediment flux out of the cell in the last step, m3/s
-    double** ov_qsvol = nullptr;  // net deposited volume over the run, m3
-    double** ov_qsconc = nullptr; // suspended sediment volume after the last step, m3
+    fixed_array_2d<double> ov_qsmax;  // sediment flux out of the cell in the last step, m3/s
+    fixed_array_2d<double> ov_qsvol;  // net deposited volume over the run, m3
+    fixed_array_2d<double> ov_qsconc; // suspended sediment volume after the last step, m3
     // Per cell, filled by the map outputs at each map time:
-    double* ov_qsmax_total = nullptr; // class sum of ov_qsmax x 1e6
-    double* ov_conc = nullptr;        // class 0 of ov_qsconc (the suspended sediment map)
-    double* ov_net_sed = nullptr;     // class 0 of ov_qsvol over the cell area, mm
+    fixed_array_1d<double> ov_qsmax_total; // class sum of ov_qsmax x 1e6
+    fixed_array_1d<double> ov_conc;        // class 0 of ov_qsconc (the suspended sediment map)
+    fixed_array_1d<double> ov_net_sed;     // class 0 of ov_qsvol over the cell area, mm
     // sediment volume per cell, class and store [cell][class][store 1..4] (m3); class 0 holds
     // store totals where a step writes them, and cell 0 the outside of the watershed
     double*** vol_sed = nullptr;
     // volume fraction of each class per cell and store [cell][class][store]
-    double*** sed_fract = nullptr;
-    int* sed_class = nullptr; // sediment class of the w-th wash-load class, fine classes first
+    fixed_array_3d<double> sed_fract;
+    fixed_array_1d<int> sed_class; // sediment class of the w-th wash-load class, fine classes first
 
     // Per class, from the SEDIMENTS table:
     fixed_array_1d<double> spec_grav;         // specific gravity

@@ -289,13 +289,13 @@ void Read_Sediments(main_var_struct* var) {
 
     const int cells = var->num_cells;
     if (f.max_sed_flux) {
-        d2_alloc(cells, n, &sed.ov_qsmax, "ov_qsmax");
-        d_alloc(&sed.ov_qsmax_total, cells, "ov_qsmax_total");
+        sed.ov_qsmax.alloc(cells, n, "ov_qsmax");
+        sed.ov_qsmax_total.alloc(cells, "ov_qsmax_total");
     }
-    if (f.net_sed_volume) d_alloc(&sed.ov_net_sed, cells, "ov_net_sed");
+    if (f.net_sed_volume) sed.ov_net_sed.alloc(cells, "ov_net_sed");
     if (f.vol_sed_susp) {
-        d2_alloc(cells, n, &sed.ov_qsconc, "ov_qsconc");
-        d_alloc(&sed.ov_conc, cells, "ov_conc");
+        sed.ov_qsconc.alloc(cells, n, "ov_qsconc");
+        sed.ov_conc.alloc(cells, "ov_conc");
     }
     sed.splash_K.alloc(cells, "splash_K");
     sed.detach_coef.alloc(cells, "detach_coef");
@@ -303,14 +303,14 @@ void Read_Sediments(main_var_struct* var) {
     sed.detach_crit.alloc(cells, "detach_crit");
     sed.sed_K.alloc(cells, "sed_K");
     d3_alloc(cells, n, SED_STORE_OUTLET, &sed.vol_sed, "vol_sed");
-    d3_alloc(cells, n, SED_STORE_OUTLET, &sed.sed_fract, "sed_fract");
+    sed.sed_fract.alloc(cells, n, SED_STORE_OUTLET, "sed_fract");
     sed.tot_sed.alloc(n, SED_STORE_OUTLET, "tot_sed");
-    l_alloc(&sed.sed_class, n, "sed_class");
+    sed.sed_class.alloc(n, "sed_class");
     var->quality->sand.alloc(n, "sand");
     var->quality->ov_sed_conc.alloc(cells, n, "ov_sed_conc");
     var->quality->ov_sed_vol_deposited.alloc(cells, n, "ov_sed_vol_deposited");
     var->quality->ov_sed_vol_eroded.alloc(cells, n, "ov_sed_vol_eroded");
-    d2_alloc(cells, n, &sed.ov_qsvol, "ov_qsvol");
+    sed.ov_qsvol.alloc(cells, n, "ov_qsvol");
 
     announce(var, quality_msg::kReadingErosionProps);
     if (input_view(var)->mtable_flags.sediment_erosion == 0) {

@@ -15,12 +15,18 @@
 #include "soil/soil_messages.h"
 #include "soil/soil_state.h"
 
-infil_cells infil_cells_of(const main_var_struct* var) {
-    infil_cells c;
+lake_cells lake_cells_of(const main_var_struct* var) {
+    lake_cells c;
     c.lakes_present = chan_view(var)->lakes_present;
     c.lake_mask = chan_view(var)->lake_mask;
     c.overland_lake_map = var->overland_opts->overland_lake_map;
     c.oland_lake_new = overland_view(var)->oland_lake_new;
+    return c;
+}
+
+infil_cells infil_cells_of(const main_var_struct* var) {
+    infil_cells c;
+    static_cast<lake_cells&>(c) = lake_cells_of(var);
     c.ov_boundary = overland_view(var)->sw.ov_boundary;
     c.boundary_type = overland_view(var)->boundary_type;
     c.gridsize = var->gridsize;

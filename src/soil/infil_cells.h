@@ -15,11 +15,19 @@ inline const int& INFIL_PARALLEL_MIN = kParallelHeavy;
 // Most Newton iterations a cell's infiltration may take; a cell that needs more stops the run.
 inline constexpr int INFIL_MAX_ITERATIONS = 100;
 
-struct infil_cells {
+// The lake cells the soil leaves out, read-only: other folders that pass over the lakes as the
+// soil does (the hourly soil report) read them here without a hold on the soil's arrays.
+struct lake_cells {
     int lakes_present = 0;
     const int* lake_mask = nullptr; // channel-lake number per cell, 0 outside
     int overland_lake_map = 0;
     const int* oland_lake_new = nullptr; // overland-lake number per cell, 0 outside
+
+    bool in_channel_lake(int i) const { return lakes_present && lake_mask[i] > 0; }
+    bool in_overland_lake(int i) const { return overland_lake_map && oland_lake_new[i] > 0; }
+};
+
+struct infil_cells : lake_cells {
     int ov_boundary = 0;
     const int* boundary_type = nullptr;
     double gridsize = 0.0; // m
@@ -44,8 +52,6 @@ struct infil_cells {
     int** node_fromGIPL = nullptr;
     const permalayered* perma_soil = nullptr;
 
-    bool in_channel_lake(int i) const { return lakes_present && lake_mask[i] > 0; }
-    bool in_overland_lake(int i) const { return overland_lake_map && oland_lake_new[i] > 0; }
     // Head boundaries (types 2, 3, 9) hold their depth; what crosses the soil is booked there.
     bool head_boundary(int i) const {
         return ov_boundary &&
@@ -60,7 +66,9 @@ struct infil_cells {
     double permafrost_k(int i, double K, int k) const;
 };
 
-// The cell classes of the run.
+// The lake cells of the run.
+lake_cells lake_cells_of(const main_var_struct* var);
+// The cell classes of the run, for the soil's own methods.
 infil_cells infil_cells_of(const main_var_struct* var);
 // Sum of v[1..n] in cell order, so that totals do not depend on the thread count.
 double sum_in_cell_order(const double* v, int n);

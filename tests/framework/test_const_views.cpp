@@ -5,6 +5,8 @@
 
 #include "channel/channel_view.h"
 #include "framework/owned.h"
+#include "input/elevseries.h"
+#include "input/timeseries.h"
 #include "overland/overland_view.h"
 #include "quality/quality_view.h"
 #include "subsurface/subsurface_view.h"
@@ -13,6 +15,7 @@ namespace {
 
 using ov_seen = decltype(overland_view(static_cast<const main_var_struct*>(nullptr)));
 using chan_seen = decltype(chan_view(static_cast<const main_var_struct*>(nullptr)));
+using quality_seen = decltype(quality_view(static_cast<const main_var_struct*>(nullptr)));
 
 // an array the state holds as a fixed_array
 template <class S> concept writes_depth = requires(S s) { s->h[1] = 1.0; };
@@ -28,6 +31,20 @@ template <class S> concept writes_route_rows = requires(S s) { s->route_work->qp
 // an element of a block of records the state owns
 template <class S> concept writes_lake = requires(S s) { s[0].oland_lakes[1].volume = 1.0; };
 template <class S> concept writes_links = requires(S s) { s->struct_links[1] = strel{}; };
+// the arrays of the overland sediment record (were raw pointers)
+template <class S> concept writes_sed_flux = requires(S s) { s->ov_sed->ov_qsmax[1][1] = 1.0; };
+template <class S> concept writes_sed_total = requires(S s) { s->ov_sed->ov_conc[1] = 1.0; };
+template <class S> concept writes_sed_fraction =
+    requires(S s) { s->ov_sed->sed_fract[1][1][1] = 1.0; };
+template <class S> concept writes_sed_class = requires(S s) { s->ov_sed->sed_class[1] = 1; };
+// a series a state points to, owned by the series list: read-only to every holder (the writable
+// state included), readable through the view
+template <class S> concept reads_rating =
+    requires(S s) { s->ov_hydr_elements[1].elev_series->count + 0; };
+template <class S> concept writes_rating =
+    requires(S s) { s->ov_hydr_elements[1].elev_series->count = 1; };
+template <class S> concept reads_bound_series = requires(S s) { s->bound_ts_ptr->count + 0; };
+template <class S> concept writes_bound_series = requires(S s) { s->bound_ts_ptr->count = 1; };
 
 static_assert(!writes_depth<ov_seen> && writes_depth<overland_state*>);
 static_assert(!writes_bmp_count<ov_seen> && writes_bmp_count<overland_state*>);
@@ -38,6 +55,13 @@ static_assert(!writes_kept_depth<ov_seen> && writes_kept_depth<overland_state*>)
 static_assert(!writes_route_rows<chan_seen> && writes_route_rows<channel_state*>);
 static_assert(!writes_lake<ov_seen> && writes_lake<overland_state*>);
 static_assert(!writes_links<chan_seen> && writes_links<channel_state*>);
+static_assert(!writes_sed_flux<quality_seen> && writes_sed_flux<quality_state*>);
+static_assert(!writes_sed_total<quality_seen> && writes_sed_total<quality_state*>);
+static_assert(!writes_sed_fraction<quality_seen> && writes_sed_fraction<quality_state*>);
+static_assert(!writes_sed_class<quality_seen> && writes_sed_class<quality_state*>);
+static_assert(reads_rating<ov_seen> && !writes_rating<ov_seen> && !writes_rating<overland_state*>);
+static_assert(reads_bound_series<chan_seen> && !writes_bound_series<chan_seen> &&
+              !writes_bound_series<channel_state*>);
 
 TEST(ConstViews, OwnedRecordsAreConstWhenReachedConst) {
     owned<lk[]> lakes = std::make_unique<lk[]>(3);

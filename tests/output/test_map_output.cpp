@@ -310,12 +310,12 @@ TEST_F(MapOutput, SedimentMapsFromTheOverlandSedimentRecord) {
     var->input->sed_flags.vol_sed_susp = 1;
     var->quality->ov_sed = std::make_unique<ov_sed_var_struct>();
     ov_sed_var_struct* s = var->quality->ov_sed.get();
-    s->ov_qsmax = mat(4, 2);
-    s->ov_qsvol = mat(4, 2);
+    s->ov_qsmax.alloc(4, 2, "ov_qsmax");
+    s->ov_qsvol.alloc(4, 2, "ov_qsvol");
     d3_alloc(4, 2, SED_STORE_OUTLET, &s->vol_sed, "vol_sed");
-    s->ov_qsmax_total = vec({0, 0, 0, 0});
-    s->ov_net_sed = vec({0, 0, 0, 0});
-    s->ov_conc = vec({0, 0, 0, 0});
+    s->ov_qsmax_total.alloc(4, "ov_qsmax_total");
+    s->ov_net_sed.alloc(4, "ov_net_sed");
+    s->ov_conc.alloc(4, "ov_conc");
     for (int c = 1; c <= 4; ++c) {
         s->ov_qsmax[c][1] = 1e-6 * c;
         s->ov_qsmax[c][2] = 2e-6 * c;

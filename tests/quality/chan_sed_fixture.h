@@ -49,7 +49,7 @@ class ChanSedTest : public NetTest {
         s.spec_grav.alloc(n, "sg");
         s.part_diam.alloc(n, "d");
         s.tot_sed.alloc(n, SED_STORE_OUTLET, "tot_sed");
-        l_alloc(&s.sed_class, n, "sed_class");
+        s.sed_class.alloc(n, "sed_class");
         d3_alloc(cells, n, SED_STORE_OUTLET, &s.vol_sed, "vol_sed");
         var->quality->sed_fall.alloc(n, "fall");
         var->quality->sed_density.alloc(n, "density");

@@ -75,9 +75,9 @@ inline void build_grid(main_var_struct& v, int rows, int cols, const std::vector
     for (int i = 1; i <= n; ++i)
         s.sed_K[i] = 1.0;
     d3_alloc(n, classes, SED_STORE_OUTLET, &s.vol_sed, "vol_sed");
-    d3_alloc(n, classes, SED_STORE_OUTLET, &s.sed_fract, "sed_fract");
-    d2_alloc(n, classes, &s.ov_qsvol, "ov_qsvol");
-    l_alloc(&s.sed_class, classes, "sed_class");
+    s.sed_fract.alloc(n, classes, SED_STORE_OUTLET, "sed_fract");
+    s.ov_qsvol.alloc(n, classes, "ov_qsvol");
+    s.sed_class.alloc(classes, "sed_class");
     v.quality->sand.alloc(classes, "sand");
     v.chan->channel_cells.alloc(n, "channel_cells");
     v.quality->sed_fall.alloc(classes, "fall");

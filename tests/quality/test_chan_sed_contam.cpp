@@ -37,7 +37,7 @@ class ChanSedCon : public ChanConTest {
         var->quality->init_chan_conc = 2.0;
         q.num_wash_classes = wash;
         q.ov_sed = std::make_unique<ov_sed_var_struct>();
-        l_alloc(&q.ov_sed->sed_class, wash, "sed_class");
+        q.ov_sed->sed_class.alloc(wash, "sed_class");
         q.sed_density.alloc(wash, "sed_density");
         for (int p = 1; p <= wash; ++p) {
             q.ov_sed->sed_class[p] = p;
