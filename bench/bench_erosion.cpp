@@ -65,7 +65,7 @@ std::unique_ptr<run_record> plane(int side) {
     }
     for (auto* a : {&s.splash_K, &s.detach_coef, &s.detach_exp, &s.detach_crit, &s.sed_K})
         a->alloc(n, "erosion property");
-    d3_alloc(n, kClasses, SED_STORE_OUTLET, &s.vol_sed, "vol_sed");
+    s.vol_sed.alloc(n, kClasses, SED_STORE_OUTLET, "vol_sed");
     s.sed_fract.alloc(n, kClasses, SED_STORE_OUTLET, "sed_fract");
     s.sed_class.alloc(kClasses, "sed_class");
     s.sed_class[1] = 2;

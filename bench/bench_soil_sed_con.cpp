@@ -74,7 +74,7 @@ std::unique_ptr<run_record> plane(int side, int ncon, bool sediment) {
         q.sed_density.alloc(kClasses, "density");
         q.ov_sed_conc.alloc(n, kClasses, "ov_sed_conc");
         q.ov_sed = std::make_unique<ov_sed_var_struct>();
-        d3_alloc(n, kClasses, SED_STORE_OUTLET, &q.ov_sed->vol_sed, "vol_sed");
+        q.ov_sed->vol_sed.alloc(n, kClasses, SED_STORE_OUTLET, "vol_sed");
         q.ov_sed->sed_fract.alloc(n, kClasses, SED_STORE_OUTLET, "sed_fract");
         v->quality->ov_sed_vol_eroded.alloc(n, kClasses, "e");
         v->quality->ov_sed_vol_deposited.alloc(n, kClasses, "d");

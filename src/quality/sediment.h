@@ -22,7 +22,6 @@ constexpr int SED_STORE_OUTLET = 4;    // outlet cell only: gone out of the wate
 class ov_sed_var_struct {
   public:
     ov_sed_var_struct() = default;
-    ~ov_sed_var_struct() { d3_free(&vol_sed); }
     ov_sed_var_struct(const ov_sed_var_struct&) = delete;
     ov_sed_var_struct& operator=(const ov_sed_var_struct&) = delete;
 
@@ -39,7 +38,7 @@ class ov_sed_var_struct {
     fixed_array_1d<double> ov_net_sed;     // class 0 of ov_qsvol over the cell area, mm
     // sediment volume per cell, class and store [cell][class][store 1..4] (m3); class 0 holds
     // store totals where a step writes them, and cell 0 the outside of the watershed
-    double*** vol_sed = nullptr;
+    fixed_array_3d<double> vol_sed;
     // volume fraction of each class per cell and store [cell][class][store]
     fixed_array_3d<double> sed_fract;
     fixed_array_1d<int> sed_class; // sediment class of the w-th wash-load class, fine classes first

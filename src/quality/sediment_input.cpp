@@ -302,7 +302,7 @@ void Read_Sediments(main_var_struct* var) {
     sed.detach_exp.alloc(cells, "detach_exp");
     sed.detach_crit.alloc(cells, "detach_crit");
     sed.sed_K.alloc(cells, "sed_K");
-    d3_alloc(cells, n, SED_STORE_OUTLET, &sed.vol_sed, "vol_sed");
+    sed.vol_sed.alloc(cells, n, SED_STORE_OUTLET, "vol_sed");
     sed.sed_fract.alloc(cells, n, SED_STORE_OUTLET, "sed_fract");
     sed.tot_sed.alloc(n, SED_STORE_OUTLET, "tot_sed");
     sed.sed_class.alloc(n, "sed_class");

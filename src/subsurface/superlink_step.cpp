@@ -11,6 +11,7 @@
 #include "input/options.h"
 #include "overland/overland_options.h"
 #include "overland/overland_view.h"
+#include "quality/inlet_sediment.h"
 #include "quality/quality_view.h"
 #include "quality/sediment.h"
 #include "soil/soil_view.h"
@@ -93,7 +94,6 @@ void book_sewer_step(main_var_struct* var) {
 // Suspended sediment goes down the inlets with the share of the cell's water they took.
 void sewer_sediment(main_var_struct* var) {
     subsurface_state& sub = *var->subsurface;
-    const ov_sed_var_struct* sed = quality_view(var)->ov_sed.get();
     const int classes = input_view(var)->sed_flags.num_sed_classes;
     const double g = var->gridsize;
     for (int c = 1; c <= var->num_cells; ++c) {
@@ -103,12 +103,9 @@ void sewer_sediment(main_var_struct* var) {
         const double depth = sub.h_old[c];
         const double share = depth > 0.0 ? std::fmin(v / (g * depth * g), 1.0) : 1.0;
         for (int k = 1; k <= classes; ++k) {
-            double& store = sed->vol_sed[c][k][SED_STORE_SUSPENDED];
-            const double s = share * store;
+            const double s = sed_inlet_takes(var, c, k, share);
             if (sub.event_ov_to_superlink_sed != nullptr) sub.event_ov_to_superlink_sed[k] += s;
             if (sub.GLOBAL_OV_TO_SUPERLINK_SED != nullptr) sub.GLOBAL_OV_TO_SUPERLINK_SED[k] += s;
-            store -= s;
-            if (store < 0.0) store = 0.0;
         }
     }
 }

@@ -49,7 +49,7 @@ class ChanSediment : public RouteTest {
         var->quality->sand.alloc(2, "sand");
         var->quality->sand[2] = 1;
         var->quality->ov_sed = std::make_unique<ov_sed_var_struct>();
-        d3_alloc(1, 2, 3, &var->quality->ov_sed->vol_sed, "vol_sed");
+        var->quality->ov_sed->vol_sed.alloc(1, 2, 3, "vol_sed");
         var->quality->ov_sed->sed_fract.alloc(1, 2, 1, "sed_fract");
         var->quality->ov_sed->sed_class.alloc(2, "sed_class");
         var->quality->ov_sed->sed_class[1] = 1;

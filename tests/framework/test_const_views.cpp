@@ -36,6 +36,8 @@ template <class S> concept writes_sed_flux = requires(S s) { s->ov_sed->ov_qsmax
 template <class S> concept writes_sed_total = requires(S s) { s->ov_sed->ov_conc[1] = 1.0; };
 template <class S> concept writes_sed_fraction =
     requires(S s) { s->ov_sed->sed_fract[1][1][1] = 1.0; };
+template <class S> concept writes_sed_volume =
+    requires(S s) { s->ov_sed->vol_sed[1][1][1] = 1.0; };
 template <class S> concept writes_sed_class = requires(S s) { s->ov_sed->sed_class[1] = 1; };
 // a series a state points to, owned by the series list: read-only to every holder (the writable
 // state included), readable through the view
@@ -58,6 +60,7 @@ static_assert(!writes_links<chan_seen> && writes_links<channel_state*>);
 static_assert(!writes_sed_flux<quality_seen> && writes_sed_flux<quality_state*>);
 static_assert(!writes_sed_total<quality_seen> && writes_sed_total<quality_state*>);
 static_assert(!writes_sed_fraction<quality_seen> && writes_sed_fraction<quality_state*>);
+static_assert(!writes_sed_volume<quality_seen> && writes_sed_volume<quality_state*>);
 static_assert(!writes_sed_class<quality_seen> && writes_sed_class<quality_state*>);
 static_assert(reads_rating<ov_seen> && !writes_rating<ov_seen> && !writes_rating<overland_state*>);
 static_assert(reads_bound_series<chan_seen> && !writes_bound_series<chan_seen> &&

@@ -312,7 +312,7 @@ TEST_F(MapOutput, SedimentMapsFromTheOverlandSedimentRecord) {
     ov_sed_var_struct* s = var->quality->ov_sed.get();
     s->ov_qsmax.alloc(4, 2, "ov_qsmax");
     s->ov_qsvol.alloc(4, 2, "ov_qsvol");
-    d3_alloc(4, 2, SED_STORE_OUTLET, &s->vol_sed, "vol_sed");
+    s->vol_sed.alloc(4, 2, SED_STORE_OUTLET, "vol_sed");
     s->ov_qsmax_total.alloc(4, "ov_qsmax_total");
     s->ov_net_sed.alloc(4, "ov_net_sed");
     s->ov_conc.alloc(4, "ov_conc");

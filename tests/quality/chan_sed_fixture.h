@@ -50,7 +50,7 @@ class ChanSedTest : public NetTest {
         s.part_diam.alloc(n, "d");
         s.tot_sed.alloc(n, SED_STORE_OUTLET, "tot_sed");
         s.sed_class.alloc(n, "sed_class");
-        d3_alloc(cells, n, SED_STORE_OUTLET, &s.vol_sed, "vol_sed");
+        s.vol_sed.alloc(cells, n, SED_STORE_OUTLET, "vol_sed");
         var->quality->sed_fall.alloc(n, "fall");
         var->quality->sed_density.alloc(n, "density");
         for (int k = 1; k <= n; ++k) {

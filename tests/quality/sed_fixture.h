@@ -74,7 +74,7 @@ inline void build_grid(main_var_struct& v, int rows, int cols, const std::vector
     s.sed_K.alloc(n, "k");
     for (int i = 1; i <= n; ++i)
         s.sed_K[i] = 1.0;
-    d3_alloc(n, classes, SED_STORE_OUTLET, &s.vol_sed, "vol_sed");
+    s.vol_sed.alloc(n, classes, SED_STORE_OUTLET, "vol_sed");
     s.sed_fract.alloc(n, classes, SED_STORE_OUTLET, "sed_fract");
     s.ov_qsvol.alloc(n, classes, "ov_qsvol");
     s.sed_class.alloc(classes, "sed_class");

@@ -321,7 +321,7 @@ TEST_F(SewerStep, InletsTakeTheSuspendedSedimentWithTheWater) {
     var->input->sed_flags.soil_erosion = 1;
     var->input->sed_flags.num_sed_classes = 2;
     var->quality->ov_sed = std::make_unique<ov_sed_var_struct>();
-    d3_alloc(var->num_cells, 2, 4, &var->quality->ov_sed->vol_sed, "vol_sed");
+    var->quality->ov_sed->vol_sed.alloc(var->num_cells, 2, 4, "vol_sed");
     double*** v = var->quality->ov_sed->vol_sed;
     for (int c : {5, 6})
         for (int k = 1; k <= 2; ++k)
