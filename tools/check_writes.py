@@ -263,6 +263,31 @@ def blank_literal(match):
     return text if text.lstrip().startswith("#") else blank(match)
 
 
+def split_list(toks, start, angle=False):
+    """([[token]] of the comma-separated list from toks[start] up to the bracket that closes
+    it, that bracket's index): commas inside nested brackets (with `angle`, template brackets
+    too) belong to their item."""
+    opening = ("(", "[", "{", "<") if angle else ("(", "[", "{")
+    closing = (")", "]", "}", ">") if angle else (")", "]", "}")
+    items, current, depth, end = [], [], 0, start
+    while end < len(toks):
+        t = toks[end]
+        if t in opening:
+            depth += 1
+        elif t in closing:
+            if depth == 0:
+                break
+            depth -= 1
+        if t == "," and depth == 0:
+            items.append(current)
+            current = []
+        else:
+            current.append(t)
+        end += 1
+    items.append(current)
+    return items, end
+
+
 def expand(toks, lines, defined, hidden=frozenset()):
     """The tokens and lines with the file's macros expanded where they are used, each expanded
     token on the line of the use; a macro is not expanded again inside its own expansion."""
@@ -284,23 +309,7 @@ def expand(toks, lines, defined, hidden=frozenset()):
                 out_lines.append(lines[i])
                 i += 1
                 continue
-            args, current, depth = [], [], 0
-            end += 1
-            while end < len(toks):
-                t = toks[end]
-                if t in ("(", "[", "{"):
-                    depth += 1
-                elif t in (")", "]", "}"):
-                    if depth == 0:
-                        break
-                    depth -= 1
-                if t == "," and depth == 0:
-                    args.append(current)
-                    current = []
-                else:
-                    current.append(t)
-                end += 1
-            args.append(current)
+            args, end = split_list(toks, end + 1)
             end += 1
             bound = dict(zip(params, args))
             body = [piece for t in body for piece in bound.get(t, [t])]
@@ -661,22 +670,8 @@ class Scanner:
 
 def parameters(toks, k):
     """[[token]] of the parameters of the function whose name is at k (its `(` at k + 1)."""
-    spans, current, depth = [], [], 0
-    for t in toks[k + 2:]:
-        if t in ("(", "[", "<", "{"):
-            depth += 1
-        elif t in (")", "]", ">", "}"):
-            if depth == 0:
-                break
-            depth -= 1
-        if t == "," and depth == 0:
-            spans.append(current)
-            current = []
-        else:
-            current.append(t)
-    if current:
-        spans.append(current)
-    return spans
+    spans, _ = split_list(toks, k + 2, angle=True)
+    return spans if spans[-1] else spans[:-1]
 
 
 def writable(declared):
