@@ -39,7 +39,7 @@ macros the file defines (object-like and function-like) expanded where it uses t
   `.reset()`, `.push_back(...)`). run/, which makes the states, is left out of these two;
 - the record's run-wide fields (RUN_WIDE: `var->now`, `var->running`, `var->raining`, and the
   event counter `event_num` wherever it is held), reported as the run's `record->field` when a
-  file outside run/ and the base clock (RUN_CLOCK) writes them.
+  file outside run/ writes them.
 A lender is reported at the function (`file:line: <folder> lends its state: f() ...`), listed as
 `file -> f() count`: a function named in a file of another folder that
 - is declared in a header, takes the record and returns a non-const pointer or reference, or a
@@ -108,9 +108,8 @@ STEP = {"++", "--"}
 DECL_START = {";", "{", "}", "(", ",", ")", ":", "?", "<<", ">>", "[", "]", "!"}
 # Words before a name that make it no declaration.
 # The record's run-wide fields (and the run's event counter, wherever it is held): written by
-# run/ and the base clock only.
+# run/ only (its clock is run/run_clock).
 RUN_WIDE = {"now", "running", "raining", "event_num"}
-RUN_CLOCK = "src/framework/clock.cpp"
 # Functions that write through an argument, with the positions they write: the standard ones
 # by name; the tree's own are found from their declarations (writable_parameters()).
 STD_WRITERS = {"fill": {0}, "fill_n": {0}, "memcpy": {0}, "memmove": {0}, "memset": {0},
@@ -792,7 +791,7 @@ def foreign_writes(root, writers=None, lent=None):
             text = f.read()
         for line, member, field in scanner.scan(text, own == MAKER):
             if field in RUN_WIDE:
-                if own != "run" and shown != RUN_CLOCK:
+                if own != "run":
                     found.append((shown, line, own, member, field, "the run"))
                 continue
             owner = members[member][0]

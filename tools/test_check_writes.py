@@ -94,7 +94,7 @@ void end(main_var_struct* var) {
     fill_map(var->chan->q);
 }
 """,
-    "src/framework/clock.cpp": "void tick(main_var_struct* var) { var->now += var->dt; }\n",
+    "src/run/run_clock.cpp": "void tick(main_var_struct* var) { var->now += var->dt; }\n",
     # helpers: one that writes through its argument, one that reads
     "src/framework/helpers.h": """\
 #pragma once
