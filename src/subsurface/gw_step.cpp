@@ -508,9 +508,9 @@ bool idle_channels(main_var_struct* var, double dt, step_report& report) {
     if (status == 1) {
         report.note(step_report::channels_start);
         report.channels_step = start_channels(var);
-    }
-    else if (status == 2)
+    } else if (status == 2) {
         ex_section_all(var, 1);
+    }
     return !errptr.stop;
 }
 
