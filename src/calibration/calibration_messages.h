@@ -17,6 +17,10 @@ inline constexpr const char* kListOpenFailed =
     "Error: unable to open the replace parameter file.\n";
 inline constexpr const char* kListNoCount =
     "Error: unable to read the number of parameters in the parameter list file\n";
+// The file and the count it gives.
+inline constexpr const char* kListNegativeCount =
+    "Error: line 1 of the parameter list file %s gives %d keys; it must give the number of "
+    "keys, 0 or more.\n";
 inline constexpr const char* kListEndAfter = "Error: unexpected end of parameter list file after ";
 inline constexpr const char* kListExpecting = " parameters. Expecting ";
 inline constexpr const char* kLineAtMost = "---> A line may hold at most ";
@@ -454,15 +458,20 @@ inline constexpr const char* kTrialCardSkipped2 =
 
 // ---- Monte Carlo sampling ---------------------------------------------------------------
 inline constexpr const char* kMcInputUnread = "Error: unable to read the input monte carlo file.";
-// After it: an input file that ends before one of its first four lines (file, line, what the
-// line gives), one whose line was refused by the message before (file, line), and one that
-// gives no parameter (file).
+// After it: an input file that ends before one of its lines (file, line, what the line
+// gives), one whose line was refused by the message before (file, line), and one that gives
+// no parameter (file).
 inline constexpr const char* kMcInputEnds =
     "Error: the Monte Carlo input file %s ends before line %d, which must give %s.\n";
 inline constexpr const char* kMcWantProject = "the project file name";
 inline constexpr const char* kMcWantList = "the parameter-list file name";
 inline constexpr const char* kMcWantObserved = "the observed event data file name";
 inline constexpr const char* kMcWantCount = "the number of parameters";
+// Parameter j of n.
+inline constexpr const char* kMcWantRange =
+    "the range of parameter %d of %d (its lower end, then its upper end)";
+inline constexpr const char* kSensitivityWantRange =
+    "the range of parameter %d of %d (its lower end, its upper end and its base value)";
 inline constexpr const char* kMcInputLine =
     "Error: the Monte Carlo input file %s was refused at line %d.\n";
 inline constexpr const char* kMcNoParameters =

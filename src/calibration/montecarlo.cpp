@@ -98,12 +98,20 @@ bool montecarlo::read_head(gFILE& in, const char* file, int* ranges) {
     return true;
 }
 
+bool montecarlo::range_line(gFILE& in, const char* file, int j, const char* want, da_line& line) {
+    if (daGetLine(line, in)) return true;
+    // A parameter without its line would be sampled at 0 in every run.
+    input_fault = err_format(calibration_msg::kMcInputEnds, file, 4 + j,
+                             err_format(want, j, num_params).c_str());
+    return false;
+}
+
 void montecarlo::read_input(const char* file) {
     gFILE in;
     if (!read_head(in, file, nullptr)) return;
     da_line line;
     for (int j = 1; j <= num_params; ++j) {
-        if (!daGetLine(line, in)) break; // the parameters left keep the range 0 to 0
+        if (!range_line(in, file, j, calibration_msg::kMcWantRange, line)) return;
         if (!read_range(line, read_place{file, 4 + j}, &min_value[j], &max_value[j])) {
             input_fault = err_format(calibration_msg::kMcInputLine, file, 4 + j);
             return;
@@ -275,7 +283,7 @@ void sensitivity::read_input(const char* file) {
     if (base_value == nullptr) return;
     da_line line;
     for (int j = 1; j <= num_params; ++j) {
-        if (!daGetLine(line, in)) break;
+        if (!range_line(in, file, j, calibration_msg::kSensitivityWantRange, line)) return;
         const read_place at{file, 4 + j};
         if (!read_checked_double(line, at, "lower end of the range", &min_value[j]) ||
             !read_checked_double(line, at, "upper end of the range", &max_value[j]) ||

@@ -9,6 +9,7 @@
 #include "calibration/calib_context.h"
 #include "calibration/sce.h"
 #include "framework/gfile.h"
+#include "framework/text.h"
 
 class observed_data;
 
@@ -62,6 +63,9 @@ class montecarlo {
     // number of ranges when `ranges` is given); sizes the ranges and the sample. False when
     // the file cannot be opened or the arrays cannot be made.
     bool read_head(gFILE& in, const char* file, int* ranges);
+    // Reads the line of parameter j into `line`; false, with the fault naming the file, the
+    // line and `want` (a format of j and n), when the file ends before it.
+    bool range_line(gFILE& in, const char* file, int j, const char* want, da_line& line);
 };
 
 // Midpoints of equal sub-ranges instead of random samples.

@@ -378,6 +378,12 @@ int rpSetupParameterList(const std::string& name) {
         fp.close();
         return -1;
     }
+    if (n < 0) {
+        // No key would reach its lines: every trial would run on the file's own values.
+        fp.close();
+        raise_error(ERR_STOP, calibration_msg::kListNegativeCount, name.c_str(), n);
+        return -1;
+    }
     std::string line;
     for (int i = 0; i < n; ++i) {
         if (!read_line(fp.get_fp(), line)) {

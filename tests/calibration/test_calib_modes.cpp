@@ -293,6 +293,23 @@ TEST(CalibrationModes, RefusalsAndExitStatus) {
          1,
          {"Error: the observed data file holds 2 lines, but a run gives only 1 results"},
          true},
+        {"Monte Carlo input cut after its count",
+         "-m3 mc.in",
+         {obs, {"mc.in", "small.prj\nparams.in\nobs.txt\n1\n"}},
+         1,
+         {"Error: the Monte Carlo input file mc.in ends before line 5, which must give the range "
+          "of parameter 1 of 1 (its lower end, then its upper end).\n"},
+         false},
+        {"a negative key count in the parameter list",
+         "-m3 mc.in",
+         {obs,
+          {"mc.in", "small.prj\nneg.in\nobs.txt\n1\n0.01 0.1\n"},
+          {"neg.in", "-1\n[MANN] \"%8.5lf\"\n"}},
+         1,
+         {"Error: line 1 of the parameter list file neg.in gives -1 keys; it must give the "
+          "number of keys, 0 or more.\n",
+          "Error: the parameter list file neg.in cannot be read; no calibration run is made.\n"},
+         false},
         {"no Monte Carlo runs", "-m0 mc.in", {mc, obs}, 0, {}, false},
     };
     for (const row& r : rows) {

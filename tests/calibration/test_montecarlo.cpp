@@ -101,7 +101,7 @@ class MonteCarlo : public testing::Test {
 } // namespace
 
 // Ranges: two numbers, one number or "#" as the second word (fixed), an upper end below the
-// lower, lines missing at the end (0 to 0). A fixed parameter still takes its draw, and
+// lower; lines missing at the end refuse the file. A fixed parameter still takes its draw, and
 // two drivers of the same input draw the same samples.
 TEST_F(MonteCarlo, RangesAndReproducibleSamples) {
     write_file("a.in", input("5\n0 1\n2 # fixed\n0 1\n4 0\n7\n"));
@@ -132,9 +132,10 @@ TEST_F(MonteCarlo, RangesAndReproducibleSamples) {
     }
     write_file("short.in", input("3\n1 2\n"));
     montecarlo mc(1, "short.in", calib_context_of(mpidata));
-    EXPECT_EQ(mc.input_ok, 1);
-    EXPECT_EQ(mc.min_value[2], 0.0);
-    EXPECT_EQ(mc.max_value[3], 0.0);
+    EXPECT_EQ(mc.input_ok, 0);
+    EXPECT_EQ(mc.input_fault, "Error: the Monte Carlo input file short.in ends before line 6, "
+                              "which must give the range of parameter 2 of 3 (its lower end, "
+                              "then its upper end).\n");
 }
 
 // 10,000 draws on [0, 1]: mean 0.5 within 0.01, none reaches 1.
@@ -245,6 +246,11 @@ TEST_F(MonteCarlo, ModeRefusalsAndEmptyRuns) {
         {"a file without its count", input(""), "", 3, 0,
          "Error: the Monte Carlo input file mc.in ends before line 4, which must give the number "
          "of parameters.\n",
+         0},
+        {"a file cut after its count", input("1\n"), "", 3, 0,
+         "Error: unable to read the input monte carlo file.\n"
+         "Error: the Monte Carlo input file mc.in ends before line 5, which must give the range "
+         "of parameter 1 of 1 (its lower end, then its upper end).\n",
          0},
         {"no parameters", input("0\n"), "", 3, 0,
          "Error: line 4 of the Monte Carlo input file mc.in gives 0 parameters; at least 1 is "
@@ -377,4 +383,17 @@ TEST_F(MonteCarlo, SensitivityVariantMidpoints) {
         EXPECT_EQ(s.runs_done, 1);
     });
     EXPECT_EQ(screen, "Warning: Number of ranges <= 0; will change to 1\n");
+
+    // Its own reader, called by itself, names its line too.
+    write_file("s2.in", input("2 1\n0 1 0.5\n"));
+    screen_of([&] {
+        sensitivity cut("s2.in", calib_context_of(mpidata));
+        cut.read_input("s2.in");
+        EXPECT_EQ(cut.input_ok, 0);
+        EXPECT_NE(
+            cut.input_fault.find("ends before line 6, which must give the range of parameter 2 "
+                                 "of 2 (its lower end, its upper end and its base value)"),
+            std::string::npos)
+            << cut.input_fault;
+    });
 }

@@ -280,6 +280,14 @@ TEST_F(Replace, ParameterListFile) {
 
     out = captured([&] { EXPECT_EQ(rpSetupParameterList(write("a.in", "[A] \"%d\"\n")), -1); });
     EXPECT_EQ(out, "Error: unable to read the number of parameters in the parameter list file\n");
+    // A negative count stops the run: no key of the lines after it would be replaced.
+    out = captured(
+        [&] { EXPECT_EQ(rpSetupParameterList(write("n.in", "-1\n[MANN] \"%8.5lf\"\n")), -1); });
+    EXPECT_EQ(out, "Error: line 1 of the parameter list file " + dir +
+                       "/n.in gives -1 keys; it must give the number of keys, 0 or more.\n");
+    EXPECT_EQ(errptr.code, ERR_STOP);
+    EXPECT_EQ(rpListSize(), 0);
+    errptr = err_struct();
 
     // Blank lines after the count are skipped; text after it on line 1 is the first key line.
     ASSERT_EQ(rpSetupParameterList(write("b.in", "2\n\n  \n[A] %d\n[B] \"%s\" comment\n")), 0);
