@@ -128,6 +128,11 @@ inline constexpr const char* kTpxRunning = "Running KORVE in TPX environment\n";
 inline constexpr const char* kTpxShareFile = "KORVE will share data with BRUK through file: %s\n";
 inline constexpr const char* kTpxEventCall =
     "This is an event call of KORVE by TPX, tpx_event_num=%d\n";
+inline constexpr const char* kTpxNeedsRainFile =
+    "Error: You have specified that KORVE is being run within TPX, but you did\n"
+    "not specify a precipitation file.  TPX runs the events of the rain file that\n"
+    "the PRECIP_FILE project file card names; uniform rain (PRECIP_UNIF) gives no\n"
+    "events to run.  Place the PRECIP_FILE card in the project file. \n";
 inline constexpr const char* kExchangeReadFailStart[] = {
     "1 Can't open soil moisture exchange file %s for reading\n",
     "1 Can't open roughness exchange file %s for reading\n",

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "forcing/forcing_state.h"
 #include "framework/errors.h"
 #include "framework/run_state.h"
 #include "input/cards.h"
@@ -81,5 +82,11 @@ bool tpx_check_cards(main_var_struct* var) {
     if (in.tpx_event_num_given) std::printf(run_msg::kTpxEventCall, in.tpx_event_num);
     if (!o.bruk) return refuse(ERR_TPX_NO_COMODEL);
     if (in.tpx_event_num < 0 && in.tpx_event_num_given) return refuse(ERR_TPX_EVENT_NUM_MISSING);
-    return subsurface_check_tpx(var);
+    if (!subsurface_check_tpx(var)) return false;
+    // Without events the end test would wait for a flood that never comes.
+    if (!var->forcing->precip_file_given) {
+        raise_error(ERR_STOP, std::string(run_msg::kTpxNeedsRainFile));
+        return false;
+    }
+    return true;
 }

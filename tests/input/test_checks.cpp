@@ -391,12 +391,29 @@ TEST_F(Checks, EveryCheckRaisesItsCodeAndText) {
              var.options->tpx = var.tpx_opts->bruk = var.options->tpx_event_num_given = 1;
              var.bruk_share_file = "exchange/s";
              var.options->tpx_event_num = 3;
+             var.forcing->precip_file_given = 1;
          },
          {},
          0,
          "Running KORVE in TPX environment\n"
          "KORVE will share data with BRUK through file: exchange/s\n"
          "This is an event call of KORVE by TPX, tpx_event_num=3\n"},
+        {"TPX with uniform rain",
+         [](main_var_struct& var) {
+             var.options->tpx = var.tpx_opts->bruk = var.options->tpx_event_num_given = 1;
+             var.bruk_share_file = "exchange/s";
+             var.options->tpx_event_num = 1;
+             var.forcing->precip_unif = 1;
+         },
+         {},
+         ERR_STOP,
+         "Running KORVE in TPX environment\n"
+         "KORVE will share data with BRUK through file: exchange/s\n"
+         "This is an event call of KORVE by TPX, tpx_event_num=1\n"
+         "Error: You have specified that KORVE is being run within TPX, but you did\n"
+         "not specify a precipitation file.  TPX runs the events of the rain file that\n"
+         "the PRECIP_FILE project file card names; uniform rain (PRECIP_UNIF) gives no\n"
+         "events to run.  Place the PRECIP_FILE card in the project file. \n"},
         {"BRUK without TPX",
          [](main_var_struct& var) { var.tpx_opts->bruk = 1; },
          {},
