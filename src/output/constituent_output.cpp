@@ -26,13 +26,18 @@ const char* const kOvMassNames[9] = {"OV_no2_mass", "OV_no3_mass",  "OV_nh4_mass
 const char* const kOvConcNames[9] = {"OV_no2_conc", "OV_no3_conc",  "OV_nh4_conc",
                                      "OV_on_conc",  "OV_op_conc",   "OV_dp_conc",
                                      "OV_alg_conc", "OV_cbod_conc", "OV_do_conc"};
+// The card of each species' overland maps.
+const char* const kOvOutputCards[9] = {"OUT_OV_NO2", "OUT_OV_NO3",  "OUT_OV_NH4",
+                                       "OUT_OV_ON",  "OUT_OV_OP",   "OUT_OV_DP",
+                                       "OUT_OV_ALG", "OUT_OV_CBOD", "OUT_OV_DO"};
 
 // A map dataset of the nutrient model bound to the cell values `values`.
 void open_map(output_2dg_dataset& d, const double* values, const std::string& folder,
-              const char* part1, int objid, const char* name, main_var_struct* var) {
+              const char* part1, int objid, const char* name, main_var_struct* var,
+              const char* card) {
     d.init_data(values, var->mask, var->north, var->east, var->south, var->west, var->grid_rows,
                 var->grid_cols, var->gridsize);
-    d.init_file(get_filetype(var), folder, part1, ".asc", objid, name, var);
+    d.init_file(get_filetype(var), folder, part1, ".asc", objid, name, var, card);
 }
 
 } // namespace
@@ -46,10 +51,10 @@ void Mapwrite_OpenTheNutrientFiles(const nutr_options* nutr, main_var_struct* va
     const channel_state& ch = *chan_view(var);
     if (o.total_ov_n)
         open_map(out.total_ov_n_dataset, model->ov.total_n.slots, o.total_ov_n_file, "", 1055,
-                 "Total_ov_N", var);
+                 "Total_ov_N", var, "TOTAL_OV_N");
     if (o.total_ov_p)
         open_map(out.total_ov_p_dataset, model->ov.total_p.slots, o.total_ov_p_file, "", 1056,
-                 "Total_ov_P", var);
+                 "Total_ov_P", var, "TOTAL_OV_P");
     // The nutrient link-node records follow the map step: their header gives its interval.
     const ln_header_times times = ln_header_times_for(var, var->map_interval);
     const bool network = ch.nx != nullptr && model->st.node_dim > 0;
@@ -79,9 +84,9 @@ void Mapwrite_OpenTheNutrientFiles(const nutr_options* nutr, main_var_struct* va
             output_2dg_dataset* row = out.nutr_grid_datasets[k + 1];
             const KORVE_KVL_AQUATIC_SPECIES& s = model->ov.species[k];
             open_map(row[1], s.mass.slots, nutr->ov_output.file[k], ".mass", kOvMassIds[k],
-                     kOvMassNames[k], var);
+                     kOvMassNames[k], var, kOvOutputCards[k]);
             open_map(row[2], s.conc.slots, nutr->ov_output.file[k], ".conc", kOvConcIds[k],
-                     kOvConcNames[k], var);
+                     kOvConcNames[k], var, kOvOutputCards[k]);
         }
         if (nutr->st_output.flag[k] == 1 && network) {
             output_ln_dataset* row = out.nutr_ln_datasets[k + 1];
@@ -147,7 +152,8 @@ void OpenOvContamOutput(main_var_struct* var) {
             std::snprintf(label, sizeof label, "%s_%02d", kind[k], c);
             row[k + 1].init_data(values[k], var->mask, var->north, var->east, var->south, var->west,
                                  var->grid_rows, var->grid_cols, var->gridsize);
-            row[k + 1].init_file(type, name, ending[k], ".asc", objid + k, label, var);
+            row[k + 1].init_file(type, name, ending[k], ".asc", objid + k, label, var,
+                                 "ALL_CONTAM_OUTPUT");
         }
     }
 }

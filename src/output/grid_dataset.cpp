@@ -287,7 +287,8 @@ void main_mapwrite_startfiles(main_var_struct* var) {
                                                  var->east, var->south, var->west, var->grid_rows,
                                                  var->grid_cols, var->gridsize);
         var->output->snow_temp_dataset.init_file(get_filetype(var), var->snow_opts->snow_temp_file,
-                                                 "", "", kSnowTempObjid, kSnowTempName, var);
+                                                 "", "", kSnowTempObjid, kSnowTempName, var,
+                                                 "SNOW_TEMP");
     }
     if (var->quality_opts->nutrients != 0)
         Mapwrite_OpenTheNutrientFiles(var->quality_opts->nutr.get(), var);
@@ -367,7 +368,9 @@ void output_2dg_dataset::init_sed_2d_diff_data(const double* const* a, const dou
 
 void output_2dg_dataset::init_file(int type, const std::string& f, const std::string& p1,
                                    const std::string& p2, int objid, const std::string& n,
-                                   main_var_struct* var) {
+                                   main_var_struct* var, const char* card) {
+    if (type == DATASET_GRID_FILES && !WriteFolderExists(f) && errptr.stop == 0)
+        raise_error(ERR_STOP, output_msg::kMapFolderMissing, f.c_str(), card);
     dataset_file_type = type;
     folder = f;
     part1 = p1;

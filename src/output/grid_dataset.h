@@ -44,10 +44,12 @@ class output_2dg_dataset {
     void init_sed_2d_diff_data(const double* const* first, const double* const* second, int** mask,
                                double north, double east, double south, double west, int rows,
                                int cols, double cellsize, int num_classes, int num_cells);
-    // Sets the map form and names, and opens the dataset file folder+part1 (types 2 and 3).
+    // Sets the map form and names, and opens the dataset file folder+part1 (types 2 and 3). In
+    // the grid form a folder that is not there stops the run now, naming `card`, rather than at
+    // the first map.
     void init_file(int type, const std::string& folder, const std::string& part1,
                    const std::string& part2, int objid, const std::string& name,
-                   main_var_struct* var);
+                   main_var_struct* var, const char* card);
     // Writes one output time (time in elapsed minutes): a step record, or a new grid file.
     void write_ts(double time);
     // Writes the closing record of a dataset file.

@@ -275,7 +275,7 @@ TEST_F(GridDataset, ObjectWritesNumberedGridFiles) {
         output_2dg_dataset d;
         d.init_data(const_cast<double*>(values), var->mask, var->north, var->east, var->south,
                     var->west, 2, 3, 10.0);
-        d.init_file(DATASET_GRID_FILES, folder, ".conc", ".asc", 5000, "conc_01", var);
+        d.init_file(DATASET_GRID_FILES, folder, ".conc", ".asc", 5000, "conc_01", var, "CARD");
         EXPECT_FALSE(d.file);
         const std::string out = captured([&] {
             d.write_ts(1.0);
@@ -309,9 +309,21 @@ TEST_F(GridDataset, ObjectGridFileFailureStopsTheRun) {
     output_2dg_dataset d;
     d.init_data(const_cast<double*>(values), var->mask, var->north, var->east, var->south,
                 var->west, 2, 3, 10.0);
-    d.init_file(DATASET_GRID_FILES, path("none"), "", ".asc", 1060, "snow", var);
-    const std::string name = path("none") + "/snow.0001.asc";
-    const std::string out = captured([&] { d.write_ts(1.0); });
+    // A folder missing at the start stops the run there, naming the card; one gone later stops
+    // it at the map.
+    std::string out = captured([&] {
+        d.init_file(DATASET_GRID_FILES, path("none"), "", ".asc", 1060, "snow", var, "CARD");
+    });
+    EXPECT_EQ(out, "Error: the folder " + path("none") +
+                       " that card CARD names for its maps does not exist.\n");
+    EXPECT_EQ(errptr.stop, 1);
+    errptr = err_struct();
+    std::filesystem::create_directory(path("gone"));
+    d.init_file(DATASET_GRID_FILES, path("gone"), "", ".asc", 1060, "snow", var, "CARD");
+    EXPECT_EQ(errptr.stop, 0);
+    std::filesystem::remove(path("gone"));
+    const std::string name = path("gone") + "/snow.0001.asc";
+    out = captured([&] { d.write_ts(1.0); });
     EXPECT_TRUE(out.starts_with("opening file " + name + "\n")) << out;
     EXPECT_TRUE(out.ends_with("Can't open map for writing: " + name + "\n\n")) << out;
     EXPECT_EQ(errptr.stop, 1);
@@ -325,7 +337,7 @@ TEST_F(GridDataset, ObjectDatasetForms) {
         output_2dg_dataset d;
         d.init_data(const_cast<double*>(values), var->mask, var->north, var->east, var->south,
                     var->west, 2, 3, 10.0);
-        d.init_file(type, path("conc"), ".conc", ".asc", 5000, "conc_01", var);
+        d.init_file(type, path("conc"), ".conc", ".asc", 5000, "conc_01", var, "CARD");
         ASSERT_TRUE(d.file) << type;
         d.write_ts(5.0);
         d.write_ts(10.0);
@@ -362,8 +374,8 @@ TEST_F(GridDataset, ObjectSummingModes) {
                          2, 4);
     diff.init_sed_2d_diff_data(first, second, var->mask, var->north, var->east, var->south,
                                var->west, 2, 3, 10.0, 2, 4);
-    sum.init_file(DATASET_ASCII, path("sum"), "", "", 1, "s", var);
-    diff.init_file(DATASET_ASCII, path("diff"), "", "", 2, "d", var);
+    sum.init_file(DATASET_ASCII, path("sum"), "", "", 1, "s", var, "CARD");
+    diff.init_file(DATASET_ASCII, path("diff"), "", "", 2, "d", var, "CARD");
     sum.write_ts(0.0);
     diff.write_ts(0.0);
     for (int c = 1; c <= 4; ++c) {

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -135,4 +136,25 @@ TEST(ErosionExample, BalancesCloseAndTheFiguresLieInRange) {
     const std::string part = ex.read("erosion.otl");
     ASSERT_FALSE(part.empty());
     EXPECT_EQ(whole.substr(0, part.size()), part);
+}
+
+// The herbicide's maps go to the folder its table line names: a folder that is not there stops
+// the run before it starts, naming the card; once made, the run writes its maps there.
+TEST(ErosionExample, ConstituentMapsNeedTheirFolder) {
+    example_copy ex("valley_erosion", kFiles);
+    korve_test::write_file(ex.file("erosion.prj"),
+                           ex.read("erosion.prj") + "ALL_CONTAM_OUTPUT\n");
+    std::string screen;
+    EXPECT_EQ(ex.in_folder("erosion.prj", &screen), 1);
+    EXPECT_NE(screen.find("Error: the folder herbicide that card ALL_CONTAM_OUTPUT names for its "
+                          "maps does not exist.\n"),
+              std::string::npos)
+        << screen.substr(0, 3000);
+    EXPECT_EQ(screen.find("Running...."), std::string::npos);
+    EXPECT_EQ(screen.find("finished event"), std::string::npos);
+
+    std::filesystem::create_directory(ex.file("herbicide"));
+    ASSERT_EQ(ex.in_folder("erosion.prj", &screen), 0) << screen.substr(0, 3000);
+    EXPECT_TRUE(ex.exists("herbicide/mass_01.mass.0001.asc"));
+    EXPECT_TRUE(ex.exists("herbicide/conc_01.conc.0001.asc"));
 }
