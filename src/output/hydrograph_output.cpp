@@ -277,8 +277,11 @@ void mainloop_hydrograph_output(main_var_struct* var) {
     const bool due = var->step % interval == 0;
     // A long-term run ends where its period, its last event or its weather ends, seldom on an
     // output time: the pass that ends it writes the lines of its last interval, which the
-    // run's totals already hold.
-    const bool closing = !due && var->long_term != 0 && var->running == 0;
+    // run's totals already hold. An END_TIME on an output time has its line already: the
+    // passes that reach past it add none.
+    const bool end_written = var->end_time_given != 0 &&
+                             var->output->series_at.julian >= var->end_time_julian - var->time_tol;
+    const bool closing = !due && var->long_term != 0 && var->running == 0 && !end_written;
     if (!(due || closing) || my_partition_rank() != 0) return;
 
     const series_time& at = var->output->series_at = closing ? closing_time(var) : pass_time(var);

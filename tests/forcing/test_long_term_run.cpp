@@ -105,6 +105,31 @@ TEST(LongTermRun, EndTimeAndSouthWesternBasins) {
     EXPECT_GT(value_after(sum, "Total amount of evaporation="), 0.0) << sum;
 }
 
+// Every series holds one line per time: an END_TIME on an output time ends the series with
+// that time's line, one between output times with a line at the run's end after the last.
+TEST(LongTermRun, SeriesEndWithOneLinePerTime) {
+    const struct {
+        const char* end_time;
+        int lines;
+    } cases[] = {{"END_TIME 2004 6 1 10 0\n", 121}, {"END_TIME 2004 6 1 10 2\n", 122}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.end_time);
+        long_term_run r({}, std::string(c.end_time) +
+                                "IN_THETA_LOCATION th.loc\nOUT_THETA_LOCATION theta.out\n",
+                        {{"th.loc", "1\n5 3\n"}});
+        ASSERT_EQ(r.status, 0) << r.screen.substr(0, 4000);
+        for (const char* name : {"longterm.otl", "theta.out"}) {
+            std::istringstream in(r.file(name));
+            std::vector<std::string> times;
+            std::string line;
+            while (std::getline(in, line))
+                times.push_back(line.substr(0, line.find('.') + 9));
+            EXPECT_EQ(static_cast<int>(times.size()), c.lines) << name;
+            EXPECT_EQ(std::adjacent_find(times.begin(), times.end()), times.end()) << name;
+        }
+    }
+}
+
 // Without a rain file a long-term run has no events and says so at start-up; with a rain file
 // of one event of no rain, the weather alone drives the soil over the whole period.
 TEST(LongTermRun, WithoutRain) {
