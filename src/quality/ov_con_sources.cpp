@@ -335,6 +335,31 @@ double ov_source_dmdt(main_var_struct* var, int i, int j, double dt) {
     return (m - m0) / dt;
 }
 
+void ov_con_release_channel_handover(main_var_struct* var) {
+    quality_state& q = *var->quality;
+    if (!quality_view(var)->ov_con_trans || !input_view(var)->chan_explic ||
+        q.ov_qlat_src == nullptr || q.ov_mass == nullptr)
+        return;
+    const bool attached = var->quality_opts->sediment_contam != 0;
+    for (int i = 1; i <= q.num_constituents; ++i) {
+        if (q.constituent_type[i] == CON_SOIL_NUTRIENT) continue;
+        // In cell order, for a total that does not depend on the thread count.
+        double released = 0.0;
+        for (int j = 1; j <= var->num_cells; ++j) {
+            if (con_cell_lake_or_leaving(var, j)) continue;
+            double& m = q.ov_mass[i][j];
+            const double before = m;
+            release(m, q.ov_qlat_src[i][j], 0.0, 0.0, -1.0, on_cut::keep_rest);
+            // The total mass of a cell holds its dissolved mass too.
+            if (attached && q.sed_bound_suspended_mass[i] != nullptr)
+                q.sed_bound_suspended_mass[i][j] -= before - m;
+            released += before - m;
+        }
+        q.OV_QLAT_MASS[i] += released / 1000.0;
+        q.event_ov_qlat_mass[i] += released / 1000.0;
+    }
+}
+
 void mainloop_ov_source_term(main_var_struct* var) {
     if (!quality_view(var)->ov_con_trans) return;
     quality_state& q = *var->quality;

@@ -24,6 +24,12 @@ void ov_first_order_uptake_source(main_var_struct* var, int i, double dt);
 void ov_first_order_decay_source(main_var_struct* var, int i, double dt);
 void ov_chan_lat_source(main_var_struct* var, int i);
 
+// Releases now the mass that the cells still owe the channels for the water the channel step
+// took from them after the last transport step (the channel has booked it already), so that
+// both ledgers hold the same handover when a balance is written. A release that would take a
+// cell below zero is cut and keeps its rest pending.
+void ov_con_release_channel_handover(main_var_struct* var);
+
 // Loop: the overland point-source water; reports the point sources due.
 step_report mainloop_ov_contam_pointsource(main_var_struct* var);
 // Loop: the overland constituent sources and sinks.

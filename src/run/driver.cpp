@@ -50,6 +50,7 @@
 #include "output/progress.h"
 #include "output/q8.h"
 #include "output/summary_start.h"
+#include "quality/ov_con_sources.h"
 #include "output/xwin_step.h"
 #include "output/xy_output.h"
 #include "overland/bmp.h"
@@ -407,6 +408,7 @@ int main_korve(const char* project_file, run_results* results, const char* flag_
     }
     if (completed) {
         if (errptr.code == 0) {
+            ov_con_release_channel_handover(var);
             main_finish_output(var);
             probe(var, "main_finish_output");
             if (run_goes_on()) do_analyzers(var, 16);

@@ -16,6 +16,7 @@
 #include "output/output_state.h"
 #include "overland/overland_options.h"
 #include "overland/overland_state.h"
+#include "quality/ov_con_sources.h"
 #include "quality/quality_options.h"
 #include "run/run_messages.h"
 #include "run/scheduler.h"
@@ -195,6 +196,7 @@ void mainloop_event_over(main_var_struct* var) {
 
 void mainloop_balance_row(main_var_struct* var) {
     if (var->balance->mass_balance_due == 0) return;
+    ov_con_release_channel_handover(var);
     mainloop_EoEv_Mass_Balance(var);
     calib_record_event(var);
 }

@@ -11,7 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "channel/channel_state.h"
 #include "example_copy.h"
+#include "quality/quality_state.h"
+#include "whole_run.h"
 
 using namespace example_test;
 
@@ -157,4 +160,63 @@ TEST(ErosionExample, ConstituentMapsNeedTheirFolder) {
     ASSERT_EQ(ex.in_folder("erosion.prj", &screen), 0) << screen.substr(0, 3000);
     EXPECT_TRUE(ex.exists("herbicide/mass_01.mass.0001.asc"));
     EXPECT_TRUE(ex.exists("herbicide/conc_01.conc.0001.asc"));
+}
+
+namespace {
+
+// The overland and the channel ledgers of every constituent's handover at the end of the run
+// (overland, channel; kg).
+std::vector<std::pair<double, double>> books;
+
+void take_books(main_var_struct* var, const char* step) {
+    if (std::string(step) != "main_finish_output") return;
+    const quality_state& q = *var->quality;
+    for (int c = 1; c <= q.num_constituents; ++c)
+        books.emplace_back(q.OV_QLAT_MASS[c], q.CHAN_LAT_MASS[c]);
+}
+
+// The numbers after every `label` of `text`, in order.
+std::vector<double> all_after(const std::string& text, const std::string& label) {
+    std::vector<double> v;
+    for (size_t at = text.find(label); at != std::string::npos; at = text.find(label, at + 1))
+        v.push_back(number_after(text.substr(at), label));
+    return v;
+}
+
+} // namespace
+
+// A storm that lasts to the run's end: the last channel step takes water (and what it carries)
+// from the cells after their last transport step. Both sediment schemes, the herbicide and
+// (as constituents) the sediment classes: what the overland gives the channels is what the
+// channels receive, at the event's balance and in the run's totals.
+TEST(ErosionExample, OverlandAndChannelBookTheSameHandover) {
+    for (const char* scheme : {"SOIL_EROSION      2", "SOIL_EROSION      12"}) {
+        SCOPED_TRACE(scheme);
+        korve_test::TempDir dir("korve_handover");
+        const std::string source = std::string(KORVE_TEST_DATA) + "/../../examples/valley_erosion/";
+        for (const std::string& f : kFiles)
+            std::filesystem::copy_file(source + f, dir.file(f));
+        std::string prj = korve_test::read_file(dir.file("erosion.prj"));
+        for (const auto& [from, to] :
+             {std::pair<std::string, std::string>{"SOIL_EROSION      2", scheme},
+              {"RAIN_DURATION     45", "RAIN_DURATION     120"}})
+            prj.replace(prj.find(from), from.size(), to);
+        korve_test::write_file(dir.file("erosion.prj"), prj);
+        books.clear();
+        int status = -1;
+        const std::string screen =
+            whole_run::run_with_probe(dir, "erosion.prj", take_books, &status);
+        ASSERT_EQ(status, 0) << screen.substr(0, 3000);
+        ASSERT_FALSE(books.empty());
+        for (const auto& [overland, channel] : books) {
+            EXPECT_GT(channel, 1.0);
+            EXPECT_NEAR(overland, channel, 1e-10 * channel);
+        }
+        // The event's report, constituent by constituent (its run report follows).
+        const std::string sum = korve_test::read_file(dir.file("erosion.sum"));
+        const std::vector<double> sent = all_after(sum, "Lateral flow to streams ....");
+        const std::vector<double> taken = all_after(sum, "Mass gain from overland ....");
+        ASSERT_EQ(sent.size(), books.size());
+        EXPECT_EQ(sent, taken);
+    }
 }

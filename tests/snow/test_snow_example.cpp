@@ -99,8 +99,9 @@ TEST(SnowExample, PackBuildsByBandAndMeltsUpTheMountain) {
         if (day >= 91.0 && day < 121.0) april = std::max(april, q);
         if (q > largest) largest = q, largest_day = day;
     }
-    // One line an hour to 31 May 23:00 (END_TIME), and the line of the pass that ends the run.
-    EXPECT_EQ(lines, 120 * 24 + 1);
+    // One line an hour to 31 May 23:00 (END_TIME, an output time: the series end with its line).
+    EXPECT_EQ(lines, 120 * 24);
+    EXPECT_NEAR(year, 2005.0 + (150.0 * 24 + 23) * 60 / 525600.0, 1e-8); // 31 May 23:00
     EXPECT_EQ(february, 0.0);
     EXPECT_GT(april, 0.1);
     EXPECT_NEAR(largest, 0.9689, 0.02 * 0.9689);
