@@ -63,6 +63,7 @@ const text_list& listed() {
         l.TEXT(calibration_msg::kNoMatch);
         l.TEXT(calibration_msg::kListOpenFailed);
         l.TEXT(calibration_msg::kListNoCount);
+        l.TEXT(calibration_msg::kListNegativeCount);
         l.TEXT(calibration_msg::kListEndAfter);
         l.TEXT(calibration_msg::kListExpecting);
         l.TEXT(calibration_msg::kLineAtMost);
@@ -324,6 +325,8 @@ const text_list& listed() {
         l.TEXT(calibration_msg::kMcWantList);
         l.TEXT(calibration_msg::kMcWantObserved);
         l.TEXT(calibration_msg::kMcWantCount);
+        l.TEXT(calibration_msg::kMcWantRange);
+        l.TEXT(calibration_msg::kSensitivityWantRange);
         l.TEXT(calibration_msg::kMcInputLine);
         l.TEXT(calibration_msg::kMcNoParameters);
         l.TEXT(calibration_msg::kMcLogOpen);
@@ -1173,6 +1176,7 @@ const text_list& listed() {
         l.TEXT(run_msg::kTpxRunning);
         l.TEXT(run_msg::kTpxShareFile);
         l.TEXT(run_msg::kTpxEventCall);
+        l.TEXT(run_msg::kTpxNeedsRainFile);
         l.TEXT(run_msg::kExchangeReadFailStart);
         l.TEXT(run_msg::kExchangeReadFailEvent);
         l.TEXT(run_msg::kExchangeWriteFail);
