@@ -276,16 +276,20 @@ int main_check_output_cards(main_var_struct* var) {
         std::printf(output_msg::kCardRefused, n.card, n.process_name);
         ++refused;
     }
-    // Maps and hot starts are first written long after the start: a folder that is not there
-    // would stop the run at its first map, or lose the hot start at its end.
+    // Maps and the files of the run's end are first written long after the start: a folder
+    // that is not there would stop the run at its first map, or lose the file at its end.
     refused += map_check_grid_folders(var);
     const output_options& o = *var->output_opts;
+    const quality_options& qo = *var->quality_opts;
     const struct {
         int on;
         const char* card;
         const std::string& file;
     } end_files[] = {{o.write_ov_hotstart, "WRITE_OV_HOTSTART", o.write_ov_hotstart_file},
-                     {o.write_sm_hotstart, "WRITE_SM_HOTSTART", o.write_sm_hotstart_file}};
+                     {o.write_sm_hotstart, "WRITE_SM_HOTSTART", o.write_sm_hotstart_file},
+                     {o.qrz_hydro, "QRZ_HYDRO", o.qrz_hydro_file},
+                     {o.fyssi, "FYSSI", o.fyssi_file},
+                     {qo.adjust_elev, "ADJUST_ELEV", qo.adjust_elev_file}};
     for (const auto& f : end_files) {
         if (!f.on) continue;
         const size_t slash = f.file.rfind('/');

@@ -526,6 +526,10 @@ TEST(BrokenProjects, EveryRunEndsWithAMessageAndAFailureStatus) {
          "Error: the folder nodir of the file that card WRITE_OV_HOTSTART names (nodir/ov.hot) "
          "does not exist.",
          "WRITE_OV_HOTSTART nodir/ov.hot\n"},
+        {"a QRZ hydrograph into a missing folder", "", [] { return std::string(); },
+         "Error: the folder nodir of the file that card QRZ_HYDRO names (nodir/q.out) does not "
+         "exist.",
+         "QRZ_HYDRO nodir/q.out\n"},
         {"a moisture hot start into a missing folder", "", [] { return std::string(); },
          "card WRITE_SM_HOTSTART names (nodir/sm.hot) does not exist.",
          "INF_RICHARDS\nRICHARDS_C_OPTION brooks\nSOIL_TYPE_MAP soil.map\n"
