@@ -274,9 +274,18 @@ TEST(ChanSedRun, LateralSedimentTableAddsUpToTheChannelBudget) {
         EXPECT_NEAR(total, booked.back(), 0.005 * nodes + 1e-8) << line;
     }
 
-    const auto unwritable = valley_sed_run("FYSSI nowhere/lateral.txt\n");
-    EXPECT_NE(unwritable->screen.find(
-                  "Can't open lateral sediment table for appending: nowhere/lateral.txt\n"),
+    // A folder that is not there is found at the start; a name that still cannot be opened at
+    // the end (a folder's) stops the run there.
+    const auto nowhere = valley_sed_run("FYSSI nowhere/lateral.txt\n");
+    EXPECT_NE(nowhere->screen.find("Error: the folder nowhere of the file that card FYSSI names "
+                                   "(nowhere/lateral.txt) does not exist.\n"),
+              std::string::npos)
+        << nowhere->screen;
+    EXPECT_EQ(nowhere->screen.find("Running...."), std::string::npos);
+    EXPECT_EQ(errptr.stop, 1);
+    errptr = err_struct();
+    const auto unwritable = valley_sed_run("FYSSI .\n");
+    EXPECT_NE(unwritable->screen.find("Can't open lateral sediment table for appending: .\n"),
               std::string::npos)
         << unwritable->screen;
     EXPECT_EQ(errptr.stop, 1); // the run's status is left to the stop (as every stop's)
