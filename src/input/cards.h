@@ -4,6 +4,7 @@
 // and runs the card on the rest of the line.
 #pragma once
 
+#include <climits>
 #include <cstddef>
 #include <initializer_list>
 #include <memory>
@@ -246,6 +247,19 @@ constexpr dq_card echo_int(const char* w, const char* format) {
 constexpr dq_card echo_double(const char* w, const char* format) {
     return make(w, dq_shape::echo_double).print(format);
 }
+} // namespace dq_build
+
+// The integer cards' reader, for input's shapes and the folders' actions.
+namespace dq_build {
+// Takes the next word of the card line as a whole number within [lo, hi] (a zero fraction,
+// "90.0", reads as 90); a fraction, an exponent form or a number outside the range stops the
+// reading (false) after the Error line naming the card, the project file and the line. No word
+// reads 0 (*found, when asked, tells which), or is refused when 0 is outside the range.
+bool read_card_int(dq_reader& r, const char* card, int* value, int lo = INT_MIN,
+                   int hi = INT_MAX, bool* found = nullptr);
+// The same check on a word the card has taken itself.
+bool card_int_word(dq_reader& r, const char* card, std::string_view word, int* value,
+                   int lo = INT_MIN, int hi = INT_MAX);
 } // namespace dq_build
 
 // A number gives a uniform value (mode 3), any other word a map (mode 1). fields: mode, value,

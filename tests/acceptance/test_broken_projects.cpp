@@ -388,7 +388,7 @@ TEST(BrokenProjects, EveryRunEndsWithAMessageAndAFailureStatus) {
         {"a misspelt scheme", "v.prj", [&] { return edit(prj, "OVERTYPE", "OVERTYPE ADEE"); },
          "line 19 of the project file"},
         {"the smallest value line", "v.prj", [&] { return prj + "REPLACE_LINE -2147483648\n"; },
-         "the REPLACE_LINE value line -2147483648 is outside 1..2147483647"},
+         "the REPLACE_LINE value -2147483648 is outside 1..2147483647"},
         // Pipe networks that cannot be routed.
         {"empty storm drain file", "drain.txt", [] { return std::string(); },
          "drain.txt holds no network", "STORM_DRAIN drain.txt\n"},

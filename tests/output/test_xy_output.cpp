@@ -194,7 +194,7 @@ TEST(XYGeometry, PointsFile) {
     EXPECT_EQ(e2.g.points.points.size(), 1u);
     // A line that is not a point and a missing file stop the run.
     grid_env e3({"11", "11"});
-    korve_test::write_file(f, "2\n1.5 2.5 7\n3 x 9\n");
+    korve_test::write_file(f, "2\n1.5 2.5 7\n3 9\n");
     EXPECT_EQ(captured([&] { EXPECT_FALSE(e3.g.ReadXYOutputFile(f)); }),
               "Error: line 3 of the xy output file " + f + " does not hold x, y and an id.\n\n");
     EXPECT_EQ(errptr.stop, 1);
