@@ -248,8 +248,7 @@ const double* stanalyzer_1dst::get_array(const std::string& word, main_var_struc
     return row;
 }
 
-bool stanalyzer_1dst::SetData(main_var_struct* var, const std::string& word,
-                              const read_place& at) {
+bool stanalyzer_1dst::SetData(main_var_struct* var, const std::string& word, const read_place& at) {
     bool stop = false;
     const double* row = get_array(word, var, at, stop);
     if (row == nullptr) return !stop;

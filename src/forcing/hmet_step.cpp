@@ -76,8 +76,8 @@ void hmet_orographic_rate(main_var_struct* var) {
     for (int field = 1; field <= 5; ++field) {
         const std::string_view w = in.next();
         if (w.empty()) {
-            raise_error(ERR_STOP, forcing_msg::kOrogLineMissing,
-                        var->forcing->hmet_orog_gages_file, f.orog_line);
+            raise_error(ERR_STOP, forcing_msg::kOrogLineMissing, var->forcing->hmet_orog_gages_file,
+                        f.orog_line);
             return;
         }
         int date_field = 0;

@@ -70,11 +70,11 @@ class precip_scanner {
     // at the end of the file.
     read_fault number(int* v, std::string& w) {
         return word(w, std::string::npos) ? check_int_word(w, INT_MIN, INT_MAX, v)
-                                           : read_fault::missing;
+                                          : read_fault::missing;
     }
     read_fault number(double* v, std::string& w) {
         return word(w, std::string::npos) ? check_double_word(w, -DBL_MAX, DBL_MAX, v)
-                                           : read_fault::missing;
+                                          : read_fault::missing;
     }
     // The Error line of a number's fault, naming the file, the line and the word; the stop.
     int refuse(read_fault f, const char* what, const std::string& w) {

@@ -123,13 +123,10 @@ std::string text_of(dq_reader& r, const dq_field& f) {
     return *static_cast<std::string*>(f.at(r.rec));
 }
 
-// True when `word` reads as a finite number the way "%lf" reads it. A word that reads as an
-// infinity or NaN ("inflow.asc", "nan") is a name, not a number.
+// True when the whole of `word` is a finite number. Any other word ("2d.asc", "inflow.asc",
+// "nan") is a name, never a number read from its leading characters.
 bool scan_number(const std::string& word, double& v) {
-    double x = 0.0;
-    if (std::sscanf(word.c_str(), "%lf", &x) != 1 || !std::isfinite(x)) return false;
-    v = x;
-    return true;
+    return check_double_word(word, -DBL_MAX, DBL_MAX, &v) == read_fault::none;
 }
 
 // Takes a keyword argument, refusing one longer than the keyword field.

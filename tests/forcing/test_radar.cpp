@@ -172,13 +172,13 @@ TEST(Radar, GridFailuresNameTheFile) {
         {r.write("short.asc", grid_text(3, 3, 0, 0, 100, -9999, {}).substr(0, 110)),
          "Error in reading radar precip file "},
         // A value as a whole word, finite: the run stops naming the line and the word.
-        {r.write("inf.asc", grid_text(3, 3, 0, 0, 100, -9999, {}).replace(
-                                 grid_text(3, 3, 0, 0, 100, -9999, {}).find("\n0.0") + 1, 8,
-                                 "1e999")),
+        {r.write("inf.asc",
+                 grid_text(3, 3, 0, 0, 100, -9999, {})
+                     .replace(grid_text(3, 3, 0, 0, 100, -9999, {}).find("\n0.0") + 1, 8, "1e999")),
          "line 7: the radar value \"1e999\" is not a finite number"},
-        {r.write("word.asc", grid_text(3, 3, 0, 0, 100, -9999, {}).replace(
-                                  grid_text(3, 3, 0, 0, 100, -9999, {}).find("\n0.0") + 1, 8,
-                                  "2O")),
+        {r.write("word.asc",
+                 grid_text(3, 3, 0, 0, 100, -9999, {})
+                     .replace(grid_text(3, 3, 0, 0, 100, -9999, {}).find("\n0.0") + 1, 8, "2O")),
          "line 7: the radar value \"2O\" is not a number"},
     };
     for (const auto& c : cases) {

@@ -348,8 +348,8 @@ TEST(ProjectFile, NumbersAndSchemesThatCannotBeUsed) {
 // Every card that takes an integer stops at a fraction, an exponent form or a number beyond an
 // int, naming the card, the file and the line; a zero fraction reads as the whole number.
 TEST(ProjectFile, IntegerCardsTakeWholeNumbersOnly) {
-    std::vector<std::string> cards = {"num_threads", "tpx_event_num", "rain_duration",
-                                      "overtype", "replace_line"};
+    std::vector<std::string> cards = {"num_threads", "tpx_event_num", "rain_duration", "overtype",
+                                      "replace_line"};
     const records every_section; // installs the folders' cards
     for (const dq_card& c : dq_catalogue()) {
         const bool ints = c.fields[0].kind == dq_kind::int_value;

@@ -168,12 +168,14 @@ class instruction_run {
             ++end;
         const std::string word = text.substr(0, end);
         int v = 0;
-        const read_fault f = word.empty() ? read_fault::none : check_int_word(word, INT_MIN, INT_MAX, &v);
+        const read_fault f =
+            word.empty() ? read_fault::none : check_int_word(word, INT_MIN, INT_MAX, &v);
         if (f == read_fault::none || f == read_fault::out_of_range) {
             *n = f == read_fault::none ? v : word[0] == '-' ? INT_MIN : INT_MAX;
             return true;
         }
-        const auto line = 1 + std::count(ins_.begin(), ins_.begin() + static_cast<long>(start), '\n');
+        const auto line =
+            1 + std::count(ins_.begin(), ins_.begin() + static_cast<long>(start), '\n');
         std::printf(msg::kReadingFailed, c_.instructionFiles[k_].OUTFLE.c_str(),
                     c_.instructionFiles[k_].INSFLE.c_str());
         std::printf(msg::kInsNotWhole, what, word.substr(0, 60).c_str(), static_cast<int>(line));
@@ -403,8 +405,12 @@ int ModelCommandLineOutput(PESTControlFile* c, const FileWrite*, int k, int valu
 int CheckSTPFile() {
     FILE* fp = std::fopen("pest.stp", "r");
     if (!fp) return 0;
+    // The request is the whole first word: "1.5" or "1x" asks for nothing, as a word does.
+    char word[64] = {};
     int code = 999;
-    if (std::fscanf(fp, "%d", &code) != 1) code = 999;
+    if (std::fscanf(fp, "%63s", word) != 1 ||
+        check_int_word(word, INT_MIN, INT_MAX, &code) != read_fault::none)
+        code = 999;
     if (code == 1 || code == 2 || code == 3) {
         if (code == 2) std::printf("%s\n%s\n", msg::kStop2a, msg::kStop2b);
         if (code == 3) std::printf("%s\n", msg::kStop3);
