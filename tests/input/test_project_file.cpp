@@ -243,6 +243,7 @@ TEST(ProjectFile, KeywordAndNumberOrWordCards) {
         {"INIT_SWE_DEPTH swe.asc\n", {{"init_swe_depth", "1"}, {"init_swe_depth_file", "swe.asc"}}},
         {"INIT_SWE_DEPTH inflow.asc\n",
          {{"init_swe_depth", "1"}, {"init_swe_depth_file", "inflow.asc"}}},
+        {"INIT_SWE_DEPTH 2d.asc\n", {{"init_swe_depth", "1"}, {"init_swe_depth_file", "2d.asc"}}},
         {"RETEN_DEPTH ret.map\n", {{"reten_depth", "1"}, {"reten_depth_file", "ret.map"}}},
         {"RETEN_DEPTH\n", {{"reten_depth", "1"}, {"reten_depth_file", ""}}},
         {"MOISTURE m.map\nMOISTURE\n", {{"moisture", "1"}, {"moisture_file", "m.map"}}},
