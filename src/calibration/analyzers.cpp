@@ -1,5 +1,6 @@
 #include "calibration/analyzers.h"
 
+#include <climits>
 #include <cstdio>
 #include <cstring>
 
@@ -109,23 +110,25 @@ void analyzer::ParsePrintFlags(const std::string& word) {
     }
 }
 
-bool analyzer::ParseLine(main_var_struct* var, da_line& line, const std::string& file) {
+bool analyzer::ParseLine(main_var_struct* var, da_line& line, const read_place& at) {
     std::string word;
     daReadString(line, word);
-    if (!SetData(var, word, file)) return false;
+    if (!SetData(var, word, at)) return false;
     word.clear();
     daReadString(line, word);
     ParseTimeFlags(word);
     word.clear();
     daReadString(line, word);
     op = get_op_flag(word);
-    daReadDouble(line, &test_value);
+    // A missing VALUE or SECONDS reads 0; a word that is no such number stops the run.
+    test_value = 0.0;
+    if (!read_optional_double(line, at, "analyzer VALUE", &test_value)) return false;
     word.clear();
     daReadString(line, word);
     ParsePrintFlags(word);
     if (time_flags & trigger_step) {
         int seconds = 0;
-        daReadInt(line, &seconds);
+        if (!read_optional_int(line, at, "analyzer SECONDS", &seconds)) return false;
         timer.settime(&var->now);
         timer.setupdate(seconds);
     }
@@ -180,7 +183,7 @@ void analyzer::do_compare_print(int trigger) {
 // ---- the two kinds --------------------------------------------------------------------------
 
 const double* stanalyzer_1dst::get_array(const std::string& word, main_var_struct* var,
-                                         const std::string& file, bool& stop) {
+                                         const read_place& at, bool& stop) {
     std::string spaced = word;
     for (char& c : spaced)
         if (c == '_') c = ' ';
@@ -189,7 +192,10 @@ const double* stanalyzer_1dst::get_array(const std::string& word, main_var_struc
     std::string name;
     daReadString(line, name);
     int index = 0;
-    daReadInt(line, &index);
+    if (!read_optional_int(line, at, "1DS analyzer index", &index)) {
+        stop = true;
+        return nullptr;
+    }
     const int count = quality_view(var)->num_constituents;
     if (count == 0) {
         std::fputs(calibration_msg::kNoConstituents1DS, stdout);
@@ -235,16 +241,16 @@ const double* stanalyzer_1dst::get_array(const std::string& word, main_var_struc
     }
     if (row == nullptr) {
         // Reading a row the run never allocated would read freed or foreign memory.
-        raise_error(ERR_STOP, calibration_msg::kNotAllocated1DS, word.c_str(), file.c_str());
+        raise_error(ERR_STOP, calibration_msg::kNotAllocated1DS, word.c_str(),
+                    std::string(at.file).c_str());
         stop = true;
     }
     return row;
 }
 
-bool stanalyzer_1dst::SetData(main_var_struct* var, const std::string& word,
-                              const std::string& file) {
+bool stanalyzer_1dst::SetData(main_var_struct* var, const std::string& word, const read_place& at) {
     bool stop = false;
-    const double* row = get_array(word, var, file, stop);
+    const double* row = get_array(word, var, at, stop);
     if (row == nullptr) return !stop;
     auto c = std::make_unique<st1d_logical_OP>();
     c->init_OP(row, chan_view(var)->links, chan_view(var)->nx, chan_view(var)->node_dim, &var->now,
@@ -269,7 +275,7 @@ const double* const* stanalyzer_2dst::get_array(const std::string& word, main_va
     return array;
 }
 
-bool stanalyzer_2dst::SetData(main_var_struct* var, const std::string& word, const std::string&) {
+bool stanalyzer_2dst::SetData(main_var_struct* var, const std::string& word, const read_place&) {
     auto c = std::make_unique<st2d_logical_OP>();
     st2d_op = c.get();
     const double* const* array = get_array(word, var);
@@ -329,8 +335,12 @@ void add_analyzers(main_var_struct* var, const char* file) {
     while (*tail != nullptr)
         tail = &(*tail)->next;
     int count = 0;
+    int line_no = 0;
+    bool continued = false;
     da_line line;
     while (daGetLine(line, in)) {
+        if (!continued) ++line_no;
+        continued = line.cut;
         if (line.text.empty() || line.text[0] == '#') continue;
         const int type = get_analyzer_type(line);
         std::unique_ptr<analyzer> a;
@@ -340,7 +350,7 @@ void add_analyzers(main_var_struct* var, const char* file) {
             a = std::make_unique<stanalyzer_2dst>();
         else
             continue;
-        if (!a->ParseLine(var, line, file_name)) return;
+        if (!a->ParseLine(var, line, {file_name, line_no})) return;
         *tail = std::move(a);
         tail = &(*tail)->next;
         ++count;

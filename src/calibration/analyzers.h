@@ -9,6 +9,7 @@
 #include <string>
 
 #include "calibration/analyzer_ops.h"
+#include "framework/checked_read.h"
 #include "framework/gfile.h"
 #include "framework/text.h"
 
@@ -54,12 +55,11 @@ class analyzer {
     // Compares and reports when the analyzer acts at `trigger`.
     virtual void Do_Analysis(int trigger);
     virtual void do_compare_print(int trigger);
-    // Reads the words after TYPE of a definition line; `file` names the definition file in
-    // messages. False when the run must stop.
-    virtual bool ParseLine(main_var_struct* var, da_line& line, const std::string& file);
+    // Reads the words after TYPE of a definition line; `at` names the definition file and the
+    // line in messages. False when the run must stop.
+    virtual bool ParseLine(main_var_struct* var, da_line& line, const read_place& at);
     // Binds the ARRAY word; false when the run must stop.
-    virtual bool SetData(main_var_struct* var, const std::string& word,
-                         const std::string& file) = 0;
+    virtual bool SetData(main_var_struct* var, const std::string& word, const read_place& at) = 0;
     virtual void OpenFile();
     virtual void CloseFile();
     void ParseTimeFlags(const std::string& word);
@@ -81,17 +81,18 @@ class analyzer {
 // Type "1DS": one constituent's row of a channel-node array.
 class stanalyzer_1dst : public analyzer {
   public:
-    bool SetData(main_var_struct* var, const std::string& word, const std::string& file) override;
+    bool SetData(main_var_struct* var, const std::string& word, const read_place& at) override;
     // The row named by `word` ("gwmass_3": row 3 of chan_gw_mass), or none after a message;
-    // `stop` is set when the named array is one the run did not allocate.
-    const double* get_array(const std::string& word, main_var_struct* var, const std::string& file,
+    // `stop` is set when the named array is one the run did not allocate or its index is no
+    // whole number.
+    const double* get_array(const std::string& word, main_var_struct* var, const read_place& at,
                             bool& stop);
 };
 
 // Type "2DS": a [node][link] channel array ("depth", "area", "flow").
 class stanalyzer_2dst : public analyzer {
   public:
-    bool SetData(main_var_struct* var, const std::string& word, const std::string& file) override;
+    bool SetData(main_var_struct* var, const std::string& word, const read_place& at) override;
     const double* const* get_array(const std::string& word, main_var_struct* var);
     st2d_logical_OP* st2d_op = nullptr; // the comparison (not owned)
 };

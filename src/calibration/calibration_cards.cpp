@@ -58,11 +58,9 @@ bool act_replace_file(dq_reader& r, const dq_card& c) {
 }
 
 // The card counts value lines from 1, replacement from 0.
-bool act_replace_line(dq_reader& r, const dq_card&) {
+bool act_replace_line(dq_reader& r, const dq_card& c) {
     int n = 0;
-    if (!read_checked_int(r.line, read_place{r.path, r.line_number}, "REPLACE_LINE value line", &n,
-                          1, INT_MAX))
-        return false;
+    if (!read_card_int(r, c.word, &n, 1, INT_MAX)) return false;
     rpSetLinenum(n - 1);
     return true;
 }

@@ -145,6 +145,9 @@ inline constexpr const char* kOutputMissing = "the output file cannot be opened.
 inline constexpr const char* kEndBeforeText = "the output ends before the text \"%s\".\n";
 inline constexpr const char* kEndBeforeValue = "the output ends before the value of %s.\n";
 inline constexpr const char* kNoNumber = "no number where the value of %s stands.\n";
+// (what, the word, the instruction line)
+inline constexpr const char* kInsNotWhole =
+    "the %s \"%s\" on line %d of the instruction file is not a whole number.\n";
 inline constexpr const char* kObsNotInControl =
     "it names the observation %s, which the control file does not have.\n";
 // An observation of the control file that no instruction file reads (name).

@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <cfloat>
+#include <climits>
 #include <cstdio>
 #include <string>
 
@@ -49,9 +50,8 @@ bool act_not_negative(dq_reader& r, const dq_card& c) {
     }
     void* p = c.fields[0].at(r.rec);
     if (c.fields[0].kind == dq_kind::int_value)
-        daReadInt(r.line, static_cast<int*>(p));
-    else
-        daReadDouble(r.line, static_cast<double*>(p));
+        return read_card_int(r, c.word, static_cast<int*>(p), 0, INT_MAX);
+    daReadDouble(r.line, static_cast<double*>(p));
     return true;
 }
 // A number card whose field is x and whose presence flag is x_given.

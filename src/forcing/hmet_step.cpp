@@ -12,6 +12,7 @@
 #include "forcing/shading.h"
 #include "forcing/sun.h"
 #include "framework/calendar.h"
+#include "framework/checked_read.h"
 #include "framework/errors.h"
 #include "framework/run_state.h"
 #include "framework/threads.h"
@@ -67,14 +68,22 @@ double Calculate_Specific_Humidity(double T, double P, double rh) {
 
 void hmet_orographic_rate(main_var_struct* var) {
     forcing_state& f = *var->forcing;
-    int year = 0, month = 0, day = 0, hour = 0;
-    double t = 0.0;
-    FILE* fp = var->forcing->hmet_orog_gages_fp;
     ++f.orog_line;
-    if (fp == nullptr || std::fscanf(fp, "%d %d %d %d %lf", &year, &month, &day, &hour, &t) != 5) {
-        raise_error(ERR_STOP, forcing_msg::kOrogLineMissing, var->forcing->hmet_orog_gages_file,
-                    f.orog_line);
-        return;
+    // Year, month, day and hour are read (each a whole number) and not used.
+    word_stream in(var->forcing->hmet_orog_gages_fp);
+    const read_place at{var->forcing->hmet_orog_gages_file, f.orog_line};
+    double t = 0.0;
+    for (int field = 1; field <= 5; ++field) {
+        const std::string_view w = in.next();
+        if (w.empty()) {
+            raise_error(ERR_STOP, forcing_msg::kOrogLineMissing, var->forcing->hmet_orog_gages_file,
+                        f.orog_line);
+            return;
+        }
+        int date_field = 0;
+        const bool read = field < 5 ? checked_int_word(w, at, "orographic date field", &date_field)
+                                    : checked_double_word(w, at, "orographic temperature", &t);
+        if (!read) return;
     }
     double rate = (t - f.hmet_temper) / (f.orog_gage_elev1 - f.orog_gage_elev2);
     if (rate > kDryRateLimit) rate = kDryRateLimit;

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cfloat>
 #include <climits>
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 #include "forcing/forcing_messages.h"
 #include "forcing/radar.h"
@@ -29,7 +31,7 @@ int events_found = 0;
 // asks for the rest of a line.
 class precip_scanner {
   public:
-    explicit precip_scanner(FILE* f) : fp(f) {}
+    precip_scanner(FILE* f, std::string_view name) : fp(f), file_name(name) {}
 
     // Passes over white space; false at the end of the file.
     bool skip_space() {
@@ -64,9 +66,22 @@ class precip_scanner {
             ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
         return true;
     }
-    // Number conversions of the C library: 1 read, 0 not a number, EOF at the end.
-    int integer(int* v) { return skip_space() ? std::fscanf(fp, "%d", v) : EOF; }
-    int real(double* v) { return skip_space() ? std::fscanf(fp, "%lf", v) : EOF; }
+    // The next word as a number, the whole word (kept in `w` for messages): its fault, missing
+    // at the end of the file.
+    read_fault number(int* v, std::string& w) {
+        return word(w, std::string::npos) ? check_int_word(w, INT_MIN, INT_MAX, v)
+                                          : read_fault::missing;
+    }
+    read_fault number(double* v, std::string& w) {
+        return word(w, std::string::npos) ? check_double_word(w, -DBL_MAX, DBL_MAX, v)
+                                          : read_fault::missing;
+    }
+    // The Error line of a number's fault, naming the file, the line and the word; the stop.
+    int refuse(read_fault f, const char* what, const std::string& w) {
+        report_read_fault(f, {file_name, static_cast<int>(line_number())}, what, w, -DBL_MAX,
+                          DBL_MAX);
+        return 0;
+    }
     // The rest of the current line without its line end (LF or CR LF); `eol` tells whether a
     // line end closed it.
     void rest_of_line(std::string& s, bool& eol) {
@@ -87,6 +102,7 @@ class precip_scanner {
 
   private:
     FILE* fp;
+    std::string_view file_name;
 };
 
 bool is_card(const std::string& w, const char* key) {
@@ -242,8 +258,8 @@ int read_precip_data(gFILE& file, int* nrgag, int* nrpds, int* precip_radar, int
     FILE* fp = file.get_fp();
     if (fp == nullptr) return 0;
     if (std::ftell(fp) == 0) events_found = 0;
-    precip_scanner in(fp);
     const std::string fname = file.get_file_name();
+    precip_scanner in(fp, fname);
     std::string tok;
 
     // The EVENT card and the title on the rest of its line.
@@ -374,7 +390,12 @@ int read_precip_data(gFILE& file, int* nrgag, int* nrpds, int* precip_radar, int
                 report_no_coord_card(title);
                 return stop_with(0);
             }
-            if (in.real(&easting[g]) != 1 || in.real(&northing[g]) != 1) return -1;
+            std::string w;
+            for (double* coord : {&easting[g], &northing[g]}) {
+                const read_fault f = in.number(coord, w);
+                if (f == read_fault::missing) return -1;
+                if (f != read_fault::none) return in.refuse(f, "COORD gage coordinate", w);
+            }
             std::string comment;
             in.rest_of_line(comment, eol);
         }
@@ -390,10 +411,10 @@ int read_precip_data(gFILE& file, int* nrgag, int* nrpds, int* precip_radar, int
         if (!in.keyword(tok)) return end_in_date(last);
         int* fields[5] = {&last.year, &last.month, &last.day, &last.hour, &last.minute};
         for (int* f : fields) {
-            int v = 0;
-            const int r = in.integer(&v);
-            if (r == EOF) return end_in_date(last);
-            if (r == 1) *f = v;
+            std::string w;
+            const read_fault fault = in.number(f, w);
+            if (fault == read_fault::missing) return end_in_date(last);
+            if (fault != read_fault::none) return in.refuse(fault, "record date", w);
         }
         if (is_card(tok, "gage")) *precip_gages = 1;
         if (is_card(tok, "rate")) *precip_rates = 1;
@@ -442,12 +463,15 @@ int read_precip_data(gFILE& file, int* nrgag, int* nrpds, int* precip_radar, int
         }
         for (int g = 1; g <= gages; ++g) {
             double v = 0.0;
-            if (in.real(&v) != 1) {
+            std::string w;
+            const read_fault fault = in.number(&v, w);
+            if (fault == read_fault::not_number || fault == read_fault::missing) {
                 std::printf(forcing_msg::kGageErrorBanner);
                 std::printf(forcing_msg::kCheckGageRecord, m);
                 std::printf(forcing_msg::kLookAtGage, g);
-                return -1;
+                if (fault == read_fault::missing) return -1;
             }
+            if (fault != read_fault::none) return in.refuse(fault, "gage value", w);
             gage_values[g][m] = v;
             if (*precip_accum && m >= 2 && v < gage_values[g][m - 1]) {
                 report_accum_decrease(title, m, g, v, gage_values[g][m - 1]);

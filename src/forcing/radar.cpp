@@ -1,7 +1,9 @@
 #include "forcing/radar.h"
 
+#include <cfloat>
 #include <cmath>
 #include <cstdio>
+#include <string_view>
 
 #include "forcing/forcing_messages.h"
 #include "forcing/forcing_state.h"
@@ -20,16 +22,19 @@ constexpr double nodata_band = 0.01;
 constexpr double suspicious_rate = 100.0;
 constexpr double mm_per_inch = 25.4;
 
-// Reads "label value" header entries: the label is passed over, never compared. A count must
-// be its whole word and an int before a grid is sized from it: anything else is reported with
-// the file and line (and the run stopped).
-bool header_int(FILE* fp, int* v, const char* file, const char* what) {
-    char word[64] = {};
-    if (std::fscanf(fp, "%*s %63s", word) != 1) return false;
-    return checked_int_word(word, {file, line_at_position(fp)}, what, v);
+// Reads "label value" header entries: the label is passed over, never compared. A value must
+// be its whole word (a count an int) before a grid is sized from it: anything else is reported
+// with the file and line (and the run stopped).
+std::string_view header_value(word_stream& in) {
+    return in.next().empty() ? std::string_view() : in.next();
 }
-bool header_real(FILE* fp, double* v) {
-    return std::fscanf(fp, "%*s %lf", v) == 1;
+bool header_int(word_stream& in, int* v, const char* file, const char* what) {
+    const std::string_view w = header_value(in);
+    return !w.empty() && checked_int_word(w, {file, in.line()}, what, v);
+}
+bool header_real(word_stream& in, double* v, const char* file, const char* what) {
+    const std::string_view w = header_value(in);
+    return !w.empty() && checked_double_word(w, {file, in.line()}, what, v);
 }
 
 // A grid size within the limits of any grid of the run.
@@ -60,10 +65,13 @@ int ReadRadarHeader(radar_container* radar, const char* file) {
     double yll = 0.0;
     double cellsize = 0.0;
     double nodata = 0.0;
-    const bool read = header_int(in, &ncols, file, "radar column count") &&
-                      header_int(in, &nrows, file, "radar row count") && header_real(in, &xll) &&
-                      header_real(in, &yll) && header_real(in, &cellsize) &&
-                      header_real(in, &nodata);
+    word_stream words(in);
+    const bool read = header_int(words, &ncols, file, "radar column count") &&
+                      header_int(words, &nrows, file, "radar row count") &&
+                      header_real(words, &xll, file, "radar xllcorner") &&
+                      header_real(words, &yll, file, "radar yllcorner") &&
+                      header_real(words, &cellsize, file, "radar cell size") &&
+                      header_real(words, &nodata, file, "radar no-data value");
     in.close();
     // A header is taken whole or not at all, so a failure leaves no half-new geometry.
     if (!read || !usable_size(ncols, nrows) || !(cellsize > 0.0)) return -1;
@@ -144,9 +152,12 @@ int ReadRadarPrecip(const char* file, radar_container* radar, int radar_mm) {
     }
     int ncols = 0;
     int nrows = 0;
-    if (!header_int(in, &ncols, file, "radar column count") ||
-        !header_int(in, &nrows, file, "radar row count") ||
-        std::fscanf(in, "%*s %*s %*s %*s %*s %*s %*s %*s") == EOF) {
+    word_stream words(in);
+    bool read = header_int(words, &ncols, file, "radar column count") &&
+                header_int(words, &nrows, file, "radar row count");
+    for (int skipped = 0; read && skipped < 8; ++skipped)
+        read = !words.next().empty();
+    if (!read) {
         std::printf(forcing_msg::kRadarReadFailed, file);
         return -1;
     }
@@ -159,8 +170,10 @@ int ReadRadarPrecip(const char* file, radar_container* radar, int radar_mm) {
     for (int r = 0; r < nrows; ++r) {
         for (int c = 0; c < ncols; ++c) {
             double v = 0.0;
-            if (std::fscanf(in, "%lf", &v) != 1) {
+            const std::string_view w = words.next();
+            if (w.empty() || check_double_word(w, -DBL_MAX, DBL_MAX, &v) != read_fault::none) {
                 std::printf(forcing_msg::kRadarReadFailed, file);
+                if (!w.empty()) checked_double_word(w, {file, words.line()}, "radar value", &v);
                 return -1;
             }
             if (std::fabs(v - radar->nodata) < nodata_band || !(v > 0.0)) v = 0.0;

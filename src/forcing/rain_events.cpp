@@ -13,6 +13,7 @@
 #include "forcing/precip_file.h"
 #include "forcing/radar.h"
 #include "framework/alloc.h"
+#include "framework/checked_read.h"
 #include "framework/errors.h"
 #include "framework/process_id.h"
 #include "framework/run_state.h"
@@ -118,17 +119,22 @@ void setup_long_term_weather(main_var_struct* var) {
     var->forcing->hmet_repaired = 0;
     var->forcing->hmet_read_count = 1;
     if (var->forcing->hmet_orog_gages && var->forcing->hmet_orog_gages_fp) {
-        FILE* fp = var->forcing->hmet_orog_gages_fp;
-        const bool read = std::fscanf(fp, "%*s %*s") != EOF &&
-                          std::fscanf(fp, "%*s %lf", &var->forcing->orog_gage_elev1) == 1 &&
-                          std::fscanf(fp, "%*s %lf", &var->forcing->orog_gage_elev2) == 1;
+        // Two words; a word and the first elevation; a word and the second; five words.
+        word_stream in(var->forcing->hmet_orog_gages_fp);
+        const char* file = var->forcing->hmet_orog_gages_file;
+        bool read = !in.next().empty() && !in.next().empty();
+        for (double* z : {&var->forcing->orog_gage_elev1, &var->forcing->orog_gage_elev2}) {
+            const std::string_view w = read && !in.next().empty() ? in.next() : "";
+            read = !w.empty() && checked_double_word(w, {file, in.line()}, "gage elevation", z);
+            if (errptr.stop) return;
+        }
         // Equal elevations would give every hour a rate that no limit can catch.
         if (!read || !(var->forcing->orog_gage_elev1 != var->forcing->orog_gage_elev2)) {
-            raise_error(ERR_STOP, forcing_msg::kOrogHeaderBad,
-                        var->forcing->hmet_orog_gages_file);
+            raise_error(ERR_STOP, forcing_msg::kOrogHeaderBad, file);
             return;
         }
-        std::fscanf(fp, "%*s %*s %*s %*s %*s");
+        for (int skipped = 0; skipped < 5; ++skipped)
+            in.next();
         var->forcing->orog_line = 3;
         var->forcing->yes_dalr_flag = 1;
     }

@@ -94,6 +94,22 @@ read_fault check_int_word(std::string_view word, int lo, int hi, int* value) {
     return read_fault::none;
 }
 
+read_fault check_whole_int_word(std::string_view word, int lo, int hi, int* value) {
+    std::string_view digits = word;
+    const std::size_t point = word.find('.');
+    if (point != std::string_view::npos && point > 0 &&
+        std::isdigit(static_cast<unsigned char>(word[point - 1])) &&
+        word.find_first_not_of('0', point + 1) == std::string_view::npos)
+        digits = word.substr(0, point);
+    const read_fault f = check_int_word(digits, lo, hi, value);
+    if (f != read_fault::not_integer && f != read_fault::not_number) return f;
+    double d = 0.0;
+    const read_fault as_double = check_double_word(word, -DBL_MAX, DBL_MAX, &d);
+    if (as_double != read_fault::none && as_double != read_fault::not_finite) return f;
+    if (word.find_first_of("eE") != std::string_view::npos) return read_fault::exponent;
+    return as_double == read_fault::not_finite ? as_double : f;
+}
+
 bool report_read_fault(read_fault fault, const read_place& at, const char* what,
                        std::string_view word, double lo, double hi) {
     const std::string file(at.file);
@@ -112,6 +128,9 @@ bool report_read_fault(read_fault fault, const read_place& at, const char* what,
         break;
     case read_fault::not_finite:
         raise_error(ERR_STOP, msg::kValueNotFinite, file.c_str(), at.line, what, w.c_str());
+        break;
+    case read_fault::exponent:
+        raise_error(ERR_STOP, msg::kValueExponent, file.c_str(), at.line, what, w.c_str());
         break;
     case read_fault::out_of_range:
         raise_error(ERR_STOP, msg::kValueOutOfRange, file.c_str(), at.line, what, w.c_str(),
@@ -149,6 +168,26 @@ bool read_checked_int(da_line& line, const read_place& at, const char* what, int
     const bool ok = checked_int_word(word, at, what, value, lo, hi);
     if (!word.empty()) line.skip(after);
     return ok;
+}
+
+bool read_optional_double(da_line& line, const read_place& at, const char* what, double* value,
+                          double lo, double hi) {
+    std::size_t after = 0;
+    return peek_word(line, &after).empty() || read_checked_double(line, at, what, value, lo, hi);
+}
+
+bool read_optional_int(da_line& line, const read_place& at, const char* what, int* value, int lo,
+                       int hi) {
+    std::size_t after = 0;
+    return peek_word(line, &after).empty() || read_checked_int(line, at, what, value, lo, hi);
+}
+
+int words_left(const da_line& line) {
+    da_line rest(std::string(line.rest_view()));
+    int n = 0;
+    for (std::size_t after = 0; !peek_word(rest, &after).empty(); rest.skip(after))
+        ++n;
+    return n;
 }
 
 bool report_twice(const read_place& at, const char* what, long long id, int first_line) {

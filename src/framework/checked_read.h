@@ -15,7 +15,15 @@
 struct da_line;
 
 // Why a word is not a value the reader can use.
-enum class read_fault { none, missing, not_number, not_integer, not_finite, out_of_range };
+enum class read_fault {
+    none,
+    missing,
+    not_number,
+    not_integer,
+    not_finite,
+    out_of_range,
+    exponent, // a number in exponent form where a whole number is written plainly
+};
 
 // Where a reader is: the file's name and the 1-based line its words come from.
 struct read_place {
@@ -34,6 +42,10 @@ bool out_of_range_is_underflow(const char* b, const char* e);
 read_fault check_double_word(std::string_view word, double lo, double hi, double* value);
 // The whole of `word` as an int within [lo, hi].
 read_fault check_int_word(std::string_view word, int lo, int hi, int* value);
+// As check_int_word, but a zero fraction may follow the digits ("90.0" and "90." read 90): for
+// integers that other programs may write with decimals. A number in exponent form ("1e3") is
+// refused as such.
+read_fault check_whole_int_word(std::string_view word, int lo, int hi, int* value);
 
 // Prints the Error line of `fault` for the value `what` written `word` at `at` (range lo..hi),
 // and raises the stop (code 4000). Always returns false.
@@ -46,6 +58,14 @@ bool read_checked_double(da_line& line, const read_place& at, const char* what, 
                          double lo = -DBL_MAX, double hi = DBL_MAX);
 bool read_checked_int(da_line& line, const read_place& at, const char* what, int* value,
                       int lo = INT_MIN, int hi = INT_MAX);
+// As above, but a line with no word left leaves *value as it is (true): for numbers that read 0
+// when they are missing.
+bool read_optional_double(da_line& line, const read_place& at, const char* what, double* value,
+                          double lo = -DBL_MAX, double hi = DBL_MAX);
+bool read_optional_int(da_line& line, const read_place& at, const char* what, int* value,
+                       int lo = INT_MIN, int hi = INT_MAX);
+// The number of words left on `line`.
+int words_left(const da_line& line);
 // As above on a word the reader has split off itself.
 bool checked_double_word(std::string_view word, const read_place& at, const char* what,
                          double* value, double lo = -DBL_MAX, double hi = DBL_MAX);

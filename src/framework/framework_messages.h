@@ -42,6 +42,8 @@ inline constexpr const char* kValueNotInteger =
     "Error: file %s, line %d: the %s \"%s\" is not a whole number\n";
 inline constexpr const char* kValueNotFinite =
     "Error: file %s, line %d: the %s \"%s\" is not a finite number\n";
+inline constexpr const char* kValueExponent =
+    "Error: file %s, line %d: the %s \"%s\" is in exponent form; write it as a whole number\n";
 // (file, line, what, word, lowest, highest)
 inline constexpr const char* kValueOutOfRange =
     "Error: file %s, line %d: the %s %s is outside %s..%s\n";

@@ -55,6 +55,14 @@ bool next_word(dq_reader& r, std::string& word, bool& found) {
     return false;
 }
 
+// What a card's number is called in messages: "TOT_TIME value".
+std::string card_value_name(const char* card) {
+    std::string what = card;
+    for (char& ch : what)
+        ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    return what + " value";
+}
+
 // The next word of a numeric card, when there is one, must be a finite number as a whole
 // ("18O" is no 18): false after the Error line naming the project file and line. The word is
 // left for the card's own reader.
@@ -67,12 +75,8 @@ bool number_word_ok(dq_reader& r, const char* card) {
     double v = 0.0;
     const read_fault fault = check_double_word(word, -DBL_MAX, DBL_MAX, &v);
     if (fault == read_fault::none) return true;
-    std::string what = card;
-    for (char& ch : what)
-        ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-    what += " value";
-    return report_read_fault(fault, read_place{r.path, r.line_number}, what.c_str(), word, -DBL_MAX,
-                             DBL_MAX);
+    return report_read_fault(fault, read_place{r.path, r.line_number},
+                             card_value_name(card).c_str(), word, -DBL_MAX, DBL_MAX);
 }
 
 bool next_word(dq_reader& r, std::string& word) {
@@ -119,13 +123,10 @@ std::string text_of(dq_reader& r, const dq_field& f) {
     return *static_cast<std::string*>(f.at(r.rec));
 }
 
-// True when `word` reads as a finite number the way "%lf" reads it. A word that reads as an
-// infinity or NaN ("inflow.asc", "nan") is a name, not a number.
+// True when the whole of `word` is a finite number. Any other word ("2d.asc", "inflow.asc",
+// "nan") is a name, never a number read from its leading characters.
 bool scan_number(const std::string& word, double& v) {
-    double x = 0.0;
-    if (std::sscanf(word.c_str(), "%lf", &x) != 1 || !std::isfinite(x)) return false;
-    v = x;
-    return true;
+    return check_double_word(word, -DBL_MAX, DBL_MAX, &v) == read_fault::none;
 }
 
 // Takes a keyword argument, refusing one longer than the keyword field.
@@ -145,9 +146,9 @@ bool act_super_quiet(dq_reader&, const dq_card&) {
     return true;
 }
 
-bool act_num_threads(dq_reader& r, const dq_card&) {
+bool act_num_threads(dq_reader& r, const dq_card& c) {
     int n = 0;
-    daReadInt(r.line, &n);
+    if (!dq_build::read_card_int(r, c.word, &n)) return false;
     if (n >= 1) {
         threads_asked(n);
         std::printf(input_msg::kThreadsSet, n);
@@ -244,7 +245,9 @@ namespace {
 // A line without a number asks for every event (-1). fields: the event, its flag.
 bool act_tpx_event_num(dq_reader& r, const dq_card& c) {
     int& event = int_at(r, c.fields[0]);
-    if (daReadInt(r.line, &event) == 0) event = -1;
+    bool found = false;
+    if (!dq_build::read_card_int(r, c.word, &event, INT_MIN, INT_MAX, &found)) return false;
+    if (!found) event = -1;
     store_int(r, c.fields[1], 1);
     return true;
 }
@@ -454,12 +457,12 @@ bool dq_run_card(dq_reader& r, const dq_card& c) {
         break;
     }
     case dq_shape::number: {
-        if (!number_word_ok(r, c.word)) return false;
         void* p = c.fields[0].at(r.rec);
         if (c.fields[0].kind == dq_kind::int_value) {
-            daReadInt(r.line, static_cast<int*>(p));
+            if (!dq_build::read_card_int(r, c.word, static_cast<int*>(p))) return false;
             if (c.text != nullptr) std::printf(c.text, *static_cast<int*>(p));
         } else {
+            if (!number_word_ok(r, c.word)) return false;
             daReadDouble(r.line, static_cast<double*>(p));
             if (c.text != nullptr) std::printf(c.text, *static_cast<double*>(p));
         }
@@ -467,15 +470,13 @@ bool dq_run_card(dq_reader& r, const dq_card& c) {
         break;
     }
     case dq_shape::numbers:
-        for (int i = 0; i < 5 && c.fields[i]; ++i) {
-            if (!number_word_ok(r, c.word)) return false;
-            daReadInt(r.line, static_cast<int*>(c.fields[i].at(r.rec)));
-        }
+        for (int i = 0; i < 5 && c.fields[i]; ++i)
+            if (!dq_build::read_card_int(r, c.word, static_cast<int*>(c.fields[i].at(r.rec))))
+                return false;
         break;
     case dq_shape::echo_int: {
-        if (!number_word_ok(r, c.word)) return false;
         int v = 0;
-        daReadInt(r.line, &v);
+        if (!dq_build::read_card_int(r, c.word, &v)) return false;
         std::printf(c.text, v);
         break;
     }
@@ -488,6 +489,30 @@ bool dq_run_card(dq_reader& r, const dq_card& c) {
     }
     }
     return c.action == nullptr || c.action(r, c);
+}
+
+bool dq_build::card_int_word(dq_reader& r, const char* card, std::string_view word, int* value,
+                             int lo, int hi) {
+    const read_fault fault = check_whole_int_word(word, lo, hi, value);
+    return fault == read_fault::none ||
+           report_read_fault(fault, read_place{r.path, r.line_number},
+                             card_value_name(card).c_str(), word, lo, hi);
+}
+
+bool dq_build::read_card_int(dq_reader& r, const char* card, int* value, int lo, int hi,
+                             bool* found) {
+    std::size_t after = 0;
+    const std::string_view word = peek_word(r.line, &after);
+    if (found != nullptr) *found = !word.empty();
+    *value = 0;
+    // A missing number reads 0 where the card can take 0.
+    if (word.empty())
+        return (lo <= 0 && hi >= 0) ||
+               report_read_fault(read_fault::missing, read_place{r.path, r.line_number},
+                                 card_value_name(card).c_str(), word, lo, hi);
+    r.line.skip(after);
+    // A replacement key left unreplaced reads 0, as the plain number cards leave it.
+    return word.front() == '[' || card_int_word(r, card, word, value, lo, hi);
 }
 
 // overland's, quality's and calibration's

@@ -4,6 +4,7 @@
 // and runs the card on the rest of the line.
 #pragma once
 
+#include <climits>
 #include <cstddef>
 #include <initializer_list>
 #include <memory>
@@ -248,6 +249,19 @@ constexpr dq_card echo_double(const char* w, const char* format) {
 }
 } // namespace dq_build
 
+// The integer cards' reader, for input's shapes and the folders' actions.
+namespace dq_build {
+// Takes the next word of the card line as a whole number within [lo, hi] (a zero fraction,
+// "90.0", reads as 90); a fraction, an exponent form or a number outside the range stops the
+// reading (false) after the Error line naming the card, the project file and the line. No word
+// reads 0 (*found, when asked, tells which), or is refused when 0 is outside the range.
+bool read_card_int(dq_reader& r, const char* card, int* value, int lo = INT_MIN, int hi = INT_MAX,
+                   bool* found = nullptr);
+// The same check on a word the card has taken itself.
+bool card_int_word(dq_reader& r, const char* card, std::string_view word, int* value,
+                   int lo = INT_MIN, int hi = INT_MAX);
+} // namespace dq_build
+
 // A number gives a uniform value (mode 3), any other word a map (mode 1). fields: mode, value,
 // map name.
 bool dq_act_value_or_name(dq_reader& r, const dq_card& c);
@@ -275,7 +289,7 @@ bool next_card_word(dq_reader& r, std::string& word, bool& found);
 // Stores `word` into the text field `f`; a name longer than the field takes is refused with a
 // message naming the project line (false).
 bool store_card_text(dq_reader& r, const dq_field& f, const std::string& word);
-// True, with the value, when `word` reads as a finite number.
+// True, with the value, when the whole of `word` is a finite number.
 bool scan_card_number(const std::string& word, double& v);
 // Stores `word` as a name of at most `max_size` characters; a longer name is refused with its
 // message naming the project line (false) and `dest` is left as it was.

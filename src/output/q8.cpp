@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "framework/checked_read.h"
 #include "framework/errors.h"
 #include "framework/run_state.h"
 #include "framework/size_limits.h"
@@ -80,8 +81,10 @@ bool read_segment_list(q8_data_struct& data, const char* name, int links, const 
     }
     da_line line;
     int count = 0;
-    if (daGetWholeLine(line, f) == 0 || !input_util::scan_int(line.text, count) || count <= 0)
-        return true;
+    // No count (or one of 0 or less) means no list.
+    if (daGetWholeLine(line, f) == 0 || words_left(line) == 0) return true;
+    if (!read_checked_int(line, {name, 1}, "Q8 link/node pair count", &count)) return false;
+    if (count <= 0) return true;
     if (count > TABLE_ROWS_MAX) {
         stop_run(format(output_msg::kQ8ListCount, name, count, TABLE_ROWS_MAX));
         return false;
@@ -92,11 +95,15 @@ bool read_segment_list(q8_data_struct& data, const char* name, int links, const 
     for (int k = 0; k < count; ++k) {
         const int line_no = k + 2;
         int l = 0, n = 0, s = 0;
-        if (daGetWholeLine(line, f) == 0 ||
-            std::sscanf(line.text.c_str(), "%d %d %d", &l, &n, &s) != 3) {
+        if (daGetWholeLine(line, f) == 0 || words_left(line) < 3) {
             stop_run(format(output_msg::kQ8ListLine, line_no, name));
             return false;
         }
+        const read_place at{name, line_no};
+        if (!read_checked_int(line, at, "Q8 link", &l) ||
+            !read_checked_int(line, at, "Q8 node", &n) ||
+            !read_checked_int(line, at, "Q8 segment", &s))
+            return false;
         if (nx != nullptr && !in_network(l, n, links, nx)) {
             stop_run(format(output_msg::kQ8ListOutside, line_no, name, l, n));
             return false;

@@ -1,8 +1,10 @@
 #include "output/xy_geometry.h"
 
+#include <climits>
 #include <cmath>
 #include <cstdio>
 
+#include "framework/checked_read.h"
 #include "framework/errors.h"
 #include "framework/gfile.h"
 #include "framework/size_limits.h"
@@ -316,10 +318,12 @@ bool grid_container::ReadXYOutputFile(const std::string& name) {
     }
     da_line line;
     int count = 0;
-    if (daGetWholeLine(line, f) == 0 || !input_util::scan_int(line.text, count)) {
+    if (daGetWholeLine(line, f) == 0 || words_left(line) == 0) {
         stop_run(format(output_msg::kXyPointsLine, 1, name.c_str()));
         return false;
     }
+    if (!read_checked_int(line, {name, 1}, "xy output point count", &count, 0, INT_MAX))
+        return false;
     for (int k = 0; k < count; ++k) {
         if (daGetWholeLine(line, f) == 0) {
             print(std::string(output_msg::kXyPointsShort) + "\n");
@@ -327,10 +331,15 @@ bool grid_container::ReadXYOutputFile(const std::string& name) {
         }
         double x = 0.0, y = 0.0;
         int id = 0;
-        if (std::sscanf(line.text.c_str(), "%lf %lf %d", &x, &y, &id) != 3) {
+        if (words_left(line) < 3) {
             stop_run(format(output_msg::kXyPointsLine, k + 2, name.c_str()));
             return false;
         }
+        const read_place at{name, k + 2};
+        if (!read_checked_double(line, at, "xy output point x", &x) ||
+            !read_checked_double(line, at, "xy output point y", &y) ||
+            !read_checked_int(line, at, "xy output point id", &id))
+            return false;
         points.add_point(x, y, id);
     }
     return true;

@@ -6,6 +6,7 @@
 #include "channel/channel_options.h"
 #include "channel/channel_view.h"
 #include "framework/calendar.h"
+#include "framework/checked_read.h"
 #include "framework/errors.h"
 #include "framework/run_state.h"
 #include "framework/text.h"
@@ -83,6 +84,7 @@ bool xy_output::init_streams(const std::string& cif, const double* const* qp, in
         print(std::string(output_msg::kXyCifOpen) + "\n");
         return true;
     }
+    const std::string cif_name = f.get_file_name();
     da_line line;
     int line_no = 0, link = 0, node = 0;
     bool have_prev = false;
@@ -90,14 +92,20 @@ bool xy_output::init_streams(const std::string& cif, const double* const* qp, in
     while (daGetWholeLine(line, f) != 0) {
         ++line_no;
         const std::string& t = line.text;
+        const read_place at{cif_name, line_no};
         if (starts_with(t, "LINK ")) {
-            std::sscanf(t.c_str() + 5, "%d", &link);
+            line.skip(5);
+            if (!read_checked_int(line, at, "LINK number", &link)) return false;
             have_prev = false;
         } else if (starts_with(t, "NODE ")) {
-            std::sscanf(t.c_str() + 5, "%d", &node);
+            line.skip(5);
+            if (!read_checked_int(line, at, "NODE number", &node)) return false;
         } else if (starts_with(t, "X_Y ")) {
             double x = 0.0, y = 0.0;
-            if (std::sscanf(t.c_str() + 4, "%lf %lf", &x, &y) != 2) continue;
+            line.skip(4);
+            if (!read_checked_double(line, at, "X_Y x", &x) ||
+                !read_checked_double(line, at, "X_Y y", &y))
+                return false;
             if (have_prev) {
                 lineseg seg;
                 seg.create_AB(px, py, x, y);

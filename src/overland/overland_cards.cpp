@@ -1,5 +1,6 @@
 #include "overland/overland_cards.h"
 
+#include <cfloat>
 #include <climits>
 #include <cstdio>
 #include <string>
@@ -31,12 +32,10 @@ bool act_overtype(dq_reader& r, const dq_card&) {
     if (!next_card_word(r, word, found)) return false;
     if (!found) return true;
     int& overtype = dq_record_of<overland_options>(r.rec).overtype;
-    int n = 0;
-    // A number beyond the int range is held at its limit, as the scheme number always was.
-    const read_fault number = check_int_word(word, INT_MIN, INT_MAX, &n);
-    if (number == read_fault::none || number == read_fault::out_of_range) {
-        overtype = n;
-        return true;
+    // A number is the scheme itself, written as a whole number.
+    double v = 0.0;
+    if (check_double_word(word, -DBL_MAX, DBL_MAX, &v) != read_fault::not_number) {
+        return card_int_word(r, "overtype", word, &overtype);
     }
     const std::string written = word;
     daMakeLowercase(word);

@@ -182,6 +182,22 @@ TEST_F(ToolboxIo, InstructionInterpreter) {
          {no, no, no},
          1,
          "it names the observation o9, which the control file does not have.\n"},
+        // Counts and columns are whole numbers, never their leading digits.
+        {"pif ~\nl1.5 !q1!\n",
+         "1\n",
+         {no, no, no},
+         1,
+         "the line count \"1.5\" on line 2 of the instruction file is not a whole number.\n"},
+        {"pif ~\nl1 t2x !q1!\n",
+         "1 2\n",
+         {no, no, no},
+         1,
+         "the column count \"2x\" on line 2 of the instruction file is not a whole number.\n"},
+        {"pif ~\nl1\nl1 [q1]1e1:12\n",
+         "1\n2\n",
+         {no, no, no},
+         1,
+         "the first column \"1e1\" on line 3 of the instruction file is not a whole number.\n"},
     };
     for (const ins_case& t : cases) {
         PESTControlFile c = record({}, {"q1", "flow", "obs1"}, {{"m.ins", "m.out"}});

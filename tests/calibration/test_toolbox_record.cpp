@@ -365,9 +365,14 @@ TEST(ToolboxRestart, RoundTripAndRefusals) {
             EXPECT_NEAR(r.jacobian[i][j], s.jacobian[i][j], 1e-15 * std::fabs(s.jacobian[i][j]));
     EXPECT_EQ(back.observations[2].simulated1, c.observations[2].simulated1);
 
-    // Damaged files leave the state as it was.
+    // Damaged files leave the state as it was (a real beyond a double among them).
+    const size_t real = text.find('.');
+    ASSERT_NE(real, std::string::npos);
+    const size_t real_from = text.find_last_of(" \n", real) + 1;
+    const std::string infinite =
+        text.substr(0, real_from) + "1e999" + text.substr(text.find_first_of(" \n", real));
     for (const std::string& damaged : {text.substr(0, text.size() / 2), text + "7\n",
-                                       text.substr(0, 2) + "a" + text.substr(3)}) {
+                                       text.substr(0, 2) + "a" + text.substr(3), infinite}) {
         korve_test::write_file("case.rst", damaged);
         r.model_calls = -5;
         back.RLAMBDA1 = 9.0;

@@ -127,8 +127,12 @@ TEST(HourlyWeather, SpecificHumidityAndOrographicRate) {
     };
     const std::vector<c> cases = {
         {"2004 3 10 1 0.0\n", 0.00981, ""}, // 10 deg C colder 1000 m up: 0.01, limited
-        {"2004 3 10 1 5.0\n", 0.005, ""},     {"2004 3 10 1 12.0\n", 0.0, ""}, // warmer aloft
-        {"", -1.0, "has no readable line 4"}, {"2004 3 10 x\n", -1.0, "has no readable line 4"},
+        {"2004 3 10 1 5.0\n", 0.005, ""},
+        {"2004 3 10 1 12.0\n", 0.0, ""}, // warmer aloft
+        {"", -1.0, "has no readable line 4"},
+        {"2004 3 10 x\n", -1.0, "line 4: the orographic date field \"x\" is not a number"},
+        {"2004 3 10 1 1e999\n", -1.0,
+         "line 4: the orographic temperature \"1e999\" is not a finite"},
     };
     for (const c& t : cases) {
         SCOPED_TRACE(t.line);

@@ -166,8 +166,10 @@ TEST(PrecipFile, ReportsBadEvents) {
              "monotonically.  Program exiting on error.\n",
          true},
         {"a gage value that is no number",
-         event_text("s", "2", {"0 0", "1 1"}, {"GAGES 2004 1 1 10 0 1 x"}), -1,
-         "\n ERROR: \n\n check out gage input for precip record 1\n\n look at gage 2 \n", false},
+         event_text("s", "2", {"0 0", "1 1"}, {"GAGES 2004 1 1 10 0 1 x"}), 0,
+         "\n ERROR: \n\n check out gage input for precip record 1\n\n look at gage 2 \n"
+         "Error: file <file>, line 6: the gage value \"x\" is not a number\n",
+         true},
         {"the end inside a date",
          "EVENT s\nNRGAG 1\nNRPDS 2\nCOORD 0 0\nGAGES 2004 1 1 10 0 1\nGAGES 2004 2", -1,
          "\n last year 2004 last month 2 last day 1 last hour 10 last minute 0 \n", false},
@@ -179,8 +181,12 @@ TEST(PrecipFile, ReportsBadEvents) {
             korve_test::TempDir dir;
             auto var = make_state(1, 1, 10.0);
             const auto got = read_text(var.get(), dir, crlf ? korve_test::with_crlf(c.text) : c.text);
+            std::string out = got.out;
+            const std::string path = dir.file("rain.gag");
+            for (std::size_t at = out.find(path); at != std::string::npos; at = out.find(path))
+                out.replace(at, path.size(), "<file>");
             EXPECT_EQ(got.ret, c.ret) << c.what << (crlf ? " (CR LF)" : "");
-            EXPECT_EQ(got.out, c.out) << c.what << (crlf ? " (CR LF)" : "");
+            EXPECT_EQ(out, c.out) << c.what << (crlf ? " (CR LF)" : "");
             EXPECT_EQ(errptr.stop == 1, c.stops) << c.what << (crlf ? " (CR LF)" : "");
             if (c.stops) {
                 EXPECT_EQ(errptr.code, ERR_STOP) << c.what;

@@ -171,6 +171,15 @@ TEST(Radar, GridFailuresNameTheFile) {
          "is a grid of 4 columns and 3 rows; the event's radar grid has 3 columns and 3 rows"},
         {r.write("short.asc", grid_text(3, 3, 0, 0, 100, -9999, {}).substr(0, 110)),
          "Error in reading radar precip file "},
+        // A value as a whole word, finite: the run stops naming the line and the word.
+        {r.write("inf.asc",
+                 grid_text(3, 3, 0, 0, 100, -9999, {})
+                     .replace(grid_text(3, 3, 0, 0, 100, -9999, {}).find("\n0.0") + 1, 8, "1e999")),
+         "line 7: the radar value \"1e999\" is not a finite number"},
+        {r.write("word.asc",
+                 grid_text(3, 3, 0, 0, 100, -9999, {})
+                     .replace(grid_text(3, 3, 0, 0, 100, -9999, {}).find("\n0.0") + 1, 8, "2O")),
+         "line 7: the radar value \"2O\" is not a number"},
     };
     for (const auto& c : cases) {
         CaptureStdout();
@@ -179,6 +188,7 @@ TEST(Radar, GridFailuresNameTheFile) {
         EXPECT_NE(out.find(c.says), std::string::npos) << out;
         EXPECT_NE(out.find(c.file), std::string::npos) << out;
     }
+    errptr = err_struct();
 }
 
 // The grid goes onto the cells through the map; the applied peak is printed.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <climits>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -42,4 +43,42 @@ TEST(CheckedRead, NumbersBeyondADoubleOverflowOrReadAsZero) {
         else
             EXPECT_TRUE(std::isinf(p)) << c.word.substr(0, 10);
     }
+}
+
+// Whole numbers that other programs may write with decimals: a zero fraction reads, any other
+// fraction, an exponent form and a number beyond an int stop.
+TEST(CheckedRead, WholeNumbersWithAZeroFraction) {
+    struct Case {
+        std::string word;
+        read_fault fault;
+        int value; // when read
+    };
+    const std::vector<Case> cases = {
+        {"90", read_fault::none, 90},
+        {"90.0", read_fault::none, 90},
+        {"90.", read_fault::none, 90},
+        {"-3.000", read_fault::none, -3},
+        {"+7", read_fault::none, 7},
+        {"90.5", read_fault::not_integer, 0},
+        {"90.01", read_fault::not_integer, 0},
+        {"1e3", read_fault::exponent, 0},
+        {"1.0e3", read_fault::exponent, 0},
+        {"1e999", read_fault::exponent, 0},
+        {"2147483648", read_fault::out_of_range, 0},
+        {"-99999999999.0", read_fault::out_of_range, 0},
+        {"18O", read_fault::not_number, 0},
+        {"9x.0", read_fault::not_number, 0},
+        {".0", read_fault::not_number, 0},
+        {"inf", read_fault::not_finite, 0},
+        {"", read_fault::missing, 0},
+    };
+    for (const Case& c : cases) {
+        int v = -7;
+        EXPECT_EQ(check_whole_int_word(c.word, INT_MIN, INT_MAX, &v), c.fault) << c.word;
+        if (c.fault == read_fault::none) {
+            EXPECT_EQ(v, c.value) << c.word;
+        }
+    }
+    int v = 0;
+    EXPECT_EQ(check_whole_int_word("5.0", 1, 4, &v), read_fault::out_of_range);
 }

@@ -159,6 +159,7 @@ const text_list& listed() {
         l.TEXT(calibration_msg::kEndBeforeText);
         l.TEXT(calibration_msg::kEndBeforeValue);
         l.TEXT(calibration_msg::kNoNumber);
+        l.TEXT(calibration_msg::kInsNotWhole);
         l.TEXT(calibration_msg::kObsNeverRead);
         l.TEXT(calibration_msg::kObsNotInControl);
         l.TEXT(calibration_msg::kStop2a);
@@ -788,6 +789,7 @@ const text_list& listed() {
         l.TEXT(framework_msg::kValueTwice);
         l.TEXT(framework_msg::kValueOutOfRange);
         l.TEXT(framework_msg::kValueNotFinite);
+        l.TEXT(framework_msg::kValueExponent);
         l.TEXT(framework_msg::kValueNotInteger);
         l.TEXT(framework_msg::kValueNotNumber);
         l.TEXT(framework_msg::kValueMissing);

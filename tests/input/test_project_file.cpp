@@ -4,6 +4,7 @@
 
 #include <omp.h>
 
+#include <cctype>
 #include <functional>
 #include <string>
 #include <vector>
@@ -191,7 +192,7 @@ TEST(ProjectFile, LineForms) {
          {{"start_year", "2004"}, {"start_month", "0"}, {"start_day", "0"}},
          ""},
         {"END_TIME 2004 7 16 12\n", {{"end_hour", "12"}, {"end_minute", "0"}}, ""},
-        {"ROWS 3.7\n", {{"rows", "3"}}, ""},
+        {"ROWS 3.0\n", {{"rows", "3"}}, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.body);
@@ -224,7 +225,7 @@ TEST(ProjectFile, KeywordAndNumberOrWordCards) {
         {"OVERTYPE ADE-PC\n", {{"overtype", "3"}}},
         {"OVERTYPE 1\n", {{"overtype", "1"}}},
         {"OVERTYPE 7\n", {{"overtype", "7"}}},
-        {"OVERTYPE 99999999999\n", {{"overtype", "2147483647"}}},
+        {"OVERTYPE 7.0\n", {{"overtype", "7"}}},
         {"OVERTYPE EXPLICIT\n", {{"overtype", "1"}}},
         {"OVERTYPE ade\n", {{"overtype", "2"}}},
         {"RICHARDS_K_OPTION Arith\n", {{"richards_k_option", "1"}}},
@@ -242,6 +243,7 @@ TEST(ProjectFile, KeywordAndNumberOrWordCards) {
         {"INIT_SWE_DEPTH swe.asc\n", {{"init_swe_depth", "1"}, {"init_swe_depth_file", "swe.asc"}}},
         {"INIT_SWE_DEPTH inflow.asc\n",
          {{"init_swe_depth", "1"}, {"init_swe_depth_file", "inflow.asc"}}},
+        {"INIT_SWE_DEPTH 2d.asc\n", {{"init_swe_depth", "1"}, {"init_swe_depth_file", "2d.asc"}}},
         {"RETEN_DEPTH ret.map\n", {{"reten_depth", "1"}, {"reten_depth_file", "ret.map"}}},
         {"RETEN_DEPTH\n", {{"reten_depth", "1"}, {"reten_depth_file", ""}}},
         {"MOISTURE m.map\nMOISTURE\n", {{"moisture", "1"}, {"moisture_file", "m.map"}}},
@@ -330,7 +332,7 @@ TEST(ProjectFile, NumbersAndSchemesThatCannotBeUsed) {
          ", line 3: the RAIN_INTENSITY value \"nan\" is not a finite number\n"},
         {"OVERTYPE upwind", "test.prj: OVERTYPE \"upwind\" is none of EXPLICIT, ADE, "
                             "ADE-PC or a scheme number.\n"},
-        {"REPLACE_LINE 0", ", line 3: the REPLACE_LINE value line 0 is outside 1..2147483647\n"},
+        {"REPLACE_LINE 0", ", line 3: the REPLACE_LINE value 0 is outside 1..2147483647\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
@@ -341,6 +343,60 @@ TEST(ProjectFile, NumbersAndSchemesThatCannotBeUsed) {
         EXPECT_NE(o.out.find(c.message), std::string::npos) << o.out;
         EXPECT_EQ(r.job->cols, 0); // the reading ended there
     }
+    errptr = err_struct();
+}
+
+// Every card that takes an integer stops at a fraction, an exponent form or a number beyond an
+// int, naming the card, the file and the line; a zero fraction reads as the whole number.
+TEST(ProjectFile, IntegerCardsTakeWholeNumbersOnly) {
+    std::vector<std::string> cards = {"num_threads", "tpx_event_num", "rain_duration", "overtype",
+                                      "replace_line"};
+    const records every_section; // installs the folders' cards
+    for (const dq_card& c : dq_catalogue()) {
+        const bool ints = c.fields[0].kind == dq_kind::int_value;
+        if ((c.shape == dq_shape::number && ints) || c.shape == dq_shape::numbers ||
+            c.shape == dq_shape::echo_int)
+            cards.push_back(c.word);
+    }
+    ASSERT_GT(cards.size(), 30u);
+    struct Case {
+        std::string value, says;
+    };
+    const std::vector<Case> cases = {
+        {"90.5", "\"90.5\" is not a whole number\n"},
+        {"1e3", "\"1e3\" is in exponent form; write it as a whole number\n"},
+        {"99999999999", "99999999999 is outside "},
+        {"x", "\"x\" is not a number\n"},
+    };
+    for (const std::string& card : cards)
+        for (const Case& c : cases) {
+            std::string upper = card;
+            for (char& ch : upper)
+                ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+            SCOPED_TRACE(upper + " " + c.value);
+            if (card == "overtype" && c.value == "x") continue; // a scheme name, refused as such
+            records r;
+            const output o = read_project(r, "ROWS 4\n" + upper + " " + c.value + "\nCOLS 9\n");
+            EXPECT_EQ(errptr.stop, 1);
+            EXPECT_NE(o.out.find(", line 3: the " + upper + " value " + c.says), std::string::npos)
+                << o.out;
+            if (card != "cols") {
+                EXPECT_EQ(r.job->cols, 0); // the reading ended there
+            }
+        }
+    errptr = err_struct();
+    // A zero fraction is the whole number; no number reads 0, TPX_EVENT_NUM's -1 aside.
+    records r;
+    const output o = read_project(r, "TOT_TIME 90.0\nSTART_DATE 2004 7. 16.000\nNUM_THREADS\n"
+                                     "TPX_EVENT_NUM 3.0\nCHANNEL_DELTAT 30.0\n");
+    EXPECT_EQ(errptr.stop, 0) << o.out;
+    const snapshot s = take_snapshot(r);
+    EXPECT_EQ(s.at("tot_time"), "90");
+    EXPECT_EQ(s.at("start_month"), "7");
+    EXPECT_EQ(s.at("start_day"), "16");
+    EXPECT_EQ(s.at("tpx_event_num"), "3");
+    EXPECT_NE(o.out.find("Error: unable to set the thread level to 0.\n"), std::string::npos);
+    EXPECT_NE(o.out.find("Channel time step = 30\n"), std::string::npos);
     errptr = err_struct();
 }
 

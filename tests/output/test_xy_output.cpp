@@ -194,7 +194,7 @@ TEST(XYGeometry, PointsFile) {
     EXPECT_EQ(e2.g.points.points.size(), 1u);
     // A line that is not a point and a missing file stop the run.
     grid_env e3({"11", "11"});
-    korve_test::write_file(f, "2\n1.5 2.5 7\n3 x 9\n");
+    korve_test::write_file(f, "2\n1.5 2.5 7\n3 9\n");
     EXPECT_EQ(captured([&] { EXPECT_FALSE(e3.g.ReadXYOutputFile(f)); }),
               "Error: line 3 of the xy output file " + f + " does not hold x, y and an id.\n\n");
     EXPECT_EQ(errptr.stop, 1);
@@ -366,6 +366,35 @@ TEST(XYOutput, StreamCrossingsAndTheirFile) {
                        "channel network.\n\n");
     EXPECT_EQ(errptr.stop, 1);
     d2_free(&qp2);
+}
+
+// The channel file's link and node numbers and coordinates are whole words, finite, whole
+// where a number: a bad one stops the run naming the file, the line and the word.
+TEST(XYOutput, StreamCrossingNumbersAreChecked) {
+    struct Case {
+        std::string cif, says;
+    };
+    const std::vector<Case> cases = {
+        {"LINK 1x\n", "line 1: the LINK number \"1x\" is not a number\n"},
+        {"LINK 1\nNODE 2.5\n", "line 2: the NODE number \"2.5\" is not a whole number\n"},
+        {"LINK 1\nNODE 1\nX_Y 15 1e999\n", "line 3: the X_Y y \"1e999\" is not a finite number\n"},
+        {"LINK 1\nNODE 1\nX_Y 15\n", "line 3: the X_Y y is missing\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.cif);
+        writer_env w;
+        const std::string cif = w.grid.dir.file("net.cif");
+        korve_test::write_file(cif, c.cif);
+        double** qp = mat(2, 1);
+        const int nx[2] = {0, 1};
+        xy_output xy(w.opts);
+        ASSERT_TRUE(xy.init(40.0, 0.0, 10.0, 4, 4, w.grid.mask, w.h.data(), nullptr));
+        const std::string out = captured([&] { EXPECT_FALSE(xy.init_streams(cif, qp, 1, nx)); });
+        EXPECT_EQ(out, "Error: file " + cif + ", " + c.says);
+        EXPECT_EQ(errptr.stop, 1);
+        errptr = err_struct();
+        d2_free(&qp);
+    }
 }
 
 // A points file has no inset: a stream file of 0 points, rows of the time stamp alone.

@@ -1,12 +1,15 @@
 #include "calibration/toolbox/pest_io.h"
 
+#include <algorithm>
 #include <cctype>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <unordered_map>
 
 #include "calibration/calibration_messages.h"
+#include "framework/checked_read.h"
 
 namespace {
 
@@ -110,7 +113,8 @@ class instruction_run {
             } else if (marker_ >= 0 && ch == static_cast<char>(marker_)) {
                 if (find_text(ins_until(static_cast<char>(marker_)))) return 1;
             } else if (ch == 'l') {
-                const long n = std::atol(ins_until_blank().c_str());
+                long n = 0;
+                if (!ins_count(' ', "line count", &n)) return 1;
                 std::size_t start = op_;
                 // Once the output is used up, further lines leave the cursor at its end; a
                 // count of any size then ends at once.
@@ -125,7 +129,9 @@ class instruction_run {
                 while (op_ < out_.size() && is_blank(out_[op_]))
                     ++op_;
             } else if (ch == 't') {
-                move(std::atol(ins_until_blank().c_str()));
+                long n = 0;
+                if (!ins_count(' ', "column count", &n)) return 1;
+                move(n);
             } else if (ch == '[') {
                 if (fixed_observation()) return 1;
             } else if (ch == '(') {
@@ -149,7 +155,33 @@ class instruction_run {
         if (ip_ < ins_.size()) ++ip_;
         return text;
     }
-    std::string ins_until_blank() { return ins_until(' '); }
+
+    // A count or column of the instructions, the characters up to `stop`: its number ends at
+    // the first white space (a count that ends its line runs on to the next blank) and is a
+    // whole number; one beyond the int range is held at its end (the cursor stops at the
+    // output's ends anyway), none reads 0. False after the message naming the line and word.
+    bool ins_count(char stop, const char* what, long* n) {
+        const std::size_t start = ip_;
+        const std::string text = ins_until(stop);
+        std::size_t end = 0;
+        while (end < text.size() && !std::isspace(static_cast<unsigned char>(text[end])))
+            ++end;
+        const std::string word = text.substr(0, end);
+        int v = 0;
+        const read_fault f =
+            word.empty() ? read_fault::none : check_int_word(word, INT_MIN, INT_MAX, &v);
+        if (f == read_fault::none || f == read_fault::out_of_range) {
+            *n = f == read_fault::none ? v : word[0] == '-' ? INT_MIN : INT_MAX;
+            return true;
+        }
+        const auto line =
+            1 + std::count(ins_.begin(), ins_.begin() + static_cast<long>(start), '\n');
+        std::printf(msg::kReadingFailed, c_.instructionFiles[k_].OUTFLE.c_str(),
+                    c_.instructionFiles[k_].INSFLE.c_str());
+        std::printf(msg::kInsNotWhole, what, word.substr(0, 60).c_str(), static_cast<int>(line));
+        std::fflush(stdout);
+        return false;
+    }
 
     void next_line() {
         while (op_ < out_.size() && out_[op_] != '\n')
@@ -212,7 +244,8 @@ class instruction_run {
     // [name]c1:c2 — a number read at column c1 relative to the cursor.
     int fixed_observation() {
         const std::string name = ins_until(']');
-        const long c1 = std::atol(ins_until(':').c_str());
+        long c1 = 0;
+        if (!ins_count(':', "first column", &c1)) return 1;
         while (ip_ < ins_.size() && number_char(ins_[ip_]))
             ++ip_;
         if (ip_ < ins_.size()) ++ip_; // the character after c2, often the line end
@@ -372,8 +405,12 @@ int ModelCommandLineOutput(PESTControlFile* c, const FileWrite*, int k, int valu
 int CheckSTPFile() {
     FILE* fp = std::fopen("pest.stp", "r");
     if (!fp) return 0;
+    // The request is the whole first word: "1.5" or "1x" asks for nothing, as a word does.
+    char word[64] = {};
     int code = 999;
-    if (std::fscanf(fp, "%d", &code) != 1) code = 999;
+    if (std::fscanf(fp, "%63s", word) != 1 ||
+        check_int_word(word, INT_MIN, INT_MAX, &code) != read_fault::none)
+        code = 999;
     if (code == 1 || code == 2 || code == 3) {
         if (code == 2) std::printf("%s\n%s\n", msg::kStop2a, msg::kStop2b);
         if (code == 3) std::printf("%s\n", msg::kStop3);

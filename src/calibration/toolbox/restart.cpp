@@ -1,6 +1,7 @@
 #include "calibration/toolbox/restart.h"
 
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -83,7 +84,7 @@ struct rst_reader {
         if (!w) return;
         char* end = nullptr;
         const double x = std::strtod(w->c_str(), &end);
-        if (end == w->c_str() || *end != '\0') {
+        if (end == w->c_str() || *end != '\0' || !std::isfinite(x)) {
             fail(what, "\"" + *w + "\"");
             return;
         }
