@@ -151,6 +151,30 @@ bool read_checked_int(da_line& line, const read_place& at, const char* what, int
     return ok;
 }
 
+bool read_optional_double(da_line& line, const read_place& at, const char* what, double* value,
+                          double lo, double hi) {
+    std::size_t after = 0;
+    if (peek_word(line, &after).empty()) {
+        *value = 0.0;
+        return 0.0 >= lo && 0.0 <= hi
+                   ? true
+                   : report_read_fault(read_fault::out_of_range, at, what, "0", lo, hi);
+    }
+    return read_checked_double(line, at, what, value, lo, hi);
+}
+
+bool read_optional_int(da_line& line, const read_place& at, const char* what, int* value, int lo,
+                       int hi) {
+    std::size_t after = 0;
+    if (peek_word(line, &after).empty()) {
+        *value = 0;
+        return 0 >= lo && 0 <= hi
+                   ? true
+                   : report_read_fault(read_fault::out_of_range, at, what, "0", lo, hi);
+    }
+    return read_checked_int(line, at, what, value, lo, hi);
+}
+
 bool report_twice(const read_place& at, const char* what, long long id, int first_line) {
     const std::string file(at.file);
     raise_error(ERR_STOP, msg::kValueTwice, file.c_str(), what, id, first_line, at.line);
