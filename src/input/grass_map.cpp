@@ -58,8 +58,8 @@ bool header_entry(FILE* fp, int width, double& value) {
     std::string tok;
     bool too_long;
     if (!next_stream_token(fp, tok, too_long) || too_long) return false;
-    const char* b = tok.data();
-    return double_prefix(b, b + tok.size(), value) != b;
+    // The whole word, a finite number: "60x" or "1e999" is no coordinate or size.
+    return check_double_word(tok, -DBL_MAX, DBL_MAX, &value) == read_fault::none;
 }
 
 // Reads the rest of the current line (line feed consumed); false at once at end of file.

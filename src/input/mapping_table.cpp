@@ -122,9 +122,9 @@ bool next_line(gFILE& file, da_line& line) {
     return true;
 }
 
-// Reads the ID of a row from its first six characters like "%d"; false when none is there.
+// Reads the ID of a row from its first six characters, a whole number; false when none is.
 bool row_id(const std::string& text, int& id) {
-    return scan_int(std::string_view(text).substr(0, kIdWidth), id);
+    return id_field(std::string_view(text).substr(0, kIdWidth), id);
 }
 
 // Starts a new table for the row messages.

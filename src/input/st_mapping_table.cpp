@@ -311,7 +311,7 @@ int StReadParams(gFILE& file, int* id, int n, double* values) {
         return 0;
     }
     int v = 0;
-    if (!scan_int(std::string_view(line.text).substr(0, kIdWidth), v) || v < 1) {
+    if (!id_field(std::string_view(line.text).substr(0, kIdWidth), v) || v < 1) {
         stop_run(format(input_msg::kStTableBadRowId, current.line, current.file.c_str(),
                         line.text.c_str()));
         return 0;

@@ -98,7 +98,8 @@ int tsReadCard(const std::string& line) {
 int tsAddDateTimeValLine(const std::string& line, double* time, double* value, int relative) {
     int f[5];
     double v;
-    if (!series_parse_line(line, 5, f, 1, &v)) return 0;
+    // A value beyond a double ("1e999") or NaN is no value of a series.
+    if (!series_parse_line(line, 5, f, 1, &v) || !std::isfinite(v)) return 0;
     *time = date_to_time(f, relative);
     *value = v;
     return 1;
