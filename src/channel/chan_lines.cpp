@@ -134,14 +134,9 @@ std::string chan_card_name(int code) {
 }
 
 std::string chan_value_name(const da_line& line, const char* role) {
-    const std::string& t = line.text;
-    size_t p = 0;
-    while (p < t.size() && IsWhitespace(t[p]))
-        ++p;
-    size_t e = p;
-    while (e < t.size() && !IsWhitespace(t[e]))
-        ++e;
-    std::string s = t.substr(p, e - p);
+    da_line whole(line.text);
+    std::string s;
+    daReadString(whole, s);
     for (char& ch : s)
         ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
     return s + " " + role;

@@ -126,6 +126,21 @@ int read_st_map_with(const std::string& file, int nlinks, int maxnodes, const in
     return 0;
 }
 
+// The double forms: each link's value, stored at each of its nodes through `at_node(link,
+// node)`.
+template <class At>
+int read_st_values(const std::string& file, int nlinks, int maxnodes, const int* nodes,
+                   At at_node) {
+    return read_st_map_with(file, nlinks, maxnodes, nodes,
+                            [&](int i, std::string_view w, const read_place& at) {
+                                double v = 0.0;
+                                if (!checked_double_word(w, at, "link value", &v)) return false;
+                                for (int j = 1; j <= nodes[i]; ++j)
+                                    at_node(i, j) = v;
+                                return true;
+                            });
+}
+
 // The common reading of a stream table; `fill(column_index, column)` spreads one value
 // column (column[ID-1]) over the caller's arrays through the ID grid.
 template <class Fill>
@@ -352,26 +367,14 @@ int read_st_map(const std::string& file, int nlinks, int maxnodes, const int* no
 
 int read_st_map(const std::string& file, int nlinks, int maxnodes, const int* nodes,
                 double** target) {
-    return read_st_map_with(file, nlinks, maxnodes, nodes,
-                            [&](int i, std::string_view w, const read_place& at) {
-                                double v = 0.0;
-                                if (!checked_double_word(w, at, "link value", &v)) return false;
-                                for (int j = 1; j <= nodes[i]; ++j)
-                                    target[j][i] = v;
-                                return true;
-                            });
+    return read_st_values(file, nlinks, maxnodes, nodes,
+                          [&](int i, int j) -> double& { return target[j][i]; });
 }
 
 int read_st_map(const std::string& file, int nlinks, int maxnodes, const int* nodes,
                 double* target) {
-    return read_st_map_with(file, nlinks, maxnodes, nodes,
-                            [&](int i, std::string_view w, const read_place& at) {
-                                double v = 0.0;
-                                if (!checked_double_word(w, at, "link value", &v)) return false;
-                                for (int j = 1; j <= nodes[i]; ++j)
-                                    target[i * (maxnodes + 1) + j] = v;
-                                return true;
-                            });
+    return read_st_values(file, nlinks, maxnodes, nodes,
+                          [&](int i, int j) -> double& { return target[i * (maxnodes + 1) + j]; });
 }
 
 int ReadSt1dMasterTable(const std::string& file, int code, double* out1, double* out2, double* out3,
