@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <climits>
 #include <cmath>
 #include <string>
 #include <vector>
 
 #include "framework/checked_read.h"
+#include "framework/errors.h"
+#include "framework/text.h"
 #include "input/input_util.h"
 
 TEST(CheckedRead, NumbersBeyondADoubleOverflowOrReadAsZero) {
@@ -42,4 +45,40 @@ TEST(CheckedRead, NumbersBeyondADoubleOverflowOrReadAsZero) {
         else
             EXPECT_TRUE(std::isinf(p)) << c.word.substr(0, 10);
     }
+}
+
+// A value the file may leave out reads 0 when the line has no word left; a word that is there
+// must be a number all the same, and the range holds for the 0 as well.
+TEST(CheckedRead, OptionalValuesReadZeroOnlyWhenLeftOut) {
+    struct Case {
+        std::string rest;
+        double lo;
+        bool ok;
+        double value; // when read
+    };
+    const std::vector<Case> cases = {
+        {"", -DBL_MAX, true, 0.0},       {" , ", -DBL_MAX, true, 0.0},
+        {"2.5 x", -DBL_MAX, true, 2.5},  {"x", -DBL_MAX, false, 0.0},
+        {"1e999", -DBL_MAX, false, 0.0}, {"", 1.0, false, 0.0},
+    };
+    const read_place at{"f.txt", 3};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rest);
+        errptr = err_struct();
+        da_line line(c.rest);
+        double v = -7.0;
+        EXPECT_EQ(read_optional_double(line, at, "value", &v, c.lo), c.ok);
+        if (c.ok) {
+            EXPECT_EQ(v, c.value);
+        }
+        EXPECT_EQ(errptr.stop, c.ok ? 0 : 1);
+        da_line ints(c.rest);
+        int n = -7;
+        const bool whole = c.value == 0.0;
+        EXPECT_EQ(read_optional_int(ints, at, "count", &n, c.lo > 0 ? 1 : INT_MIN), c.ok && whole);
+        if (c.ok && whole) {
+            EXPECT_EQ(n, 0);
+        }
+    }
+    errptr = err_struct();
 }
