@@ -20,6 +20,7 @@
 #include "channel/structures.h"
 #include "channel/xsec.h"
 #include "framework/alloc.h"
+#include "framework/checked_read.h"
 #include "framework/errors.h"
 #include "framework/gfile.h"
 #include "framework/process_id.h"
@@ -124,7 +125,12 @@ class chan_reader {
     bool at_line(const char* format, ...) __attribute__((format(printf, 2, 3)));
     bool need_link(int code);
     bool need_node(int code);
-    bool link_number(da_line& line, int& link);
+    bool link_number(da_line& line, int& link, const char* role = "number");
+    // The next word of the line as a number, which must be one: a letter, a missing value or
+    // one beyond the type's range stops the run naming the file, the line and the word. The
+    // messages call the value by the card's keyword as written and `role`.
+    bool real(da_line& line, double* value, const char* role = "value");
+    bool whole(da_line& line, int* value, const char* role);
 
     bool header();
     bool counting_pass();
@@ -195,8 +201,18 @@ bool chan_reader::need_node(int code) {
     return true;
 }
 
-bool chan_reader::link_number(da_line& line, int& link) {
-    daReadInt(line, &link);
+bool chan_reader::real(da_line& line, double* value, const char* role) {
+    return read_checked_double(line, read_place{file_, line_no()},
+                               chan_value_name(line, role).c_str(), value);
+}
+
+bool chan_reader::whole(da_line& line, int* value, const char* role) {
+    return read_checked_int(line, read_place{file_, line_no()}, chan_value_name(line, role).c_str(),
+                            value);
+}
+
+bool chan_reader::link_number(da_line& line, int& link, const char* role) {
+    if (!whole(line, &link, role)) return false;
     if (link >= 1 && link <= var->chan->links) return true;
     return at_line(channel_msg::kLinkRange, link, var->chan->links);
 }
@@ -239,16 +255,16 @@ bool chan_reader::header() {
         case CC_ALPHA:
         case CC_BETA:
         case CC_THETA:
-            daReadDouble(line, &unused);
+            if (!real(line, &unused)) return false;
             ++found;
             break;
         case CC_LINKS:
-            daReadInt(line, &var->chan->links);
+            if (!whole(line, &var->chan->links, "count")) return false;
             links_line_ = line_no();
             ++found;
             break;
         case CC_MAXNODES:
-            daReadInt(line, &var->chan->maxnodes);
+            if (!whole(line, &var->chan->maxnodes, "count")) return false;
             maxnodes_line_ = line_no();
             ++found;
             break;
@@ -328,14 +344,13 @@ bool chan_reader::counting_card(int card, da_line& line) {
     switch (card) {
     case CC_DX:
         if (!need_link(card)) return false;
-        daReadDouble(line, &var->chan->chan_dx[link_]);
-        return true;
+        return real(line, &var->chan->chan_dx[link_]);
     case CC_CONNECT: {
         if (link_ >= 1) return at_line("%s", channel_msg::kConnectAfterLink);
         int link = 0, down = 0;
-        daReadInt(line, &link);
-        daReadInt(line, &down);
-        daReadInt(line, &n);
+        if (!whole(line, &link, "link number") || !whole(line, &down, "downstream link") ||
+            !whole(line, &n, "upstream count"))
+            return false;
         if (n < 0 || n > var->chan->links)
             return at_line(channel_msg::kUpstreamCount, n, var->chan->links);
         n_.max_upstream = std::max(n_.max_upstream, n);
@@ -346,13 +361,13 @@ bool chan_reader::counting_card(int card, da_line& line) {
         return link_number(line, link_);
     case CC_NODE:
         if (!need_link(card)) return false;
-        daReadInt(line, &node_);
+        if (!whole(line, &node_, "number")) return false;
         if (node_ < 1 || node_ > var->chan->maxnodes)
             return at_line(channel_msg::kNodeRange, node_, var->chan->maxnodes, link_);
         return true;
     case CC_NODES:
         if (!need_link(card)) return false;
-        daReadInt(line, &n);
+        if (!whole(line, &n, "count")) return false;
         if (n < 1 || n > var->chan->maxnodes)
             return at_line(channel_msg::kNodesRange, n, var->chan->maxnodes);
         var->chan->nx1[link_] = n;
@@ -438,7 +453,7 @@ bool chan_reader::counting_card(int card, da_line& line) {
         if (!need_link(card)) return false;
         if (!is_structure(ltype[link_]))
             return at_line(channel_msg::kNotStructure, chan_card_name(card).c_str());
-        daReadInt(line, &n);
+        if (!whole(line, &n, "count")) return false;
         if (n < 0 || n > INT_MAX / 4)
             return at_line(channel_msg::kCountRange, "NUMSTRUCTS", n, INT_MAX / 4);
         n_.numstructs_sum += n;
@@ -447,7 +462,7 @@ bool chan_reader::counting_card(int card, da_line& line) {
         return true;
     case CC_MANNINGS_N:
         if (!need_link(card)) return false;
-        daReadDouble(line, &roughness_[link_]);
+        if (!real(line, &roughness_[link_])) return false;
         if (roughness_[link_] < kMinManning) {
             std::printf(channel_msg::kReadingLink, link_);
             std::fputs(channel_msg::kManningZero, stdout);
@@ -456,20 +471,20 @@ bool chan_reader::counting_card(int card, da_line& line) {
         return true;
     case CC_K_RIVER:
         if (!need_link(card)) return false;
-        daReadDouble(line, &ksat_[link_]);
+        if (!real(line, &ksat_[link_])) return false;
         has_k_[link_] = 1;
         ++n_.bed_cards;
         return true;
     case CC_M_RIVER:
         if (!need_link(card)) return false;
-        daReadDouble(line, &kthick_[link_]);
+        if (!real(line, &kthick_[link_])) return false;
         has_m_[link_] = 1;
         return true;
     case CC_NPAIRS:
         if (!need_link(card)) return false;
         if (!is_breakpoint(ltype[link_]))
             return at_line(channel_msg::kNotBreakpoint, chan_card_name(card).c_str());
-        daReadInt(line, &n);
+        if (!whole(line, &n, "count")) return false;
         if (n < 3) {
             std::printf(channel_msg::kReadingLink, link_);
             std::fputs(channel_msg::kFewPairs, stdout);
@@ -491,7 +506,7 @@ bool chan_reader::counting_card(int card, da_line& line) {
         return true;
     case CC_NUMRATE:
     case CC_NUMPTS: {
-        daReadInt(line, &n);
+        if (!whole(line, &n, "count")) return false;
         // The rows (one a line) or search cells (ten a line) follow the card; a count the rest
         // of the file cannot hold would only size the lake arrays beyond any use.
         const long long room = static_cast<long long>(lines_.size() - idx_ - 1) *
@@ -502,7 +517,7 @@ bool chan_reader::counting_card(int card, da_line& line) {
         return true;
     }
     case CC_NUM_INTERP:
-        daReadInt(line, &n);
+        if (!whole(line, &n, "count")) return false;
         // The depth tables are sized by the largest count: one beyond the table limit is
         // refused here, before anything is allocated for it.
         if (n > kXsecMaxLevels) {
@@ -635,10 +650,10 @@ bool chan_reader::section_pass() {
         da_line line(text);
         switch (dqGetChannelCard(line)) {
         case CC_LINK:
-            daReadInt(line, &link);
+            if (!whole(line, &link, "number")) return false;
             break;
         case CC_NODE:
-            daReadInt(line, &node);
+            if (!whole(line, &node, "number")) return false;
             break;
         case CC_NPAIRS:
             if (link >= 1 && link <= var->chan->links && node >= 1 && node <= var->chan->maxnodes)
@@ -716,16 +731,16 @@ bool chan_reader::connect_pass() {
         da_line line(lines_[idx_]);
         if (dqGetChannelCard(line) != CC_CONNECT) continue;
         int link = 0, down = 0, n = 0;
-        if (!link_number(line, link)) return false;
-        daReadInt(line, &down);
+        if (!link_number(line, link, "link number")) return false;
+        if (!whole(line, &down, "downstream link")) return false;
         if (down < 0 || down > var->chan->links)
             return at_line(channel_msg::kDownstreamRange, down, var->chan->links);
-        daReadInt(line, &n);
+        if (!whole(line, &n, "upstream count")) return false;
         if (n < 0 || n > n_.max_upstream)
             return at_line(channel_msg::kUpstreamCount, n, n_.max_upstream);
         for (int k = 1; k <= n; ++k) {
             int up = 0;
-            if (!link_number(line, up)) return false;
+            if (!link_number(line, up, "upstream link")) return false;
             var->chan->uslinks[link][k] = up;
         }
         var->chan->dslink[link] = down;
@@ -798,8 +813,7 @@ bool chan_reader::element_card(int card, da_line& line) {
     case CC_LINK:
         return link_number(line, link_);
     case CC_NODE:
-        daReadInt(line, &node_);
-        return true;
+        return whole(line, &node_, "number");
     case CC_STRUCTTYPE:
         return need_link(card) && structtype_card(line);
     case CC_UPINVERT:
@@ -825,7 +839,7 @@ bool chan_reader::element_card(int card, da_line& line) {
             return at_line(channel_msg::kNoElement, chan_card_name(card).c_str());
         hydr_element& h = var->chan->hydr_elements[count_];
         double x = 0.0;
-        daReadDouble(line, &x);
+        if (!real(line, &x)) return false;
         switch (card) {
         case CC_UPINVERT:
         case CC_CREST_LOW_ELEV:
@@ -883,9 +897,8 @@ bool chan_reader::element_card(int card, da_line& line) {
                           : card == CC_BANKFULL_DEPTH ? var->chan->bankfull_dep
                           : card == CC_SIDE_SLOPE     ? var->chan->sslope
                                                       : var->chan->lnx;
-        daReadDouble(line, &target[k][l]);
-        if (card == CC_X_Y) daReadDouble(line, &var->chan->lny[k][l]);
-        return true;
+        if (card != CC_X_Y) return real(line, &target[k][l]);
+        return real(line, &target[k][l], "x") && real(line, &var->chan->lny[k][l], "y");
     }
     case CC_XSEC:
         if (!need_node(card)) return false;
@@ -894,7 +907,7 @@ bool chan_reader::element_card(int card, da_line& line) {
     case CC_NUMSTRUCTS: {
         if (!need_link(card)) return false;
         int n = 0;
-        daReadInt(line, &n);
+        if (!whole(line, &n, "count")) return false;
         var->chan->struct_links[link_].num_elements = n;
         return true;
     }
@@ -914,7 +927,8 @@ bool chan_reader::element_card(int card, da_line& line) {
     }
     case CC_PUMPTO: {
         if (!need_node(card)) return false;
-        pump_struct* p = pmAddPump(line, link_, var->chan->ltype[link_]);
+        pump_struct* p =
+            pmAddPump(line, read_place{file_, line_no()}, link_, var->chan->ltype[link_]);
         if (p == nullptr) return false;
         if (p->link < 1 || p->link > var->chan->links)
             return at_line(channel_msg::kLinkRange, p->link, var->chan->links);
@@ -1031,15 +1045,14 @@ bool chan_reader::breakpoint_card(int card, da_line& line) {
         if (pending_) break;
         return link_number(line, link_);
     case CC_NODE:
-        daReadInt(line, &node_);
-        return true;
+        return whole(line, &node_, "number");
     case CC_NPAIRS: {
         if (pending_) break;
         if (!need_link(card)) return false;
         if (!is_breakpoint(var->chan->ltype[link_]) || sec_ > num_xsec_per_bp_link_[link_])
             return at_line(channel_msg::kNotBreakpoint, chan_card_name(card).c_str());
         int n = 0;
-        daReadInt(line, &n);
+        if (!whole(line, &n, "count")) return false;
         tmp_numpairs_[sec_] = n;
         node_num_xsec_[sec_] = node_;
         last_npairs_ = n;
@@ -1049,7 +1062,7 @@ bool chan_reader::breakpoint_card(int card, da_line& line) {
     }
     case CC_NUM_INTERP: {
         int n = 0;
-        daReadInt(line, &n);
+        if (!whole(line, &n, "count")) return false;
         if (tmp_numhts_.p != nullptr && sec_ <= n_.max_sections) tmp_numhts_[sec_] = n;
         return true;
     }
@@ -1058,8 +1071,7 @@ bool chan_reader::breakpoint_card(int card, da_line& line) {
         if (!is_breakpoint(var->chan->ltype[link_]))
             return at_line(channel_msg::kNotBreakpoint, chan_card_name(card).c_str());
         double x = 0.0, y = 0.0;
-        daReadDouble(line, &x);
-        daReadDouble(line, &y);
+        if (!real(line, &x, "station") || !real(line, &y, "elevation")) return false;
         count_ = fresh_ ? 1 : count_ + 1;
         fresh_ = false;
         if (count_ > last_npairs_ || !pending_) {

@@ -133,6 +133,15 @@ std::string chan_card_name(int code) {
     return "?";
 }
 
+std::string chan_value_name(const da_line& line, const char* role) {
+    da_line whole(line.text);
+    std::string s;
+    daReadString(whole, s);
+    for (char& ch : s)
+        ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    return s + " " + role;
+}
+
 std::vector<std::string> chan_read_lines(gFILE& file) {
     std::vector<std::string> lines;
     if (!file) return lines;

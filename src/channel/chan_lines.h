@@ -97,6 +97,9 @@ enum chan_card : int {
 int dqGetChannelCard(da_line& line);
 // The keyword of a card code in upper case, for messages ("?" for an unknown code).
 std::string chan_card_name(int code);
+// How messages name a value of the card on `line`: its keyword as written, upper-cased, and
+// `role` ("DX value", "X1 station").
+std::string chan_value_name(const da_line& line, const char* role);
 
 // The lines of an open file, each read whole, from its current position to its end.
 std::vector<std::string> chan_read_lines(gFILE& file);

@@ -1,10 +1,7 @@
 #include "channel/chan_point_input.h"
 
 #include <cctype>
-#include <cerrno>
-#include <climits>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 
 #include "channel/chan_alloc.h"
@@ -13,6 +10,7 @@
 #include "channel/channel_state.h"
 #include "channel/linktype.h"
 #include "framework/calendar.h"
+#include "framework/checked_read.h"
 #include "framework/errors.h"
 #include "framework/gfile.h"
 #include "framework/run_state.h"
@@ -30,19 +28,11 @@ constexpr int kTwoDigitYears = 100;
 // The point-input file as a stream of blank-separated words.
 class word_reader {
   public:
-    explicit word_reader(gFILE& file) : fp_(file.get_fp()), name_(file.get_file_name()) {}
+    explicit word_reader(gFILE& file) : in_(file.get_fp()), name_(file.get_file_name()) {}
 
     // The next word; false at the end of the file.
     bool word(std::string& w) {
-        w.clear();
-        if (fp_ == nullptr) return false;
-        int c = 0;
-        while ((c = std::fgetc(fp_)) != EOF && std::isspace(c))
-            ;
-        while (c != EOF && !std::isspace(c)) {
-            w.push_back(static_cast<char>(c));
-            c = std::fgetc(fp_);
-        }
+        w = in_.next();
         return !w.empty();
     }
 
@@ -64,38 +54,23 @@ class word_reader {
         return w == card;
     }
 
-    // Numbers: 1 read, -1 end of file, -2 not a number (message printed, stop raised).
+    // Numbers, each a whole word: 1 read, -1 end of file, -2 no such number (the Error line
+    // naming the file, the line and the word printed, stop raised).
     int real(double* x, const char* what) {
         std::string w;
         if (!word(w)) return -1;
-        char* end = nullptr;
-        errno = 0;
-        const double d = std::strtod(w.c_str(), &end);
-        if (end == w.c_str() || *end != '\0' || errno == ERANGE) return not_number(w, what);
-        *x = d;
-        return 1;
+        return checked_double_word(w, read_place{name_, in_.line()}, what, x) ? 1 : -2;
     }
     int integer(int* x, const char* what) {
         std::string w;
         if (!word(w)) return -1;
-        char* end = nullptr;
-        errno = 0;
-        const long n = std::strtol(w.c_str(), &end, 10);
-        if (end == w.c_str() || *end != '\0' || errno == ERANGE || n < INT_MIN || n > INT_MAX)
-            return not_number(w, what);
-        *x = static_cast<int>(n);
-        return 1;
+        return checked_int_word(w, read_place{name_, in_.line()}, what, x) ? 1 : -2;
     }
 
     const char* name() const { return name_.c_str(); }
 
   private:
-    int not_number(const std::string& w, const char* what) {
-        raise_error(ERR_STOP, channel_msg::kPointNumber, name(), w.c_str(), what);
-        return -2;
-    }
-
-    FILE* fp_;
+    word_stream in_;
     std::string name_;
 };
 

@@ -14,9 +14,11 @@
 #include "channel/hydraulic_structures.h"
 #include "channel/hydraulics.h"
 #include "channel/linktype.h"
+#include "framework/checked_read.h"
 #include "framework/errors.h"
 #include "framework/gfile.h"
 #include "framework/run_state.h"
+#include "framework/text.h"
 #include "input/grass_map.h"
 #include "input/input_view.h"
 #include "input/input_util.h"
@@ -51,12 +53,24 @@ bool screen_ok(const main_var_struct* var) {
     return !var->super_quiet && !var->toolbox_mode;
 }
 
-// Cuts a hot-start line into its node, link, elevation and optional area; the number of
-// values read.
-int parse_hotstart_line(const std::string& text, int* node, int* link, double* wse, double* area) {
-    char tail = 0;
-    const int n = std::sscanf(text.c_str(), "%d %d %lf %lf %c", node, link, wse, area, &tail);
-    return n > 4 ? 4 : n;
+// Cuts a hot-start line into its node, link, elevation and optional area, each of which must
+// be a number as a whole; the number of values read (words past the fourth are not read), or
+// -1 after the Error line of a word that is no such number.
+int parse_hotstart_line(const std::string& text, const read_place& at, int* node, int* link,
+                        double* wse, double* area) {
+    da_line line(text);
+    auto more = [&line] {
+        std::size_t after = 0;
+        return !peek_word(line, &after).empty();
+    };
+    if (!more()) return 0;
+    if (!read_checked_int(line, at, "node number", node)) return -1;
+    if (!more()) return 1;
+    if (!read_checked_int(line, at, "link number", link)) return -1;
+    if (!more()) return 2;
+    if (!read_checked_double(line, at, "water-surface elevation", wse)) return -1;
+    if (!more()) return 3;
+    return read_checked_double(line, at, "flow area", area) ? 4 : -1;
 }
 
 bool blank(const std::string& s) {
@@ -115,7 +129,9 @@ void Read_Channel_Hotstart(main_var_struct* var) {
             const int line_no = static_cast<int>(next) + 1;
             int node = 0, link = 0;
             double wse = 0.0, area = 0.0;
-            const int got = parse_hotstart_line(lines[next++], &node, &link, &wse, &area);
+            const int got = parse_hotstart_line(lines[next++], read_place{file, line_no}, &node,
+                                                &link, &wse, &area);
+            if (got < 0) return;
             if (got < 3) {
                 chan_line_error(file.c_str(), line_no, "%s", channel_msg::kHotstartShort);
                 return;

@@ -5,6 +5,7 @@
 #include "channel/channel_messages.h"
 #include "channel/channel_options.h"
 #include "channel/channel_state.h"
+#include "framework/checked_read.h"
 #include "framework/errors.h"
 #include "framework/run_state.h"
 #include "framework/text.h"
@@ -25,11 +26,12 @@ constexpr int CHAN_DRAIN = 2;
 constexpr int CHAN_EXPLIC = 3;
 constexpr int CHAN_MESH = 4;
 
-// M_LAKE: the exponent, and the option switch, which the card clears. fields: exponent, switch.
+// M_LAKE: the exponent (0 when left out), and the option switch, which the card clears.
+// fields: exponent, switch.
 bool act_m_lake(dq_reader& r, const dq_card& c) {
     *static_cast<int*>(c.fields[1].at(r.rec)) = 0;
-    daReadDouble(r.line, static_cast<double*>(c.fields[0].at(r.rec)));
-    return true;
+    return read_optional_double(r.line, read_place{r.path, r.line_number}, "M_LAKE value",
+                                static_cast<double*>(c.fields[0].at(r.rec)));
 }
 
 #define CHAN(m) dq_member<&channel_options::m>(#m)

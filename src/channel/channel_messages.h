@@ -345,8 +345,6 @@ inline constexpr const char* kPointCount =
 inline constexpr const char* kPointPlace =
     "Error in the channel point-input file %s: point %d is at node %d of link %d, which is not "
     "a node of a stream link.\n";
-inline constexpr const char* kPointNumber =
-    "Error in the channel point-input file %s: \"%s\" stands where a number (%s) is expected.\n";
 inline constexpr const char* kPointNotInput =
     "Error in the channel point-input file %s: \"%s\" stands where an INPUT record is "
     "expected.\n";

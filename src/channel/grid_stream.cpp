@@ -12,6 +12,7 @@
 #include "channel/channel_options.h"
 #include "channel/channel_state.h"
 #include "framework/alloc.h"
+#include "framework/checked_read.h"
 #include "framework/errors.h"
 #include "framework/gfile.h"
 #include "framework/process_id.h"
@@ -63,7 +64,10 @@ bool read_grid_stream_file(gFILE& gst, main_var_struct* var) {
     da_line second(lines.size() > 1 ? lines[1] : std::string());
     if (dqGetChannelCard(second) != CC_STREAMCELLS) return fatal(channel_msg::kGstNoStreamcells);
     int n = 0;
-    daReadInt(second, &n);
+    // A count left out reads as none, which the count's own message refuses.
+    if (!read_optional_int(second, read_place{file, 2}, chan_value_name(second, "count").c_str(),
+                           &n))
+        return false;
     if (n < 1) return fatal(channel_msg::kGstFewStreamcells);
     // Every stream cell takes a line of its own: a larger count is a broken file, and it would
     // size eight tables.
@@ -82,7 +86,9 @@ bool read_grid_stream_file(gFILE& gst, main_var_struct* var) {
         if (dqGetChannelCard(line) != CC_NUMNODES) continue;
         const int at = static_cast<int>(i) + 1;
         int m = 0;
-        daReadInt(line, &m);
+        if (!read_checked_int(line, read_place{file, at}, chan_value_name(line, "count").c_str(),
+                              &m))
+            return false;
         if (++cells > n) return chan_line_error(file, at, channel_msg::kGstTooMany, "NUMNODES", n);
         if (m < 0 || m > var->chan->node_link_dim)
             return chan_line_error(file, at, channel_msg::kCountRange, "NUMNODES", m,
@@ -97,9 +103,12 @@ bool read_grid_stream_file(gFILE& gst, main_var_struct* var) {
         da_line line(lines[i]);
         const int at = static_cast<int>(i) + 1;
         const int card = dqGetChannelCard(line);
+        const read_place place{file, at};
+        auto whole = [&](const char* role, int* v) {
+            return read_checked_int(line, place, chan_value_name(line, role).c_str(), v);
+        };
         if (card == CC_CELLIJ) {
-            daReadInt(line, &row);
-            daReadInt(line, &col);
+            if (!whole("row", &row) || !whole("column", &col)) return false;
             if (++cell > n) return chan_line_error(file, at, channel_msg::kGstTooMany, "CELLIJ", n);
             if (row < 1 || row > var->grid_rows || col < 1 || col > var->grid_cols)
                 return chan_line_error(file, at, channel_msg::kOutsideGrid, row, col,
@@ -110,9 +119,9 @@ bool read_grid_stream_file(gFILE& gst, main_var_struct* var) {
         } else if (card == CC_LINKNODE) {
             int link = 0, node = 0;
             double pct = 0.0;
-            daReadInt(line, &link);
-            daReadInt(line, &node);
-            daReadDouble(line, &pct);
+            if (!whole("link", &link) || !whole("node", &node) ||
+                !read_checked_double(line, place, chan_value_name(line, "share").c_str(), &pct))
+                return false;
             if (cell == 0) return chan_line_error(file, at, "%s", channel_msg::kGstNoCell);
             if (slot > var->chan->gst_ncellsingrid[cell])
                 return chan_line_error(file, at, channel_msg::kGstTooManyPieces,

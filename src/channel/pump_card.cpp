@@ -4,16 +4,18 @@
 #include <string>
 
 #include "channel/channel_messages.h"
+#include "framework/checked_read.h"
 #include "framework/errors.h"
 #include "framework/text.h"
 #include "input/elevseries.h"
 #include "input/timeseries.h"
 #include "overland/pumps.h"
 
-pump_struct* pmAddPump(da_line& rest, int link, int link_type) {
+pump_struct* pmAddPump(da_line& rest, const read_place& at, int link, int link_type) {
     int pump_link = 0, node = 0;
-    daReadInt(rest, &pump_link);
-    daReadInt(rest, &node);
+    if (!read_checked_int(rest, at, "PUMPTO link", &pump_link) ||
+        !read_checked_int(rest, at, "PUMPTO node", &node))
+        return nullptr;
     // A plain trapezoid link has one section for all its nodes; its pumps deliver at node 1.
     if (link_type == 4) node = 1;
     std::string flow_type, name;

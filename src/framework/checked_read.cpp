@@ -170,16 +170,30 @@ bool read_checked_int(da_line& line, const read_place& at, const char* what, int
     return ok;
 }
 
+namespace {
+
+// A line with no word left reads 0 (within the range, or the range's Error line); otherwise the
+// checked reader `read` takes the word.
+template <class T, class Read>
+bool read_optional(da_line& line, const read_place& at, const char* what, T* value, T lo, T hi,
+                   Read read) {
+    std::size_t after = 0;
+    if (!peek_word(line, &after).empty()) return read(line, at, what, value, lo, hi);
+    *value = 0;
+    return (0 >= lo && 0 <= hi) ||
+           report_read_fault(read_fault::out_of_range, at, what, "0", lo, hi);
+}
+
+} // namespace
+
 bool read_optional_double(da_line& line, const read_place& at, const char* what, double* value,
                           double lo, double hi) {
-    std::size_t after = 0;
-    return peek_word(line, &after).empty() || read_checked_double(line, at, what, value, lo, hi);
+    return read_optional(line, at, what, value, lo, hi, read_checked_double);
 }
 
 bool read_optional_int(da_line& line, const read_place& at, const char* what, int* value, int lo,
                        int hi) {
-    std::size_t after = 0;
-    return peek_word(line, &after).empty() || read_checked_int(line, at, what, value, lo, hi);
+    return read_optional(line, at, what, value, lo, hi, read_checked_int);
 }
 
 int words_left(const da_line& line) {

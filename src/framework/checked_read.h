@@ -58,8 +58,8 @@ bool read_checked_double(da_line& line, const read_place& at, const char* what, 
                          double lo = -DBL_MAX, double hi = DBL_MAX);
 bool read_checked_int(da_line& line, const read_place& at, const char* what, int* value,
                       int lo = INT_MIN, int hi = INT_MAX);
-// As above, but a line with no word left leaves *value as it is (true): for numbers that read 0
-// when they are missing.
+// As above where the file's format lets a value be left out: a line with no word left reads
+// as 0 (and stays where it is); a word that is there must be a number all the same.
 bool read_optional_double(da_line& line, const read_place& at, const char* what, double* value,
                           double lo = -DBL_MAX, double hi = DBL_MAX);
 bool read_optional_int(da_line& line, const read_place& at, const char* what, int* value,

@@ -1,5 +1,6 @@
 #include "input/elevseries.h"
 
+#include <cmath>
 #include <cstdio>
 
 #include "framework/errors.h"
@@ -68,7 +69,9 @@ int elReadCard(const std::string& line) {
 
 int elAddElevValLine(const std::string& line, double* elev, double* value) {
     double v[2];
-    if (!series_parse_line(line, 0, nullptr, 2, v)) return 0;
+    // A value beyond a double ("1e999") or NaN is no point of a series.
+    if (!series_parse_line(line, 0, nullptr, 2, v) || !std::isfinite(v[0]) || !std::isfinite(v[1]))
+        return 0;
     *elev = v[0];
     *value = v[1];
     return 1;

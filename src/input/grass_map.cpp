@@ -58,8 +58,8 @@ bool header_entry(FILE* fp, int width, double& value) {
     std::string tok;
     bool too_long;
     if (!next_stream_token(fp, tok, too_long) || too_long) return false;
-    const char* b = tok.data();
-    return double_prefix(b, b + tok.size(), value) != b;
+    // The whole word, a finite number: "60x" or "1e999" is no coordinate or size.
+    return check_double_word(tok, -DBL_MAX, DBL_MAX, &value) == read_fault::none;
 }
 
 // Reads the rest of the current line (line feed consumed); false at once at end of file.
@@ -176,8 +176,10 @@ bool grass_read_header(FILE* fp, grass_header& h) {
             h.null_text = std::string(val);
             h.null_numeric = whole_double(val, h.null_value);
         } else if (key == "multiplier:") {
-            double m;
-            if (whole_double(val, m)) h.multiplier = m;
+            // A multiplier that is no finite number would scale every value by what it is not.
+            double m = 0.0;
+            if (check_double_word(val, -DBL_MAX, DBL_MAX, &m) != read_fault::none) return false;
+            h.multiplier = m;
         } else if (key != "type:") {
             std::clearerr(fp);
             std::fseek(fp, at, SEEK_SET);

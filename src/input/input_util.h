@@ -81,7 +81,7 @@ inline bool whole_int(std::string_view tok, int& v) {
     return e == tok.data() + tok.size() && !overflow;
 }
 
-// True when the whole of `tok` is one real number.
+// True when the whole of `tok` is one real number (an infinity or NaN included).
 inline bool whole_double(std::string_view tok, double& v) {
     if (tok.empty()) return false;
     const char* e = double_prefix(tok.data(), tok.data() + tok.size(), v);
@@ -110,6 +110,12 @@ inline bool scan_int(std::string_view s, int& v) {
     const char* b = s.data() + i;
     const char* e = int_prefix(b, s.data() + s.size(), v, overflow);
     return e != b && !overflow;
+}
+
+// The ID of a fixed-width ID field: its first word, which must be a whole number that fits an
+// int ("1.5" or "12ab" is no ID); false when it is not or the field is blank.
+inline bool id_field(std::string_view field, int& v) {
+    return whole_int(next_token(field, is_space), v);
 }
 
 // printf-style formatting into a string of any length.

@@ -122,9 +122,9 @@ bool next_line(gFILE& file, da_line& line) {
     return true;
 }
 
-// Reads the ID of a row from its first six characters like "%d"; false when none is there.
+// Reads the ID of a row from its first six characters, a whole number; false when none is.
 bool row_id(const std::string& text, int& id) {
-    return scan_int(std::string_view(text).substr(0, kIdWidth), id);
+    return id_field(std::string_view(text).substr(0, kIdWidth), id);
 }
 
 // Starts a new table for the row messages.
@@ -197,15 +197,19 @@ int read_count_line(gFILE& file, int code) {
     return n;
 }
 
-// Reads an optional card line of values (PRECIP_CONC, PARTITION) and the column header.
+// Reads an optional card line of values (PRECIP_CONC, PARTITION) and the column header; a
+// value left out of the line is 0, a word there must be a number.
 void read_card_values(gFILE& file, int code, int n, double* values) {
     da_line line;
     if (!next_line(file, line)) return;
     if (IdentifyCard(line.text) != code) return; // that line was the column header
     std::string word;
     daReadString(line, word);
+    const std::string name = file.get_file_name();
+    const read_place at{name, current.line};
+    const std::string what = word + " value";
     for (int i = 1; i <= n; ++i)
-        daReadDouble(line, &values[i]);
+        if (!read_optional_double(line, at, what.c_str(), &values[i])) return;
     next_line(file, line);
 }
 
@@ -357,23 +361,29 @@ void ReadPartition(gFILE& file, int n, double* values) {
 int ReadParams(gFILE& file, int* id, int n, double* values) {
     da_line line;
     if (!take_row(file, line, *id)) return 0;
-    return ReadRowValues(line.text, n, values);
+    const std::string name = file.get_file_name();
+    return ReadRowValues(line.text, n, values, read_place{name, current.line}, current.keyword);
 }
 
-int ReadRowValues(const std::string& t, int n, double* values) {
+int ReadRowValues(const std::string& t, int n, double* values, const read_place& at,
+                  const std::string& keyword) {
     if (t.size() <= kValueColumn) return n <= 0 ? 1 : 0;
     const char* p = t.c_str() + kValueColumn;
     const char* end = t.c_str() + t.size();
     for (int k = 0; k < n; ++k) {
         while (p < end && is_space(*p))
             ++p;
-        double v;
-        const char* q = double_prefix(p, end, v);
-        if (q == p) return 0;
-        values[k] = v;
+        if (p >= end) return 0;
+        const char* q = p;
+        while (q < end && !IsWhitespace(*q))
+            ++q;
+        // A word that is there must be a number as a whole: "0.3x" or "1e999" is no value.
+        const std::string what = keyword + " value " + std::to_string(k + 1);
+        if (!checked_double_word(std::string_view(p, static_cast<size_t>(q - p)), at, what.c_str(),
+                                 &values[k]))
+            return 0;
         // On to the next word; a row that ends here leaves the later values as they are.
-        while (p < end && !IsWhitespace(*p))
-            ++p;
+        p = q;
         while (p < end && IsWhitespace(*p))
             ++p;
         if (p >= end && k + 1 < n) return 0;
@@ -538,6 +548,10 @@ int ReadMasterTable(int quiet, int talf_input, int talf_input_id,
         ReadPrecipConc(fp, nconc, conc);
     else
         ReadDummyLine(fp);
+    if (errptr.stop != 0) { // a PRECIP_CONC word that is no number
+        fp.close();
+        return 0;
+    }
     if (n <= 0) {
         // A count too large for a table has stopped the run with its own message.
         if (errptr.stop == 0) {

@@ -10,6 +10,7 @@
 #include <string_view>
 
 class gFILE;
+struct read_place;
 struct master_table_flags;
 
 // Values per row of each table, indexed by card code minus 1 (codes 1 to 36).
@@ -95,13 +96,16 @@ void ReadPrecipConc(gFILE& file, int n, double* conc);
 // The same for a PARTITION line.
 void ReadPartition(gFILE& file, int n, double* values);
 // Reads one table row: the ID from characters 1-6 and n values from character 87 into
-// values[0..n-1] (a value missing or not a number ends the row; it and later ones stay as
-// they were). Returns 1 when the ID and all n values were read. A row without an ID of 1 or
-// more, or a missing row, stops the run with a message naming the table and the row.
+// values[0..n-1] (a value missing ends the row; it and later ones stay as they were; a word
+// that is no finite number stops the run naming the file, the line and the word). Returns 1 when
+// the ID and all n values were read. A row without an ID of 1 or more, or a missing row, stops the
+// run with a message naming the table and the row.
 int ReadParams(gFILE& file, int* id, int n, double* values);
 // The value part of a row (from character 87): n values into values[0..n-1], with the rules
-// of ReadParams; 1 when all n were read.
-int ReadRowValues(const std::string& text, int n, double* values);
+// of ReadParams; 1 when all n were read. A word that is no finite number as a whole stops the
+// run with the Error line naming `at` (file and line), `keyword` and the word; 0 then.
+int ReadRowValues(const std::string& text, int n, double* values, const read_place& at,
+                  const std::string& keyword);
 // As ReadParams for a table whose rows must hold every value, each a whole finite number
 // within [lo[k], hi[k]] (null bounds: any finite value); 0 after the Error line naming the
 // file, the line and the value (the run stopped).

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "framework/alloc.h"
+#include "framework/checked_read.h"
 #include "framework/errors.h"
 #include "framework/gfile.h"
 #include "framework/size_limits.h"
@@ -73,8 +74,9 @@ bool opens(const std::string& name) {
     return true;
 }
 
-// Reads a stream index file into a target through `store(link, node, stream)`, which reads
-// one value from the stream and stores it; false when the value does not parse.
+// Reads a stream index file into a target through `store(link, word, place)`, which takes
+// one word as the link's value and stores it; false after its Error line when the word is no
+// such number. A word that is no number, or one beyond its type, gives -5 (run stopped).
 template <class Store>
 int read_st_map_with(const std::string& file, int nlinks, int maxnodes, const int* nodes,
                      Store store) {
@@ -85,10 +87,21 @@ int read_st_map_with(const std::string& file, int nlinks, int maxnodes, const in
         f.close();
         return -2;
     }
-    FILE* fp = f.get_fp();
-    char label[7] = {};
+    // The words after the header line; their lines count from the second.
+    word_stream in(f.get_fp());
+    auto place = [&] { return read_place{file, in.line() + 1}; };
+    const bool labelled = !in.next().empty();
+    const std::string_view count_word = in.next();
     int count = 0;
-    if (std::fscanf(fp, "%6s %d", label, &count) != 2 || count != nlinks) {
+    if (!labelled || count_word.empty()) {
+        f.close();
+        return -3;
+    }
+    if (!checked_int_word(count_word, place(), "link count", &count)) {
+        f.close();
+        return -5;
+    }
+    if (count != nlinks) {
         f.close();
         return -3;
     }
@@ -99,18 +112,33 @@ int read_st_map_with(const std::string& file, int nlinks, int maxnodes, const in
             return -3;
         }
     for (int i = 1; i <= nlinks; ++i) {
-        if (!store(i, fp)) {
+        const std::string_view w = in.next();
+        if (w.empty()) {
             f.close();
             return -4;
+        }
+        if (!store(i, w, place())) {
+            f.close();
+            return -5;
         }
     }
     f.close();
     return 0;
 }
 
-// Reads one number of the given scanf format (followed by any white space).
-template <class T> bool scan_value(FILE* fp, const char* fmt, T& v) {
-    return std::fscanf(fp, fmt, &v) == 1;
+// The double forms: each link's value, stored at each of its nodes through `at_node(link,
+// node)`.
+template <class At>
+int read_st_values(const std::string& file, int nlinks, int maxnodes, const int* nodes,
+                   At at_node) {
+    return read_st_map_with(file, nlinks, maxnodes, nodes,
+                            [&](int i, std::string_view w, const read_place& at) {
+                                double v = 0.0;
+                                if (!checked_double_word(w, at, "link value", &v)) return false;
+                                for (int j = 1; j <= nodes[i]; ++j)
+                                    at_node(i, j) = v;
+                                return true;
+                            });
 }
 
 // The common reading of a stream table; `fill(column_index, column)` spreads one value
@@ -174,6 +202,10 @@ int read_st_table(const std::string& file, int code, const bool* wanted, int nli
         return 0;
     }
     const int got = read_st_map(index_file, nlinks, maxnodes, nodes, grid);
+    if (got == -5) {
+        release();
+        return 0;
+    }
     if (got < 0) {
         static constexpr int codes[] = {ERR_STREAM_MAP_OPEN, ERR_STREAM_MAP_HEADER,
                                         ERR_STREAM_MAP_SIZE, ERR_STREAM_MAP_DATA};
@@ -268,7 +300,11 @@ int StReadNumIds(gFILE& file) {
     if (next_line(file, line) && StIdentifyCard(line.text) == kCardNumIds) {
         std::string_view rest = line.text;
         next_token(rest, is_space); // the card word
-        if (!scan_int(rest, n)) n = 0;
+        // No count reads as none; a word there must be a whole number.
+        const std::string_view count = next_token(rest, is_space);
+        if (!count.empty() &&
+            !checked_int_word(count, read_place{current.file, current.line}, "NUM_IDS count", &n))
+            return 0;
     }
     if (n > TABLE_ROWS_MAX) {
         stop_run(format(input_msg::kStTableTooManyRows, n, current.line, current.file.c_str(),
@@ -290,13 +326,14 @@ int StReadParams(gFILE& file, int* id, int n, double* values) {
         return 0;
     }
     int v = 0;
-    if (!scan_int(std::string_view(line.text).substr(0, kIdWidth), v) || v < 1) {
+    if (!id_field(std::string_view(line.text).substr(0, kIdWidth), v) || v < 1) {
         stop_run(format(input_msg::kStTableBadRowId, current.line, current.file.c_str(),
                         line.text.c_str()));
         return 0;
     }
     *id = v;
-    return ReadRowValues(line.text, n, values);
+    return ReadRowValues(line.text, n, values, read_place{current.file, current.line},
+                         current.keyword);
 }
 
 void StExtractArray(double** data, int rows, int col, int* ids, int maxid, double* column) {
@@ -318,35 +355,26 @@ void FillStArrayFromFileData(double** out, double* column, int** ids, int nlinks
 }
 
 int read_st_map(const std::string& file, int nlinks, int maxnodes, const int* nodes, int** target) {
-    return read_st_map_with(file, nlinks, maxnodes, nodes, [&](int i, FILE* fp) {
-        int v = 0;
-        if (!scan_value(fp, "%d", v)) return false;
-        for (int j = 1; j <= nodes[i]; ++j)
-            target[j][i] = v;
-        return true;
-    });
+    return read_st_map_with(file, nlinks, maxnodes, nodes,
+                            [&](int i, std::string_view w, const read_place& at) {
+                                int v = 0;
+                                if (!checked_int_word(w, at, "link ID", &v)) return false;
+                                for (int j = 1; j <= nodes[i]; ++j)
+                                    target[j][i] = v;
+                                return true;
+                            });
 }
 
 int read_st_map(const std::string& file, int nlinks, int maxnodes, const int* nodes,
                 double** target) {
-    return read_st_map_with(file, nlinks, maxnodes, nodes, [&](int i, FILE* fp) {
-        double v = 0.0;
-        if (!scan_value(fp, "%lf", v)) return false;
-        for (int j = 1; j <= nodes[i]; ++j)
-            target[j][i] = v;
-        return true;
-    });
+    return read_st_values(file, nlinks, maxnodes, nodes,
+                          [&](int i, int j) -> double& { return target[j][i]; });
 }
 
 int read_st_map(const std::string& file, int nlinks, int maxnodes, const int* nodes,
                 double* target) {
-    return read_st_map_with(file, nlinks, maxnodes, nodes, [&](int i, FILE* fp) {
-        double v = 0.0;
-        if (!scan_value(fp, "%lf", v)) return false;
-        for (int j = 1; j <= nodes[i]; ++j)
-            target[i * (maxnodes + 1) + j] = v;
-        return true;
-    });
+    return read_st_values(file, nlinks, maxnodes, nodes,
+                          [&](int i, int j) -> double& { return target[i * (maxnodes + 1) + j]; });
 }
 
 int ReadSt1dMasterTable(const std::string& file, int code, double* out1, double* out2, double* out3,

@@ -34,8 +34,10 @@ int ReadStMasterTable(const std::string& file, int code, double** out1, double**
 
 // Reads a stream index file and spreads each link's value over its nodes: 0 when read, -1 when
 // the file does not open, -2 when line 1 is not the header, -3 when the link count differs
-// from nlinks (or a link has more nodes than the arrays hold), -4 when a value does not parse.
-// Reports nothing itself. Int and double [node][link] targets, and a flat double target.
+// from nlinks (or a link has more nodes than the arrays hold), -4 when a value is missing.
+// Reports nothing itself, except -5: a count or value that is no number of its kind (not a
+// number, not finite, not whole), whose Error line names the file, line and word (stopped). Int and
+// double [node][link] targets, and a flat double target.
 int read_st_map(const std::string& file, int nlinks, int maxnodes, const int* nodes, int** target);
 int read_st_map(const std::string& file, int nlinks, int maxnodes, const int* nodes,
                 double** target);

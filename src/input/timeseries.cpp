@@ -1,6 +1,7 @@
 #include "input/timeseries.h"
 
 #include <cfloat>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <string_view>
@@ -97,17 +98,20 @@ int tsReadCard(const std::string& line) {
 int tsAddDateTimeValLine(const std::string& line, double* time, double* value, int relative) {
     int f[5];
     double v;
-    if (!series_parse_line(line, 5, f, 1, &v)) return 0;
+    // A value beyond a double ("1e999") or NaN is no value of a series.
+    if (!series_parse_line(line, 5, f, 1, &v) || !std::isfinite(v)) return 0;
     *time = date_to_time(f, relative);
     *value = v;
     return 1;
 }
 
 double tsReadDateTime(gFILE& file, int relative) {
-    FILE* fp = file.get_fp();
+    if (file.get_fp() == nullptr) return -1;
+    // Five whole numbers: a word that is no int (a fraction, "1e3", a letter) is no date.
+    word_stream in(file.get_fp());
     int f[5];
-    if (fp == nullptr || std::fscanf(fp, "%d %d %d %d %d", &f[0], &f[1], &f[2], &f[3], &f[4]) != 5)
-        return -1;
+    for (int& v : f)
+        if (check_int_word(in.next(), INT_MIN, INT_MAX, &v) != read_fault::none) return -1;
     return date_to_time(f, relative);
 }
 

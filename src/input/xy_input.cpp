@@ -3,6 +3,7 @@
 #include "input/xy_input.h"
 
 #include <climits>
+#include <cmath>
 #include <cstdio>
 #include <string_view>
 
@@ -70,8 +71,8 @@ bool point_values(const std::string& line, int labels, int n, bool ints, std::ve
     for (int k = 0; k < n; ++k) {
         std::string_view tok = next_token(rest, is_series_sep);
         int iv = 0;
-        if (ints ? !whole_int(tok, iv) : !whole_double(tok, out[static_cast<size_t>(k)]))
-            return false;
+        double& v = out[static_cast<size_t>(k)];
+        if (ints ? !whole_int(tok, iv) : !whole_double(tok, v) || !std::isfinite(v)) return false;
         if (ints) out[static_cast<size_t>(k)] = iv;
     }
     return next_token(rest, is_series_sep).empty();
@@ -284,12 +285,15 @@ void xy_input::readst_KORVEts(const std::string& file) {
         }
         if (r >= records || code < 3) continue;
         tslinknodeholder& p = stpts[base + r];
+        const read_place at{fname, static_cast<int>(i) + 1};
         if (code == 3) {
-            daReadDouble(l, &p.x);
-            daReadDouble(l, &p.y);
+            if (!read_checked_double(l, at, "x coordinate", &p.x) ||
+                !read_checked_double(l, at, "y coordinate", &p.y))
+                return;
         } else if (code == 4) {
-            daReadInt(l, &p.link);
-            daReadInt(l, &p.node);
+            if (!read_checked_int(l, at, "link number", &p.link) ||
+                !read_checked_int(l, at, "node number", &p.node))
+                return;
             p.fixed = true;
         } else if (code == 6) {
             std::string name;

@@ -68,7 +68,7 @@ bool read_rating_rows(const std::string& file, std::vector<rating_row>& rows) {
     for (int k = 1; k <= n; ++k) {
         rating_row r;
         if (!daGetWholeLine(line, fp) ||
-            !input_util::scan_int(std::string_view(line.text).substr(0, kIdWidth), r.id)) {
+            !input_util::id_field(std::string_view(line.text).substr(0, kIdWidth), r.id)) {
             // A table shorter than its NUM_IDS count would leave cells without their curve.
             input_util::stop_run(input_util::format(overland_msg::kRatingRow, k, file.c_str()));
             fp.close();

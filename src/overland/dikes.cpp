@@ -11,6 +11,7 @@
 #include "channel/channel_view.h"
 #include "channel/lake_books.h"
 #include "framework/alloc.h"
+#include "framework/checked_read.h"
 #include "framework/errors.h"
 #include "framework/gfile.h"
 #include "framework/process_id.h"
@@ -302,16 +303,20 @@ int read_lowspots(gFILE& file, const std::string& name, int* count, ls** records
     delete[] * records;
     *records = new ls[static_cast<size_t>(n) + 1];
     std::rewind(file.get_fp());
-    int k = 0;
+    int k = 0, line_no = 0;
     while (k < n && daGetWholeLine(line, file)) {
+        ++line_no;
         if (dqGetCard(line.text) != 0) continue;
         ls& r = (*records)[++k];
         line.pos = 0;
-        daReadInt(line, &r.row);
-        daReadInt(line, &r.col);
-        daReadInt(line, &r.side);
-        daReadDouble(line, &r.width);
-        daReadDouble(line, &r.elev);
+        // A value left out reads as 0; one written must be a number as a whole.
+        const read_place at{name, line_no};
+        if (!read_optional_int(line, at, "SPOT row", &r.row) ||
+            !read_optional_int(line, at, "SPOT column", &r.col) ||
+            !read_optional_int(line, at, "SPOT side", &r.side) ||
+            !read_optional_double(line, at, "SPOT width", &r.width) ||
+            !read_optional_double(line, at, "SPOT elevation", &r.elev))
+            return 0;
     }
     *count = n;
     return 1;

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "framework/alloc.h"
+#include "framework/checked_read.h"
 #include "framework/errors.h"
 #include "framework/gfile.h"
 #include "framework/process_id.h"
@@ -143,12 +144,15 @@ int read_lake_data(gFILE& file, int /*mode*/, int count, lk* lakes, const char* 
         buf = line.text;
         if (dqGetLakeCard(buf.data()) != 0) continue;
         ++cards;
-        da_line rest(buf);
+        da_line rest(std::string(buf.c_str())); // the card word taken off in place
         int number = 0;
         double elev = 0.0, volume = 0.0;
-        daReadInt(rest, &number);
-        daReadDouble(rest, &elev);
-        daReadDouble(rest, &volume);
+        // The volume is only printed: left out, it reads as 0.
+        const read_place at{name, line_no};
+        if (!read_checked_int(rest, at, "LAKE number", &number) ||
+            !read_checked_double(rest, at, "LAKE elevation", &elev) ||
+            !read_optional_double(rest, at, "LAKE volume", &volume))
+            return 0;
         if (number < 1 || number > count) {
             stop_run(err_format(overland_msg::kLakeBadNumber, line_no, name, number, count) +
                          overland_msg::kLakeTerminated,

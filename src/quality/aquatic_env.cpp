@@ -1,11 +1,14 @@
 #include "quality/aquatic_env.h"
 
+#include <cfloat>
+#include <climits>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <string>
+#include <type_traits>
 
 #include "channel/channel_view.h"
+#include "framework/checked_read.h"
 #include "framework/errors.h"
 #include "framework/gfile.h"
 #include "framework/run_state.h"
@@ -79,10 +82,37 @@ bool starts_with(const std::string& line, const char* key) {
     return line.compare(0, std::strlen(key), key) == 0;
 }
 
-// Fills `count` slots from the numbers of `line`; a missing or non-numeric word reads 0.
-void read_values(const std::string& line, const value_line& v, double* slots) {
+// `text` as a number of the aquatic-environment file `file` (whose read position stands at the
+// end of the line) into `value`; a missing word reads 0, any other that is no number stops
+// the run with the Error line naming the file, the line and the word.
+template <class T>
+bool take_number(const std::string& text, gFILE& file, const char* what, T* value) {
+    *value = 0;
+    if (text.empty()) return true;
+    read_fault f = read_fault::none;
+    double x = 0.0;
+    int n = 0;
+    if constexpr (std::is_same_v<T, int>)
+        f = check_int_word(text, INT_MIN, INT_MAX, &n);
+    else
+        f = check_double_word(text, -DBL_MAX, DBL_MAX, &x);
+    if (f != read_fault::none)
+        return report_read_fault(f, read_place{file.get_file_name(), line_number(file)}, what, text,
+                                 -DBL_MAX, DBL_MAX);
+    if constexpr (std::is_same_v<T, int>)
+        *value = n;
+    else
+        *value = x;
+    return true;
+}
+
+// Fills `count` slots from the numbers of `line`; a missing word reads 0. False after the
+// Error line of a word that is no number.
+bool read_values(const std::string& line, const value_line& v, double* slots, gFILE& file) {
     for (int i = 0; i < v.count; ++i)
-        slots[v.first + i * v.stride] = std::atof(word(line, i).c_str());
+        if (!take_number(word(line, i), file, "value", &slots[v.first + i * v.stride]))
+            return false;
+    return true;
 }
 
 } // namespace
@@ -115,7 +145,7 @@ int ntraq_Read_num_ids(gFILE& file, nutr_aqenv* aqenv) {
     std::string line;
     while (read_line(file, line)) {
         if (!starts_with(line, "NUM_IDS")) continue;
-        aqenv->num_ids = std::atoi(word(line, 1).c_str());
+        if (!take_number(word(line, 1), file, "NUM_IDS count", &aqenv->num_ids)) return 0;
         return 1;
     }
     return 0;
@@ -129,7 +159,8 @@ int ntraq_Read_ids(gFILE& file, nutr_aqenv* aqenv) {
         if (starts_with(line, "OV_MAP") || starts_with(line, "ST_MAP") ||
             starts_with(line, "NUM_IDS"))
             continue;
-        const int id = std::atoi(word(line, 0).c_str());
+        int id = 0;
+        if (!take_number(word(line, 0), file, "ID", &id)) return 0;
         if (id > aqenv->num_ids) {
             report_error(ERR_AQENV_INDEX, std::string(), std::string(), id, aqenv->num_ids);
             return 0;
@@ -145,7 +176,7 @@ int ntraq_Read_ids(gFILE& file, nutr_aqenv* aqenv) {
         if (rec == nullptr) rec = new KVL_AQUATIC_ENVIRONMENT();
         for (int v = 0; v < kValueLines; ++v) {
             if (v > 0 && !read_line(file, line)) line.clear();
-            read_values(line, kLines[v], rec->value);
+            if (!read_values(line, kLines[v], rec->value, file)) return 0;
         }
     }
     return 1;
@@ -178,7 +209,7 @@ void ntraq_ReadAqEnv_ov(nutr_aqenv* aqenv, main_var_struct* var) {
         return;
     }
     ntraq_Read_mapnames(file, aqenv);
-    if (ntraq_Read_num_ids(file, aqenv) == 1) {
+    if (ntraq_Read_num_ids(file, aqenv) == 1 && errptr.stop == 0) {
         if (aqenv->num_ids > 0 && aqenv->records.get_num_cells() == 0)
             aqenv->records.add_cells(aqenv->num_ids, nullptr);
         std::string heading;

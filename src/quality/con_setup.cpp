@@ -7,9 +7,11 @@
 
 #include "channel/channel_view.h"
 #include "channel/con_handover.h"
+#include "framework/checked_read.h"
 #include "framework/errors.h"
 #include "framework/gfile.h"
 #include "framework/run_state.h"
+#include "framework/text.h"
 #include "input/grass_map.h"
 #include "input/input_view.h"
 #include "input/mapping_flags.h"
@@ -60,16 +62,18 @@ void copy_field(char* dst, std::string text) {
     std::snprintf(dst, kNameLength, "%s", text.c_str());
 }
 
-// The value of the card line `keyword` (PRECIP_CONC, PARTITION) read next; false for another
-// line or none.
+// The value of the card line `keyword` (PRECIP_CONC, PARTITION) read next (0 when the line
+// has none); false for another line or none, and after the Error line of a word that is no
+// number (the run stopped).
 bool card_value(gFILE& fp, const char* keyword, double& value) {
-    std::string line;
-    if (!ReadTableLine(fp, line)) return false;
+    std::string text;
+    if (!ReadTableLine(fp, text)) return false;
     const size_t len = std::strlen(keyword);
-    if (line.compare(0, len, keyword) != 0) return false;
-    value = 0.0;
-    std::sscanf(line.c_str() + len, "%lf", &value);
-    return true;
+    if (text.compare(0, len, keyword) != 0) return false;
+    const std::string name = fp.get_file_name();
+    const std::string what = std::string(keyword) + " value";
+    da_line rest(text, len);
+    return read_optional_double(rest, read_place{name, TableLineNumber()}, what.c_str(), &value);
 }
 
 // The index-map file of the quoted map name `name`, or null when no INDEX_MAP line names it.
@@ -140,6 +144,7 @@ bool read_contaminants(main_var_struct* var, gFILE& fp, int n, const indexmapnam
         copy_field(q.contamoutputfilenames[p], out);
         // A constituent without either line would hand its values to its neighbours.
         if (!card_value(fp, "PRECIP_CONC", q.precip_conc[p])) {
+            if (errptr.stop) return false;
             if (!var->super_quiet) std::printf(quality_msg::kNoPrecipConc, p);
             return false;
         }

@@ -305,11 +305,12 @@ void ntr_do_st_read_constituent(int kind, const char* name, int links, int maxno
             report_error(ERR_NUTRIENT_FILE_OPEN, std::string(), file);
             return;
         }
+        if (rc == -5) return; // its Error line is printed
         if (rc != 0) {
             // A map that opens but cannot be read would leave the species silently empty.
             const char* fault = rc == -2   ? "no STREAM_MAP header"
                                 : rc == -3 ? "link count differs from the network"
-                                           : "a value does not read as a number";
+                                           : "a value is missing";
             raise_error(ERR_STOP, quality_msg::kNtrStMapBad, file, fault);
             return;
         }

@@ -1,8 +1,10 @@
 #include "quality/quality_cards.h"
 
+#include <cctype>
 #include <memory>
 #include <string>
 
+#include "framework/checked_read.h"
 #include "framework/errors.h"
 #include "framework/run_state.h"
 #include "framework/text.h"
@@ -105,10 +107,15 @@ bool act_out_hyd(dq_reader& r, const dq_card& c) {
     return nutrient_output(r, nutrients_of(r).oh_output, c.index);
 }
 
-// The first property card creates the record of twelve zero values.
+// The first property card creates the record of twelve zero values; a value left out is 0.
 bool act_kvl_property(dq_reader& r, const dq_card& c) {
     double v = 0.0;
-    daReadDouble(r.line, &v);
+    std::string what = c.word;
+    for (char& ch : what)
+        ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    if (!read_optional_double(r.line, read_place{r.path, r.line_number}, (what + " value").c_str(),
+                              &v))
+        return false;
     quality_options& o = dq_record_of<quality_options>(r.rec);
     if (o.kvl_nutrient_properties == nullptr)
         o.kvl_nutrient_properties = std::make_unique<KVLNutrientProperties>();

@@ -8,6 +8,7 @@
 #include "forcing/rain_surface.h"
 #include "forcing/weather_arrays.h"
 #include "framework/cell_alloc.h"
+#include "framework/checked_read.h"
 #include "framework/errors.h"
 #include "framework/run_state.h"
 #include "framework/size_limits.h"
@@ -30,8 +31,15 @@ bool read_locations(main_var_struct* var, gFILE& file, const char* role, int& co
                     fixed_array_1d<int>& rows, fixed_array_1d<int>& cols, const char* row_name,
                     const char* col_name) {
     FILE* fp = file.get_fp();
-    if (fp != nullptr) (void)std::fscanf(fp, "%d", &count);
     const std::string& name = file.get_file_name();
+    // Every word a whole number: "2.5" or "1e3" is no count, row or column.
+    word_stream in(fp);
+    const std::string_view count_word = in.next();
+    if (!count_word.empty() &&
+        !checked_int_word(count_word, read_place{name, in.line()}, "location count", &count)) {
+        count = 0;
+        return false;
+    }
     if (count < 0) {
         raise_error(ERR_STOP, run_msg::kNegativeCount, role, name.c_str(), count);
         count = 0;
@@ -49,7 +57,12 @@ bool read_locations(main_var_struct* var, gFILE& file, const char* role, int& co
     for (int i = 1; i <= count; ++i) {
         int r = 0, c = 0;
         // A short file leaves the remaining locations at 0.
-        if (std::fscanf(fp, "%d %d \n", &r, &c) != 2) break;
+        const std::string_view row_word = in.next();
+        if (row_word.empty()) break;
+        if (!checked_int_word(row_word, read_place{name, in.line()}, "row", &r)) return false;
+        const std::string_view col_word = in.next();
+        if (col_word.empty()) break;
+        if (!checked_int_word(col_word, read_place{name, in.line()}, "column", &c)) return false;
         if (r < 1 || r > var->grid_rows || c < 1 || c > var->grid_cols) {
             raise_error(ERR_STOP, run_msg::kLocationOutside, i, role, name.c_str(), i + 1, var->grid_rows,
                         var->grid_cols, r, c);

@@ -201,7 +201,8 @@ int rich_read_mapping_rows(gFILE& file, int option, layered* soil_layers, soil_s
         da_line line(text);
         std::string word;
         daReadString(line, word);
-        daReadInt(line, &n);
+        if (!read_optional_int(line, read_place{name, TableLineNumber()}, "soil count", &n))
+            return -1;
     }
     if (n < 1 || n > SOIL_TYPE_LIMIT) {
         std::printf(soil_msg::kSoilCount, 1, name.c_str());
@@ -221,7 +222,10 @@ int rich_read_mapping_rows(gFILE& file, int option, layered* soil_layers, soil_s
             const read_place at{name, TableLineNumber()};
             da_line line(text);
             if (k == 1) {
-                if (std::sscanf(text.c_str(), "%d", &id) != 1 || !take_id(id, name)) {
+                std::size_t after = 0;
+                const std::string_view id_word = peek_word(line, &after);
+                if (!id_word.empty() && !checked_int_word(id_word, at, "soil ID", &id)) return -1;
+                if (id_word.empty() || !take_id(id, name)) {
                     if (id == -1) std::printf(soil_msg::kRichSoilId, id, name.c_str());
                     return -1;
                 }

@@ -1,7 +1,10 @@
 #include "soil/soil_tables.h"
 
+#include <charconv>
 #include <cstdio>
 #include <string>
+#include <string_view>
+#include <system_error>
 
 #include "framework/checked_read.h"
 #include "framework/errors.h"
@@ -48,19 +51,35 @@ class line_source {
     int number;
 };
 
-// Takes the values of a layer line after its leading words; missing values read as 0.
-layer_values take_values(da_line& line, int layer, bool skip_descriptions) {
-    layer_values v;
-    daReadDouble(line, &v.ks);
-    for (int skipped = 0; skip_descriptions && v.ks == 0.0 && skipped < kMaxDescriptionWords;
-         ++skipped)
-        if (!daReadDouble(line, &v.ks)) break;
+// True for a description word before the values: one that does not begin as a number, or a
+// zero. A word that begins as a number and goes on ("0.3x") is a broken value, not a word.
+bool description_word(std::string_view w) {
+    if (w.empty()) return false;
+    const char* b = w.data();
+    const char* e = b + w.size();
+    if (*b == '+' && e - b > 1) ++b;
+    double x = 0.0;
+    const auto r = std::from_chars(b, e, x);
+    return r.ec == std::errc::invalid_argument || (r.ec == std::errc() && r.ptr == e && x == 0.0);
+}
+
+// Takes the values of a layer line after its leading words into `v`; missing values read as
+// 0, a word that is there must be a number (false after the Error line naming `at`).
+bool take_values(da_line& line, const read_place& at, int layer, bool skip_descriptions,
+                 layer_values& v) {
+    v = layer_values();
+    for (int skipped = 0; skip_descriptions && skipped < kMaxDescriptionWords; ++skipped) {
+        std::size_t after = 0;
+        if (!description_word(peek_word(line, &after))) break;
+        line.skip(after);
+    }
+    if (!read_optional_double(line, at, "conductivity", &v.ks)) return false;
     double* rest[] = {&v.lambda,  &v.suction,  &v.porosity, &v.field_cap,
                       &v.wilting, &v.residual, &v.initial,  &v.thickness};
     const int count = layer < 3 ? 8 : 7;
     for (int i = 0; i < count; ++i)
-        daReadDouble(line, rest[i]);
-    return v;
+        if (!read_optional_double(line, at, "layer value", rest[i])) return false;
+    return true;
 }
 
 // Prints the first limit a layer breaks; false then.
@@ -128,7 +147,9 @@ int read_count(line_source& src, int words_before) {
         std::string word;
         for (int i = 0; i < words_before; ++i)
             daReadString(line, word);
-        daReadInt(line, &n);
+        const std::string name = src.name();
+        if (!read_optional_int(line, read_place{name, src.line_number()}, "soil count", &n))
+            return 0;
     }
     if (got == 0 || n < 1 || n > SOIL_TYPE_LIMIT) {
         std::printf(soil_msg::kSoilCount, src.line_number() + (got == 0 ? 1 : 0),
@@ -141,7 +162,8 @@ int read_count(line_source& src, int words_before) {
 // The soil ID that begins `line`; false after a message when it lies outside the table.
 bool take_soil_id(da_line& line, const line_source& src, int& id) {
     id = 0;
-    daReadInt(line, &id);
+    const std::string name = src.name();
+    if (!read_optional_int(line, read_place{name, src.line_number()}, "soil ID", &id)) return false;
     if (id >= 0 && id < SOIL_TYPE_LIMIT) return true;
     std::printf(soil_msg::kSoilId, id, src.line_number(), src.name().c_str());
     return false;
@@ -170,7 +192,9 @@ int read_soils(line_source& src, int n, bool table_form, layered* soil_layers, s
         for (int k = 1; k <= 3; ++k) {
             if (!soil_line(src, line, n)) return 0;
             if (table_form && k == 1 && !take_soil_id(line, src, id)) return 0;
-            v[k] = take_values(line, k, table_form);
+            const std::string name = src.name();
+            if (!take_values(line, read_place{name, src.line_number()}, k, table_form, v[k]))
+                return 0;
             if (!check_layer(v[k], k, id)) return 0;
         }
         if (!check_conductivities(v, id)) return 0;

@@ -99,7 +99,14 @@ struct counted_lines {
     bool count(int& n) {
         std::string text;
         if (!next(text)) return false;
-        if (std::sscanf(text.c_str(), "%d", &n) != 1 || n < 0) {
+        da_line words(text);
+        std::size_t after = 0;
+        if (peek_word(words, &after).empty()) {
+            bad();
+            return false;
+        }
+        if (!read_checked_int(words, read_place{name, line}, "count", &n)) return false;
+        if (n < 0) {
             bad();
             return false;
         }
@@ -109,20 +116,22 @@ struct counted_lines {
     bool cell(int rows, int cols, int& r, int& c, double* value) {
         std::string text;
         if (!next(text)) return false;
+        // Each word whole: "5x" or "nan" is not a flux, "2.5" no row.
+        da_line words(text);
+        const read_place at{name, line};
         const int want = value ? 3 : 2;
-        const int got = value ? std::sscanf(text.c_str(), "%d %d %lf", &r, &c, value)
-                              : std::sscanf(text.c_str(), "%d %d", &r, &c);
-        if (got != want) {
-            bad();
-            return false;
-        }
-        if (value != nullptr) {
-            // The whole third word, a finite number: "5x" or "nan" is not a flux.
-            da_line words(text);
-            std::string skipped;
-            daReadString(words, skipped);
-            daReadString(words, skipped);
-            if (!read_checked_double(words, read_place{name, line}, "flux", value)) return false;
+        for (int k = 0; k < want; ++k) {
+            std::size_t after = 0;
+            const std::string_view w = peek_word(words, &after);
+            if (w.empty()) {
+                bad();
+                return false;
+            }
+            const bool ok = k == 0   ? checked_int_word(w, at, "row", &r)
+                            : k == 1 ? checked_int_word(w, at, "column", &c)
+                                     : checked_double_word(w, at, "flux", value);
+            if (!ok) return false;
+            words.skip(after);
         }
         if (r < 1 || r > rows || c < 1 || c > cols) {
             char msg[2400];

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "framework/checked_read.h"
+#include "framework/errors.h"
+#include "framework/text.h"
 #include "input/input_util.h"
 
 TEST(CheckedRead, NumbersBeyondADoubleOverflowOrReadAsZero) {
@@ -81,4 +83,40 @@ TEST(CheckedRead, WholeNumbersWithAZeroFraction) {
     }
     int v = 0;
     EXPECT_EQ(check_whole_int_word("5.0", 1, 4, &v), read_fault::out_of_range);
+}
+
+// A value the file may leave out reads 0 when the line has no word left; a word that is there
+// must be a number all the same, and the range holds for the 0 as well.
+TEST(CheckedRead, OptionalValuesReadZeroOnlyWhenLeftOut) {
+    struct Case {
+        std::string rest;
+        double lo;
+        bool ok;
+        double value; // when read
+    };
+    const std::vector<Case> cases = {
+        {"", -DBL_MAX, true, 0.0},       {" , ", -DBL_MAX, true, 0.0},
+        {"2.5 x", -DBL_MAX, true, 2.5},  {"x", -DBL_MAX, false, 0.0},
+        {"1e999", -DBL_MAX, false, 0.0}, {"", 1.0, false, 0.0},
+    };
+    const read_place at{"f.txt", 3};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rest);
+        errptr = err_struct();
+        da_line line(c.rest);
+        double v = -7.0;
+        EXPECT_EQ(read_optional_double(line, at, "value", &v, c.lo), c.ok);
+        if (c.ok) {
+            EXPECT_EQ(v, c.value);
+        }
+        EXPECT_EQ(errptr.stop, c.ok ? 0 : 1);
+        da_line ints(c.rest);
+        int n = -7;
+        const bool whole = c.value == 0.0;
+        EXPECT_EQ(read_optional_int(ints, at, "count", &n, c.lo > 0 ? 1 : INT_MIN), c.ok && whole);
+        if (c.ok && whole) {
+            EXPECT_EQ(n, 0);
+        }
+    }
+    errptr = err_struct();
 }

@@ -544,7 +544,6 @@ const text_list& listed() {
         l.TEXT(channel_msg::kPointEofLoop);
         l.TEXT(channel_msg::kPointCount);
         l.TEXT(channel_msg::kPointPlace);
-        l.TEXT(channel_msg::kPointNumber);
         l.TEXT(channel_msg::kPointNotInput);
         l.TEXT(channel_msg::kCulvZeroLength1);
         l.TEXT(channel_msg::kCulvZeroLength2);

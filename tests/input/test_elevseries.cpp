@@ -75,6 +75,8 @@ TEST_F(ElevSeries, RefusesBadLinesAndElevationsOutOfOrder) {
                        "elevation and a value.\n"},
              {"100 1\n101 x\n", "Error: data line 2 of elevation series [E] in file %F does not "
                                 "hold an elevation and a value.\n"},
+             {"100 1\n101 nan\n", "Error: data line 2 of elevation series [E] in file %F does "
+                                  "not hold an elevation and a value.\n"},
              {"101 1\n100 2\n", "Error: the elevations of elevation series [E] in file %F are "
                                 "not in increasing order (data line 2).\n"}}) {
         errptr = err_struct();

@@ -151,6 +151,23 @@ TEST_F(GrassMap, OptionalHeaderLinesAreRecognised) {
     EXPECT_EQ(errptr.stop, 0);
 }
 
+// A header number is its whole word and finite, the multiplier too: none is read from its
+// leading digits or taken as an infinity.
+TEST_F(GrassMap, HeaderWordsThatAreNoNumbersStop) {
+    mask(1, 2, {1, 1});
+    for (const std::string& text :
+         {std::string("north: 10x\nsouth: 0\neast: 30\nwest: 0\nrows: 1\ncols: 2\n5 6\n"),
+          std::string("north: 1e999\nsouth: 0\neast: 30\nwest: 0\nrows: 1\ncols: 2\n5 6\n"),
+          header(1, 2) + "multiplier: 1e999\n5 6\n", header(1, 2) + "multiplier: half\n5 6\n"}) {
+        SCOPED_TRACE(text);
+        errptr = err_struct();
+        const std::string out = read(text, MAPREAD_CELL_VALUES, 1, 2);
+        EXPECT_NE(out.find("unable to read the header of map: map.asc"), std::string::npos) << out;
+        EXPECT_EQ(errptr.stop, 1);
+    }
+    errptr = err_struct();
+}
+
 TEST_F(GrassMap, IntegerBodyIsAFreeStream) {
     const std::string body[] = {"1 2 3\n4 5 6\n", "1 2 3 4 5 6\n", "1\n2\n3 4\n\n5\t6"};
     for (const std::string& text : body) {

@@ -233,14 +233,42 @@ TEST_F(MappingTable, MissingTableFileIsError64) {
 TEST_F(MappingTable, MissingValuesReadZeroAndAreNeverReRead) {
     write("land use.asc", map_text(2, 3, "1 2 1\n3 4 5\n"));
     std::string body = "INTERCEPTION Land use\nNUM_IDS 5\nheader\n" + row("1", "1.25 0.5") +
-                       row("2", "2.25") + row("3", "3.25 x 9") + row("4", "4.25,0.75") +
-                       row("5", "");
+                       row("2", "2.25") + row("3", "3.25 ") + row("4", "4.25\t") + row("5", "");
     EXPECT_EQ(read(table(body), 2, 1), 1);
     EXPECT_EQ(std::vector<double>(cols[0].begin() + 1, cols[0].end()),
               (std::vector<double>{1.25, 2.25, 3.25, 4.25, 0.0}));
     EXPECT_EQ(std::vector<double>(cols[1].begin() + 1, cols[1].end()),
               (std::vector<double>{0.5, 0.0, 0.0, 0.0, 0.0}));
     EXPECT_EQ(errptr.stop, 0);
+}
+
+// A value that is there must be a number as a whole: a word, a number run into another
+// ("4.25,0.75") or one beyond a double stops the run naming the file, the line and the word;
+// so does such a word on the PRECIP_CONC line (a value left out there reads 0).
+TEST_F(MappingTable, ValueWordsThatAreNoNumberStop) {
+    write("land use.asc", map_text(2, 3, "1 2 1\n3 4 5\n"));
+    struct value_case {
+        std::string conc_line, values, want;
+    };
+    const std::vector<value_case> cases = {
+        {"", "3.25 x", "line 8: the INTERCEPTION value 2 \"x\" is not a number"},
+        {"", "4.25,0.75", "line 8: the INTERCEPTION value 1 \"4.25,0.75\" is not a number"},
+        {"", "1e999 1", "line 8: the INTERCEPTION value 1 \"1e999\" is not a finite number"},
+        {"", "0.3x 1", "line 8: the INTERCEPTION value 1 \"0.3x\" is not a number"},
+        {"PRECIP_CONC 1e999\n", "1 1",
+         "line 6: the PRECIP_CONC value \"1e999\" is not a finite number"},
+        {"PRECIP_CONC 0.5 y\n", "1 1", "line 6: the PRECIP_CONC value \"y\" is not a number"},
+    };
+    for (const value_case& c : cases) {
+        SCOPED_TRACE(c.conc_line + c.values);
+        errptr = err_struct();
+        const std::string body = "INTERCEPTION Land use\nNUM_IDS 2\n" + c.conc_line + "header\n" +
+                                 row("1", "1.25 0.5") + row("2", c.values);
+        double conc[3] = {-1.0, -1.0, -1.0};
+        EXPECT_EQ(read(table(body), 2, 1, 2, conc), 0);
+        EXPECT_EQ(errptr.stop, 1);
+        EXPECT_NE(out.find(c.want), std::string::npos) << out;
+    }
 }
 
 TEST_F(MappingTable, PrecipitationConcentrationsBeforeTheRows) {

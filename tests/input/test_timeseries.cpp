@@ -91,6 +91,8 @@ TEST_F(TimeSeries, RefusesBadDataLinesAndTimesOutOfOrder) {
          "value.\n"},
         {"2000 1 1 0 0 1\n\n", "Error: data line 2 of time series [S] in file %F does not hold "
                                "five integers and a value.\n"},
+        {"2000 1 1 0 0 1e999\n", "Error: data line 1 of time series [S] in file %F does not "
+                                 "hold five integers and a value.\n"},
         {"2000 1 2 0 0 1\n2000 1 1 0 0 2\n", "Error: the times of time series [S] in file %F "
                                              "are not in increasing order (data line 2).\n"},
     };

@@ -160,6 +160,14 @@ TEST_F(XYInput, BadFilesStopTheRunNamingFileAndLine) {
         {"keyed file header", "KORVE_XY_ST_BDY\n", keyed,
          "Error: incorrectly formatted header for stream xy time series boundary input "
          "file.\n       (file %F, line 1)\n"},
+        {"a keyed point's x beyond a double", "KORVE_XY_ST_BDY_TS\nKORVE_TS\nXY 1e999 2\nEND_TS\n",
+         keyed, "Error: file %F, line 3: the x coordinate \"1e999\" is not a finite number\n"},
+        {"a keyed point's node with a fraction",
+         "KORVE_XY_ST_BDY_TS\nKORVE_TS\nLINKNODE 1 2.5\nEND_TS\n", keyed,
+         "Error: file %F, line 3: the node number \"2.5\" is not a whole number\n"},
+        {"a coordinate beyond a double", "XY_OV_DEPTH_INTERP\n2\nX 1 1e999\nY 1 2\n", ovi,
+         "Error: line 3 of xy boundary input file %F does not hold a label and then 2 "
+         "coordinates.\n"},
     };
     for (const bad_case& c : cases) {
         SCOPED_TRACE(c.what);

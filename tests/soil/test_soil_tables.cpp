@@ -188,6 +188,15 @@ TEST_F(SoilTables, PlainFileRefusesWhatItCannotHold) {
          "Error: " + name + " ends at line 8, before the 2 soils it announces\n"},
         {"1\n3\n7\n" + kLayers[0] + std::string(1100, ' ') + "\n" + kLayers[1] + "\n",
          "Error: line 4 of " + name + " is longer than 1023 characters\n"},
+        {"1.5\n3\n7\n" + good,
+         "Error: file " + name + ", line 1: the soil count \"1.5\" is not a whole number\n"},
+        {"1\n3\n7x\n" + good,
+         "Error: file " + name + ", line 3: the soil ID \"7x\" is not a number\n"},
+        {"1\n3\n7\n1e999 0.3 11.0 0.45 0.3 0.1 0.05 0.2 30\n" + kLayers[1] + "\n" + kLayers[2] +
+             "\n",
+         "Error: file " + name + ", line 4: the conductivity \"1e999\" is not a finite number\n"},
+        {"1\n3\n7\n" + kLayers[0] + "\n0.5 0.25 2O 0.4 0.3 0.15 0.05 0.2 40\n" + kLayers[2] + "\n",
+         "Error: file " + name + ", line 5: the layer value \"2O\" is not a number\n"},
     };
     for (const Case& c : cases) {
         int n = -1;

@@ -223,8 +223,11 @@ TEST_F(GwInputs, FluxTableFaultsStopNamingFileAndLine) {
         {"2\n1 1 5\n", "ends before line 3"},
         {"1\n0 1 5\n", "line 2 of file"},
         {"1\n1 4 5\n", "names row 1 column 4, outside the grid of 1 rows and 3 columns"},
-        {"2\n1 1 5\n1 x 5\n", "unreadable line 3 of file"},
-        {"many\n", "unreadable line 1 of file"},
+        {"2\n1 1 5\n1 x 5\n", "line 3: the column \"x\" is not a number"},
+        {"many\n", "line 1: the count \"many\" is not a number"},
+        {"1.5\n1 1 5\n", "line 1: the count \"1.5\" is not a whole number"},
+        {"1\n1 1 1e999\n", "line 2: the flux \"1e999\" is not a finite number"},
+        {"1\n1\n", "unreadable line 2 of file"},
     };
     for (const tcase& t : cases) {
         errptr = err_struct();
