@@ -208,6 +208,38 @@ inline constexpr const char* kHmetNoRecords =
 inline constexpr const char* kHmetBadDate =
     "Error: hourly weather file %s, line %d: %d %d %d hour %d is not a date and hour of its "
     "format.\n";
+// A weather value the air cannot hold (file, year, month, day, hour, what, the value as
+// read, the value in the unit of the check, the range of the check).
+inline constexpr const char* kHmetValueOutOfRange =
+    "Error: hourly weather file %s, %d %d %d hour %d: the %s %s (%s) is outside %s\n";
+// The same in a gridded hour (grid file, row, column, year, month, day, hour, then as above).
+inline constexpr const char* kHmetGridValueOutOfRange =
+    "Error: weather grid %s, row %d, column %d, %d %d %d hour %d: the %s %s (%s) is outside "
+    "%s\n";
+// The checked quantities of a weather record, in the order of their checks: name, the unit of
+// the check and its range as the messages print them.
+inline constexpr const char* kHmetQuantity[] = {
+    "pressure",         "relative humidity", "cloud cover",       "wind speed",
+    "direct radiation", "global radiation",  "diffuse radiation", "air temperature",
+};
+inline constexpr const char* kHmetQuantityUnit[] = {
+    "mbar", "percent", "tenths", "m/s", "W/m2", "W/m2", "W/m2", "deg C",
+};
+inline constexpr const char* kHmetQuantityRange[] = {
+    "300..1100 mbar",   "0..100 percent",   "0..10 tenths",     "0..infinity m/s",
+    "0..infinity W/m2", "0..infinity W/m2", "0..infinity W/m2", "-90..60 deg C",
+};
+// A missing value that no earlier hour can replace (file, year, month, day, hour, what).
+inline constexpr const char* kHmetValueMissing =
+    "Error: hourly weather file %s, %d %d %d hour %d: the %s is missing and no earlier hour "
+    "gives a value to take in its place\n";
+inline constexpr const char* kHmetGridValueMissing =
+    "Error: weather grid %s, row %d, column %d, %d %d %d hour %d: the %s is missing and no "
+    "earlier hour gives a value to take in its place\n";
+// A grid that cannot be opened on the first hour of the weather (grid file, what).
+inline constexpr const char* kHmetGridMissingFirst =
+    "Error: weather grid %s cannot be opened, and no earlier hour gives the %s to take in its "
+    "place\n";
 inline constexpr const char* kHmetQtaProblem =
     "Error: Problem encountered in hmet_QTA file, line %d, near parameter %d\n\n";
 inline constexpr const char* kHmetQtaCheckFormat =

@@ -99,44 +99,35 @@ int qta_record(main_var_struct* var) {
     qta_line q;
     if (qta_next(var, q) != 1) return -1;
     const int h = q.hour;
-    if (q.direct > 9999.9) {
-        q.direct = r.direct_slot[h];
-        ++f.hmet_repaired;
-    } else {
-        r.direct_slot[h] = q.direct;
-    }
-    if (q.global > 9999.9) {
-        q.global = r.global_slot[h];
-        ++f.hmet_repaired;
-    } else {
-        r.global_slot[h] = q.global;
-    }
-    if (q.pres == 999.0) {
-        q.pres = r.last_pres / 1000.0;
-        ++f.hmet_repaired;
-    } else {
-        r.last_pres = static_cast<int>(q.pres * 1000.0);
-    }
-    auto repair = [&f](int& value, int& slot) {
-        if (value == qta_missing) {
-            value = slot;
-            ++f.hmet_repaired;
-        } else {
-            slot = value;
-        }
-    };
-    repair(q.rh, r.rh_slot[h]);
-    repair(q.sky, r.last_sky);
-    repair(q.wind, r.last_wind);
-    repair(q.temp, r.temp_slot[h]);
+    int& n = f.hmet_repaired;
+    const bool direct = hmet_repair(n, q.direct, q.direct > 9999.9, r.direct_slot[h]);
+    const bool global = hmet_repair(n, q.global, q.global > 9999.9, r.global_slot[h]);
+    const bool pres = hmet_repair(n, q.pres, q.pres == 999.0, r.last_pres, 1000.0);
+    const bool rh = hmet_repair(n, q.rh, q.rh == qta_missing, r.rh_slot[h]);
+    const bool sky = hmet_repair(n, q.sky, q.sky == qta_missing, r.last_sky);
+    const bool wind = hmet_repair(n, q.wind, q.wind == qta_missing, r.last_wind);
+    const bool temp = hmet_repair(n, q.temp, q.temp == qta_missing, r.temp_slot[h]);
+
+    const double mbar = hmet_standard_pressure_mbar * q.pres / hmet_standard_pressure_inhg;
+    const double celsius = (q.temp - 32) * hmet_fahrenheit_to_celsius;
+    const double ms = q.wind * hmet_knots_to_ms;
+    const hmet_place at{q.year, q.month, q.day, q.hour};
+    if (!hmet_check_value(var, at, HMET_CHECK_PRES, !pres, q.pres, mbar) ||
+        !hmet_check_value(var, at, HMET_CHECK_RH, !rh, q.rh, q.rh) ||
+        !hmet_check_value(var, at, HMET_CHECK_CLOUD, !sky, q.sky, q.sky) ||
+        !hmet_check_value(var, at, HMET_CHECK_WIND, !wind, q.wind, ms) ||
+        !hmet_check_value(var, at, HMET_CHECK_DIRECT, !direct, q.direct, q.direct) ||
+        !hmet_check_value(var, at, HMET_CHECK_GLOBAL, !global, q.global, q.global) ||
+        !hmet_check_value(var, at, HMET_CHECK_TEMP, !temp, q.temp, celsius))
+        return -1;
 
     f.hmet_direct = q.direct;
-    f.hmet_diffuse = q.global - q.direct;
-    f.hmet_cloud_cover = q.sky / 10.0;
-    f.hmet_temper = (q.temp - 32) * hmet_fahrenheit_to_celsius;
+    f.hmet_diffuse = hmet_diffuse_from(q.global, q.direct);
+    f.hmet_cloud_cover = q.sky;
+    f.hmet_temper = celsius;
     f.hmet_rh = q.rh;
-    f.hmet_pres = hmet_standard_pressure_mbar * q.pres / hmet_standard_pressure_inhg;
-    f.hmet_vel = q.wind * hmet_knots_to_ms;
+    f.hmet_pres = mbar;
+    f.hmet_vel = ms;
     hmet_set_date(var, false, q.year, q.month, q.day, q.hour);
     return qta_fields;
 }
@@ -234,32 +225,29 @@ int samson_record(main_var_struct* var) {
     if (samson_next(var, d) != 1) return -1;
     ++r.samson_delivered;
     const int s = d.hour - 1;
-    auto repair = [&f](int& value, int missing, int& slot) {
-        if (value == missing) {
-            value = slot;
-            ++f.hmet_repaired;
-        } else {
-            slot = value;
-        }
-    };
-    repair(d.direct, 9999, r.direct_islot[s]);
-    repair(d.diffuse, 9999, r.global_islot[s]);
-    repair(d.sky, 99, r.last_sky);
-    if (static_cast<int>(d.temp * 10.0) == 9999) {
-        d.temp = r.temp_slot[s] / 10.0;
-        ++f.hmet_repaired;
-    } else {
-        r.temp_slot[s] = static_cast<int>(d.temp * 10.0);
-    }
-    repair(d.rh, 999, r.rh_slot[s]);
-    repair(d.pres, 9999, r.last_pres);
+    int& n = f.hmet_repaired;
+    const bool direct = hmet_repair(n, d.direct, d.direct == 9999, r.direct_islot[s]);
+    const bool diffuse = hmet_repair(n, d.diffuse, d.diffuse == 9999, r.global_islot[s]);
+    const bool sky = hmet_repair(n, d.sky, d.sky == 99, r.last_sky);
+    const bool temp =
+        hmet_repair(n, d.temp, static_cast<int>(d.temp * 10.0) == 9999, r.temp_slot[s], 10.0);
+    const bool rh = hmet_repair(n, d.rh, d.rh == 999, r.rh_slot[s]);
+    const bool pres = hmet_repair(n, d.pres, d.pres == 9999, r.last_pres);
     const int whole_wind = static_cast<int>(d.wind);
-    if (whole_wind == 99 || whole_wind == 9999) {
-        d.wind = r.last_wind / 100.0;
-        ++f.hmet_repaired;
-    } else {
-        r.last_wind = static_cast<int>(d.wind * 100.0);
-    }
+    const bool wind =
+        hmet_repair(n, d.wind, whole_wind == 99 || whole_wind == 9999, r.last_wind, 100.0);
+
+    int y = d.year, m = d.month, day = d.day, h = d.hour;
+    hmet_roll_hour_24(&y, &m, &day, &h);
+    const hmet_place at{y, m, day, h};
+    if (!hmet_check_value(var, at, HMET_CHECK_PRES, !pres, d.pres, d.pres) ||
+        !hmet_check_value(var, at, HMET_CHECK_RH, !rh, d.rh, d.rh) ||
+        !hmet_check_value(var, at, HMET_CHECK_CLOUD, !sky, d.sky, d.sky) ||
+        !hmet_check_value(var, at, HMET_CHECK_WIND, !wind, d.wind, d.wind) ||
+        !hmet_check_value(var, at, HMET_CHECK_DIRECT, !direct, d.direct, d.direct) ||
+        !hmet_check_value(var, at, HMET_CHECK_DIFFUSE, !diffuse, d.diffuse, d.diffuse) ||
+        !hmet_check_value(var, at, HMET_CHECK_TEMP, !temp, d.temp, d.temp))
+        return -1;
 
     f.hmet_direct = d.direct;
     f.hmet_diffuse = d.diffuse;
@@ -268,8 +256,7 @@ int samson_record(main_var_struct* var) {
     f.hmet_rh = d.rh;
     f.hmet_pres = d.pres;
     f.hmet_vel = d.wind;
-    hmet_roll_hour_24(&d.year, &d.month, &d.day, &d.hour);
-    hmet_set_date(var, false, d.year, d.month, d.day, d.hour);
+    hmet_set_date(var, false, y, m, day, h);
     return 1;
 }
 
@@ -298,6 +285,36 @@ bool hmet_check_date(main_var_struct* var, int line, int year, int month, int da
         return true;
     raise_error(ERR_STOP, forcing_msg::kHmetBadDate, var->forcing->hmet_file, line, year, month,
                 day, hour);
+    return false;
+}
+
+bool hmet_check_value(main_var_struct* var, const hmet_place& at, hmet_check_quantity q,
+                      bool missing, double as_read, double value) {
+    static constexpr double lowest[] = {300.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, -90.0};
+    static constexpr double highest[] = {1100.0, 100.0, 10.0, DBL_MAX, DBL_MAX,
+                                         DBL_MAX, DBL_MAX, 60.0};
+    const char* what = forcing_msg::kHmetQuantity[q];
+    const char* file = var->forcing->hmet_file;
+    if (missing) {
+        if (at.grid != nullptr)
+            raise_error(ERR_STOP, forcing_msg::kHmetGridValueMissing, at.grid, at.row, at.col,
+                        at.year, at.month, at.day, at.hour, what);
+        else
+            raise_error(ERR_STOP, forcing_msg::kHmetValueMissing, file, at.year, at.month, at.day,
+                        at.hour, what);
+        return false;
+    }
+    if (value >= lowest[q] && value <= highest[q]) return true;
+    char read[40], converted[48];
+    std::snprintf(read, sizeof read, "%.10g", as_read);
+    std::snprintf(converted, sizeof converted, "%.6g %s", value, forcing_msg::kHmetQuantityUnit[q]);
+    const char* range = forcing_msg::kHmetQuantityRange[q];
+    if (at.grid != nullptr)
+        raise_error(ERR_STOP, forcing_msg::kHmetGridValueOutOfRange, at.grid, at.row, at.col,
+                    at.year, at.month, at.day, at.hour, what, read, converted, range);
+    else
+        raise_error(ERR_STOP, forcing_msg::kHmetValueOutOfRange, file, at.year, at.month, at.day,
+                    at.hour, what, read, converted, range);
     return false;
 }
 

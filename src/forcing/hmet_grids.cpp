@@ -112,30 +112,52 @@ bool read_values(main_var_struct* var, FILE* fp, const grid_header& g, const std
     return true;
 }
 
+// The check of a grid's quantity, and its value in the unit of the check.
+hmet_check_quantity check_of(int q) {
+    static const hmet_check_quantity checks[HMET_GRID_QUANTITIES] = {
+        HMET_CHECK_CLOUD,  HMET_CHECK_PRES,   HMET_CHECK_RH,  HMET_CHECK_TEMP,
+        HMET_CHECK_DIRECT, HMET_CHECK_GLOBAL, HMET_CHECK_WIND};
+    return checks[q];
+}
+double checked_unit(int q, double v) {
+    if (q == HMET_GRID_PRES) return v * hmet_standard_pressure_mbar / hmet_standard_pressure_inhg;
+    if (q == HMET_GRID_TEMP) return (v - 32.0) * hmet_fahrenheit_to_celsius;
+    return v;
+}
+
 // Takes each cell's value of quantity q from the grid (or keeps the previous hour's when the
-// value is missing) into the quantity's previous-hour array.
-void take_cells(main_var_struct* var, int q, const grid_header& g) {
+// value is missing) into the quantity's previous-hour array; false after a stop.
+bool take_cells(main_var_struct* var, int q, const grid_header& g, const std::string& name,
+                hmet_place at) {
     auto& f = *var->forcing;
     double* keep = f.hmet_reader.previous[q];
     const double* v = f.hmet_reader.grid;
+    at.grid = name.c_str();
     int cell = 0;
     for (int row = 1; row <= var->map_rows; ++row)
         for (int col = 1; col <= var->map_cols; ++col) {
             if (var->mask[row][col] == 0) continue;
-            if (++cell > var->num_cells) return;
+            if (++cell > var->num_cells) return true;
             const int xi = X_from_I(row, col, var->west, var->gridsize, var->map_cols,
                                     var->map_rows, g.xllcorner, g.cellsize, g.ncols);
             const int yj = Y_from_J(row, col, var->north, var->gridsize, var->map_cols,
                                     var->map_rows, g.yllcorner, g.cellsize, g.nrows);
             const double value = v[static_cast<long long>(g.ncols) * yj + xi];
-            if (value == g.nodata || !(value > missing_below))
-                ++f.hmet_repaired;
-            else
+            const bool missing = value == g.nodata || !(value > missing_below);
+            at.row = yj + 1;
+            at.col = xi + 1;
+            if (missing) ++f.hmet_repaired;
+            if (!missing || std::isnan(keep[cell])) {
+                if (!hmet_check_value(var, at, check_of(q), missing, value,
+                                      checked_unit(q, value)))
+                    return false;
                 keep[cell] = value;
+            }
             Check_XY_Error(row, col, var->north, var->west, var->gridsize, var->map_cols,
                            var->map_rows, g.yllcorner, g.xllcorner, g.cellsize, xi, yj, g.nrows,
                            g.ncols);
         }
+    return true;
 }
 
 // The hour's cell values from the previous-hour arrays (repaired grid values), converted,
@@ -152,11 +174,11 @@ void deliver_cells(main_var_struct* var) {
     double sums[7] = {};
     for (int c = 1; c <= var->num_cells; ++c) {
         f.direct_gridded[c] = direct[c];
-        f.diffuse_gridded[c] = global[c] - direct[c];
-        f.cloud_cover_gridded[c] = cloud[c] / 10.0;
-        f.temper_gridded[c] = (temp[c] - 32.0) * hmet_fahrenheit_to_celsius;
+        f.diffuse_gridded[c] = hmet_diffuse_from(global[c], direct[c]);
+        f.cloud_cover_gridded[c] = cloud[c];
+        f.temper_gridded[c] = checked_unit(HMET_GRID_TEMP, temp[c]);
         f.rh_gridded[c] = rh[c];
-        f.pres_gridded[c] = pres[c] * hmet_standard_pressure_mbar / hmet_standard_pressure_inhg;
+        f.pres_gridded[c] = checked_unit(HMET_GRID_PRES, pres[c]);
         f.vel_gridded[c] = wind[c];
         sums[0] += f.temper_gridded[c];
         sums[1] += f.pres_gridded[c];
@@ -184,8 +206,12 @@ void make_arrays(main_var_struct* var) {
     for (auto* a : {&f.direct_gridded, &f.diffuse_gridded, &f.cloud_cover_gridded,
                     &f.temper_gridded, &f.rh_gridded, &f.pres_gridded, &f.vel_gridded})
         a->alloc_once(n, "gridded weather");
-    for (auto& a : f.hmet_reader.previous)
-        a.alloc_once(n, "previous hour weather");
+    for (auto& a : f.hmet_reader.previous) {
+        if (a != nullptr) continue;
+        a.alloc(n, "previous hour weather");
+        for (int c = 0; a != nullptr && c <= n; ++c)
+            a[c] = std::nan("");
+    }
 }
 
 } // namespace
@@ -220,6 +246,11 @@ int hmet_ascii_record(main_var_struct* var) {
                     f.hmet_reader.previous[q][c] = default_wind;
             } else if (q >= 0) {
                 f.hmet_repaired += var->num_cells;
+                if (var->num_cells >= 1 && std::isnan(f.hmet_reader.previous[q][1])) {
+                    raise_error(ERR_STOP, forcing_msg::kHmetGridMissingFirst, name.c_str(),
+                                forcing_msg::kHmetQuantity[check_of(q)]);
+                    return -1;
+                }
             }
             continue;
         }
@@ -236,7 +267,7 @@ int hmet_ascii_record(main_var_struct* var) {
         }
         if (q < 0) continue;
         if (!read_values(var, grid.get(), head, name)) return -1;
-        take_cells(var, q, head);
+        if (!take_cells(var, q, head, name, hmet_place{y, m, d, h})) return -1;
     }
     if (sizes_differ) std::printf("%s", forcing_msg::kHmetCountsDiffer);
     deliver_cells(var);

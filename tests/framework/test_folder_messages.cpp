@@ -696,6 +696,14 @@ const text_list& listed() {
         l.TEXT(forcing_msg::kHmetFileIs);
         l.TEXT(forcing_msg::kHmetNoRecords);
         l.TEXT(forcing_msg::kHmetBadDate);
+        l.TEXT(forcing_msg::kHmetQuantity);
+        l.TEXT(forcing_msg::kHmetQuantityUnit);
+        l.TEXT(forcing_msg::kHmetQuantityRange);
+        l.TEXT(forcing_msg::kHmetValueOutOfRange);
+        l.TEXT(forcing_msg::kHmetGridValueOutOfRange);
+        l.TEXT(forcing_msg::kHmetValueMissing);
+        l.TEXT(forcing_msg::kHmetGridValueMissing);
+        l.TEXT(forcing_msg::kHmetGridMissingFirst);
         l.TEXT(forcing_msg::kHmetQtaProblem);
         l.TEXT(forcing_msg::kHmetQtaCheckFormat);
         l.TEXT(forcing_msg::kHmetQtaFormat);
