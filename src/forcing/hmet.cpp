@@ -25,38 +25,40 @@ namespace {
 // Fields of a QTA line.
 constexpr int qta_fields = 11;
 // The value every QTA field but pressure and the radiation uses for a missing value.
-constexpr int qta_missing = 999;
+constexpr double qta_missing = 999.0;
 
 struct qta_line {
     int year = 0, month = 0, day = 0, hour = 0;
     double pres = 0.0;
-    int rh = 0, sky = 0, wind = 0, temp = 0;
+    double rh = 0.0, sky = 0.0, wind = 0.0, temp = 0.0;
     double direct = 0.0, global = 0.0;
 };
 
-// The number of fields read from a QTA line. A field that is no number (letters, "5O"), not
-// finite ("inf", "nan") or an int field beyond the int range ends the fields there, as a
-// word the formatted read cannot take does.
+// Reads a QTA line as its eleven words, each taken whole, so that no word is ever read as
+// part of another field. The date fields are whole numbers; the others are read as the
+// numbers they are written (a temperature of 58.1 is 58.1 deg F). Returns 0 for a line of
+// eleven such words, else the number (from 1) of the first word that is missing, is no such
+// number (letters, "5O", "inf", a fraction in a date) or is one too many.
 int qta_parse(const da_line& line, qta_line& q) {
-    const int n =
-        std::sscanf(line.rest(), "%d %d %d %d %lf %d %d %d %d %lf %lf", &q.year, &q.month, &q.day,
-                    &q.hour, &q.pres, &q.rh, &q.sky, &q.wind, &q.temp, &q.direct, &q.global);
+    int* const dates[4] = {&q.year, &q.month, &q.day, &q.hour};
+    double* const values[qta_fields - 4] = {&q.pres, &q.rh,     &q.sky,   &q.wind,
+                                            &q.temp, &q.direct, &q.global};
     const std::string_view text = line.rest_view();
     std::size_t at = 0;
-    for (int k = 0; k < qta_fields && k < n; ++k) {
+    for (int k = 0;; ++k) {
         while (at < text.size() && std::isspace(static_cast<unsigned char>(text[at])))
             ++at;
+        if (at == text.size()) return k == qta_fields ? 0 : k + 1;
+        if (k == qta_fields) return k + 1;
         std::size_t end = at;
         while (end < text.size() && !std::isspace(static_cast<unsigned char>(text[end])))
             ++end;
-        double v = 0.0;
-        const bool is_int = k != 4 && k < 9;
-        const double limit = is_int ? static_cast<double>(INT_MAX) : DBL_MAX;
-        if (check_double_word(text.substr(at, end - at), -limit, limit, &v) != read_fault::none)
-            return k;
+        const std::string_view word = text.substr(at, end - at);
+        const read_fault fault = k < 4 ? check_int_word(word, INT_MIN, INT_MAX, dates[k])
+                                       : check_double_word(word, -DBL_MAX, DBL_MAX, values[k - 4]);
+        if (fault != read_fault::none) return k + 1;
         at = end;
     }
-    return n < 0 ? 0 : n;
 }
 
 void qta_format_error(main_var_struct* var, int line, int fields) {
@@ -70,9 +72,9 @@ int qta_next(main_var_struct* var, qta_line& q) {
     auto& r = var->forcing->hmet_reader;
     da_line line;
     if (!hmet_next_line(r, var->forcing->hmet_fp, line)) return 0;
-    const int n = qta_parse(line, q);
-    if (n != qta_fields) {
-        qta_format_error(var, r.line, n);
+    const int bad = qta_parse(line, q);
+    if (bad != 0) {
+        qta_format_error(var, r.line, bad - 1);
         return -1;
     }
     if (!hmet_check_date(var, r.line, q.year, q.month, q.day, q.hour, 0, 24)) return -1;
@@ -103,10 +105,10 @@ int qta_record(main_var_struct* var) {
     const bool direct = hmet_repair(n, q.direct, q.direct > 9999.9, r.direct_slot[h]);
     const bool global = hmet_repair(n, q.global, q.global > 9999.9, r.global_slot[h]);
     const bool pres = hmet_repair(n, q.pres, q.pres == 999.0, r.last_pres, 1000.0);
-    const bool rh = hmet_repair(n, q.rh, q.rh == qta_missing, r.rh_slot[h]);
-    const bool sky = hmet_repair(n, q.sky, q.sky == qta_missing, r.last_sky);
-    const bool wind = hmet_repair(n, q.wind, q.wind == qta_missing, r.last_wind);
-    const bool temp = hmet_repair(n, q.temp, q.temp == qta_missing, r.temp_slot[h]);
+    const bool rh = hmet_repair(n, q.rh, q.rh == qta_missing, r.qta_rh_slot[h]);
+    const bool sky = hmet_repair(n, q.sky, q.sky == qta_missing, r.qta_sky);
+    const bool wind = hmet_repair(n, q.wind, q.wind == qta_missing, r.qta_wind);
+    const bool temp = hmet_repair(n, q.temp, q.temp == qta_missing, r.qta_temp_slot[h]);
 
     const double mbar = hmet_standard_pressure_mbar * q.pres / hmet_standard_pressure_inhg;
     const double celsius = (q.temp - 32) * hmet_fahrenheit_to_celsius;

@@ -55,13 +55,17 @@ struct hmet_reader_state {
     // Repair slots: the last good value of each quantity, per hour or single.
     hmet_slot<double> direct_slot[HMET_HOUR_SLOTS] = {}; // QTA direct radiation per hour
     hmet_slot<double> global_slot[HMET_HOUR_SLOTS] = {}; // QTA global radiation per hour
-    hmet_slot<int> temp_slot[HMET_HOUR_SLOTS] = {};      // temperature per hour (SAMSON: tenths)
-    hmet_slot<int> rh_slot[HMET_HOUR_SLOTS] = {};        // relative humidity per hour
+    hmet_slot<int> temp_slot[HMET_HOUR_SLOTS] = {};      // SAMSON temperature per hour, tenths
+    hmet_slot<int> rh_slot[HMET_HOUR_SLOTS] = {};        // SAMSON relative humidity per hour
     hmet_slot<int> direct_islot[HMET_HOUR_SLOTS] = {};   // SAMSON direct radiation per hour
     hmet_slot<int> global_islot[HMET_HOUR_SLOTS] = {};   // SAMSON diffuse radiation per hour
     hmet_slot<int> last_pres; // QTA: inches of mercury x 1000; SAMSON, Surface Airways: as read
-    hmet_slot<int> last_sky;  // sky cover (Surface Airways: the total cover)
-    hmet_slot<int> last_wind; // QTA knots; SAMSON m/s x 100; Surface Airways knots
+    hmet_slot<int> last_sky;  // SAMSON sky cover; Surface Airways total cover
+    hmet_slot<int> last_wind; // SAMSON m/s x 100; Surface Airways knots
+    // QTA humidity, sky cover, wind and temperature, as written (they may carry decimals).
+    hmet_slot<double> qta_rh_slot[HMET_HOUR_SLOTS] = {};
+    hmet_slot<double> qta_temp_slot[HMET_HOUR_SLOTS] = {};
+    hmet_slot<double> qta_sky, qta_wind;
 
     // SAMSON
     int samson_delivered = 0;     // data lines delivered since the scan

@@ -156,6 +156,25 @@ TEST(Hmet, QtaRecordsConvertAndRepair) {
     }
 }
 
+// QTA humidity, sky cover, wind and temperature written with decimals are the numbers they
+// are, and the radiation after them stays in its own fields.
+TEST(Hmet, QtaDecimalsInWholeNumberFields) {
+    korve_test::TempDir dir;
+    auto var = make_state(1, 1, 100.0);
+    open_weather(var.get(), dir,
+                 "2004 3 10 5 29.92 45.5 2.5 6.5 58.1 173.7 248.2\n"
+                 "2004 3 10 6 29.92 45.0 3.0 6.0 80.0 400.0 500.0\n",
+                 QTA);
+    ASSERT_EQ(scan(var.get()), 0);
+    ASSERT_EQ(next(var.get()), 11);
+    expect_weather(var.get(),
+                   {173.7, 248.2 - 173.7, 2.5, celsius(58.1), 45.5, qta_mbar(29.92), 6.5 * 0.514444},
+                   "decimals");
+    ASSERT_EQ(next(var.get()), 11);
+    expect_weather(var.get(), {400, 100, 3, celsius(80), 45, qta_mbar(29.92), 6 * 0.514444},
+                   "whole numbers written with a decimal");
+}
+
 // Bad weather files stop the run with a message naming the file and the line.
 TEST(Hmet, BadFilesStopNamingFileAndLine) {
     const std::string qta_ok = "2004 3 10 5 29.92 50 10 10 50 100.0 300.0\n";
@@ -196,12 +215,17 @@ TEST(Hmet, BadFilesStopNamingFileAndLine) {
         // field, letters in a number.
         {QTA, "2004 3 10 5 inf 50 10 10 50 100.0 300.0\n", -1,
          "hmet_QTA file, line 1, near parameter 5\n"},
-        {QTA, "2004 3 10 5 29.92 50 10 10 99999999999999999999 100.0 300.0\n", -1,
+        {QTA, "2004 3 10 5 29.92 50 10 10 1e999 100.0 300.0\n", -1,
          "hmet_QTA file, line 1, near parameter 9\n"},
         {QTA, "2004 3 10 5 29.92 5O 10 10 50 100.0 300.0\n", -1,
          "hmet_QTA file, line 1, near parameter 6\n"},
         {QTA, "2004 3 10 5 29.92 50 10 10 50 100.0 nan\n", -1,
          "hmet_QTA file, line 1, near parameter 11\n"},
+        // A line is its eleven words: one more or a date with a fraction stops at that word.
+        {QTA, "2004 3 10 5 29.92 50 10 10 58 .1 100.0 300.0\n", -1,
+         "hmet_QTA file, line 1, near parameter 12\n"},
+        {QTA, "2004 3 10.5 5 29.92 50 10 10 58 100.0 300.0\n", -1,
+         "hmet_QTA file, line 1, near parameter 3\n"},
         {SAMSON, samson_head(), -1, " holds no weather records.\n"},
         {AIRWAYS, "", 1, " holds no weather records.\n"},
         {SAMSON, samson_head() + samson_data(4, 3, 1, 0, 0, 0, 0, 0, 0, 0, 0), -1,

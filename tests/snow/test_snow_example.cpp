@@ -59,7 +59,7 @@ TEST(SnowExample, PackBuildsByBandAndMeltsUpTheMountain) {
     EXPECT_LT(std::fabs(number_after(sum, "Mass balance error of surface components =")), 0.01);
     EXPECT_NEAR(number_after(sum, "Final volume of snow="), 0.0, 1e-6) << "all melted by June";
     EXPECT_NEAR(number_after(sum, "Total amount of precip="), 268968.75, 0.01);
-    EXPECT_NEAR(number_after(sum, "Total amount of discharge="), 123702.83, 0.01 * 123702.83);
+    EXPECT_NEAR(number_after(sum, "Total amount of discharge="), 114765.85, 0.01 * 114765.85);
     size_t reports = 0;
     for (size_t at = sum.find("RUNOFF SIMULATION SUMMARY- EVENT "); at != std::string::npos;
          at = sum.find("RUNOFF SIMULATION SUMMARY- EVENT ", at + 1))
@@ -103,7 +103,7 @@ TEST(SnowExample, PackBuildsByBandAndMeltsUpTheMountain) {
     EXPECT_EQ(lines, 120 * 24 + 1);
     EXPECT_EQ(february, 0.0);
     EXPECT_GT(april, 0.1);
-    EXPECT_NEAR(largest, 0.9682, 0.02 * 0.9682);
+    EXPECT_NEAR(largest, 0.9495, 0.02 * 0.9495);
     EXPECT_EQ(static_cast<int>(largest_day), 130) << "10 May";
 
     // From its own folder on the bare name (a shorter period): the files found and written there.
