@@ -240,6 +240,16 @@ inline constexpr const char* kHmetGridValueMissing =
 inline constexpr const char* kHmetGridMissingFirst =
     "Error: weather grid %s cannot be opened, and no earlier hour gives the %s to take in its "
     "place\n";
+// A fixed column field that is no number (file, line, first and last column, the field's
+// text, "number" / "whole number" / "finite number").
+inline constexpr const char* kHmetColumnNotNumber =
+    "Error: hourly weather file %s, line %d: columns %d-%d, \"%s\", are not a %s\n";
+inline constexpr const char* kHmetColumnKind[] = {"number", "whole number", "finite number"};
+// A number that runs on beside its columns (file, line, first and last column, the column
+// beside them, the line's text around them).
+inline constexpr const char* kHmetColumnRunsOn =
+    "Error: hourly weather file %s, line %d: the number in columns %d-%d runs on into column %d "
+    "(\"%s\"): a value written a column off\n";
 inline constexpr const char* kHmetQtaProblem =
     "Error: Problem encountered in hmet_QTA file, line %d, near parameter %d\n\n";
 inline constexpr const char* kHmetQtaCheckFormat =
@@ -286,6 +296,9 @@ inline constexpr const char* kHmetNoMemory = "\nERROR!!  Memory NOT Allocated!\n
 inline constexpr const char* kHmetGridHeader =
     "Error: the header of weather grid %s cannot be read, or its size or cell size is out of "
     "range.\n";
+// What the checked reads of a weather grid call its numbers.
+inline constexpr const char* kHmetGridHeaderValue = "weather grid header value";
+inline constexpr const char* kHmetGridValue = "weather grid value";
 inline constexpr const char* kHmetGridShort =
     "Error: weather grid %s holds fewer values than the %d columns and %d rows of its header.\n";
 // One per grid of an hour, in the order the grids are read.

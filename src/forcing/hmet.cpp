@@ -144,30 +144,24 @@ struct samson_line {
     double temp = 0.0, wind = 0.0;
 };
 
-int column_int(const std::string& s, int from, int to) {
-    return std::atoi(hmet_columns(s, from, to).c_str());
-}
-double column_double(const std::string& s, int from, int to) {
-    return std::atof(hmet_columns(s, from, to).c_str());
-}
-
-// Cuts the fields of a data line (at most its first 799 characters count).
-samson_line samson_parse(const da_line& line) {
+// Cuts the fields of a data line (at most its first 799 characters count), each a number
+// standing alone in its columns; false after a stop.
+bool samson_parse(main_var_struct* var, const da_line& line, int at, samson_line& d) {
     const std::string s = line.text.substr(0, samson_line_max);
-    samson_line d;
-    d.year = column_int(s, 2, 3);
-    d.month = column_int(s, 5, 6);
-    d.day = column_int(s, 8, 9);
-    d.hour = column_int(s, 11, 12);
-    d.direct = column_int(s, 34, 37);
-    d.diffuse = column_int(s, 42, 45);
-    d.sky = column_int(s, 50, 51);
-    d.temp = column_double(s, 56, 60);
-    d.rh = column_int(s, 68, 70);
-    d.pres = column_int(s, 72, 75);
-    d.wind = column_double(s, 80, 85);
+    struct int_field {
+        int from, to;
+        int* value;
+    };
+    const int_field ints[] = {{2, 3, &d.year},      {5, 6, &d.month},    {8, 9, &d.day},
+                              {11, 12, &d.hour},    {34, 37, &d.direct}, {42, 45, &d.diffuse},
+                              {50, 51, &d.sky},     {68, 70, &d.rh},     {72, 75, &d.pres}};
+    for (const auto& f : ints)
+        if (!hmet_column_int(var, s, at, f.from, f.to, true, f.value)) return false;
+    if (!hmet_column_double(var, s, at, 56, 60, true, &d.temp) ||
+        !hmet_column_double(var, s, at, 80, 85, true, &d.wind))
+        return false;
     if (d.year < 100) d.year += 1900;
-    return d;
+    return true;
 }
 
 // Reads the next data line; 1 with a line, 0 at the end of the file, -1 after a stop.
@@ -175,28 +169,36 @@ int samson_next(main_var_struct* var, samson_line& d) {
     auto& r = var->forcing->hmet_reader;
     da_line line;
     if (!hmet_next_line(r, var->forcing->hmet_fp, line)) return 0;
-    d = samson_parse(line);
+    if (!samson_parse(var, line, r.line, d)) return -1;
     if (!hmet_check_date(var, r.line, d.year, d.month, d.day, d.hour, 1, 24)) return -1;
     return 1;
 }
 
-// Reads the two header lines; the first gives the station's name and place.
-void samson_header(main_var_struct* var) {
+// Reads the two header lines; the first gives the station's name and place. False after a stop.
+bool samson_header(main_var_struct* var) {
     auto& f = *var->forcing;
     da_line line;
     if (daGetWholeLine(line, var->forcing->hmet_fp)) {
         ++f.hmet_reader.line;
         const std::string name = hmet_columns(line.text, 8, 29);
         std::snprintf(f.hmet_station_name, sizeof f.hmet_station_name, "%s", name.c_str());
-        f.hmet_station_lat = column_int(line.text, 40, 41) + column_int(line.text, 43, 44) / 60.0;
-        f.hmet_station_lon = column_int(line.text, 48, 50) + column_int(line.text, 52, 53) / 60.0;
+        int lat = 0, lat_min = 0, lon = 0, lon_min = 0;
+        const int at = f.hmet_reader.line;
+        if (!hmet_column_int(var, line.text, at, 40, 41, true, &lat) ||
+            !hmet_column_int(var, line.text, at, 43, 44, true, &lat_min) ||
+            !hmet_column_int(var, line.text, at, 48, 50, true, &lon) ||
+            !hmet_column_int(var, line.text, at, 52, 53, true, &lon_min))
+            return false;
+        f.hmet_station_lat = lat + lat_min / 60.0;
+        f.hmet_station_lon = lon + lon_min / 60.0;
     }
     if (daGetWholeLine(line, var->forcing->hmet_fp)) ++f.hmet_reader.line;
+    return true;
 }
 
 int samson_scan(main_var_struct* var) {
     auto& r = var->forcing->hmet_reader;
-    samson_header(var);
+    if (!samson_header(var)) return -1;
     auto next = [](main_var_struct* v, int* date) {
         samson_line d;
         const int got = samson_next(v, d);
@@ -278,6 +280,60 @@ std::string hmet_columns(const std::string& line, int from, int to) {
     const size_t start = static_cast<size_t>(from - 1);
     if (start >= line.size()) return {};
     return line.substr(start, static_cast<size_t>(to - from + 1));
+}
+
+namespace {
+
+bool part_of_number(char c) {
+    return std::isdigit(static_cast<unsigned char>(c)) != 0 || c == '-' || c == '+' || c == '.';
+}
+
+// The field of columns from..to as its one word, or the stop; `whole` asks for an int.
+bool column_word(main_var_struct* var, const std::string& line, int at, int from, int to,
+                 bool alone, bool whole, double* d, int* i) {
+    const char* file = var->forcing->hmet_file;
+    const std::string field = hmet_columns(line, from, to);
+    const std::size_t b = field.find_first_not_of(' ');
+    const std::size_t e = field.find_last_not_of(' ');
+    const std::string word = b == std::string::npos ? "" : field.substr(b, e - b + 1);
+    const read_fault fault = whole ? check_int_word(word, INT_MIN, INT_MAX, i)
+                                   : check_double_word(word, -DBL_MAX, DBL_MAX, d);
+    if (fault != read_fault::none) {
+        const int kind = fault == read_fault::not_finite || fault == read_fault::out_of_range ? 2
+                         : whole                                                             ? 1
+                                                                                             : 0;
+        raise_error(ERR_STOP, forcing_msg::kHmetColumnNotNumber, file, at, from, to,
+                    field.c_str(), forcing_msg::kHmetColumnKind[kind]);
+        return false;
+    }
+    if (!alone) return true;
+    const std::size_t before = static_cast<std::size_t>(from - 2);
+    const std::size_t after = static_cast<std::size_t>(to);
+    int beside = 0;
+    if (from >= 2 && b == 0 && before < line.size() && part_of_number(line[before]))
+        beside = from - 1;
+    else if (e + 1 == field.size() && after < line.size() && part_of_number(line[after]))
+        beside = to + 1;
+    if (beside == 0) return true;
+    const std::size_t first = static_cast<std::size_t>(from > 2 ? from - 3 : 0);
+    const std::string around = line.substr(first, static_cast<std::size_t>(to + 2) - first);
+    raise_error(ERR_STOP, forcing_msg::kHmetColumnRunsOn, file, at, from, to, beside,
+                around.c_str());
+    return false;
+}
+
+} // namespace
+
+bool hmet_column_double(main_var_struct* var, const std::string& line, int at, int from, int to,
+                        bool alone, double* value) {
+    int unused = 0;
+    return column_word(var, line, at, from, to, alone, false, value, &unused);
+}
+
+bool hmet_column_int(main_var_struct* var, const std::string& line, int at, int from, int to,
+                     bool alone, int* value) {
+    double unused = 0.0;
+    return column_word(var, line, at, from, to, alone, true, &unused, value);
 }
 
 bool hmet_check_date(main_var_struct* var, int line, int year, int month, int day, int hour,

@@ -55,29 +55,29 @@ struct airways_line {
     int value[HMET_DAY_VALUES + 1] = {};
 };
 
-int field(const std::string& s, int from, int to) {
-    return std::atoi(hmet_columns(s, from, to).c_str());
-}
-
-// Cuts a line; false after a stop (bad date or too many values).
+// Cuts a line; false after a stop (a field that is no number, a bad date or too many values).
+// The date fields touch one another, so only the values must stand apart from their groups'
+// other characters.
 bool parse(main_var_struct* var, const da_line& line, airways_line& a) {
     const std::string& s = line.text;
     const int at = var->forcing->hmet_reader.line;
     a.code = hmet_columns(s, 12, 15);
     a.element = element_of(a.code);
-    a.year = field(s, 18, 21);
-    a.month = field(s, 22, 23);
-    a.day = field(s, 26, 27);
-    a.count = field(s, 28, 30);
+    if (!hmet_column_int(var, s, at, 18, 21, false, &a.year) ||
+        !hmet_column_int(var, s, at, 22, 23, false, &a.month) ||
+        !hmet_column_int(var, s, at, 26, 27, false, &a.day) ||
+        !hmet_column_int(var, s, at, 28, 30, false, &a.count))
+        return false;
     if (!hmet_check_date(var, at, a.year, a.month, a.day, 0, 0, 0)) return false;
     if (a.count < 0 || a.count > HMET_DAY_VALUES) {
         raise_error(ERR_STOP, forcing_msg::kHmetNcdcTooManyValues, var->forcing->hmet_file, at,
                     a.count, HMET_DAY_VALUES);
         return false;
     }
+    if (a.element < 0) return true; // passed over
     for (int k = 1; k <= a.count; ++k) {
         const int col = 31 + 12 * (k - 1) + 5;
-        a.value[k] = field(s, col, col + 4);
+        if (!hmet_column_int(var, s, at, col, col + 4, true, &a.value[k])) return false;
     }
     return true;
 }

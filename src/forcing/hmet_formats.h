@@ -70,6 +70,15 @@ bool hmet_repair(int& repaired, V& value, bool missing, hmet_slot<S>& slot, doub
 bool hmet_next_line(hmet_reader_state& r, gFILE& file, da_line& line);
 // Columns `from` to `to` of `line` (counted from 1, both included), cut short at its end.
 std::string hmet_columns(const std::string& line, int from, int to);
+// Columns `from` to `to` (from 1, both included) of line `at` of the weather file as one
+// number taken whole: blank columns, a word that is no number (or, for the int form, no whole
+// number) or one beyond a double or an int stop the run. With `alone`, neither column beside
+// the field may carry on its number (a digit, a sign or a point there means a value written a
+// column off). False after the Error line naming the file, the line and the columns.
+bool hmet_column_double(main_var_struct* var, const std::string& line, int at, int from, int to,
+                        bool alone, double* value);
+bool hmet_column_int(main_var_struct* var, const std::string& line, int at, int from, int to,
+                     bool alone, int* value);
 // True when month, day and hour make a date of the file; otherwise prints the file, line and
 // date, stops the run and returns false.
 bool hmet_check_date(main_var_struct* var, int line, int year, int month, int day, int hour,

@@ -2,6 +2,8 @@
 // ASCII grids named stem + suffix. Every grid is read whole and its cells located with its
 // own header; a missing value keeps the cell's value of the previous hour.
 #include <cctype>
+#include <cfloat>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -11,6 +13,7 @@
 #include "forcing/forcing_state.h"
 #include "forcing/hmet.h"
 #include "forcing/hmet_formats.h"
+#include "framework/checked_read.h"
 #include "framework/errors.h"
 #include "framework/gfile.h"
 #include "framework/run_state.h"
@@ -40,16 +43,29 @@ struct grid_header {
     double xllcorner = 0.0, yllcorner = 0.0, cellsize = 0.0, nodata = 0.0;
 };
 
-bool read_header(FILE* fp, grid_header& g) {
-    if (std::fscanf(fp, "%*s %d", &g.ncols) != 1 || std::fscanf(fp, "%*s %d", &g.nrows) != 1 ||
-        std::fscanf(fp, "%*s %lf", &g.xllcorner) != 1 ||
-        std::fscanf(fp, "%*s %lf", &g.yllcorner) != 1 ||
-        std::fscanf(fp, "%*s %lf", &g.cellsize) != 1 || std::fscanf(fp, "%*s %lf", &g.nodata) != 1)
-        return false;
+// Reads the six header lines, each a word and a number: 1, 0 when a number is missing or the
+// size is out of range (the caller reports the header), -1 after a word that is no number.
+int read_header(word_stream& words, const std::string& name, grid_header& g) {
+    double* const reals[4] = {&g.xllcorner, &g.yllcorner, &g.cellsize, &g.nodata};
+    for (int k = 0; k < 6; ++k) {
+        words.next(); // the key word
+        const std::string_view word = words.next();
+        if (word.empty()) return 0;
+        const read_fault fault = k < 2 ? check_int_word(word, INT_MIN, INT_MAX,
+                                                        k == 0 ? &g.ncols : &g.nrows)
+                                       : check_double_word(word, -DBL_MAX, DBL_MAX, reals[k - 2]);
+        if (fault == read_fault::out_of_range) return 0;
+        if (fault != read_fault::none) {
+            report_read_fault(fault, read_place{name, words.line()},
+                              forcing_msg::kHmetGridHeaderValue, word, -DBL_MAX, DBL_MAX);
+            return -1;
+        }
+    }
     return g.ncols >= 1 && g.nrows >= 1 && g.ncols <= GRID_SIDE_MAX && g.nrows <= GRID_SIDE_MAX &&
-           count_product(g.ncols, g.nrows) <= GRID_CELLS_MAX && g.cellsize >= GRID_CELL_SIZE_MIN &&
-           g.cellsize <= GRID_CELL_SIZE_MAX && std::isfinite(g.xllcorner) &&
-           std::isfinite(g.yllcorner);
+                   count_product(g.ncols, g.nrows) <= GRID_CELLS_MAX &&
+                   g.cellsize >= GRID_CELL_SIZE_MIN && g.cellsize <= GRID_CELL_SIZE_MAX
+               ? 1
+               : 0;
 }
 
 // Reads the next stem and its date: 1 with a stem, 0 at the end of the file, -1 after a stop.
@@ -91,8 +107,10 @@ FILE* open_grid(const std::string& name) {
     return std::fopen(path.c_str(), "r");
 }
 
-// Reads the whole grid after its header into the reader's grid buffer; false after a stop.
-bool read_values(main_var_struct* var, FILE* fp, const grid_header& g, const std::string& name) {
+// Reads the whole grid after its header into the reader's grid buffer, each value a number
+// taken whole; false after a stop.
+bool read_values(main_var_struct* var, word_stream& words, const grid_header& g,
+                 const std::string& name) {
     auto& r = var->forcing->hmet_reader;
     const long long n = count_product(g.ncols, g.nrows);
     if (n > r.grid_capacity) {
@@ -104,11 +122,16 @@ bool read_values(main_var_struct* var, FILE* fp, const grid_header& g, const std
         }
     }
     double* v = r.grid;
-    for (long long i = 0; i < n; ++i)
-        if (std::fscanf(fp, "%lf", &v[i]) != 1) {
+    for (long long i = 0; i < n; ++i) {
+        const std::string_view word = words.next();
+        if (word.empty()) {
             raise_error(ERR_STOP, forcing_msg::kHmetGridShort, name.c_str(), g.ncols, g.nrows);
             return false;
         }
+        if (!checked_double_word(word, read_place{name, words.line()},
+                                 forcing_msg::kHmetGridValue, &v[i]))
+            return false;
+    }
     return true;
 }
 
@@ -256,8 +279,10 @@ int hmet_ascii_record(main_var_struct* var) {
         }
         if (first_hour) std::printf("%s", forcing_msg::kHmetFilling[g]);
         grid_header head;
-        if (!read_header(grid.get(), head)) {
-            raise_error(ERR_STOP, forcing_msg::kHmetGridHeader, name.c_str());
+        word_stream words(grid.get());
+        const int header = read_header(words, name, head);
+        if (header <= 0) {
+            if (header == 0) raise_error(ERR_STOP, forcing_msg::kHmetGridHeader, name.c_str());
             return -1;
         }
         if (g < compared_grids) {
@@ -266,7 +291,7 @@ int hmet_ascii_record(main_var_struct* var) {
             first_size = size;
         }
         if (q < 0) continue;
-        if (!read_values(var, grid.get(), head, name)) return -1;
+        if (!read_values(var, words, head, name)) return -1;
         if (!take_cells(var, q, head, name, hmet_place{y, m, d, h})) return -1;
     }
     if (sizes_differ) std::printf("%s", forcing_msg::kHmetCountsDiffer);

@@ -91,6 +91,20 @@ double qta_mbar(double inhg) {
     return 1013.25 * inhg / 29.92;
 }
 
+// A SAMSON data line with `text` written from column `from` on over what was there.
+std::string samson_bad(int from, const std::string& text) {
+    std::string line = samson_data(4, 3, 1, 5, 120, 80, 7, 21.5, 40, 980, 2.0);
+    line.replace(from - 1, text.size(), text);
+    return line;
+}
+
+// A Surface Airways temperature line with `text` written from column `from` on.
+std::string airways_bad(int from, const std::string& text) {
+    std::string line = airways("TMPD", 2004, 3, 10, std::vector<int>(24, 77));
+    line.replace(from - 1, text.size(), text);
+    return line;
+}
+
 // One day of all seven elements; `change` alters the values of one element before writing.
 std::string airways_day(int d, const std::string& skip = "",
                         const std::vector<int>& sky = std::vector<int>(24, 505)) {
@@ -226,6 +240,22 @@ TEST(Hmet, BadFilesStopNamingFileAndLine) {
          "hmet_QTA file, line 1, near parameter 12\n"},
         {QTA, "2004 3 10.5 5 29.92 50 10 10 58 100.0 300.0\n", -1,
          "hmet_QTA file, line 1, near parameter 3\n"},
+        // Fixed columns are read whole: letters, a blank field, a number beyond a double and
+        // a value written a column off stop naming the columns.
+        {SAMSON, samson_head() + samson_bad(72, "12ab"), -1,
+         ", line 3: columns 72-75, \"12ab\", are not a whole number\n"},
+        {SAMSON, samson_head() + samson_bad(34, "    "), -1,
+         ", line 3: columns 34-37, \"    \", are not a whole number\n"},
+        {SAMSON, samson_head() + samson_bad(80, "1e999 "), -1,
+         ", line 3: columns 80-85, \"1e999 \", are not a finite number\n"},
+        {SAMSON, samson_head() + samson_bad(56, "  21.5"), -1,
+         ", line 3: the number in columns 56-60 runs on into column 61"},
+        {SAMSON, samson_head() + samson_bad(67, "40  "), -1,
+         ", line 3: the number in columns 68-70 runs on into column 67"},
+        {AIRWAYS, airways_bad(36, "000A7"), 1,
+         ", line 1: columns 36-40, \"000A7\", are not a whole number\n"},
+        {AIRWAYS, airways_bad(36, " 00077"), 1,
+         ", line 1: the number in columns 36-40 runs on into column 41"},
         {SAMSON, samson_head(), -1, " holds no weather records.\n"},
         {AIRWAYS, "", 1, " holds no weather records.\n"},
         {SAMSON, samson_head() + samson_data(4, 3, 1, 0, 0, 0, 0, 0, 0, 0, 0), -1,
@@ -632,6 +662,9 @@ TEST(Hmet, AsciiBadGridStops) {
         {head + "NODATA_value -9999\n1 2\n3\n",
          " holds fewer values than the 2 columns and 2 rows of its header.\n"},
         {"ncols 2\nnrows\n", " cannot be read, or its size or cell size is out of range.\n"},
+        {head + "NODATA_value -9999\n1 2\n3 1e999\n",
+         ", line 8: the weather grid value \"1e999\" is not a finite number\n"},
+        {"ncols 2x\n", ", line 1: the weather grid header value \"2x\" is not a number\n"},
         {"ncols 0\nnrows 2\nxllcorner 0\nyllcorner 0\ncellsize 100\nNODATA_value -9999\n",
          " cannot be read, or its size or cell size is out of range.\n"},
     };

@@ -704,6 +704,11 @@ const text_list& listed() {
         l.TEXT(forcing_msg::kHmetValueMissing);
         l.TEXT(forcing_msg::kHmetGridValueMissing);
         l.TEXT(forcing_msg::kHmetGridMissingFirst);
+        l.TEXT(forcing_msg::kHmetColumnNotNumber);
+        l.TEXT(forcing_msg::kHmetColumnKind);
+        l.TEXT(forcing_msg::kHmetColumnRunsOn);
+        l.TEXT(forcing_msg::kHmetGridHeaderValue);
+        l.TEXT(forcing_msg::kHmetGridValue);
         l.TEXT(forcing_msg::kHmetQtaProblem);
         l.TEXT(forcing_msg::kHmetQtaCheckFormat);
         l.TEXT(forcing_msg::kHmetQtaFormat);
