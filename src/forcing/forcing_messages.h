@@ -208,6 +208,48 @@ inline constexpr const char* kHmetNoRecords =
 inline constexpr const char* kHmetBadDate =
     "Error: hourly weather file %s, line %d: %d %d %d hour %d is not a date and hour of its "
     "format.\n";
+// A weather value the air cannot hold (file, year, month, day, hour, what, the value as
+// read, the value in the unit of the check, the range of the check).
+inline constexpr const char* kHmetValueOutOfRange =
+    "Error: hourly weather file %s, %d %d %d hour %d: the %s %s (%s) is outside %s\n";
+// The same in a gridded hour (grid file, row, column, year, month, day, hour, then as above).
+inline constexpr const char* kHmetGridValueOutOfRange =
+    "Error: weather grid %s, row %d, column %d, %d %d %d hour %d: the %s %s (%s) is outside "
+    "%s\n";
+// The checked quantities of a weather record, in the order of their checks: name, the unit of
+// the check and its range as the messages print them.
+inline constexpr const char* kHmetQuantity[] = {
+    "pressure",         "relative humidity", "cloud cover",       "wind speed",
+    "direct radiation", "global radiation",  "diffuse radiation", "air temperature",
+};
+inline constexpr const char* kHmetQuantityUnit[] = {
+    "mbar", "percent", "tenths", "m/s", "W/m2", "W/m2", "W/m2", "deg C",
+};
+inline constexpr const char* kHmetQuantityRange[] = {
+    "300..1100 mbar",   "0..100 percent",   "0..10 tenths",     "0..infinity m/s",
+    "0..infinity W/m2", "0..infinity W/m2", "0..infinity W/m2", "-90..60 deg C",
+};
+// A missing value that no earlier hour can replace (file, year, month, day, hour, what).
+inline constexpr const char* kHmetValueMissing =
+    "Error: hourly weather file %s, %d %d %d hour %d: the %s is missing and no earlier hour "
+    "gives a value to take in its place\n";
+inline constexpr const char* kHmetGridValueMissing =
+    "Error: weather grid %s, row %d, column %d, %d %d %d hour %d: the %s is missing and no "
+    "earlier hour gives a value to take in its place\n";
+// A grid that cannot be opened on the first hour of the weather (grid file, what).
+inline constexpr const char* kHmetGridMissingFirst =
+    "Error: weather grid %s cannot be opened, and no earlier hour gives the %s to take in its "
+    "place\n";
+// A fixed column field that is no number (file, line, first and last column, the field's
+// text, "number" / "whole number" / "finite number").
+inline constexpr const char* kHmetColumnNotNumber =
+    "Error: hourly weather file %s, line %d: columns %d-%d, \"%s\", are not a %s\n";
+inline constexpr const char* kHmetColumnKind[] = {"number", "whole number", "finite number"};
+// A number that runs on beside its columns (file, line, first and last column, the column
+// beside them, the line's text around them).
+inline constexpr const char* kHmetColumnRunsOn =
+    "Error: hourly weather file %s, line %d: the number in columns %d-%d runs on into column %d "
+    "(\"%s\"): a value written a column off\n";
 inline constexpr const char* kHmetQtaProblem =
     "Error: Problem encountered in hmet_QTA file, line %d, near parameter %d\n\n";
 inline constexpr const char* kHmetQtaCheckFormat =
@@ -254,6 +296,9 @@ inline constexpr const char* kHmetNoMemory = "\nERROR!!  Memory NOT Allocated!\n
 inline constexpr const char* kHmetGridHeader =
     "Error: the header of weather grid %s cannot be read, or its size or cell size is out of "
     "range.\n";
+// What the checked reads of a weather grid call its numbers.
+inline constexpr const char* kHmetGridHeaderValue = "weather grid header value";
+inline constexpr const char* kHmetGridValue = "weather grid value";
 inline constexpr const char* kHmetGridShort =
     "Error: weather grid %s holds fewer values than the %d columns and %d rows of its header.\n";
 // One per grid of an hour, in the order the grids are read.

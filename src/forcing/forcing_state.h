@@ -131,10 +131,9 @@ struct forcing_state {
     int hmet_end_month = 0;     // month of the last hydrometeorological record
     int hmet_end_day = 0;       // day of the last hydrometeorological record
     int hmet_end_hour = 0;      // hour of the last hydrometeorological record
-    double hmet_diffuse = 0.0; // diffuse radiation of the current weather hour, global minus direct
-    double hmet_direct = 0.0;  // direct radiation of the current weather hour
-    // cloud cover fraction of the current weather hour, sky cover tenths / 10
-    double hmet_cloud_cover = 0.0;
+    double hmet_diffuse = 0.0; // diffuse radiation of the current weather hour, W/m2
+    double hmet_direct = 0.0;  // direct radiation of the current weather hour, W/m2
+    double hmet_cloud_cover = 0.0; // cloud cover of the current weather hour, tenths
     double hmet_temper = 0.0; // air temperature of the current weather hour, deg C
     double hmet_rh = 0.0;     // relative humidity of the current weather hour, percent
     double hmet_pres = 0.0;   // barometric pressure of the current weather hour, mbar

@@ -25,38 +25,40 @@ namespace {
 // Fields of a QTA line.
 constexpr int qta_fields = 11;
 // The value every QTA field but pressure and the radiation uses for a missing value.
-constexpr int qta_missing = 999;
+constexpr double qta_missing = 999.0;
 
 struct qta_line {
     int year = 0, month = 0, day = 0, hour = 0;
     double pres = 0.0;
-    int rh = 0, sky = 0, wind = 0, temp = 0;
+    double rh = 0.0, sky = 0.0, wind = 0.0, temp = 0.0;
     double direct = 0.0, global = 0.0;
 };
 
-// The number of fields read from a QTA line. A field that is no number (letters, "5O"), not
-// finite ("inf", "nan") or an int field beyond the int range ends the fields there, as a
-// word the formatted read cannot take does.
+// Reads a QTA line as its eleven words, each taken whole, so that no word is ever read as
+// part of another field. The date fields are whole numbers; the others are read as the
+// numbers they are written (a temperature of 58.1 is 58.1 deg F). Returns 0 for a line of
+// eleven such words, else the number (from 1) of the first word that is missing, is no such
+// number (letters, "5O", "inf", a fraction in a date) or is one too many.
 int qta_parse(const da_line& line, qta_line& q) {
-    const int n =
-        std::sscanf(line.rest(), "%d %d %d %d %lf %d %d %d %d %lf %lf", &q.year, &q.month, &q.day,
-                    &q.hour, &q.pres, &q.rh, &q.sky, &q.wind, &q.temp, &q.direct, &q.global);
+    int* const dates[4] = {&q.year, &q.month, &q.day, &q.hour};
+    double* const values[qta_fields - 4] = {&q.pres, &q.rh,     &q.sky,   &q.wind,
+                                            &q.temp, &q.direct, &q.global};
     const std::string_view text = line.rest_view();
     std::size_t at = 0;
-    for (int k = 0; k < qta_fields && k < n; ++k) {
+    for (int k = 0;; ++k) {
         while (at < text.size() && std::isspace(static_cast<unsigned char>(text[at])))
             ++at;
+        if (at == text.size()) return k == qta_fields ? 0 : k + 1;
+        if (k == qta_fields) return k + 1;
         std::size_t end = at;
         while (end < text.size() && !std::isspace(static_cast<unsigned char>(text[end])))
             ++end;
-        double v = 0.0;
-        const bool is_int = k != 4 && k < 9;
-        const double limit = is_int ? static_cast<double>(INT_MAX) : DBL_MAX;
-        if (check_double_word(text.substr(at, end - at), -limit, limit, &v) != read_fault::none)
-            return k;
+        const std::string_view word = text.substr(at, end - at);
+        const read_fault fault = k < 4 ? check_int_word(word, INT_MIN, INT_MAX, dates[k])
+                                       : check_double_word(word, -DBL_MAX, DBL_MAX, values[k - 4]);
+        if (fault != read_fault::none) return k + 1;
         at = end;
     }
-    return n < 0 ? 0 : n;
 }
 
 void qta_format_error(main_var_struct* var, int line, int fields) {
@@ -70,9 +72,9 @@ int qta_next(main_var_struct* var, qta_line& q) {
     auto& r = var->forcing->hmet_reader;
     da_line line;
     if (!hmet_next_line(r, var->forcing->hmet_fp, line)) return 0;
-    const int n = qta_parse(line, q);
-    if (n != qta_fields) {
-        qta_format_error(var, r.line, n);
+    const int bad = qta_parse(line, q);
+    if (bad != 0) {
+        qta_format_error(var, r.line, bad - 1);
         return -1;
     }
     if (!hmet_check_date(var, r.line, q.year, q.month, q.day, q.hour, 0, 24)) return -1;
@@ -99,44 +101,35 @@ int qta_record(main_var_struct* var) {
     qta_line q;
     if (qta_next(var, q) != 1) return -1;
     const int h = q.hour;
-    if (q.direct > 9999.9) {
-        q.direct = r.direct_slot[h];
-        ++f.hmet_repaired;
-    } else {
-        r.direct_slot[h] = q.direct;
-    }
-    if (q.global > 9999.9) {
-        q.global = r.global_slot[h];
-        ++f.hmet_repaired;
-    } else {
-        r.global_slot[h] = q.global;
-    }
-    if (q.pres == 999.0) {
-        q.pres = r.last_pres / 1000.0;
-        ++f.hmet_repaired;
-    } else {
-        r.last_pres = static_cast<int>(q.pres * 1000.0);
-    }
-    auto repair = [&f](int& value, int& slot) {
-        if (value == qta_missing) {
-            value = slot;
-            ++f.hmet_repaired;
-        } else {
-            slot = value;
-        }
-    };
-    repair(q.rh, r.rh_slot[h]);
-    repair(q.sky, r.last_sky);
-    repair(q.wind, r.last_wind);
-    repair(q.temp, r.temp_slot[h]);
+    int& n = f.hmet_repaired;
+    const bool direct = hmet_repair(n, q.direct, q.direct > 9999.9, r.direct_slot[h]);
+    const bool global = hmet_repair(n, q.global, q.global > 9999.9, r.global_slot[h]);
+    const bool pres = hmet_repair(n, q.pres, q.pres == 999.0, r.last_pres, 1000.0);
+    const bool rh = hmet_repair(n, q.rh, q.rh == qta_missing, r.qta_rh_slot[h]);
+    const bool sky = hmet_repair(n, q.sky, q.sky == qta_missing, r.qta_sky);
+    const bool wind = hmet_repair(n, q.wind, q.wind == qta_missing, r.qta_wind);
+    const bool temp = hmet_repair(n, q.temp, q.temp == qta_missing, r.qta_temp_slot[h]);
+
+    const double mbar = hmet_standard_pressure_mbar * q.pres / hmet_standard_pressure_inhg;
+    const double celsius = (q.temp - 32) * hmet_fahrenheit_to_celsius;
+    const double ms = q.wind * hmet_knots_to_ms;
+    const hmet_place at{q.year, q.month, q.day, q.hour};
+    if (!hmet_check_value(var, at, HMET_CHECK_PRES, !pres, q.pres, mbar) ||
+        !hmet_check_value(var, at, HMET_CHECK_RH, !rh, q.rh, q.rh) ||
+        !hmet_check_value(var, at, HMET_CHECK_CLOUD, !sky, q.sky, q.sky) ||
+        !hmet_check_value(var, at, HMET_CHECK_WIND, !wind, q.wind, ms) ||
+        !hmet_check_value(var, at, HMET_CHECK_DIRECT, !direct, q.direct, q.direct) ||
+        !hmet_check_value(var, at, HMET_CHECK_GLOBAL, !global, q.global, q.global) ||
+        !hmet_check_value(var, at, HMET_CHECK_TEMP, !temp, q.temp, celsius))
+        return -1;
 
     f.hmet_direct = q.direct;
-    f.hmet_diffuse = q.global - q.direct;
-    f.hmet_cloud_cover = q.sky / 10.0;
-    f.hmet_temper = (q.temp - 32) * hmet_fahrenheit_to_celsius;
+    f.hmet_diffuse = hmet_diffuse_from(q.global, q.direct);
+    f.hmet_cloud_cover = q.sky;
+    f.hmet_temper = celsius;
     f.hmet_rh = q.rh;
-    f.hmet_pres = hmet_standard_pressure_mbar * q.pres / hmet_standard_pressure_inhg;
-    f.hmet_vel = q.wind * hmet_knots_to_ms;
+    f.hmet_pres = mbar;
+    f.hmet_vel = ms;
     hmet_set_date(var, false, q.year, q.month, q.day, q.hour);
     return qta_fields;
 }
@@ -151,30 +144,24 @@ struct samson_line {
     double temp = 0.0, wind = 0.0;
 };
 
-int column_int(const std::string& s, int from, int to) {
-    return std::atoi(hmet_columns(s, from, to).c_str());
-}
-double column_double(const std::string& s, int from, int to) {
-    return std::atof(hmet_columns(s, from, to).c_str());
-}
-
-// Cuts the fields of a data line (at most its first 799 characters count).
-samson_line samson_parse(const da_line& line) {
+// Cuts the fields of a data line (at most its first 799 characters count), each a number
+// standing alone in its columns; false after a stop.
+bool samson_parse(main_var_struct* var, const da_line& line, int at, samson_line& d) {
     const std::string s = line.text.substr(0, samson_line_max);
-    samson_line d;
-    d.year = column_int(s, 2, 3);
-    d.month = column_int(s, 5, 6);
-    d.day = column_int(s, 8, 9);
-    d.hour = column_int(s, 11, 12);
-    d.direct = column_int(s, 34, 37);
-    d.diffuse = column_int(s, 42, 45);
-    d.sky = column_int(s, 50, 51);
-    d.temp = column_double(s, 56, 60);
-    d.rh = column_int(s, 68, 70);
-    d.pres = column_int(s, 72, 75);
-    d.wind = column_double(s, 80, 85);
+    struct int_field {
+        int from, to;
+        int* value;
+    };
+    const int_field ints[] = {{2, 3, &d.year},      {5, 6, &d.month},    {8, 9, &d.day},
+                              {11, 12, &d.hour},    {34, 37, &d.direct}, {42, 45, &d.diffuse},
+                              {50, 51, &d.sky},     {68, 70, &d.rh},     {72, 75, &d.pres}};
+    for (const auto& f : ints)
+        if (!hmet_column_int(var, s, at, f.from, f.to, true, f.value)) return false;
+    if (!hmet_column_double(var, s, at, 56, 60, true, &d.temp) ||
+        !hmet_column_double(var, s, at, 80, 85, true, &d.wind))
+        return false;
     if (d.year < 100) d.year += 1900;
-    return d;
+    return true;
 }
 
 // Reads the next data line; 1 with a line, 0 at the end of the file, -1 after a stop.
@@ -182,28 +169,36 @@ int samson_next(main_var_struct* var, samson_line& d) {
     auto& r = var->forcing->hmet_reader;
     da_line line;
     if (!hmet_next_line(r, var->forcing->hmet_fp, line)) return 0;
-    d = samson_parse(line);
+    if (!samson_parse(var, line, r.line, d)) return -1;
     if (!hmet_check_date(var, r.line, d.year, d.month, d.day, d.hour, 1, 24)) return -1;
     return 1;
 }
 
-// Reads the two header lines; the first gives the station's name and place.
-void samson_header(main_var_struct* var) {
+// Reads the two header lines; the first gives the station's name and place. False after a stop.
+bool samson_header(main_var_struct* var) {
     auto& f = *var->forcing;
     da_line line;
     if (daGetWholeLine(line, var->forcing->hmet_fp)) {
         ++f.hmet_reader.line;
         const std::string name = hmet_columns(line.text, 8, 29);
         std::snprintf(f.hmet_station_name, sizeof f.hmet_station_name, "%s", name.c_str());
-        f.hmet_station_lat = column_int(line.text, 40, 41) + column_int(line.text, 43, 44) / 60.0;
-        f.hmet_station_lon = column_int(line.text, 48, 50) + column_int(line.text, 52, 53) / 60.0;
+        int lat = 0, lat_min = 0, lon = 0, lon_min = 0;
+        const int at = f.hmet_reader.line;
+        if (!hmet_column_int(var, line.text, at, 40, 41, true, &lat) ||
+            !hmet_column_int(var, line.text, at, 43, 44, true, &lat_min) ||
+            !hmet_column_int(var, line.text, at, 48, 50, true, &lon) ||
+            !hmet_column_int(var, line.text, at, 52, 53, true, &lon_min))
+            return false;
+        f.hmet_station_lat = lat + lat_min / 60.0;
+        f.hmet_station_lon = lon + lon_min / 60.0;
     }
     if (daGetWholeLine(line, var->forcing->hmet_fp)) ++f.hmet_reader.line;
+    return true;
 }
 
 int samson_scan(main_var_struct* var) {
     auto& r = var->forcing->hmet_reader;
-    samson_header(var);
+    if (!samson_header(var)) return -1;
     auto next = [](main_var_struct* v, int* date) {
         samson_line d;
         const int got = samson_next(v, d);
@@ -234,32 +229,29 @@ int samson_record(main_var_struct* var) {
     if (samson_next(var, d) != 1) return -1;
     ++r.samson_delivered;
     const int s = d.hour - 1;
-    auto repair = [&f](int& value, int missing, int& slot) {
-        if (value == missing) {
-            value = slot;
-            ++f.hmet_repaired;
-        } else {
-            slot = value;
-        }
-    };
-    repair(d.direct, 9999, r.direct_islot[s]);
-    repair(d.diffuse, 9999, r.global_islot[s]);
-    repair(d.sky, 99, r.last_sky);
-    if (static_cast<int>(d.temp * 10.0) == 9999) {
-        d.temp = r.temp_slot[s] / 10.0;
-        ++f.hmet_repaired;
-    } else {
-        r.temp_slot[s] = static_cast<int>(d.temp * 10.0);
-    }
-    repair(d.rh, 999, r.rh_slot[s]);
-    repair(d.pres, 9999, r.last_pres);
+    int& n = f.hmet_repaired;
+    const bool direct = hmet_repair(n, d.direct, d.direct == 9999, r.direct_islot[s]);
+    const bool diffuse = hmet_repair(n, d.diffuse, d.diffuse == 9999, r.global_islot[s]);
+    const bool sky = hmet_repair(n, d.sky, d.sky == 99, r.last_sky);
+    const bool temp =
+        hmet_repair(n, d.temp, static_cast<int>(d.temp * 10.0) == 9999, r.temp_slot[s], 10.0);
+    const bool rh = hmet_repair(n, d.rh, d.rh == 999, r.rh_slot[s]);
+    const bool pres = hmet_repair(n, d.pres, d.pres == 9999, r.last_pres);
     const int whole_wind = static_cast<int>(d.wind);
-    if (whole_wind == 99 || whole_wind == 9999) {
-        d.wind = r.last_wind / 100.0;
-        ++f.hmet_repaired;
-    } else {
-        r.last_wind = static_cast<int>(d.wind * 100.0);
-    }
+    const bool wind =
+        hmet_repair(n, d.wind, whole_wind == 99 || whole_wind == 9999, r.last_wind, 100.0);
+
+    int y = d.year, m = d.month, day = d.day, h = d.hour;
+    hmet_roll_hour_24(&y, &m, &day, &h);
+    const hmet_place at{y, m, day, h};
+    if (!hmet_check_value(var, at, HMET_CHECK_PRES, !pres, d.pres, d.pres) ||
+        !hmet_check_value(var, at, HMET_CHECK_RH, !rh, d.rh, d.rh) ||
+        !hmet_check_value(var, at, HMET_CHECK_CLOUD, !sky, d.sky, d.sky) ||
+        !hmet_check_value(var, at, HMET_CHECK_WIND, !wind, d.wind, d.wind) ||
+        !hmet_check_value(var, at, HMET_CHECK_DIRECT, !direct, d.direct, d.direct) ||
+        !hmet_check_value(var, at, HMET_CHECK_DIFFUSE, !diffuse, d.diffuse, d.diffuse) ||
+        !hmet_check_value(var, at, HMET_CHECK_TEMP, !temp, d.temp, d.temp))
+        return -1;
 
     f.hmet_direct = d.direct;
     f.hmet_diffuse = d.diffuse;
@@ -268,8 +260,7 @@ int samson_record(main_var_struct* var) {
     f.hmet_rh = d.rh;
     f.hmet_pres = d.pres;
     f.hmet_vel = d.wind;
-    hmet_roll_hour_24(&d.year, &d.month, &d.day, &d.hour);
-    hmet_set_date(var, false, d.year, d.month, d.day, d.hour);
+    hmet_set_date(var, false, y, m, day, h);
     return 1;
 }
 
@@ -291,6 +282,60 @@ std::string hmet_columns(const std::string& line, int from, int to) {
     return line.substr(start, static_cast<size_t>(to - from + 1));
 }
 
+namespace {
+
+bool part_of_number(char c) {
+    return std::isdigit(static_cast<unsigned char>(c)) != 0 || c == '-' || c == '+' || c == '.';
+}
+
+// The field of columns from..to as its one word, or the stop; `whole` asks for an int.
+bool column_word(main_var_struct* var, const std::string& line, int at, int from, int to,
+                 bool alone, bool whole, double* d, int* i) {
+    const char* file = var->forcing->hmet_file;
+    const std::string field = hmet_columns(line, from, to);
+    const std::size_t b = field.find_first_not_of(' ');
+    const std::size_t e = field.find_last_not_of(' ');
+    const std::string word = b == std::string::npos ? "" : field.substr(b, e - b + 1);
+    const read_fault fault = whole ? check_int_word(word, INT_MIN, INT_MAX, i)
+                                   : check_double_word(word, -DBL_MAX, DBL_MAX, d);
+    if (fault != read_fault::none) {
+        const int kind = fault == read_fault::not_finite || fault == read_fault::out_of_range ? 2
+                         : whole                                                             ? 1
+                                                                                             : 0;
+        raise_error(ERR_STOP, forcing_msg::kHmetColumnNotNumber, file, at, from, to,
+                    field.c_str(), forcing_msg::kHmetColumnKind[kind]);
+        return false;
+    }
+    if (!alone) return true;
+    const std::size_t before = static_cast<std::size_t>(from - 2);
+    const std::size_t after = static_cast<std::size_t>(to);
+    int beside = 0;
+    if (from >= 2 && b == 0 && before < line.size() && part_of_number(line[before]))
+        beside = from - 1;
+    else if (e + 1 == field.size() && after < line.size() && part_of_number(line[after]))
+        beside = to + 1;
+    if (beside == 0) return true;
+    const std::size_t first = static_cast<std::size_t>(from > 2 ? from - 3 : 0);
+    const std::string around = line.substr(first, static_cast<std::size_t>(to + 2) - first);
+    raise_error(ERR_STOP, forcing_msg::kHmetColumnRunsOn, file, at, from, to, beside,
+                around.c_str());
+    return false;
+}
+
+} // namespace
+
+bool hmet_column_double(main_var_struct* var, const std::string& line, int at, int from, int to,
+                        bool alone, double* value) {
+    int unused = 0;
+    return column_word(var, line, at, from, to, alone, false, value, &unused);
+}
+
+bool hmet_column_int(main_var_struct* var, const std::string& line, int at, int from, int to,
+                     bool alone, int* value) {
+    double unused = 0.0;
+    return column_word(var, line, at, from, to, alone, true, &unused, value);
+}
+
 bool hmet_check_date(main_var_struct* var, int line, int year, int month, int day, int hour,
                      int first_hour, int last_hour) {
     if (month >= 1 && month <= 12 && day >= 1 && day <= 31 && hour >= first_hour &&
@@ -298,6 +343,36 @@ bool hmet_check_date(main_var_struct* var, int line, int year, int month, int da
         return true;
     raise_error(ERR_STOP, forcing_msg::kHmetBadDate, var->forcing->hmet_file, line, year, month,
                 day, hour);
+    return false;
+}
+
+bool hmet_check_value(main_var_struct* var, const hmet_place& at, hmet_check_quantity q,
+                      bool missing, double as_read, double value) {
+    static constexpr double lowest[] = {300.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, -90.0};
+    static constexpr double highest[] = {1100.0, 100.0, 10.0, DBL_MAX, DBL_MAX,
+                                         DBL_MAX, DBL_MAX, 60.0};
+    const char* what = forcing_msg::kHmetQuantity[q];
+    const char* file = var->forcing->hmet_file;
+    if (missing) {
+        if (at.grid != nullptr)
+            raise_error(ERR_STOP, forcing_msg::kHmetGridValueMissing, at.grid, at.row, at.col,
+                        at.year, at.month, at.day, at.hour, what);
+        else
+            raise_error(ERR_STOP, forcing_msg::kHmetValueMissing, file, at.year, at.month, at.day,
+                        at.hour, what);
+        return false;
+    }
+    if (value >= lowest[q] && value <= highest[q]) return true;
+    char read[40], converted[48];
+    std::snprintf(read, sizeof read, "%.10g", as_read);
+    std::snprintf(converted, sizeof converted, "%.6g %s", value, forcing_msg::kHmetQuantityUnit[q]);
+    const char* range = forcing_msg::kHmetQuantityRange[q];
+    if (at.grid != nullptr)
+        raise_error(ERR_STOP, forcing_msg::kHmetGridValueOutOfRange, at.grid, at.row, at.col,
+                    at.year, at.month, at.day, at.hour, what, read, converted, range);
+    else
+        raise_error(ERR_STOP, forcing_msg::kHmetValueOutOfRange, file, at.year, at.month, at.day,
+                    at.hour, what, read, converted, range);
     return false;
 }
 

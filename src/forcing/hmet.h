@@ -39,6 +39,13 @@ enum hmet_day_row {
     HMET_DAY_ROWS
 };
 
+// A repair slot: the last good value of a quantity, and whether one has been read yet (a
+// missing value in the first hours may have no earlier value to take).
+template <class T> struct hmet_slot {
+    T value{};
+    bool had = false;
+};
+
 // What the reader keeps between its calls within one run: the repair slots, the position in
 // the file and the day block of the Surface Airways format. Part of the forcing state, so it
 // starts at zero in every run.
@@ -46,15 +53,19 @@ struct hmet_reader_state {
     int line = 0; // lines of the weather file read since the last rewind
 
     // Repair slots: the last good value of each quantity, per hour or single.
-    double direct_slot[HMET_HOUR_SLOTS] = {}; // QTA direct radiation per hour
-    double global_slot[HMET_HOUR_SLOTS] = {}; // QTA global radiation per hour
-    int temp_slot[HMET_HOUR_SLOTS] = {};      // temperature per hour (SAMSON: tenths)
-    int rh_slot[HMET_HOUR_SLOTS] = {};        // relative humidity per hour
-    int direct_islot[HMET_HOUR_SLOTS] = {};   // SAMSON direct radiation per hour
-    int global_islot[HMET_HOUR_SLOTS] = {};   // SAMSON diffuse radiation per hour
-    int last_pres = 0; // QTA: inches of mercury x 1000; SAMSON, Surface Airways: as read
-    int last_sky = 0;  // sky cover (Surface Airways: the total cover)
-    int last_wind = 0; // QTA knots; SAMSON m/s x 100; Surface Airways knots
+    hmet_slot<double> direct_slot[HMET_HOUR_SLOTS] = {}; // QTA direct radiation per hour
+    hmet_slot<double> global_slot[HMET_HOUR_SLOTS] = {}; // QTA global radiation per hour
+    hmet_slot<int> temp_slot[HMET_HOUR_SLOTS] = {};      // SAMSON temperature per hour, tenths
+    hmet_slot<int> rh_slot[HMET_HOUR_SLOTS] = {};        // SAMSON relative humidity per hour
+    hmet_slot<int> direct_islot[HMET_HOUR_SLOTS] = {};   // SAMSON direct radiation per hour
+    hmet_slot<int> global_islot[HMET_HOUR_SLOTS] = {};   // SAMSON diffuse radiation per hour
+    hmet_slot<int> last_pres; // QTA: inches of mercury x 1000; SAMSON, Surface Airways: as read
+    hmet_slot<int> last_sky;  // SAMSON sky cover; Surface Airways total cover
+    hmet_slot<int> last_wind; // SAMSON m/s x 100; Surface Airways knots
+    // QTA humidity, sky cover, wind and temperature, as written (they may carry decimals).
+    hmet_slot<double> qta_rh_slot[HMET_HOUR_SLOTS] = {};
+    hmet_slot<double> qta_temp_slot[HMET_HOUR_SLOTS] = {};
+    hmet_slot<double> qta_sky, qta_wind;
 
     // SAMSON
     int samson_delivered = 0;     // data lines delivered since the scan
@@ -64,6 +75,7 @@ struct hmet_reader_state {
     int day_hour = 0; // hour (0-23) of the block to deliver next; 0 reads a new block
     int day_year = 0, day_month = 0, day_day = 0;
     int day[HMET_DAY_ROWS][HMET_DAY_VALUES + 1] = {}; // value k of the day in slot k
+    bool day_had[HMET_DAY_ROWS][HMET_DAY_VALUES + 1] = {}; // slot k holds a value to deliver
     int direct_seen = 0;                              // direct radiation given for this day
     int global_seen = 0;                              // global radiation given for this day
     int overbite = 0;                                 // the first line of the next day is held
@@ -72,8 +84,10 @@ struct hmet_reader_state {
     int tomorrow_year = 0, tomorrow_month = 0, tomorrow_day = 0;
     int tomorrow_line = 0;
     int tomorrow_values[2][HMET_DAY_VALUES + 1] = {}; // the held line's values (two parts)
+    bool tomorrow_had[HMET_DAY_VALUES + 1] = {};      // the held line's value k is not missing
 
-    // Gridded ASCII: the previous hour's grid value of each quantity per cell, and one grid.
+    // Gridded ASCII: the previous hour's grid value of each quantity per cell (not a number
+    // until a value has been read), and one grid.
     fixed_array_1d<double> previous[HMET_GRID_QUANTITIES];
     fixed_array_1d<double> grid;
     long long grid_capacity = 0;

@@ -24,8 +24,8 @@ constexpr int missing = 99999;
 constexpr int sky_missing_from = 99900;
 constexpr int speed_missing = 999;
 
-// Pressure in hundredths of an inch of mercury, x this / 1000, in mbar.
-constexpr double hundredths_inhg_to_mbar = 33.86530748663101;
+// Pressure in thousandths of an inch of mercury, x this / 1000, in mbar (29920 is 1013.25).
+constexpr double thousandths_inhg_to_mbar = 33.86530748663101;
 
 // The elements, in the order of the count line.
 enum element { DR, GR, PR, RH, TM, TS, WI, ELEMENTS };
@@ -55,81 +55,72 @@ struct airways_line {
     int value[HMET_DAY_VALUES + 1] = {};
 };
 
-int field(const std::string& s, int from, int to) {
-    return std::atoi(hmet_columns(s, from, to).c_str());
-}
-
-// Cuts a line; false after a stop (bad date or too many values).
+// Cuts a line; false after a stop (a field that is no number, a bad date or too many values).
+// The date fields touch one another, so only the values must stand apart from their groups'
+// other characters.
 bool parse(main_var_struct* var, const da_line& line, airways_line& a) {
     const std::string& s = line.text;
     const int at = var->forcing->hmet_reader.line;
     a.code = hmet_columns(s, 12, 15);
     a.element = element_of(a.code);
-    a.year = field(s, 18, 21);
-    a.month = field(s, 22, 23);
-    a.day = field(s, 26, 27);
-    a.count = field(s, 28, 30);
+    if (!hmet_column_int(var, s, at, 18, 21, false, &a.year) ||
+        !hmet_column_int(var, s, at, 22, 23, false, &a.month) ||
+        !hmet_column_int(var, s, at, 26, 27, false, &a.day) ||
+        !hmet_column_int(var, s, at, 28, 30, false, &a.count))
+        return false;
     if (!hmet_check_date(var, at, a.year, a.month, a.day, 0, 0, 0)) return false;
     if (a.count < 0 || a.count > HMET_DAY_VALUES) {
         raise_error(ERR_STOP, forcing_msg::kHmetNcdcTooManyValues, var->forcing->hmet_file, at,
                     a.count, HMET_DAY_VALUES);
         return false;
     }
+    if (a.element < 0) return true; // passed over
     for (int k = 1; k <= a.count; ++k) {
         const int col = 31 + 12 * (k - 1) + 5;
-        a.value[k] = field(s, col, col + 4);
+        if (!hmet_column_int(var, s, at, col, col + 4, true, &a.value[k])) return false;
     }
     return true;
 }
 
 // Splits value k of an element and repairs it: the parts that go to the element's slot rows.
-void split(forcing_state& f, int e, int k, int v, int* first, int* second) {
+// False when the value was missing and nothing earlier could take its place.
+bool split(forcing_state& f, int e, int k, int v, int* first, int* second) {
     auto& r = f.hmet_reader;
+    int& n = f.hmet_repaired;
     switch (e) {
-    case TS:
-        if (v >= sky_missing_from && v <= missing) {
-            *first = r.last_sky;
-            *second = r.day[HMET_DAY_OPAQUE_SKY][k];
-            ++f.hmet_repaired;
-        } else {
-            *first = v / 100;
-            *second = v - 100 * (v / 100);
-            r.last_sky = *first;
-        }
-        return;
+    case TS: {
+        // The opaque part is what the day delivers; a missing cover keeps the slot's own.
+        const bool gone = v >= sky_missing_from && v <= missing;
+        *first = v / 100;
+        *second = v - 100 * (v / 100);
+        hmet_repair(n, *first, gone, r.last_sky);
+        if (gone) *second = r.day[HMET_DAY_OPAQUE_SKY][k];
+        return !gone || r.day_had[HMET_DAY_OPAQUE_SKY][k];
+    }
     case WI:
         *first = v / 1000;
         *second = v - 1000 * (v / 1000);
-        if (*second == speed_missing) {
-            *second = r.last_wind;
-            ++f.hmet_repaired;
-        } else {
-            r.last_wind = *second;
-        }
-        return;
+        return hmet_repair(n, *second, *second == speed_missing, r.last_wind);
     case PR:
-        if (v == missing) {
-            *first = r.last_pres;
-            ++f.hmet_repaired;
-        } else {
-            *first = r.last_pres = v;
-        }
-        return;
-    default: // DR, GR, TM, RH keep the last good value of the same slot
-        if (v == missing) {
-            *first = r.day[first_row(e)][k];
-            ++f.hmet_repaired;
-        } else {
-            *first = v;
-        }
-        return;
+        *first = v;
+        return hmet_repair(n, *first, v == missing, r.last_pres);
+    default: { // DR, GR, TM, RH keep the last good value of the same slot
+        hmet_slot<int> slot{r.day[first_row(e)][k], r.day_had[first_row(e)][k]};
+        *first = v;
+        return hmet_repair(n, *first, v == missing, slot);
+    }
     }
 }
 
-void put(hmet_reader_state& r, int e, int count, const int* first, const int* second) {
+void put(hmet_reader_state& r, int e, int count, const int* first, const int* second,
+         const bool* had) {
     for (int k = 1; k <= count; ++k) {
         r.day[first_row(e)][k] = first[k];
-        if (second_row(e) >= 0) r.day[second_row(e)][k] = second[k];
+        r.day_had[first_row(e)][k] = had[k];
+        if (second_row(e) >= 0) {
+            r.day[second_row(e)][k] = second[k];
+            r.day_had[second_row(e)][k] = had[k];
+        }
     }
     if (e == DR) r.direct_seen = 1;
     if (e == GR) r.global_seen = 1;
@@ -143,6 +134,7 @@ int read_day(main_var_struct* var) {
     bool have = false;
     int first[HMET_DAY_VALUES + 1] = {};
     int second[HMET_DAY_VALUES + 1] = {};
+    bool had[HMET_DAY_VALUES + 1] = {};
     if (r.overbite) {
         r.overbite = 0;
         have = true;
@@ -150,7 +142,9 @@ int read_day(main_var_struct* var) {
         r.day_month = r.tomorrow_month;
         r.day_day = r.tomorrow_day;
         const int e = element_of(r.tomorrow_type);
-        if (e >= 0) put(r, e, r.tomorrow_numper, r.tomorrow_values[0], r.tomorrow_values[1]);
+        if (e >= 0)
+            put(r, e, r.tomorrow_numper, r.tomorrow_values[0], r.tomorrow_values[1],
+                r.tomorrow_had);
     }
     da_line line;
     while (hmet_next_line(r, var->forcing->hmet_fp, line)) {
@@ -166,8 +160,8 @@ int read_day(main_var_struct* var) {
         if (today && a.element < 0) continue;
         if (today) {
             for (int k = 1; k <= a.count; ++k)
-                split(f, a.element, k, a.value[k], &first[k], &second[k]);
-            put(r, a.element, a.count, first, second);
+                had[k] = split(f, a.element, k, a.value[k], &first[k], &second[k]);
+            put(r, a.element, a.count, first, second, had);
             continue;
         }
         // The first line of the next day: held, repaired now, applied with its day.
@@ -178,7 +172,8 @@ int read_day(main_var_struct* var) {
         r.tomorrow_month = a.month;
         r.tomorrow_day = a.day;
         for (int k = 1; k <= r.tomorrow_numper; ++k)
-            split(f, a.element, k, a.value[k], &r.tomorrow_values[0][k], &r.tomorrow_values[1][k]);
+            r.tomorrow_had[k] = split(f, a.element, k, a.value[k], &r.tomorrow_values[0][k],
+                                      &r.tomorrow_values[1][k]);
         break;
     }
     return have ? 1 : 0;
@@ -258,13 +253,41 @@ int hmet_airways_record(main_var_struct* var) {
     if (r.day_hour == 0 && read_day(var) != 1) return -1;
     const int h = r.day_hour;
     const int s = h + 1;
-    f.hmet_direct = r.direct_seen * r.day[HMET_DAY_DIRECT][s] / 10.0;
-    f.hmet_diffuse = r.global_seen * r.day[HMET_DAY_GLOBAL][s] / 10.0;
-    f.hmet_cloud_cover = r.day[HMET_DAY_OPAQUE_SKY][s];
-    f.hmet_temper = (r.day[HMET_DAY_TEMP][s] - 32) * hmet_fahrenheit_to_celsius;
-    f.hmet_rh = r.day[HMET_DAY_RH][s];
-    f.hmet_pres = r.day[HMET_DAY_PRES][s] * hundredths_inhg_to_mbar / 1000.0;
-    f.hmet_vel = r.day[HMET_DAY_WIND_SPEED][s] * hmet_knots_to_ms;
+    const auto value = [&r, s](int row) { return r.day[row][s]; };
+    const auto gone = [&r, s](int row) { return !r.day_had[row][s]; };
+    const double direct = value(HMET_DAY_DIRECT) / 10.0;
+    const double global = value(HMET_DAY_GLOBAL) / 10.0;
+    const double fahrenheit = value(HMET_DAY_TEMP);
+    const double celsius = (fahrenheit - 32) * hmet_fahrenheit_to_celsius;
+    const double inhg = value(HMET_DAY_PRES);
+    const double mbar = inhg * thousandths_inhg_to_mbar / 1000.0;
+    const double knots = value(HMET_DAY_WIND_SPEED);
+    const double ms = knots * hmet_knots_to_ms;
+    const double rh = value(HMET_DAY_RH), sky = value(HMET_DAY_OPAQUE_SKY);
+    const hmet_place at{r.day_year, r.day_month, r.day_day, h};
+    if (!hmet_check_value(var, at, HMET_CHECK_PRES, gone(HMET_DAY_PRES), inhg, mbar) ||
+        !hmet_check_value(var, at, HMET_CHECK_RH, gone(HMET_DAY_RH), rh, rh) ||
+        !hmet_check_value(var, at, HMET_CHECK_CLOUD, gone(HMET_DAY_OPAQUE_SKY), sky, sky) ||
+        !hmet_check_value(var, at, HMET_CHECK_WIND, gone(HMET_DAY_WIND_SPEED), knots, ms) ||
+        (r.direct_seen &&
+         !hmet_check_value(var, at, HMET_CHECK_DIRECT, gone(HMET_DAY_DIRECT), direct, direct)) ||
+        (r.global_seen &&
+         !hmet_check_value(var, at, HMET_CHECK_GLOBAL, gone(HMET_DAY_GLOBAL), global, global)) ||
+        !hmet_check_value(var, at, HMET_CHECK_TEMP, gone(HMET_DAY_TEMP), fahrenheit, celsius))
+        return -1;
+
+    // A day with both radiation values splits the global one into its beam and the rest; with
+    // the global value alone all of it counts as diffuse, with the direct alone none does.
+    f.hmet_direct = r.direct_seen ? direct : 0.0;
+    if (r.global_seen)
+        f.hmet_diffuse = r.direct_seen ? hmet_diffuse_from(global, direct) : global;
+    else
+        f.hmet_diffuse = 0.0;
+    f.hmet_cloud_cover = sky;
+    f.hmet_temper = celsius;
+    f.hmet_rh = rh;
+    f.hmet_pres = mbar;
+    f.hmet_vel = ms;
     hmet_set_date(var, false, r.day_year, r.day_month, r.day_day, h);
     r.day_hour = (h + 1) % HMET_DAY_VALUES;
     return 0;

@@ -4,10 +4,11 @@
 
 #include <string>
 
+#include "forcing/hmet.h"
+
 class gFILE;
 class main_var_struct;
 struct da_line;
-struct hmet_reader_state;
 
 // Conversions of the weather units: deg F to deg C after subtracting 32, QTA and gridded
 // pressure (inches of mercury) to mbar, knots to m/s.
@@ -16,11 +17,68 @@ inline constexpr double hmet_standard_pressure_mbar = 1013.25;
 inline constexpr double hmet_standard_pressure_inhg = 29.92;
 inline constexpr double hmet_knots_to_ms = 0.514444;
 
+// The quantities that a weather record carries, for the checks of what the air can hold.
+enum hmet_check_quantity {
+    HMET_CHECK_PRES,    // mbar
+    HMET_CHECK_RH,      // percent
+    HMET_CHECK_CLOUD,   // tenths
+    HMET_CHECK_WIND,    // m/s
+    HMET_CHECK_DIRECT,  // W/m2
+    HMET_CHECK_GLOBAL,  // W/m2
+    HMET_CHECK_DIFFUSE, // W/m2
+    HMET_CHECK_TEMP     // deg C
+};
+
+// Where a weather value stands: the date and hour of its record, and for a gridded hour the
+// grid's file and the value's row and column in it (from 1, row 1 the northern row).
+struct hmet_place {
+    int year = 0, month = 0, day = 0, hour = 0;
+    const char* grid = nullptr;
+    int row = 0, col = 0;
+};
+
+// Checks a weather value as the repairs leave it: `missing` when they had no earlier value to
+// take; `as_read` in the file's own unit, `value` in the unit of the check. False after the
+// Error line naming the file, the date and hour and the value, and the stop.
+bool hmet_check_value(main_var_struct* var, const hmet_place& at, hmet_check_quantity q,
+                      bool missing, double as_read, double value);
+
+// Diffuse radiation as global less direct. Records may give a direct beam above the global
+// value; the diffuse part of such an hour is none rather than a loss of energy.
+inline double hmet_diffuse_from(double global, double direct) {
+    const double d = global - direct;
+    return d > 0.0 ? d : 0.0;
+}
+
+// The repair of a missing value: it takes the slot's value (the slot stores value x scale as
+// its own type, the value comes back / scale) and counts the repair in `repaired`; a good
+// value refreshes the slot. False when the value was missing and the slot had none to give.
+template <class V, class S>
+bool hmet_repair(int& repaired, V& value, bool missing, hmet_slot<S>& slot, double scale = 1.0) {
+    if (!missing) {
+        slot.value = static_cast<S>(value * scale);
+        slot.had = true;
+        return true;
+    }
+    ++repaired;
+    value = static_cast<V>(slot.value / scale);
+    return slot.had;
+}
+
 // Reads the next line that is not blank, counting every line read in `r.line`; false at the
 // end of the file.
 bool hmet_next_line(hmet_reader_state& r, gFILE& file, da_line& line);
 // Columns `from` to `to` of `line` (counted from 1, both included), cut short at its end.
 std::string hmet_columns(const std::string& line, int from, int to);
+// Columns `from` to `to` (from 1, both included) of line `at` of the weather file as one
+// number taken whole: blank columns, a word that is no number (or, for the int form, no whole
+// number) or one beyond a double or an int stop the run. With `alone`, neither column beside
+// the field may carry on its number (a digit, a sign or a point there means a value written a
+// column off). False after the Error line naming the file, the line and the columns.
+bool hmet_column_double(main_var_struct* var, const std::string& line, int at, int from, int to,
+                        bool alone, double* value);
+bool hmet_column_int(main_var_struct* var, const std::string& line, int at, int from, int to,
+                     bool alone, int* value);
 // True when month, day and hour make a date of the file; otherwise prints the file, line and
 // date, stops the run and returns false.
 bool hmet_check_date(main_var_struct* var, int line, int year, int month, int day, int hour,

@@ -2,6 +2,8 @@
 // ASCII grids named stem + suffix. Every grid is read whole and its cells located with its
 // own header; a missing value keeps the cell's value of the previous hour.
 #include <cctype>
+#include <cfloat>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -11,6 +13,7 @@
 #include "forcing/forcing_state.h"
 #include "forcing/hmet.h"
 #include "forcing/hmet_formats.h"
+#include "framework/checked_read.h"
 #include "framework/errors.h"
 #include "framework/gfile.h"
 #include "framework/run_state.h"
@@ -40,16 +43,29 @@ struct grid_header {
     double xllcorner = 0.0, yllcorner = 0.0, cellsize = 0.0, nodata = 0.0;
 };
 
-bool read_header(FILE* fp, grid_header& g) {
-    if (std::fscanf(fp, "%*s %d", &g.ncols) != 1 || std::fscanf(fp, "%*s %d", &g.nrows) != 1 ||
-        std::fscanf(fp, "%*s %lf", &g.xllcorner) != 1 ||
-        std::fscanf(fp, "%*s %lf", &g.yllcorner) != 1 ||
-        std::fscanf(fp, "%*s %lf", &g.cellsize) != 1 || std::fscanf(fp, "%*s %lf", &g.nodata) != 1)
-        return false;
+// Reads the six header lines, each a word and a number: 1, 0 when a number is missing or the
+// size is out of range (the caller reports the header), -1 after a word that is no number.
+int read_header(word_stream& words, const std::string& name, grid_header& g) {
+    double* const reals[4] = {&g.xllcorner, &g.yllcorner, &g.cellsize, &g.nodata};
+    for (int k = 0; k < 6; ++k) {
+        words.next(); // the key word
+        const std::string_view word = words.next();
+        if (word.empty()) return 0;
+        const read_fault fault = k < 2 ? check_int_word(word, INT_MIN, INT_MAX,
+                                                        k == 0 ? &g.ncols : &g.nrows)
+                                       : check_double_word(word, -DBL_MAX, DBL_MAX, reals[k - 2]);
+        if (fault == read_fault::out_of_range) return 0;
+        if (fault != read_fault::none) {
+            report_read_fault(fault, read_place{name, words.line()},
+                              forcing_msg::kHmetGridHeaderValue, word, -DBL_MAX, DBL_MAX);
+            return -1;
+        }
+    }
     return g.ncols >= 1 && g.nrows >= 1 && g.ncols <= GRID_SIDE_MAX && g.nrows <= GRID_SIDE_MAX &&
-           count_product(g.ncols, g.nrows) <= GRID_CELLS_MAX && g.cellsize >= GRID_CELL_SIZE_MIN &&
-           g.cellsize <= GRID_CELL_SIZE_MAX && std::isfinite(g.xllcorner) &&
-           std::isfinite(g.yllcorner);
+                   count_product(g.ncols, g.nrows) <= GRID_CELLS_MAX &&
+                   g.cellsize >= GRID_CELL_SIZE_MIN && g.cellsize <= GRID_CELL_SIZE_MAX
+               ? 1
+               : 0;
 }
 
 // Reads the next stem and its date: 1 with a stem, 0 at the end of the file, -1 after a stop.
@@ -91,8 +107,10 @@ FILE* open_grid(const std::string& name) {
     return std::fopen(path.c_str(), "r");
 }
 
-// Reads the whole grid after its header into the reader's grid buffer; false after a stop.
-bool read_values(main_var_struct* var, FILE* fp, const grid_header& g, const std::string& name) {
+// Reads the whole grid after its header into the reader's grid buffer, each value a number
+// taken whole; false after a stop.
+bool read_values(main_var_struct* var, word_stream& words, const grid_header& g,
+                 const std::string& name) {
     auto& r = var->forcing->hmet_reader;
     const long long n = count_product(g.ncols, g.nrows);
     if (n > r.grid_capacity) {
@@ -104,38 +122,65 @@ bool read_values(main_var_struct* var, FILE* fp, const grid_header& g, const std
         }
     }
     double* v = r.grid;
-    for (long long i = 0; i < n; ++i)
-        if (std::fscanf(fp, "%lf", &v[i]) != 1) {
+    for (long long i = 0; i < n; ++i) {
+        const std::string_view word = words.next();
+        if (word.empty()) {
             raise_error(ERR_STOP, forcing_msg::kHmetGridShort, name.c_str(), g.ncols, g.nrows);
             return false;
         }
+        if (!checked_double_word(word, read_place{name, words.line()},
+                                 forcing_msg::kHmetGridValue, &v[i]))
+            return false;
+    }
     return true;
 }
 
+// The check of a grid's quantity, and its value in the unit of the check.
+hmet_check_quantity check_of(int q) {
+    static const hmet_check_quantity checks[HMET_GRID_QUANTITIES] = {
+        HMET_CHECK_CLOUD,  HMET_CHECK_PRES,   HMET_CHECK_RH,  HMET_CHECK_TEMP,
+        HMET_CHECK_DIRECT, HMET_CHECK_GLOBAL, HMET_CHECK_WIND};
+    return checks[q];
+}
+double checked_unit(int q, double v) {
+    if (q == HMET_GRID_PRES) return v * hmet_standard_pressure_mbar / hmet_standard_pressure_inhg;
+    if (q == HMET_GRID_TEMP) return (v - 32.0) * hmet_fahrenheit_to_celsius;
+    return v;
+}
+
 // Takes each cell's value of quantity q from the grid (or keeps the previous hour's when the
-// value is missing) into the quantity's previous-hour array.
-void take_cells(main_var_struct* var, int q, const grid_header& g) {
+// value is missing) into the quantity's previous-hour array; false after a stop.
+bool take_cells(main_var_struct* var, int q, const grid_header& g, const std::string& name,
+                hmet_place at) {
     auto& f = *var->forcing;
     double* keep = f.hmet_reader.previous[q];
     const double* v = f.hmet_reader.grid;
+    at.grid = name.c_str();
     int cell = 0;
     for (int row = 1; row <= var->map_rows; ++row)
         for (int col = 1; col <= var->map_cols; ++col) {
             if (var->mask[row][col] == 0) continue;
-            if (++cell > var->num_cells) return;
+            if (++cell > var->num_cells) return true;
             const int xi = X_from_I(row, col, var->west, var->gridsize, var->map_cols,
                                     var->map_rows, g.xllcorner, g.cellsize, g.ncols);
             const int yj = Y_from_J(row, col, var->north, var->gridsize, var->map_cols,
                                     var->map_rows, g.yllcorner, g.cellsize, g.nrows);
             const double value = v[static_cast<long long>(g.ncols) * yj + xi];
-            if (value == g.nodata || !(value > missing_below))
-                ++f.hmet_repaired;
-            else
+            const bool missing = value == g.nodata || !(value > missing_below);
+            at.row = yj + 1;
+            at.col = xi + 1;
+            if (missing) ++f.hmet_repaired;
+            if (!missing || std::isnan(keep[cell])) {
+                if (!hmet_check_value(var, at, check_of(q), missing, value,
+                                      checked_unit(q, value)))
+                    return false;
                 keep[cell] = value;
+            }
             Check_XY_Error(row, col, var->north, var->west, var->gridsize, var->map_cols,
                            var->map_rows, g.yllcorner, g.xllcorner, g.cellsize, xi, yj, g.nrows,
                            g.ncols);
         }
+    return true;
 }
 
 // The hour's cell values from the previous-hour arrays (repaired grid values), converted,
@@ -152,11 +197,11 @@ void deliver_cells(main_var_struct* var) {
     double sums[7] = {};
     for (int c = 1; c <= var->num_cells; ++c) {
         f.direct_gridded[c] = direct[c];
-        f.diffuse_gridded[c] = global[c] - direct[c];
-        f.cloud_cover_gridded[c] = cloud[c] / 10.0;
-        f.temper_gridded[c] = (temp[c] - 32.0) * hmet_fahrenheit_to_celsius;
+        f.diffuse_gridded[c] = hmet_diffuse_from(global[c], direct[c]);
+        f.cloud_cover_gridded[c] = cloud[c];
+        f.temper_gridded[c] = checked_unit(HMET_GRID_TEMP, temp[c]);
         f.rh_gridded[c] = rh[c];
-        f.pres_gridded[c] = pres[c] * hmet_standard_pressure_mbar / hmet_standard_pressure_inhg;
+        f.pres_gridded[c] = checked_unit(HMET_GRID_PRES, pres[c]);
         f.vel_gridded[c] = wind[c];
         sums[0] += f.temper_gridded[c];
         sums[1] += f.pres_gridded[c];
@@ -184,8 +229,12 @@ void make_arrays(main_var_struct* var) {
     for (auto* a : {&f.direct_gridded, &f.diffuse_gridded, &f.cloud_cover_gridded,
                     &f.temper_gridded, &f.rh_gridded, &f.pres_gridded, &f.vel_gridded})
         a->alloc_once(n, "gridded weather");
-    for (auto& a : f.hmet_reader.previous)
-        a.alloc_once(n, "previous hour weather");
+    for (auto& a : f.hmet_reader.previous) {
+        if (a != nullptr) continue;
+        a.alloc(n, "previous hour weather");
+        for (int c = 0; a != nullptr && c <= n; ++c)
+            a[c] = std::nan("");
+    }
 }
 
 } // namespace
@@ -220,13 +269,20 @@ int hmet_ascii_record(main_var_struct* var) {
                     f.hmet_reader.previous[q][c] = default_wind;
             } else if (q >= 0) {
                 f.hmet_repaired += var->num_cells;
+                if (var->num_cells >= 1 && std::isnan(f.hmet_reader.previous[q][1])) {
+                    raise_error(ERR_STOP, forcing_msg::kHmetGridMissingFirst, name.c_str(),
+                                forcing_msg::kHmetQuantity[check_of(q)]);
+                    return -1;
+                }
             }
             continue;
         }
         if (first_hour) std::printf("%s", forcing_msg::kHmetFilling[g]);
         grid_header head;
-        if (!read_header(grid.get(), head)) {
-            raise_error(ERR_STOP, forcing_msg::kHmetGridHeader, name.c_str());
+        word_stream words(grid.get());
+        const int header = read_header(words, name, head);
+        if (header <= 0) {
+            if (header == 0) raise_error(ERR_STOP, forcing_msg::kHmetGridHeader, name.c_str());
             return -1;
         }
         if (g < compared_grids) {
@@ -235,8 +291,8 @@ int hmet_ascii_record(main_var_struct* var) {
             first_size = size;
         }
         if (q < 0) continue;
-        if (!read_values(var, grid.get(), head, name)) return -1;
-        take_cells(var, q, head);
+        if (!read_values(var, words, head, name)) return -1;
+        if (!take_cells(var, q, head, name, hmet_place{y, m, d, h})) return -1;
     }
     if (sizes_differ) std::printf("%s", forcing_msg::kHmetCountsDiffer);
     deliver_cells(var);

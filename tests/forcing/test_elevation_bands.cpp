@@ -268,8 +268,12 @@ TEST(HourlyWeather, GriddedHoursSkipTheBasinSteps) {
     forcing_state& f = *var->forcing;
     korve_test::TempDir dir;
     const std::string stem = dir.file("w2004031000");
-    korve_test::write_file(stem + "_Temp.asc", "ncols 2\nnrows 1\nxllcorner 0\nyllcorner -100\n"
-                                               "cellsize 100\nNODATA_value -9999\n50 68\n");
+    const std::string head = "ncols 2\nnrows 1\nxllcorner 0\nyllcorner -100\ncellsize 100\n"
+                             "NODATA_value -9999\n";
+    korve_test::write_file(stem + "_Temp.asc", head + "50 68\n");
+    for (const char* other : {"_Clod.asc", "_Pres.asc", "_RlHm.asc", "_Drad.asc", "_Grad.asc",
+                              "_WndS.asc"})
+        korve_test::write_file(stem + other, head + (other[1] == 'P' ? "29.92 29.92\n" : "5 5\n"));
     korve_test::write_file(dir.file("weather.lst"), stem + "\n");
     std::snprintf(var->forcing->hmet_file, sizeof var->forcing->hmet_file, "%s",
                   dir.file("weather.lst").c_str());

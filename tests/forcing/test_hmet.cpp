@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -14,9 +15,11 @@
 #include "input/input_state.h"
 #include "soil/soil_state.h"
 #include "rain_fixture.h"
+#include "weather_fixture.h"
 #include "run/scheduler.h"
 
 using namespace rain_test;
+using namespace weather_test;
 using testing::internal::CaptureStdout;
 using testing::internal::GetCapturedStdout;
 
@@ -88,56 +91,18 @@ double qta_mbar(double inhg) {
     return 1013.25 * inhg / 29.92;
 }
 
-// Text placed at columns from..to (counted from 1) of a line, right-aligned.
-void place(std::string& line, int from, int to, const std::string& text) {
-    if (line.size() < static_cast<size_t>(to)) line.resize(to, ' ');
-    const std::string t =
-        text.size() > size_t(to - from + 1) ? text.substr(0, to - from + 1) : text;
-    line.replace(to - t.size(), t.size(), t);
+// A SAMSON data line with `text` written from column `from` on over what was there.
+std::string samson_bad(int from, const std::string& text) {
+    std::string line = samson_data(4, 3, 1, 5, 120, 80, 7, 21.5, 40, 980, 2.0);
+    line.replace(from - 1, text.size(), text);
+    return line;
 }
 
-std::string samson_data(int y, int m, int d, int h, int direct, int diffuse, int sky, double temp,
-                        int rh, int pres, double wind) {
-    std::string s;
-    char b[32];
-    auto num = [&b](const char* f, double v) {
-        std::snprintf(b, sizeof b, f, v);
-        return std::string(b);
-    };
-    place(s, 2, 3, num("%02.0f", y));
-    place(s, 5, 6, num("%02.0f", m));
-    place(s, 8, 9, num("%02.0f", d));
-    place(s, 11, 12, num("%02.0f", h));
-    place(s, 34, 37, num("%.0f", direct));
-    place(s, 42, 45, num("%.0f", diffuse));
-    place(s, 50, 51, num("%.0f", sky));
-    place(s, 56, 60, num("%.1f", temp));
-    place(s, 68, 70, num("%.0f", rh));
-    place(s, 72, 75, num("%.0f", pres));
-    place(s, 80, 85, num("%.1f", wind));
-    return s + "\n";
-}
-
-std::string samson_head() {
-    std::string s;
-    place(s, 1, 6, "~23183");
-    place(s, 8, 29, "PHOENIX               ");
-    place(s, 40, 44, "33 26");
-    place(s, 48, 53, "112 01");
-    return s + "\n~YR MO DA HR I    1    2\n";
-}
-
-// A Surface Airways line of one element and day with `values` in hour order.
-std::string airways(const std::string& code, int y, int m, int d, const std::vector<int>& values) {
-    char b[64];
-    std::snprintf(b, sizeof b, "HLY23183999%-4s  %04d%02d  %02d%03d", code.c_str(), y, m, d,
-                  static_cast<int>(values.size()));
-    std::string s = b;
-    for (size_t k = 0; k < values.size(); ++k) {
-        std::snprintf(b, sizeof b, "%02d00 %05d  ", int(k + 1) % 100, values[k]);
-        s += b;
-    }
-    return s + "\n";
+// A Surface Airways temperature line with `text` written from column `from` on.
+std::string airways_bad(int from, const std::string& text) {
+    std::string line = airways("TMPD", 2004, 3, 10, std::vector<int>(24, 77));
+    line.replace(from - 1, text.size(), text);
+    return line;
 }
 
 // One day of all seven elements; `change` alters the values of one element before writing.
@@ -146,7 +111,7 @@ std::string airways_day(int d, const std::string& skip = "",
     std::string s;
     const std::vector<std::pair<std::string, std::vector<int>>> rows = {
         {"DRAD", std::vector<int>(24, 1000)}, {"GRAD", std::vector<int>(24, 3000)},
-        {"PRES", std::vector<int>(24, 2992)}, {"RHUM", std::vector<int>(24, 60)},
+        {"PRES", std::vector<int>(24, 29920)}, {"RHUM", std::vector<int>(24, 60)},
         {"TMPD", std::vector<int>(24, 77)},   {"TSKC", sky},
         {"WIND", std::vector<int>(24, 18010)}};
     for (const auto& r : rows)
@@ -156,24 +121,25 @@ std::string airways_day(int d, const std::string& skip = "",
 
 } // namespace
 
-// QTA values convert to SI-like units, missing values take the hour slot or the last value,
-// and a second run in the same process starts from empty slots again.
+// QTA values convert to SI-like units (cloud cover kept in tenths, diffuse radiation the
+// global less the direct, none when the direct exceeds it), missing values take the hour slot
+// or the last value, and a second run in the same process starts from empty slots again.
 TEST(Hmet, QtaRecordsConvertAndRepair) {
-    const std::string file = "2004 3 10 5 29.92 50 10 10 999 100.0 300.0\n"
+    const std::string file = "2004 3 10 5 29.92 50 10 10 41 100.0 300.0\n"
                              "2004 3 10 6 29.92 50 10 10 50 100.0 300.0\n"
                              "\n"
                              "2004 3 11 6 999.0 999 999 999 999 99999.0 99999.0\n"
-                             "2004 3 11 5 998.9 40 5 20 212 0.0 0.0\n";
+                             "2004 3 11 5 30.5 40 5 20 86 400.0 300.0\n";
     struct qta_case {
         weather w;
         int date[4];
         int repaired;
     };
     const std::vector<qta_case> cases = {
-        {{100, 200, 1.0, celsius(0), 50, qta_mbar(29.92), 10 * 0.514444}, {2004, 3, 10, 5}, 1},
-        {{100, 200, 1.0, celsius(50), 50, qta_mbar(29.92), 10 * 0.514444}, {2004, 3, 10, 6}, 1},
-        {{100, 200, 1.0, celsius(50), 50, qta_mbar(29.92), 10 * 0.514444}, {2004, 3, 11, 6}, 8},
-        {{0, 0, 0.5, celsius(212), 40, qta_mbar(998.9), 20 * 0.514444}, {2004, 3, 11, 5}, 8},
+        {{100, 200, 10, celsius(41), 50, qta_mbar(29.92), 10 * 0.514444}, {2004, 3, 10, 5}, 0},
+        {{100, 200, 10, celsius(50), 50, qta_mbar(29.92), 10 * 0.514444}, {2004, 3, 10, 6}, 0},
+        {{100, 200, 10, celsius(50), 50, qta_mbar(29.92), 10 * 0.514444}, {2004, 3, 11, 6}, 7},
+        {{400, 0, 5, celsius(86), 40, qta_mbar(30.5), 20 * 0.514444}, {2004, 3, 11, 5}, 7},
     };
     for (int run = 1; run <= 2; ++run) {
         korve_test::TempDir dir;
@@ -202,6 +168,25 @@ TEST(Hmet, QtaRecordsConvertAndRepair) {
                                     f.hmet_first_hour}),
                   std::vector<int>({2004, 3, 10, 5}));
     }
+}
+
+// QTA humidity, sky cover, wind and temperature written with decimals are the numbers they
+// are, and the radiation after them stays in its own fields.
+TEST(Hmet, QtaDecimalsInWholeNumberFields) {
+    korve_test::TempDir dir;
+    auto var = make_state(1, 1, 100.0);
+    open_weather(var.get(), dir,
+                 "2004 3 10 5 29.92 45.5 2.5 6.5 58.1 173.7 248.2\n"
+                 "2004 3 10 6 29.92 45.0 3.0 6.0 80.0 400.0 500.0\n",
+                 QTA);
+    ASSERT_EQ(scan(var.get()), 0);
+    ASSERT_EQ(next(var.get()), 11);
+    expect_weather(var.get(),
+                   {173.7, 248.2 - 173.7, 2.5, celsius(58.1), 45.5, qta_mbar(29.92), 6.5 * 0.514444},
+                   "decimals");
+    ASSERT_EQ(next(var.get()), 11);
+    expect_weather(var.get(), {400, 100, 3, celsius(80), 45, qta_mbar(29.92), 6 * 0.514444},
+                   "whole numbers written with a decimal");
 }
 
 // Bad weather files stop the run with a message naming the file and the line.
@@ -244,12 +229,33 @@ TEST(Hmet, BadFilesStopNamingFileAndLine) {
         // field, letters in a number.
         {QTA, "2004 3 10 5 inf 50 10 10 50 100.0 300.0\n", -1,
          "hmet_QTA file, line 1, near parameter 5\n"},
-        {QTA, "2004 3 10 5 29.92 50 10 10 99999999999999999999 100.0 300.0\n", -1,
+        {QTA, "2004 3 10 5 29.92 50 10 10 1e999 100.0 300.0\n", -1,
          "hmet_QTA file, line 1, near parameter 9\n"},
         {QTA, "2004 3 10 5 29.92 5O 10 10 50 100.0 300.0\n", -1,
          "hmet_QTA file, line 1, near parameter 6\n"},
         {QTA, "2004 3 10 5 29.92 50 10 10 50 100.0 nan\n", -1,
          "hmet_QTA file, line 1, near parameter 11\n"},
+        // A line is its eleven words: one more or a date with a fraction stops at that word.
+        {QTA, "2004 3 10 5 29.92 50 10 10 58 .1 100.0 300.0\n", -1,
+         "hmet_QTA file, line 1, near parameter 12\n"},
+        {QTA, "2004 3 10.5 5 29.92 50 10 10 58 100.0 300.0\n", -1,
+         "hmet_QTA file, line 1, near parameter 3\n"},
+        // Fixed columns are read whole: letters, a blank field, a number beyond a double and
+        // a value written a column off stop naming the columns.
+        {SAMSON, samson_head() + samson_bad(72, "12ab"), -1,
+         ", line 3: columns 72-75, \"12ab\", are not a whole number\n"},
+        {SAMSON, samson_head() + samson_bad(34, "    "), -1,
+         ", line 3: columns 34-37, \"    \", are not a whole number\n"},
+        {SAMSON, samson_head() + samson_bad(80, "1e999 "), -1,
+         ", line 3: columns 80-85, \"1e999 \", are not a finite number\n"},
+        {SAMSON, samson_head() + samson_bad(56, "  21.5"), -1,
+         ", line 3: the number in columns 56-60 runs on into column 61"},
+        {SAMSON, samson_head() + samson_bad(67, "40  "), -1,
+         ", line 3: the number in columns 68-70 runs on into column 67"},
+        {AIRWAYS, airways_bad(36, "000A7"), 1,
+         ", line 1: columns 36-40, \"000A7\", are not a whole number\n"},
+        {AIRWAYS, airways_bad(36, " 00077"), 1,
+         ", line 1: the number in columns 36-40 runs on into column 41"},
         {SAMSON, samson_head(), -1, " holds no weather records.\n"},
         {AIRWAYS, "", 1, " holds no weather records.\n"},
         {SAMSON, samson_head() + samson_data(4, 3, 1, 0, 0, 0, 0, 0, 0, 0, 0), -1,
@@ -321,7 +327,7 @@ TEST(Hmet, SamsonRecords) {
 // and wind, a missing sky cover, and the end of the data after the last day.
 TEST(Hmet, SurfaceAirwaysDays) {
     std::vector<int> sky1(24, 505), sky2(24, 505);
-    sky1[0] = 99899; // total 998, opaque 99
+    sky1[0] = 1008;  // total 10, opaque 8
     sky2[1] = 99950; // missing: the total takes the last, the opaque slot keeps day 10's 5
     korve_test::TempDir dir;
     auto var = make_state(1, 1, 100.0);
@@ -333,19 +339,177 @@ TEST(Hmet, SurfaceAirwaysDays) {
     const auto& f = *var->forcing;
     EXPECT_EQ(f.hmet_record_count, 48);
     EXPECT_EQ(f.hmet_end_day, 11);
-    const weather usual = {100, 300, 5, 25, 60, 2992 * 33.86530748663101 / 1000, 10 * 0.514444};
+    // Pressure in thousandths of an inch of mercury: 29920 is 1013.25 mbar.
+    const weather usual = {100, 200, 5, 25, 60, 1013.25, 10 * 0.514444};
     for (int day = 10; day <= 11; ++day)
         for (int h = 0; h < 24; ++h) {
             const std::string what = std::to_string(day) + " " + std::to_string(h);
             ASSERT_EQ(next(var.get()), 0) << what;
             expect_date(var.get(), 2004, 3, day, h, what);
             weather w = usual;
-            if (day == 10 && h == 0) w.cloud = 99;
+            if (day == 10 && h == 0) w.cloud = 8;
             expect_weather(var.get(), w, what);
         }
     EXPECT_EQ(f.hmet_repaired, 1);
     EXPECT_EQ(next(var.get()), -1);
     EXPECT_EQ(errptr.stop, 0);
+}
+
+// Surface Airways radiation: with both lines of a day the global value is split into the beam
+// and the diffuse rest (none when the beam exceeds it); the global alone is all diffuse; the
+// direct alone is the beam with no diffuse.
+TEST(Hmet, SurfaceAirwaysRadiation) {
+    struct radiation_case {
+        std::string name, day;
+        double direct, diffuse;
+    };
+    const std::vector<radiation_case> cases = {
+        {"both", airways_day(10), 100, 200},
+        {"direct alone", airways_day(10, "GRAD"), 100, 0},
+        {"global alone", airways_day(10, "DRAD"), 0, 300},
+        {"direct above global",
+         airways_day(10, "DRAD") + airways("DRAD", 2004, 3, 10, std::vector<int>(24, 4000)), 400,
+         0},
+    };
+    for (const auto& c : cases) {
+        korve_test::TempDir dir;
+        auto var = make_state(1, 1, 100.0);
+        open_weather(var.get(), dir, c.day, AIRWAYS);
+        ASSERT_EQ(scan(var.get()), 0) << c.name;
+        ASSERT_EQ(next(var.get()), 0) << c.name;
+        EXPECT_DOUBLE_EQ(var->forcing->hmet_direct, c.direct) << c.name;
+        EXPECT_DOUBLE_EQ(var->forcing->hmet_diffuse, c.diffuse) << c.name;
+    }
+}
+
+// A value the air cannot hold, or a missing value that no earlier hour can replace, stops the
+// run naming the file (for a grid, the grid and the value's row and column), the date and hour
+// and the value as read with its value in the unit of the check.
+TEST(Hmet, ValuesTheAirCannotHoldStop) {
+    auto qta_line = [](const std::string& pres, const std::string& rh, const std::string& sky,
+                       const std::string& wind, const std::string& temp,
+                       const std::string& direct, const std::string& global) {
+        return "2004 3 10 5 " + pres + " " + rh + " " + sky + " " + wind + " " + temp + " " +
+               direct + " " + global + "\n";
+    };
+    auto samson = [](int direct, int diffuse, int sky, double temp, int rh, int pres,
+                     double wind) {
+        return samson_head() + samson_data(4, 3, 1, 5, direct, diffuse, sky, temp, rh, pres, wind);
+    };
+    // A day of Surface Airways lines with value `hour` + 1 of `code` replaced by `v`.
+    auto airways_with = [](const std::string& code, int hour, int v) {
+        const std::map<std::string, int> usual = {{"DRAD", 1000}, {"GRAD", 3000},
+                                                  {"PRES", 29920}, {"RHUM", 60},
+                                                  {"TMPD", 77},    {"TSKC", 505},
+                                                  {"WIND", 18010}};
+        std::vector<int> values(24, usual.at(code));
+        values[hour] = v;
+        return airways_day(10, code) + airways(code, 2004, 3, 10, values);
+    };
+    const std::string at5 = ", 2004 3 10 hour 5: the ";
+    const std::string samson_at = ", 1904 3 1 hour 5: the ";
+    const std::string missing = " is missing and no earlier hour gives a value to take in its "
+                                "place\n";
+    struct bad_value {
+        format f;
+        std::string text, message;
+    };
+    const std::vector<bad_value> cases = {
+        {QTA, qta_line("35.0", "50", "5", "10", "50", "100.0", "300.0"),
+         at5 + "pressure 35 (1185.29 mbar) is outside 300..1100 mbar\n"},
+        {QTA, qta_line("29.92", "101", "5", "10", "50", "100.0", "300.0"),
+         at5 + "relative humidity 101 (101 percent) is outside 0..100 percent\n"},
+        {QTA, qta_line("29.92", "50", "11", "10", "50", "100.0", "300.0"),
+         at5 + "cloud cover 11 (11 tenths) is outside 0..10 tenths\n"},
+        {QTA, qta_line("29.92", "50", "5", "-1", "50", "100.0", "300.0"),
+         at5 + "wind speed -1 (-0.514444 m/s) is outside 0..infinity m/s\n"},
+        {QTA, qta_line("29.92", "50", "5", "10", "50", "-5.0", "300.0"),
+         at5 + "direct radiation -5 (-5 W/m2) is outside 0..infinity W/m2\n"},
+        {QTA, qta_line("29.92", "50", "5", "10", "50", "100.0", "-0.5"),
+         at5 + "global radiation -0.5 (-0.5 W/m2) is outside 0..infinity W/m2\n"},
+        {QTA, qta_line("29.92", "50", "5", "10", "150", "100.0", "300.0"),
+         at5 + "air temperature 150 (65.5556 deg C) is outside -90..60 deg C\n"},
+        {QTA, qta_line("29.92", "50", "5", "10", "999", "100.0", "300.0"),
+         at5 + "air temperature" + missing},
+        {SAMSON, samson(0, 0, 5, 10.0, 50, 1200, 2.0),
+         samson_at + "pressure 1200 (1200 mbar) is outside 300..1100 mbar\n"},
+        {SAMSON, samson(0, -3, 5, 10.0, 50, 1000, 2.0),
+         samson_at + "diffuse radiation -3 (-3 W/m2) is outside 0..infinity W/m2\n"},
+        {SAMSON, samson(0, 0, 5, -95.0, 50, 1000, 2.0),
+         samson_at + "air temperature -95 (-95 deg C) is outside -90..60 deg C\n"},
+        {SAMSON, samson(0, 0, 5, 10.0, 50, 1000, -2.0),
+         samson_at + "wind speed -2 (-2 m/s) is outside 0..infinity m/s\n"},
+        {SAMSON, samson(0, 0, 5, 10.0, 999, 1000, 2.0), samson_at + "relative humidity" + missing},
+        {AIRWAYS, airways_with("PRES", 3, 35000),
+         ", 2004 3 10 hour 3: the pressure 35000 (1185.29 mbar) is outside 300..1100 mbar\n"},
+        {AIRWAYS, airways_with("TSKC", 0, 99899),
+         ", 2004 3 10 hour 0: the cloud cover 99 (99 tenths) is outside 0..10 tenths\n"},
+        {AIRWAYS, airways_with("DRAD", 2, -10),
+         ", 2004 3 10 hour 2: the direct radiation -1 (-1 W/m2) is outside 0..infinity W/m2\n"},
+        {AIRWAYS, airways_with("RHUM", 4, 101),
+         ", 2004 3 10 hour 4: the relative humidity 101 (101 percent) is outside 0..100 "
+         "percent\n"},
+        {AIRWAYS, airways_with("TMPD", 1, 99999), ", 2004 3 10 hour 1: the air temperature" + missing},
+        {AIRWAYS, airways_with("WIND", 0, 18999), ", 2004 3 10 hour 0: the wind speed" + missing},
+    };
+    for (size_t i = 0; i < cases.size(); ++i) {
+        korve_test::TempDir dir;
+        auto var = make_state(1, 1, 100.0);
+        open_weather(var.get(), dir, cases[i].text, cases[i].f);
+        ASSERT_EQ(scan(var.get()), 0) << i;
+        std::string out, all;
+        int got = 0;
+        for (int k = 0; k < 30 && !errptr.stop && got != -1; ++k) {
+            got = next(var.get(), &out);
+            all += out;
+        }
+        EXPECT_EQ(got, -1) << i;
+        EXPECT_EQ(errptr.stop, 1) << i;
+        const std::string want =
+            "Error: hourly weather file " + std::string(var->forcing->hmet_file) + cases[i].message;
+        EXPECT_NE(all.find(want), std::string::npos) << i << "\n" << all << "\n" << want;
+    }
+
+    // Grids: a value beyond the range, a NODATA value and a grid missing on the first hour.
+    struct bad_grid {
+        std::string suffix;
+        std::vector<double> values; // empty: the grid is not written
+        std::string message;
+    };
+    const std::vector<bad_grid> grids = {
+        {"_Clod.asc", {5, 12}, "_Clod.asc, row 1, column 2, 2008 5 1 hour 0: the cloud cover 12 "
+                               "(12 tenths) is outside 0..10 tenths\n"},
+        {"_WndS.asc", {-1, 2}, "_WndS.asc, row 1, column 1, 2008 5 1 hour 0: the wind speed -1 "
+                               "(-1 m/s) is outside 0..infinity m/s\n"},
+        {"_Pres.asc", {29.92, 2}, "_Pres.asc, row 1, column 2, 2008 5 1 hour 0: the pressure 2 "
+                                  "(67.7306 mbar) is outside 300..1100 mbar\n"},
+        {"_Temp.asc", {50, -9999}, "_Temp.asc, row 1, column 2, 2008 5 1 hour 0: the air "
+                                   "temperature" + missing},
+        {"_RlHm.asc", {}, "_RlHm.asc cannot be opened, and no earlier hour gives the relative "
+                          "humidity to take in its place\n"},
+    };
+    for (const auto& g : grids) {
+        korve_test::TempDir dir;
+        auto var = make_state(1, 2, 100.0, {}, 0.0, 100.0);
+        const std::string stem = dir.file("w2008050100");
+        const std::vector<std::pair<std::string, std::vector<double>>> usual = {
+            {"_Clod.asc", {5, 5}},      {"_Pres.asc", {29.92, 29.92}}, {"_RlHm.asc", {50, 50}},
+            {"_Temp.asc", {50, 50}},    {"_Drad.asc", {100, 100}},     {"_Grad.asc", {300, 300}},
+            {"_WndS.asc", {2, 2}}};
+        for (const auto& u : usual) {
+            if (u.first != g.suffix)
+                korve_test::write_file(stem + u.first, grid_text(2, 1, 0, 0, 100, -9999, u.second));
+            else if (!g.values.empty())
+                korve_test::write_file(stem + u.first, grid_text(2, 1, 0, 0, 100, -9999, g.values));
+        }
+        open_weather(var.get(), dir, stem + "\n", ASCII);
+        ASSERT_EQ(scan(var.get()), 0) << g.message;
+        std::string out;
+        EXPECT_EQ(next(var.get(), &out), -1) << g.message;
+        EXPECT_EQ(errptr.stop, 1) << g.message;
+        const std::string want = "Error: weather grid " + stem + g.message;
+        EXPECT_NE(out.find(want), std::string::npos) << out << "\n" << want;
+    }
 }
 
 // A day whose humidity, sky cover or wind line is missing stops the scan with that case's lines.
@@ -471,8 +635,8 @@ TEST(Hmet, AsciiHours) {
         EXPECT_NEAR(f.hmet_pres, mean.pres, 1e-9) << what;
         EXPECT_NEAR(f.hmet_vel, mean.vel, 1e-9) << what;
     };
-    expect_cells({{100, 50, 1.0, 0, 50, qta_mbar(29.92), 1},
-                  {200, 50, 0.5, 10, 60, qta_mbar(29.0), 2},
+    expect_cells({{100, 50, 10, 0, 50, qta_mbar(29.92), 1},
+                  {200, 50, 5, 10, 60, qta_mbar(29.0), 2},
                   {300, 100, 0, 20, 70, qta_mbar(28.0), 3}},
                  "hour 1 cell ");
     EXPECT_EQ(f.hmet_repaired, 0);
@@ -480,8 +644,8 @@ TEST(Hmet, AsciiHours) {
     ASSERT_EQ(next(var.get(), &out), 1);
     EXPECT_EQ(out, "") << "the grids are reported on the first hour only";
     expect_date(var.get(), 2008, 5, 1, 1, "hour 2");
-    expect_cells({{0, 0, 1.0, 5, 50, qta_mbar(30), 3},
-                  {0, 0, 0.5, 10, 65, qta_mbar(29.0), 3},
+    expect_cells({{0, 0, 10, 5, 50, qta_mbar(30), 3},
+                  {0, 0, 5, 10, 65, qta_mbar(29.0), 3},
                   {0, 0, 0, 30, 75, qta_mbar(30), 3}},
                  "hour 2 cell ");
     EXPECT_EQ(f.hmet_repaired, 3 + 1 + 1 + 1); // three cloud cells, temperature, pressure, humidity
@@ -498,6 +662,9 @@ TEST(Hmet, AsciiBadGridStops) {
         {head + "NODATA_value -9999\n1 2\n3\n",
          " holds fewer values than the 2 columns and 2 rows of its header.\n"},
         {"ncols 2\nnrows\n", " cannot be read, or its size or cell size is out of range.\n"},
+        {head + "NODATA_value -9999\n1 2\n3 1e999\n",
+         ", line 8: the weather grid value \"1e999\" is not a finite number\n"},
+        {"ncols 2x\n", ", line 1: the weather grid header value \"2x\" is not a number\n"},
         {"ncols 0\nnrows 2\nxllcorner 0\nyllcorner 0\ncellsize 100\nNODATA_value -9999\n",
          " cannot be read, or its size or cell size is out of range.\n"},
     };

@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "rain_fixture.h"
+#include "weather_fixture.h"
 #include "whole_run.h"
 
 using namespace whole_run;
@@ -237,6 +239,198 @@ TEST(LongTermRun, WeatherOrRainFileThatCannotBeOpenedStopsTheRun) {
         EXPECT_EQ(errptr.stop, 1);
     }
     errptr = err_struct();
+}
+
+} // namespace
+
+namespace {
+
+// One hour of weather in the units of the checks: W/m2, tenths, deg F, percent, mbar, knots.
+struct hour_weather {
+    double direct, global;
+    int cloud, temp_f, rh;
+    double mbar;
+    int knots;
+};
+
+// 1 June 1904 (SAMSON writes two-digit years, read as 19..) and the day after: clear days
+// with 400 W/m2 of beam and 500 global from 06:00 to 18:00, cloudy nights.
+hour_weather weather_at(int hour) {
+    const bool day = hour % 24 >= 6 && hour % 24 <= 18;
+    return day ? hour_weather{400, 500, 3, 59, 45, 1000, 10}
+               : hour_weather{0, 0, 8, 50, 60, 1000, 10};
+}
+constexpr int kHours = 48;
+constexpr double kInHgPerMbar = 29.92 / 1013.25;
+
+// The same weather in each format's own units.
+std::string qta_weather() {
+    std::string text;
+    char line[160];
+    for (int k = 0; k < kHours; ++k) {
+        const hour_weather w = weather_at(k);
+        std::snprintf(line, sizeof line, "1904 6 %d %d %.9f %d %d %d %d %.1f %.1f\n", 1 + k / 24,
+                      k % 24, w.mbar * kInHgPerMbar, w.rh, w.cloud, w.knots, w.temp_f, w.direct,
+                      w.global);
+        text += line;
+    }
+    return text;
+}
+std::string samson_weather() {
+    std::string text = weather_test::samson_head();
+    for (int k = 0; k < kHours; ++k) {
+        const hour_weather w = weather_at(k);
+        // Hour 0 is hour 24 of the day before.
+        const int day = k % 24 == 0 ? k / 24 : 1 + k / 24, hour = k % 24 == 0 ? 24 : k % 24;
+        text += weather_test::samson_data(4, day == 0 ? 5 : 6, day == 0 ? 31 : day, hour,
+                                          static_cast<int>(w.direct),
+                                          static_cast<int>(w.global - w.direct), w.cloud,
+                                          (w.temp_f - 32) / 1.8, w.rh, static_cast<int>(w.mbar),
+                                          w.knots * 0.514444);
+    }
+    return text;
+}
+std::string airways_weather() {
+    std::string text;
+    for (int d = 1; d <= kHours / 24; ++d) {
+        std::vector<int> v[7];
+        for (int h = 0; h < 24; ++h) {
+            const hour_weather w = weather_at(h);
+            v[0].push_back(static_cast<int>(w.direct * 10));
+            v[1].push_back(static_cast<int>(w.global * 10));
+            v[2].push_back(static_cast<int>(std::lround(w.mbar * 1000 / 33.86530748663101)));
+            v[3].push_back(w.rh);
+            v[4].push_back(w.temp_f);
+            v[5].push_back(w.cloud * 101);
+            v[6].push_back(18 * 1000 + w.knots);
+        }
+        const char* codes[7] = {"DRAD", "GRAD", "PRES", "RHUM", "TMPD", "TSKC", "WIND"};
+        for (int e = 0; e < 7; ++e)
+            text += weather_test::airways(codes[e], 1904, 6, d, v[e]);
+    }
+    return text;
+}
+// The stems of the gridded hours, and their grids over the 4 x 5 cells of 30 m.
+std::vector<std::pair<std::string, std::string>> gridded_weather() {
+    std::vector<std::pair<std::string, std::string>> files;
+    std::string stems;
+    for (int k = 0; k < kHours; ++k) {
+        const hour_weather w = weather_at(k);
+        char stem[32];
+        std::snprintf(stem, sizeof stem, "w19040%d%02d%02d", 6, 1 + k / 24, k % 24);
+        stems += std::string(stem) + "\n";
+        const std::pair<const char*, double> grids[] = {
+            {"_Clod.asc", w.cloud},  {"_Pres.asc", w.mbar * kInHgPerMbar},
+            {"_RlHm.asc", w.rh},     {"_Temp.asc", w.temp_f},
+            {"_Drad.asc", w.direct}, {"_Grad.asc", w.global},
+            {"_WndS.asc", w.knots * 0.514444}};
+        for (const auto& g : grids)
+            files.push_back({std::string(stem) + g.first,
+                             rain_test::grid_text(4, 5, 0, 0, 30, -9999,
+                                                  std::vector<double>(20, g.second))});
+    }
+    files.push_back({"weather.txt", stems});
+    return files;
+}
+
+// Potential evaporation (cm/h) of a flat, dry, snow-free cell of albedo 0.2 at latitude 40 by
+// the ground energy balance with the Deardorff bulk formula, its ground temperature found by
+// bisection: the hand computation the runs are held to.
+double hand_pet(int day_of_year, int hour, double mbar, double temp_c, double rh,
+                double cloud_tenths, double wind, double direct, double diffuse) {
+    const double pi = 22.0 / 7.0, sigma = 5.67e-08, Ch = 0.0025, Cp = 1.013, albedo = 0.2;
+    auto Es = [](double T) { return 0.6108 * std::exp(17.27 * (T - 273.15) / (T - 35.85)); };
+    const double P = mbar * 0.1, Ta = temp_c + 273.15, c = cloud_tenths / 10.0;
+    const double ea = rh / 100.0 * Es(Ta);
+    const double L_in = sigma * std::pow(Ta, 4) * (0.74 + 0.0049 * ea) * (1 + 0.17 * c * c);
+    const double decl = pi * 23.45 / 180 * std::cos((172 - day_of_year) * 2 * pi / 365);
+    const double angle = (hour <= 12 ? 15.0 * (hour + 12) : 15.0 * (hour - 12)) * pi / 180;
+    const double phi = 40 * pi / 180;
+    const double sin_alpha =
+        std::sin(decl) * std::sin(phi) + std::cos(decl) * std::cos(phi) * std::cos(angle);
+    const double alpha = std::asin(sin_alpha) * 180 / pi;
+    double R_sw = 0.0;
+    if (alpha > 0) {
+        const double m = 1 / (sin_alpha + 0.15 * std::pow(alpha + 3.885, -1.253));
+        R_sw = (1 - albedo) * (std::max(direct * m * sin_alpha, 0.0) + diffuse);
+    }
+    const double rho_a = 3.486 * P / (temp_c + 275), qa = 0.622 * ea / (P - 0.378 * ea);
+    const double lamda = (2.501 - 0.002361 * temp_c) * 1000;
+    auto evaporation = [&](double T) {
+        const double qs = 0.622 * Es(T) / (P - 0.378 * Es(T));
+        return qs > qa ? Ch * rho_a * wind * (qs - qa) : 0.0;
+    };
+    auto residual = [&](double T) {
+        const double H = Cp * rho_a * Ch * wind * (T - Ta);
+        return lamda * evaporation(T) + H * 4 / 3 - (R_sw + L_in - sigma * std::pow(T, 4)) / 1000;
+    };
+    double lo = Ta - 60, hi = Ta + 60;
+    for (int i = 0; i < 200; ++i)
+        (residual(0.5 * (lo + hi)) > 0 ? hi : lo) = 0.5 * (lo + hi);
+    return evaporation(0.5 * (lo + hi)) / 1000 * 100 * 3600;
+}
+
+// The potential evaporation (cm/h) of each hour of a run's evap_out.
+std::vector<double> hourly_pet(const std::string& evap) {
+    std::vector<double> pet;
+    std::istringstream in(evap);
+    std::string line;
+    std::getline(in, line);
+    while (std::getline(in, line)) {
+        std::istringstream words(line);
+        std::string date, time;
+        double theta = 0, p = 0;
+        words >> date >> time >> theta >> p;
+        pet.push_back(p);
+    }
+    return pet;
+}
+
+// The same day of weather written in each of the four formats, each in its own units, gives
+// the same potential evaporation hour by hour, and the night and noon hours are the hand
+// computation's: radiation, cloud cover and pressure mean the same in every format.
+TEST(LongTermRun, TheSameWeatherInEveryFormatEvaporatesAlike) {
+    std::string flat = "north: 150\nsouth: 0\neast: 120\nwest: 0\nrows: 5\ncols: 4\n";
+    for (int r = 0; r < 5; ++r)
+        flat += "200 200 200 200\n";
+    const std::string dry = "EVENT \"dry\"\nNRGAG 1\nNRPDS 1\nCOORD 60 75\n"
+                            "GAGES 1904 6 1 0 0 0.0\n";
+    struct format_run {
+        const char* card;
+        std::vector<std::pair<std::string, std::string>> files;
+    };
+    std::vector<format_run> formats = {
+        {"HMET_QTA", {{"weather.txt", qta_weather()}}},
+        {"HMET_SAMSON", {{"weather.txt", samson_weather()}}},
+        {"HMET_SURFAWAYS", {{"weather.txt", airways_weather()}}},
+        {"HMET_ASCII", gridded_weather()},
+    };
+    std::vector<std::vector<double>> pets;
+    for (auto& f : formats) {
+        SCOPED_TRACE(f.card);
+        f.files.push_back({"small.ele", flat});
+        f.files.push_back({"rain.gag", dry});
+        long_term_run r({"!HMET_QTA", "START_DATE 1904 6 1", "TOT_TIME 1440"},
+                        std::string(f.card) + " weather.txt\n", f.files);
+        ASSERT_EQ(r.status, 0) << r.screen.substr(0, 3000);
+        pets.push_back(hourly_pet(r.file("evap_out")));
+        ASSERT_EQ(pets.back().size(), 24u);
+    }
+    for (size_t k = 1; k < pets.size(); ++k)
+        for (int h = 0; h < 24; ++h)
+            EXPECT_NEAR(pets[k][h], pets[0][h], 1e-3 * pets[0][h])
+                << formats[k].card << " hour " << h;
+    // 1 June 1904 is day 153 of a leap year.
+    const double night = hand_pet(153, 2, 1000, 10, 60, 8, 10 * 0.514444, 0, 0);
+    const double noon = hand_pet(153, 12, 1000, 15, 45, 3, 10 * 0.514444, 400, 100);
+    for (size_t k = 0; k < pets.size(); ++k) {
+        EXPECT_NEAR(pets[k][2], night, 1e-3 * night) << formats[k].card;
+        EXPECT_NEAR(pets[k][12], noon, 1e-3 * noon) << formats[k].card;
+    }
+    // The hand computation itself, for 60 deg F, 45 %, 3 tenths, 6 knots, 29.92 in Hg and
+    // 400 W/m2 of beam in 500 global at noon on 1 June 2004.
+    EXPECT_NEAR(hand_pet(153, 12, 1013.25, (60 - 32) / 1.8, 45, 3, 6 * 0.514444, 400, 100),
+                0.03242, 5e-6);
 }
 
 } // namespace

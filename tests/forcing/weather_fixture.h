@@ -76,4 +76,59 @@ inline void open_qta(main_var_struct* var, const korve_test::TempDir& dir, const
     var->forcing->et_clock.dt_days = 1.0 / 24.0;
 }
 
+// Text placed at columns from..to (counted from 1) of a line, right-aligned, cut to the
+// columns' width.
+inline void place(std::string& line, int from, int to, const std::string& text) {
+    if (line.size() < static_cast<size_t>(to)) line.resize(to, ' ');
+    const std::string t =
+        text.size() > size_t(to - from + 1) ? text.substr(0, to - from + 1) : text;
+    line.replace(to - t.size(), t.size(), t);
+}
+
+// A SAMSON data line (two-digit year, hour 1-24; wind written to the width of its columns).
+inline std::string samson_data(int y, int m, int d, int h, int direct, int diffuse, int sky, double temp,
+                        int rh, int pres, double wind) {
+    std::string s;
+    char b[32];
+    auto num = [&b](const char* f, double v) {
+        std::snprintf(b, sizeof b, f, v);
+        return std::string(b);
+    };
+    place(s, 2, 3, num("%02.0f", y));
+    place(s, 5, 6, num("%02.0f", m));
+    place(s, 8, 9, num("%02.0f", d));
+    place(s, 11, 12, num("%02.0f", h));
+    place(s, 34, 37, num("%.0f", direct));
+    place(s, 42, 45, num("%.0f", diffuse));
+    place(s, 50, 51, num("%.0f", sky));
+    place(s, 56, 60, num("%.1f", temp));
+    place(s, 68, 70, num("%.0f", rh));
+    place(s, 72, 75, num("%.0f", pres));
+    place(s, 80, 85, num("%.6g", wind));
+    return s + "\n";
+}
+
+// The two SAMSON header lines.
+inline std::string samson_head() {
+    std::string s;
+    place(s, 1, 6, "~23183");
+    place(s, 8, 29, "PHOENIX               ");
+    place(s, 40, 44, "33 26");
+    place(s, 48, 53, "112 01");
+    return s + "\n~YR MO DA HR I    1    2\n";
+}
+
+// A Surface Airways line of one element and day with `values` in hour order.
+inline std::string airways(const std::string& code, int y, int m, int d, const std::vector<int>& values) {
+    char b[64];
+    std::snprintf(b, sizeof b, "HLY23183999%-4s  %04d%02d  %02d%03d", code.c_str(), y, m, d,
+                  static_cast<int>(values.size()));
+    std::string s = b;
+    for (size_t k = 0; k < values.size(); ++k) {
+        std::snprintf(b, sizeof b, "%02d00 %05d  ", int(k + 1) % 100, values[k]);
+        s += b;
+    }
+    return s + "\n";
+}
+
 } // namespace weather_test

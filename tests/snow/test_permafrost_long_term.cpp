@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "forcing/forcing_state.h"
 #include "framework/run_state.h"
 #include "snow/snow_state.h"
 #include "soil/soil_state.h"
@@ -210,9 +211,12 @@ void take(main_var_struct* var, const char* step) {
         s.liquid_min = std::min(s.liquid_min, so.fr_lq_wat[i][1]);
     }
     ++figures_.gw_steps;
-    if (var->month == 3) figures_.march = s;
-    if (var->month == 4 && var->day <= 2) figures_.april_2 = s;
-    if (var->month == 4) figures_.april_end = s;
+    // By the weather hour in force: the pass at 1 April 00:00 already runs on April's air while
+    // its calendar still names the hour before.
+    const forcing_state& w = *var->forcing;
+    if (w.hmet_start_month == 3) figures_.march = s;
+    if (w.hmet_start_month == 4 && w.hmet_start_day <= 2) figures_.april_2 = s;
+    if (w.hmet_start_month == 4) figures_.april_end = s;
 }
 
 // Every file the run wrote into a folder, by name, the folder's own name in them replaced by
