@@ -35,6 +35,7 @@
 #include <vector>
 
 #include "input/cards.h"
+#include "output/output_cards.h"
 #include "run/driver.h"
 #include "run/startup_order.h"
 
@@ -454,7 +455,8 @@ std::string upper(std::string s) {
     return s;
 }
 
-// The output cards, in upper case.
+} // namespace
+
 const std::set<std::string>& output_cards() {
     static const std::set<std::string> cards = [] {
         install_process_cards(); // the process folders' cards, as a run has them
@@ -482,6 +484,8 @@ const std::set<std::string>& output_cards() {
     }();
     return cards;
 }
+
+namespace {
 
 bool names_word(const std::string& doc, const std::string& word) {
     auto part = [](char ch) {
