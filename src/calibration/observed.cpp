@@ -76,7 +76,7 @@ int observed_data::read_observed_weighted_peakvol(const char* file) {
         for (std::string& w : words)
             found += daReadString(row, w);
         if (found < 4) {
-            errptr.code = ERR_OBS_FORMAT;
+            raise_error(ERR_OBS_FORMAT);
             return -1;
         }
         // A word is no observation: read as 0 it would be fitted to.

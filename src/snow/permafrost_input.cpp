@@ -337,8 +337,8 @@ int Read_permafrost_soil_data(main_var_struct* var, const std::string& mapping_t
     if (table.open(mapping_table, "r")) SearchToCard(table, kPermafrostCard, index_file);
     gFILE index_map;
     if (!index_map.open(index_file, "r")) {
-        errptr.code = ERR_SOIL_INDEX_MAP;
         errptr.file = index_file;
+        raise_error(ERR_SOIL_INDEX_MAP);
         return -1;
     }
     read_grass_map(index_map, index_file, MAPREAD_CELL_IDS, &var->north, &var->south, &var->east,

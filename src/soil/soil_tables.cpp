@@ -249,8 +249,8 @@ int Read_multi_layered_soil_data(const std::string& mtable_file, int* soiltype,
     if (table.open(mtable_file, "r")) SearchToCard(table, kCardMultiLayerSoil, index_file);
     gFILE index_map;
     if (!index_map.open(index_file, "r")) {
-        errptr.code = ERR_MLGA_INDEX_MAP;
         errptr.file = index_file;
+        raise_error(ERR_MLGA_INDEX_MAP);
         table.close();
         return -1;
     }

@@ -227,7 +227,7 @@ bool read_aquifer(main_var_struct* var) {
         for (int i = 1; i <= n; ++i)
             s.gw_Kx_hycond[i] = soil_view(var)->KS[i][soil_view(var)->numcells[i]];
     } else {
-        errptr.code = ERR_GW_MTABLE;
+        raise_error(ERR_GW_MTABLE);
         return false;
     }
     if (errptr.stop) return false;
@@ -252,7 +252,7 @@ bool read_aquifer(main_var_struct* var) {
         for (int i = 1; i <= n; ++i)
             s.gw_array_porosity[i] = soil_view(var)->THETAS[i][soil_view(var)->numcells[i]];
     } else {
-        errptr.code = ERR_GW_MTABLE;
+        raise_error(ERR_GW_MTABLE);
         return false;
     }
     if (errptr.stop) return false;

@@ -2,6 +2,7 @@
 // between its end flows and its superjunction heads, the heads are solved together (dense LU
 // for small networks, sparse LU for large ones), and the interior depths and flows follow.
 // `superlink` runs one network step; the storm-sewer loop step (superlink_step.cpp) calls it.
+// Its stages are in the files that superlink_internal.h lists.
 #pragma once
 
 #include <utility>

@@ -223,6 +223,7 @@ TEST(ObservedFile, ReadsLinesAndRefusesShortOnes) {
         errptr = err_struct();
         EXPECT_EQ(o.read_observed_weighted_peakvol("obs.dat"), -1);
         EXPECT_EQ(errptr.code, b.code);
+        EXPECT_EQ(errptr.stop, b.code != 0 ? 1 : 0);
     }
     errptr.code = ERR_OBS_FORMAT;
     EXPECT_EQ(error_message_text(errptr), "Error: observed data file improperly formatted.\n");

@@ -129,6 +129,7 @@ TEST_F(SoilTables, MissingIndexMapGivesCode136) {
                                " Soils\nMULTI_LAYER_SOIL Soils\n");
     EXPECT_EQ(read_table(file), -1);
     EXPECT_EQ(errptr.code, ERR_MLGA_INDEX_MAP);
+    EXPECT_EQ(errptr.stop, 1);
     EXPECT_EQ(error_message_text(errptr),
               "You are trying to simulate MLGA soil dynamics but without using a valid soil type "
               "index map.\nIndex map filename = " +

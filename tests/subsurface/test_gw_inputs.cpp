@@ -207,11 +207,19 @@ TEST_F(GwInputs, ConductivityMapWithTablePorosityReadsTheTableForItsSecondValue)
     EXPECT_EQ(var->subsurface->gw_array_porosity[2], 0.3);
 }
 
-TEST_F(GwInputs, NoConductivitySourceIsError126) {
-    make_run({"11"});
-    bound_map({"1 1"});
-    Read_GW2(var.get());
-    EXPECT_EQ(errptr.code, 126);
+// Without a source for the conductivity, or for the porosity, the reader stops at once.
+TEST_F(GwInputs, NoConductivityOrPorositySourceIsError126) {
+    for (const bool conductivity_given : {false, true}) {
+        SCOPED_TRACE(conductivity_given);
+        errptr = err_struct();
+        make_run({"11"});
+        bound_map({"1 1"});
+        var->subsurface->gw_unif_hycond_given = conductivity_given ? 1 : 0;
+        var->subsurface->gw_unif_hycond = 3.6;
+        Read_GW2(var.get());
+        EXPECT_EQ(errptr.code, 126);
+        EXPECT_EQ(errptr.stop, 1);
+    }
 }
 
 TEST_F(GwInputs, FluxTableFaultsStopNamingFileAndLine) {
