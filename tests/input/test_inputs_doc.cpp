@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "input/cards.h"
-#include "output/output_cards.h"
+#include "output/output_card_list.h"
 #include "run/driver.h"
 #include "run/startup_order.h"
 
