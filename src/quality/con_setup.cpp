@@ -172,7 +172,7 @@ void bind_species_rows(flex_array_2d<double>& a, nutr_ov* holder,
                        flex_array_1d<double> KORVE_KVL_AQUATIC_SPECIES::*m, int n, int cells) {
     double* table[kNumKvlSpecies + 1] = {};
     for (int k = 0; k < kNumKvlSpecies; ++k)
-        table[k + 1] = (holder->species[k].*m).slots;
+        table[k + 1] = (holder->species[k].*m).data();
     a.add_arrays(kNumKvlSpecies, table, cells);
     if (n > kNumKvlSpecies) a.add_arrays(n - kNumKvlSpecies, 0.0, cells);
 }
