@@ -141,7 +141,7 @@ int ntraq_Read_ids(gFILE& file, nutr_aqenv* aqenv) {
         }
         if (!read_line(file, line)) break;
         if (starts_with(line, "DEFAULT")) continue;
-        KVL_AQUATIC_ENVIRONMENT*& rec = aqenv->records.data()[id];
+        deep_ptr<KVL_AQUATIC_ENVIRONMENT>& rec = aqenv->records.data()[id];
         if (rec == nullptr) rec = new KVL_AQUATIC_ENVIRONMENT();
         for (int v = 0; v < kValueLines; ++v) {
             if (v > 0 && !read_line(file, line)) line.clear();

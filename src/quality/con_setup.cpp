@@ -333,7 +333,7 @@ void malloc_basic_constituents(main_var_struct* var, int n, con_type kind) {
             // first + k, for all thirteen.
             nutr_soil& pools = q.nutr->soil;
             pools.malloc(cells, q.con_soil_layers, input_view(var)->inf_richards, &var->num_cells,
-                         q.nutr.get(), var);
+                         q.nutr.get());
             double** table[kNumKvlPools + 1] = {};
             for (int k = 0; k < n && k < kNumKvlPools; ++k)
                 table[k + 1] = pools.pool(k);

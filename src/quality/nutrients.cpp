@@ -83,7 +83,7 @@ double phosphorus(const KORVE_KVL_AQUATIC_SPECIES* s, int e) {
     return s[KVL_OP].mass.data()[e] + s[KVL_DP].mass.data()[e];
 }
 
-void point_list(flex_array_1d<KORVE_KVL_AQUATIC_SPECIES*>& list, KORVE_KVL_AQUATIC_SPECIES* s) {
+void point_list(flex_array_1d<deep_ptr<KORVE_KVL_AQUATIC_SPECIES>>& list, KORVE_KVL_AQUATIC_SPECIES* s) {
     list.add_cells(kNumKvlSpecies + 1, nullptr);
     for (int k = 0; k < kNumKvlSpecies; ++k)
         list.data()[k] = &s[k];
@@ -169,7 +169,7 @@ void KORVE_KVLPSPhosphorusEnvironment::malloc(int cells, int layers) {
 
 nutr_ov::nutr_ov() = default;
 nutr_ov::~nutr_ov() {
-    delete properties;
+    delete properties.get();
 }
 
 void nutr_ov::Malloc(int cells, const double* h, double gridsize, double T,
@@ -187,7 +187,7 @@ void nutr_ov::Malloc(int cells, const double* h, double gridsize, double T,
     ka_nh3 = ntr_ka_nh3(T);
     total_n.add_cells(cells, 0.0);
     total_p.add_cells(cells, 0.0);
-    delete properties;
+    delete properties.get();
     properties = copy_of(props);
     cell_area = gridsize * gridsize;
     std::fputs(quality_msg::kKvlDone, stdout);
@@ -218,9 +218,9 @@ void nutr_ov::do_ov_soil_exchange(double amount, double& ov, double& exchange, d
     exchange += amount;
 }
 
-void nutr_ov::Interact_Soils(KVLMetEnvironment*, double, const double*) {
+void nutr_ov::Interact_Soils(main_var_struct* var, KVLMetEnvironment*, double, const double*) {
     if (soil == nullptr || ov_exchange == nullptr || soil_exchange == nullptr) return;
-    soil->set_water_content(1);
+    soil->set_water_content(var, 1);
     soil->map_to_kvl();
     double** pool[5];
     for (int p = 0; p < 5; ++p)
@@ -258,7 +258,7 @@ double* nutr_ov::compute_total_p() {
 nutr_st::nutr_st() = default;
 nutr_st::~nutr_st() {
     setnames();
-    delete properties;
+    delete properties.get();
 }
 
 void nutr_st::Malloc(int links, int maxnodes, const double* const* a, const double* chan_dx,
@@ -280,7 +280,7 @@ void nutr_st::Malloc(int links, int maxnodes, const double* const* a, const doub
     point_list(list, species);
     for (KORVE_KVL_AQUATIC_SPECIES& s : species)
         s.malloc(n, kKvlClasses);
-    delete properties;
+    delete properties.get();
     properties = copy_of(props);
     std::fputs(quality_msg::kKvlDone, stdout);
 }
@@ -351,7 +351,7 @@ double** nutr_st::compute_total_p() {
 
 nutr_lk::nutr_lk() = default;
 nutr_lk::~nutr_lk() {
-    delete properties;
+    delete properties.get();
 }
 
 void nutr_lk::malloc(int lakes, const double* lake_volume, double T,
@@ -364,7 +364,7 @@ void nutr_lk::malloc(int lakes, const double* lake_volume, double T,
     point_list(species_list, species);
     for (KORVE_KVL_AQUATIC_SPECIES& s : species)
         s.malloc(lakes, kKvlClasses);
-    delete properties;
+    delete properties.get();
     properties = copy_of(props);
     std::fputs(quality_msg::kKvlDone, stdout);
 }
@@ -414,10 +414,10 @@ double* nutr_lk::compute_total_p() {
 
 nutr_soil::~nutr_soil() {
     for (int c = 1; c <= cell_properties.get_num_cells(); ++c)
-        delete cell_properties.data()[c];
+        delete cell_properties.data()[c].get();
 }
 
-void nutr_soil::malloc(int cells, int layers, int, int*, nutr_main* r, main_var_struct* v) {
+void nutr_soil::malloc(int cells, int layers, int, int*, nutr_main* r) {
     num_cells = cells;
     num_layers = layers;
     std::fputs(quality_msg::kKvlSoilAlloc, stdout);
@@ -436,7 +436,6 @@ void nutr_soil::malloc(int cells, int layers, int, int*, nutr_main* r, main_var_
     pools.add_cells(kNumKvlPools, nullptr);
     for (int k = 0; k < kNumKvlPools; ++k)
         pools.data()[k + 1] = order[k]->amount.data();
-    var = v;
     std::fputs(quality_msg::kKvlDone, stdout);
 }
 
@@ -466,7 +465,7 @@ void nutr_soil::kinetics(double) {
     map_from_kvl();
 }
 
-void nutr_soil::set_water_content(int update) {
+void nutr_soil::set_water_content(main_var_struct* var, int update) {
     if (update != 0 && var != nullptr) update_GAR_soil_moisture_in_layers(var);
 }
 
@@ -478,5 +477,5 @@ void nutr_main::Init(int cells, double*, double, double) {
 
 nutr_aqenv::~nutr_aqenv() {
     for (int i = 1; i <= records.get_num_cells(); ++i)
-        delete records.data()[i];
+        delete records.data()[i].get();
 }

@@ -199,7 +199,7 @@ struct interaction {
     interaction(int cells) : t(cells, 0.0) {
         std::fflush(stdout);
         ::testing::internal::CaptureStdout();
-        soil.malloc(cells, 2, 0, nullptr, nullptr, nullptr);
+        soil.malloc(cells, 2, 0, nullptr, nullptr);
         EXPECT_EQ(::testing::internal::GetCapturedStdout(),
                   "Allocating memory for KVL Soils...Done\n");
         ov_ex.add_arrays(1 + kNumKvlPools, 0.0, cells);
@@ -212,7 +212,7 @@ TEST(NutrientSoilInteraction, NegativePoolPassesIntoBothRecords) {
     interaction x(3);
     x.soil.pool(2)[2][1] = -0.5; // ammonium pool at cell 2
     x.soil.pool(8)[1][1] = 4.0;  // a positive pool moves nothing
-    x.t.ov.Interact_Soils(nullptr, 1.0, nullptr);
+    x.t.ov.Interact_Soils(nullptr, nullptr, 1.0, nullptr);
     EXPECT_EQ(x.ov_ex.data()[1 + KVL_NH4][2], -0.5);
     EXPECT_EQ(x.soil_ex.data()[1 + 2][2], -0.5);
     for (int r = 1; r <= 1 + kNumKvlPools; ++r)
@@ -234,7 +234,7 @@ TEST(NutrientSoilInteraction, SameResultsWithOneAndEightThreads) {
                 x.soil.pool(k)[c][1] = (c % 3 == 0) ? -0.001 * c - k : 1.0;
         const int before = omp_get_max_threads();
         omp_set_num_threads(threads[run]);
-        x.t.ov.Interact_Soils(nullptr, 1.0, nullptr);
+        x.t.ov.Interact_Soils(nullptr, nullptr, 1.0, nullptr);
         omp_set_num_threads(before);
         for (int r = 1; r <= 1 + kNumKvlPools; ++r)
             for (int c = 1; c <= cells; ++c) {
