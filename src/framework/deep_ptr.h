@@ -33,6 +33,9 @@ template <class T> class deep_ptr {
         return *this;
     }
 
+    // The pointer's own slot, for an allocator that sets or frees it (`d_alloc(p.slot(), n,
+    // name)`); a const deep_ptr has none to give.
+    T** slot() noexcept { return &p_; }
     T* get() noexcept { return p_; }
     deep_const_t<T>* get() const noexcept { return p_; }
     operator T*() noexcept { return p_; }

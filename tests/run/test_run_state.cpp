@@ -249,8 +249,8 @@ TEST(RunState, ReleasesOneArrayOfEveryKind) {
     v->quality->nutr = std::make_unique<nutr_main>();
     v->output->q8_data = std::make_unique<q8_data_struct>();
     v->calib->calib_results = std::make_unique<run_results>();
-    d_alloc(&v->calib->calib_results->peaks, 4, "peaks");
-    d_alloc(&v->calib->calib_results->qp_loc, 2, "qp_loc");
+    d_alloc(v->calib->calib_results->peaks.slot(), 4, "peaks");
+    d_alloc(v->calib->calib_results->qp_loc.slot(), 2, "qp_loc");
     v->calib->analyzer_list = std::make_unique<stanalyzer_2dst>();
     v->calib->analyzer_list->next = std::make_unique<stanalyzer_2dst>();
     v->quality_opts->kvl_nutrient_properties = std::make_unique<KVLNutrientProperties>();
