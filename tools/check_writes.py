@@ -42,12 +42,20 @@ macros the file defines (object-like and function-like) expanded where it uses t
   file outside run/ writes them.
 A lender is reported at the function (`file:line: <folder> lends its state: f() ...`), listed as
 `file -> f() count`: a function named in a file of another folder that
-- is declared in a header, takes the record and returns a non-const pointer or reference, or a
-  struct whose public members include a non-const pointer (`double* f(main_var_struct*)`);
+- is declared in a header, takes the record and returns a non-const pointer or reference, a
+  struct or class whose members (private ones too) include a non-const pointer, a `std::span` of
+  something not const or an iterator that is not a `const_iterator` (`double* f(main_var_struct*)`,
+  `std::span<double> f(main_var_struct*)`);
 - calls a callable parameter (`F&& set`, a `std::function`) with a field of a state
   (`set(var->X->ri.get())`), counted once per field;
 - overwrites a state array element by element from an array a pointer parameter hands in, the
   same subscript on both sides (`var->X->h[i] = saved[i];`).
+A handle (a class of a header made from the record, a constructor taking it, that carries a
+writable pointer: overland's `ov_soil_cells`) names the one folder it serves on its class line or
+the line above (`// serves: soil`); a file of any folder but the handle's and the one it serves
+that names it is reported (`file:line: snow makes overland's handle ov_soil_cells, which serves
+soil`), and so is a handle that names no folder, befriends a class, or befriends a function its own
+file does not define; listed as `file -> handle() count`.
 What it does not see (each a way round the check, to be kept out of review):
 - a state handed whole (`f(*var->X)`), a member function it does not know to change its object,
   a function it has no declaration of (a library's), a callable held in a plain function
@@ -754,7 +762,7 @@ def loose_result(kind):
         if t == "span" and n + 1 < len(kind) and kind[n + 1] == "<" and "const" not in kind[n:]:
             return "std::span<%s>" % " ".join(kind[n + 2:-1])
         if t.endswith("iterator") and not t.startswith("const_"):
-            return t
+            return "".join(w for w in kind[:n + 1] if w not in ("struct", "class"))
     return None
 
 
