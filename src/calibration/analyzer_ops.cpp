@@ -66,8 +66,8 @@ constexpr int kPrintValues = 32;
 
 } // namespace
 
-void stream_logical_OP::init_network(int links_, const int* nx_, int node_dim_, const double* time_ptr_,
-                                     const std::string& name) {
+void stream_logical_OP::init_network(int links_, const int* nx_, int node_dim_,
+                                     const double* time_ptr_, const std::string& name) {
     links = links_;
     nx = nx_;
     node_dim = node_dim_;

@@ -8,12 +8,8 @@
 #include <cstddef>
 
 namespace deep_ptr_detail {
-template <class T> struct seen {
-    using type = const T;
-};
-template <class T> struct seen<T*> {
-    using type = typename seen<T>::type* const;
-};
+template <class T> struct seen { using type = const T; };
+template <class T> struct seen<T*> { using type = typename seen<T>::type* const; };
 } // namespace deep_ptr_detail
 
 // What a deep_ptr<T> hands out when reached const: T with const added at every level.

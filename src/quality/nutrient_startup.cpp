@@ -71,5 +71,6 @@ void ntr_soil_startup(main_var_struct* var) {
     quality_state& q = *var->quality;
     if (!q.nutr) return;
     ntr_ReadKVLSoils(var);
-    q.nutr->ov.Init_Soil_Interaction(&q.nutr->soil, q.ov_uptake_src.data(), q.soil_exchange_dmt.data());
+    q.nutr->ov.Init_Soil_Interaction(&q.nutr->soil, q.ov_uptake_src.data(),
+                                     q.soil_exchange_dmt.data());
 }

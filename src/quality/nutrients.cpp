@@ -83,7 +83,8 @@ double phosphorus(const KORVE_KVL_AQUATIC_SPECIES* s, int e) {
     return s[KVL_OP].mass.data()[e] + s[KVL_DP].mass.data()[e];
 }
 
-void point_list(flex_array_1d<deep_ptr<KORVE_KVL_AQUATIC_SPECIES>>& list, KORVE_KVL_AQUATIC_SPECIES* s) {
+void point_list(flex_array_1d<deep_ptr<KORVE_KVL_AQUATIC_SPECIES>>& list,
+                KORVE_KVL_AQUATIC_SPECIES* s) {
     list.add_cells(kNumKvlSpecies + 1, nullptr);
     for (int k = 0; k < kNumKvlSpecies; ++k)
         list.data()[k] = &s[k];
@@ -316,7 +317,7 @@ void nutr_st::compute_nh3() {
         for (int j = 1; j <= nx[i]; ++j) {
             const int e = j + i * node_dim;
             nh3.data()[j][i] = ammonia(species[KVL_NH4].mass.data()[e], dx[i] * area[j][i],
-                                     kMinConcStream, ka_nh3, h_ion);
+                                       kMinConcStream, ka_nh3, h_ion);
         }
 }
 

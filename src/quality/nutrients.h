@@ -117,7 +117,8 @@ class nutr_ov {
     void kinetics(double dt);
     void LoadCell(int cell);
     // Exchange of the paired species with their soil pools over `dt` days.
-    void Interact_Soils(main_var_struct* var, KVLMetEnvironment* met, double dt, const double* rain);
+    void Interact_Soils(main_var_struct* var, KVLMetEnvironment* met, double dt,
+                        const double* rain);
     // Books `amount` (at most what the pool holds) into the surface and exchange records.
     static void do_ov_soil_exchange(double amount, double& ov, double& exchange, double pool);
     // Un-ionised ammonia per cell (mass).

@@ -53,24 +53,55 @@ template <class S> concept reads_bound_series = requires(S s) { s->bound_ts_ptr-
 template <class S> concept writes_bound_series = requires(S s) { s->bound_ts_ptr->count = 1; };
 
 // a pointer a state holds into another's array (the radar's rain rates are forcing's)
-template <class S> concept writes_radar_rate = requires(S s) { s->radar.ri[1] = 99.0; };
+template <class S>
+concept writes_radar_rate = requires(S s) {
+    s->radar.ri[1] = 99.0;
+};
 // the pumps and point-source series the channel nodes point to, owned by their lists: read-only
 // to every holder
-template <class S> concept writes_node_pump = requires(S s) { s->stream_pumps[1][1]->flow_type = 0; };
-template <class S> concept reads_node_pump = requires(S s) { s->stream_pumps[1][1]->flow_type + 0; };
 template <class S>
-concept writes_node_source = requires(S s) { s->stream_pointsource[1][1]->values[0] = 0.0; };
+concept writes_node_pump = requires(S s) {
+    s->stream_pumps[1][1]->flow_type = 0;
+};
+template <class S>
+concept reads_node_pump = requires(S s) {
+    s->stream_pumps[1][1]->flow_type + 0;
+};
+template <class S>
+concept writes_node_source = requires(S s) {
+    s->stream_pointsource[1][1]->values[0] = 0.0;
+};
 // the next series of a list, reached from a series a state points to
-template <class S> concept writes_next_series = requires(S s) { s->bound_ts_ptr->next->count = 1; };
-// the nutrient web: rows another holder adopted, the partner holder, the species list
-template <class S> concept takes_nutrient_row = requires(S s) { [](double*) {}(s->nutr->ov.kvl_rows[1]); };
-template <class S> concept writes_nutrient_row = requires(S s) { s->nutr->ov.kvl_rows[1][1] = 5.0; };
-template <class S> concept writes_soil_pool = requires(S s) { s->nutr->ov.soil->pools[1][1][1] = 5.0; };
 template <class S>
-concept writes_species = requires(S s) { s->nutr->ov.species_list[1]->mass[1] = 5.0; };
+concept writes_next_series = requires(S s) {
+    s->bound_ts_ptr->next->count = 1;
+};
+// the nutrient web: rows another holder adopted, the partner holder, the species list
+template <class S>
+concept takes_nutrient_row = requires(S s) {
+    [](double*) {}(s->nutr->ov.kvl_rows[1]);
+};
+template <class S>
+concept writes_nutrient_row = requires(S s) {
+    s->nutr->ov.kvl_rows[1][1] = 5.0;
+};
+template <class S>
+concept writes_soil_pool = requires(S s) {
+    s->nutr->ov.soil->pools[1][1][1] = 5.0;
+};
+template <class S>
+concept writes_species = requires(S s) {
+    s->nutr->ov.species_list[1]->mass[1] = 5.0;
+};
 // a flex array's blocks
-template <class S> concept writes_flex_slot = requires(S s) { s->nutr->ov.dispersion.data()[1] = 1.0; };
-template <class S> concept writes_flex_row = requires(S s) { s->chan_conc.data()[1][1] = 1.0; };
+template <class S>
+concept writes_flex_slot = requires(S s) {
+    s->nutr->ov.dispersion.data()[1] = 1.0;
+};
+template <class S>
+concept writes_flex_row = requires(S s) {
+    s->chan_conc.data()[1][1] = 1.0;
+};
 
 static_assert(!writes_depth<ov_seen> && writes_depth<overland_state*>);
 static_assert(!writes_radar_rate<forcing_seen> && writes_radar_rate<forcing_state*>);

@@ -38,8 +38,8 @@ void probe(main_var_struct* var, const char* step) {
         soil_seen.clock = q.nutr->time;
     }
     for (int c = 1; c <= q.num_constituents; ++c)
-        soil_seen.reactions =
-            std::max({soil_seen.reactions, q.OV_KVL_MASS_IN.data()[c], q.OV_KVL_MASS_OUT.data()[c]});
+        soil_seen.reactions = std::max(
+            {soil_seen.reactions, q.OV_KVL_MASS_IN.data()[c], q.OV_KVL_MASS_OUT.data()[c]});
     soil_seen.reactions =
         std::max({soil_seen.reactions, q.nutr->ov.kinetics_dmdt_in, q.nutr->ov.kinetics_dmdt_out});
     // Ammonium and its soil pool share one constituent: water, soil column and pending stores.
@@ -48,7 +48,8 @@ void probe(main_var_struct* var, const char* step) {
     for (int j = 1; j <= var->num_cells; ++j) {
         for (int k = 1; k <= q.con_soil_layers; ++k)
             held += q.soil_mass.data()[c][j][k];
-        held += q.ov_mass.data()[c][j] + q.soil_infil_dmt.data()[c][j] - q.soil_exchange_dmt.data()[c][j];
+        held += q.ov_mass.data()[c][j] + q.soil_infil_dmt.data()[c][j] -
+                q.soil_exchange_dmt.data()[c][j];
         pending_rain += q.precip_mass.data()[c][j];
     }
     const double in = (q.GLOBAL_MASS_INIT.data()[c] + q.OV_PRECIP_MASS.data()[c] +
