@@ -770,11 +770,8 @@ STRUCT = re.compile(r"\b(?:struct|class)\s+(\w+)\s*(?:final\s*)?(?::[^{;]*)?\{")
 POINTER_MEMBER = re.compile(r"(?:^|[;{}]|:)\s*(?!const\b)([\w:]+(?:<[^;{}()]*>)?)\s*\*+\s*(\w+)\s*(?:=[^;]*|\{[^;]*\})?;")
 
 
-def structs_with_pointers(text):
-    """Names of the structs and classes of a stripped text whose members, private ones too,
-    include a pointer to something writable (`double* a;`, not `const double* a;`): what such a
-    class is made from, it can write."""
-    found = set()
+def struct_bodies(text):
+    """(match, body text) of each struct or class definition of a stripped text."""
     for match in STRUCT.finditer(text):
         depth, j = 0, match.end() - 1
         while j < len(text):
@@ -782,7 +779,15 @@ def structs_with_pointers(text):
             if depth == 0:
                 break
             j += 1
-        body = text[match.end():j]
+        yield match, text[match.end():j]
+
+
+def structs_with_pointers(text):
+    """Names of the structs and classes of a stripped text whose members, private ones too,
+    include a pointer to something writable (`double* a;`, not `const double* a;`): what such a
+    class is made from, it can write."""
+    found = set()
+    for match, body in struct_bodies(text):
         # members of nested blocks (inline function bodies, nested types) are left out
         flat, depth = [], 0
         for ch in body:
@@ -813,15 +818,8 @@ def handles(root):
         stripped = strip(text)
         carrying = structs_with_pointers(stripped)
         raw_lines = text.split("\n")
-        for match in STRUCT.finditer(stripped):
+        for match, body in struct_bodies(stripped):
             name = match.group(1)
-            depth, j = 0, match.end() - 1
-            while j < len(stripped):
-                depth += {"{": 1, "}": -1}.get(stripped[j], 0)
-                if depth == 0:
-                    break
-                j += 1
-            body = stripped[match.end():j]
             made = re.search(r"\b%s\s*\(\s*(?:const\s+)?main_var_struct\s*[*&]" % name, body)
             if name not in carrying or not made or name == "main_var_struct":
                 continue
