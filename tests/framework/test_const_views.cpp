@@ -93,6 +93,9 @@ template <class S>
 concept writes_species = requires(S s) {
     s->nutr->ov.species_list[1]->mass[1] = 5.0;
 };
+// a lazily zeroed table of records
+template <class S> concept writes_table_row = requires(S s) { s->event_dates[1].year = 2000; };
+template <class S> concept takes_table = requires(S s) { [](date*) {}(s->event_dates); };
 // a flex array's blocks
 template <class S>
 concept writes_flex_slot = requires(S s) {
@@ -105,6 +108,8 @@ concept writes_flex_row = requires(S s) {
 
 static_assert(!writes_depth<ov_seen> && writes_depth<overland_state*>);
 static_assert(!writes_radar_rate<forcing_seen> && writes_radar_rate<forcing_state*>);
+static_assert(!writes_table_row<forcing_seen> && writes_table_row<forcing_state*>);
+static_assert(!takes_table<forcing_seen> && takes_table<forcing_state*>);
 static_assert(!writes_node_pump<chan_seen> && reads_node_pump<chan_seen> &&
               !writes_node_pump<channel_state*>);
 static_assert(!writes_node_source<chan_seen> && !writes_node_source<channel_state*>);
