@@ -94,8 +94,14 @@ concept writes_species = requires(S s) {
     s->nutr->ov.species_list[1]->mass[1] = 5.0;
 };
 // a lazily zeroed table of records
-template <class S> concept writes_table_row = requires(S s) { s->event_dates[1].year = 2000; };
-template <class S> concept takes_table = requires(S s) { [](date*) {}(s->event_dates); };
+template <class S>
+concept writes_table_row = requires(S s) {
+    s->event_dates[1].year = 2000;
+};
+template <class S>
+concept takes_table = requires(S s) {
+    [](date*) {}(s->event_dates);
+};
 // a flex array's blocks
 template <class S>
 concept writes_flex_slot = requires(S s) {
