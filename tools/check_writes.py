@@ -66,9 +66,9 @@ What it does not see (each a way round the check, to be kept out of review):
   defined in another file;
 - writes to the record's other members (`var->dt`, the state pointers themselves), and to the
   option records (`var->options`, `var->job`), which are no folder's state.
-Writing through a view does not compile (the views hand out const states, and their sub-records
-are held as fixed arrays and `owned` records, const when reached const); the view check reports
-a const_cast that would undo it.
+Writing through a view does not compile (the views hand out const states, and what they reach is
+held in fixed and flex arrays, `owned` records and `deep_ptr`s, const when reached const); the view
+check reports a raw pointer that would stay writable, and a const_cast that would undo it.
 
     tools/check_writes.py                      # the repository this script lives in
     tools/check_writes.py --root /some/tree    # another tree, with its own exception list
