@@ -24,9 +24,21 @@ owner's folder and outside run/ (which makes the states and couples them) must n
   state's type or its record member, also inside a `decltype`
   (`const_cast<std::remove_cvref_t<decltype(*soil_view(var))>&>(*soil_view(var))`): reported as
   `file:line: <folder> casts const away from <owner>'s state`, listed under the name `const_cast`.
+  A name bound to a view (`const auto& ov = *overland_view(var);`, or to a name so bound) is the
+  view for this rule, wherever the file casts it (inside a lambda too).
+And in every folder, the owner's included: no struct or class a state reaches holds a pointer that
+stays writable when the state is const. A state reaches the types its members name (template
+arguments and base classes included), and what those reach in turn. Each member of such a type
+that is a raw pointer or reference to something not const at every level (`double* h`, `T* const*
+rows`, `ts_struct* series`, `int& count`), and each non-propagating holder of something not const
+(`std::unique_ptr<T>`, `std::shared_ptr<T>`, `std::span<T>`), is reported as `file:line: <type>::
+<member> is reached from <state> and stays writable through a const view; hold it as a pointer to
+const, an owned record, a fixed or flex array or a deep_ptr`, listed under the name
+`<type>::<member>`. The const-propagating holders (HOLDERS) keep their pointers to themselves:
+only a public pointer member of theirs is reported.
 Not seen: a state reached through a name the check does not know as the record (a member of
 another struct, a function's result), a cast other than const_cast (a C-style cast), a macro
-defined in another file.
+defined in another file; a type named through an alias (`using`, `typedef`) is not followed.
 Each is accepted while tools/view_exceptions.txt lists it as `file -> name count`, name being the
 header, the member or the type, count how often the file still does it. A file that does it more
 often than listed fails; one that does it less often is reported as stale until the count is
@@ -91,6 +103,209 @@ def group_end(toks, i):
     return len(toks)
 
 
+# Holders that are const when reached const all the way down, each tested in
+# tests/framework/test_const_views.cpp: their own pointers are private; what they hold is checked
+# where a state names them (`fixed_array_1d<ts_struct*>` holds a writable pointer).
+HOLDERS = {"fixed_array_1d", "fixed_array_2d", "fixed_array_3d", "flex_array_1d", "flex_array_2d",
+           "flex_array_3d", "owned", "deep_ptr", "zeroed_table"}
+# Holders that hand out what they hold writable through a const holder.
+LOOSE = {"unique_ptr", "shared_ptr", "weak_ptr", "span", "reference_wrapper", "held_state"}
+# Statements of a class body that declare no data member.
+NO_MEMBER = {"using", "typedef", "friend", "static", "template", "enum", "static_assert",
+             "struct", "class", "union", "operator", "constexpr", "virtual", "explicit",
+             "inline"}
+WORD = re.compile(r"[A-Za-z_]\w*$")
+
+
+def closing(toks, i):
+    """Index of the bracket that closes the `{`, `(` or `[` at i."""
+    opening = toks[i]
+    shut = {"{": "}", "(": ")", "[": "]"}[opening]
+    depth = 0
+    for j in range(i, len(toks)):
+        if toks[j] == opening:
+            depth += 1
+        elif toks[j] == shut:
+            depth -= 1
+            if depth == 0:
+                return j
+    return len(toks) - 1
+
+
+def split_top(toks, sep):
+    """The tokens split at each `sep` outside brackets (template brackets included)."""
+    parts, current, depth = [], [], 0
+    for t in toks:
+        if t in ("<", "(", "[", "{"):
+            depth += 1
+        elif t in (">", ")", "]", "}"):
+            depth -= 1
+        elif t == ">>":
+            depth -= 2
+        if t == sep and depth == 0:
+            parts.append(current)
+            current = []
+        else:
+            current.append(t)
+    parts.append(current)
+    return parts
+
+
+def class_bodies(toks):
+    """(name, first body token, closing brace, base names) of each struct, class or union
+    definition among the tokens."""
+    for i, t in enumerate(toks):
+        if (t not in ("struct", "class", "union") or i + 1 >= len(toks)
+                or not WORD.match(toks[i + 1]) or (i > 0 and toks[i - 1] in ("enum", "friend"))):
+            continue
+        j = group_end(toks, i + 2)
+        if j < len(toks) and toks[j] == "final":
+            j += 1
+        while j < len(toks) and toks[j] not in ("{", ";", "(", ")", "=", ","):
+            j += 1
+        if j < len(toks) and toks[j] == "{" and (toks[i + 2] in ("{", ":", "<", "final")):
+            bases = [w for w in toks[i + 2:j] if WORD.match(w)]
+            yield toks[i + 1], j + 1, closing(toks, j), bases
+
+
+def data_members(toks, lines, start, end, default_private):
+    """(type tokens, name, line, private) of each data member declared between start and end
+    (a class body): function declarations and bodies, nested types and aliases left out."""
+    statement, private, k = [], default_private, start
+    while k < end:
+        t = toks[k]
+        if t in ("public", "private", "protected") and k + 1 < end and toks[k + 1] == ":":
+            private = t != "public"
+            k += 2
+            continue
+        if t == "{":
+            shut = closing(toks, k)
+            if statement and statement[0] in ("struct", "class", "union", "enum"):
+                statement = ["struct"]  # a nested type: its own definition is read apart
+            elif statement and (statement[-1] in (")", "const", "noexcept", "override", "final",
+                                                  "default") or "operator" in statement):
+                statement = []  # a function's body
+                k = shut + 1
+                continue
+            else:
+                statement.append("{}")  # a brace initialiser
+            k = shut + 1
+            continue
+        if t != ";":
+            statement.append(t)
+            k += 1
+            continue
+        k += 1
+        if not statement or statement[0] in NO_MEMBER or statement[-1] == ")":
+            statement = []
+            continue
+        declared = split_top(statement, "=")[0]
+        head = [x for x in declared if x != "{}"]
+        if "(" in split_top(head, "<")[0] or "operator" in head:
+            statement = []
+            continue  # a function (or a pointer to one)
+        first = None
+        for declarator in split_top(statement, ","):
+            cut, depth = [], 0
+            for x in declarator:
+                depth += {"<": 1, ">": -1}.get(x, 0)
+                if depth == 0 and x in ("=", "{}", "[", ":"):
+                    break
+                cut.append(x)
+            if first is None:
+                if len(cut) < 2 or not WORD.match(cut[-1]):
+                    break
+                first = [x for x in cut[:-1] if x not in ("mutable",)]
+                base = []
+                for x in first:
+                    if x in ("*", "&", "&&"):
+                        break
+                    base.append(x)
+                yield first, cut[-1], lines[k - 1], private
+            elif cut and WORD.match(cut[-1]):
+                yield base + cut[:-1], cut[-1], lines[k - 1], private
+        statement = []
+
+
+def writable_through(kind):
+    """Why a member of type `kind` (tokens) stays writable when reached const, or None: a raw
+    pointer or reference to something not const at each level, a loose holder of something not
+    const, or such a type among its template arguments."""
+    top, i = [], 0
+    while i < len(kind):
+        if kind[i] == "<":
+            end = group_end(kind, i)
+            holder = kind[i - 1] if i > 0 else ""
+            for argument in split_top(kind[i + 1:end - 1], ","):
+                if holder == "deep_ptr":
+                    break  # const at every level when reached const
+                if holder in LOOSE and argument and "const" not in argument:
+                    return "%s<%s>" % (holder, " ".join(argument))
+                inner = writable_through(argument)
+                if inner:
+                    return inner
+            top.append("<>")
+            i = end
+            continue
+        top.append(kind[i])
+        i += 1
+    level = []
+    for t in top:
+        if t in ("*", "&", "&&"):
+            if "const" not in level:
+                return " ".join(kind)
+            level = []
+        else:
+            level.append(t)
+    return None
+
+
+def open_pointers(root):
+    """(file, line, name, message) of each member that stays writable through a const view,
+    in the types the states reach."""
+    members = state_tables(root)[0]
+    states = {members[m][1]: m for m in state_headers(root).values()}
+    src = os.path.join(root, "src")
+    defined = collections.defaultdict(list)  # type -> [(file, [(kind, name, line, private)], bases)]
+    for path in source_files(src):
+        with open(os.path.join(src, path), encoding="utf-8", errors="replace") as f:
+            toks, lines = source_tokens(f.read())
+        for name, start, end, bases in class_bodies(toks):
+            default_private = _keyword_of(toks, start) == "class"
+            defined[name].append(("src/" + path, list(data_members(
+                toks, lines, start, end, default_private)), bases))
+    reached, todo = {}, [(kind, kind) for kind in states]
+    while todo:
+        kind, state = todo.pop()
+        if kind in reached or kind not in defined:
+            continue
+        reached[kind] = state
+        for _, fields, bases in defined[kind]:
+            todo += [(b, state) for b in bases]
+            todo += [(w, state) for declared, _, _, _ in fields for w in declared
+                     if w in defined and w not in reached]
+    found = []
+    for kind, state in sorted(reached.items()):
+        for shown, fields, _ in defined[kind]:
+            for declared, name, line, private in fields:
+                if kind in HOLDERS and private:
+                    continue
+                if writable_through(declared):
+                    found.append((shown, line, "%s::%s" % (kind, name),
+                                  "%s::%s is reached from %s and stays writable through a const"
+                                  " view; hold it as a pointer to const, an owned record, a fixed"
+                                  " or flex array or a deep_ptr" % (kind, name, state)))
+    return found
+
+
+def _keyword_of(toks, start):
+    """The keyword (struct, class or union) of the definition whose body starts at `start`."""
+    j = start - 2
+    while j >= 0 and toks[j] not in ("struct", "class", "union"):
+        j -= 1
+    return toks[j] if j >= 0 else ""
+
+
 def uses(root):
     """(file, line, name, message) of every way a file reaches another folder's state other
     than through its view."""
@@ -122,7 +337,18 @@ def uses(root):
         # its own block; `var` holds everywhere.
         scopes = [{"var"}]
         pending, parens = set(), 0
+        aliases = {}  # name -> the folder whose view it is bound to
         for i, tok in enumerate(toks):
+            if (tok == "=" and i >= 2 and WORD.match(toks[i - 1])
+                    and (toks[i - 2] in ("&", "*", "&&", "auto", "const") or WORD.match(toks[i - 2]))
+                    and toks[i - 2] not in ("return",)):
+                # `const auto& ov = *overland_view(var);`: the name is the view from here on
+                end = i + 1
+                while end < len(toks) and toks[end] not in (";", ","):
+                    end = group_end(toks, end) if toks[end] == "(" else end + 1
+                bound = {view_owner.get(t) or aliases.get(t) for t in toks[i + 1:end]} - {None, own}
+                if bound:
+                    aliases[toks[i - 1]] = sorted(bound)[0]
             if tok == "{":
                 scopes.append(pending)
                 pending = set()
@@ -155,8 +381,10 @@ def uses(root):
                     end = group_end(toks, end)
                 # `const_cast<main_var_struct*>(var)->soil` reaches on past the cast
                 named = toks[i + 1:end] + (["var"] + toks[end:end + 2] if end < len(toks) else [])
-                owners = sorted({view_owner.get(t) or type_owner.get(t) for t in named
-                                 if view_owner.get(t, own) != own or type_owner.get(t, own) != own}
+                owners = sorted({view_owner.get(t) or type_owner.get(t) or aliases.get(t)
+                                 for t in named
+                                 if view_owner.get(t, own) != own or type_owner.get(t, own) != own
+                                 or t in aliases}
                                 | {owned[named[n + 2]] for n in range(len(named) - 2)
                                    if named[n + 1] in ("->", ".") and named[n + 2] in owned
                                    and owned[named[n + 2]] != own})
@@ -190,7 +418,7 @@ def uses(root):
                     continue
                 found.append((shown, lines[i], tok, "%s names %s's %s without const"
                               % (own, type_owner[tok], tok)))
-    return found
+    return found + open_pointers(root)
 
 
 def main(argv=None):

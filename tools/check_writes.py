@@ -42,12 +42,20 @@ macros the file defines (object-like and function-like) expanded where it uses t
   file outside run/ writes them.
 A lender is reported at the function (`file:line: <folder> lends its state: f() ...`), listed as
 `file -> f() count`: a function named in a file of another folder that
-- is declared in a header, takes the record and returns a non-const pointer or reference, or a
-  struct whose public members include a non-const pointer (`double* f(main_var_struct*)`);
+- is declared in a header, takes the record and returns a non-const pointer or reference, a
+  struct or class whose members (private ones too) include a non-const pointer, a `std::span` of
+  something not const or an iterator that is not a `const_iterator` (`double* f(main_var_struct*)`,
+  `std::span<double> f(main_var_struct*)`);
 - calls a callable parameter (`F&& set`, a `std::function`) with a field of a state
   (`set(var->X->ri.get())`), counted once per field;
 - overwrites a state array element by element from an array a pointer parameter hands in, the
   same subscript on both sides (`var->X->h[i] = saved[i];`).
+A handle (a class of a header made from the record, a constructor taking it, that carries a
+writable pointer: overland's `ov_soil_cells`) names the one folder it serves on its class line or
+the line above (`// serves: soil`); a file of any folder but the handle's and the one it serves
+that names it is reported (`file:line: snow makes overland's handle ov_soil_cells, which serves
+soil`), and so is a handle that names no folder, befriends a class, or befriends a function its own
+file does not define; listed as `file -> handle() count`.
 What it does not see (each a way round the check, to be kept out of review):
 - a state handed whole (`f(*var->X)`), a member function it does not know to change its object,
   a function it has no declaration of (a library's), a callable held in a plain function
@@ -58,9 +66,9 @@ What it does not see (each a way round the check, to be kept out of review):
   defined in another file;
 - writes to the record's other members (`var->dt`, the state pointers themselves), and to the
   option records (`var->options`, `var->job`), which are no folder's state.
-Writing through a view does not compile (the views hand out const states, and their sub-records
-are held as fixed arrays and `owned` records, const when reached const); the view check reports
-a const_cast that would undo it.
+Writing through a view does not compile (the views hand out const states, and what they reach is
+held in fixed and flex arrays, `owned` records and `deep_ptr`s, const when reached const); the view
+check reports a raw pointer that would stay writable, and a const_cast that would undo it.
 
     tools/check_writes.py                      # the repository this script lives in
     tools/check_writes.py --root /some/tree    # another tree, with its own exception list
@@ -733,8 +741,12 @@ def function_tables(root):
     for shown, line, name, kind in returning:
         if not used[name] - {folder_of(shown[4:])}:
             continue  # a helper of its own folder
+        loose = loose_result(kind)
         if kind and "operator" not in kind and "template" not in kind and writable(kind + [""]):
             lenders.append((shown, line, name, "returns a writable pointer or reference into it"))
+        elif loose:
+            lenders.append((shown, line, name, "returns %s, which hands out writable elements"
+                            % loose))
         elif [w for w in kind if w not in ("struct", "class")][-1:] and \
                 [w for w in kind if w not in ("struct", "class")][-1] in lending_structs:
             lenders.append((shown, line, name, "returns %s, which holds writable pointers"
@@ -743,14 +755,23 @@ def function_tables(root):
     return _TABLES[root]
 
 
-STRUCT = re.compile(r"\bstruct\s+(\w+)\s*(?:final\s*)?(?::[^{;]*)?\{")
+def loose_result(kind):
+    """The view or iterator a result type (tokens) is, when it hands out writable elements:
+    `std::span<double>`, `std::vector<double>::iterator`; None otherwise."""
+    for n, t in enumerate(kind):
+        if t == "span" and n + 1 < len(kind) and kind[n + 1] == "<" and "const" not in kind[n:]:
+            return "std::span<%s>" % " ".join(kind[n + 2:-1])
+        if t.endswith("iterator") and not t.startswith("const_"):
+            return "".join(w for w in kind[:n + 1] if w not in ("struct", "class"))
+    return None
+
+
+STRUCT = re.compile(r"\b(?:struct|class)\s+(\w+)\s*(?:final\s*)?(?::[^{;]*)?\{")
 POINTER_MEMBER = re.compile(r"(?:^|[;{}]|:)\s*(?!const\b)([\w:]+(?:<[^;{}()]*>)?)\s*\*+\s*(\w+)\s*(?:=[^;]*|\{[^;]*\})?;")
 
 
-def structs_with_pointers(text):
-    """Names of the structs of a stripped text whose public members include a pointer to
-    something writable (`double* a;`, not `const double* a;`)."""
-    found = set()
+def struct_bodies(text):
+    """(match, body text) of each struct or class definition of a stripped text."""
     for match in STRUCT.finditer(text):
         depth, j = 0, match.end() - 1
         while j < len(text):
@@ -758,8 +779,15 @@ def structs_with_pointers(text):
             if depth == 0:
                 break
             j += 1
-        body = text[match.end():j]
-        body = re.split(r"\b(?:private|protected)\s*:", body)[0]
+        yield match, text[match.end():j]
+
+
+def structs_with_pointers(text):
+    """Names of the structs and classes of a stripped text whose members, private ones too,
+    include a pointer to something writable (`double* a;`, not `const double* a;`): what such a
+    class is made from, it can write."""
+    found = set()
+    for match, body in struct_bodies(text):
         # members of nested blocks (inline function bodies, nested types) are left out
         flat, depth = [], 0
         for ch in body:
@@ -768,6 +796,69 @@ def structs_with_pointers(text):
         if any(m.group(1) not in ("return", "delete", "new") for m in POINTER_MEMBER.finditer("".join(flat))):
             found.add(match.group(1))
     return found
+
+
+SERVES = re.compile(r"//\s*serves:\s*(\w+)")
+FRIEND_CLASS = re.compile(r"\bfriend\s+(?:class|struct)\s+(\w+)")
+FRIEND_FUNCTION = re.compile(r"\bfriend\s+[^;{}()]*?(\w+)\s*\(")
+
+
+def handles(root):
+    """({handle: (owner's folder, served folder or None)}, [(file, line, name, problem)]) of the
+    handles: classes of a header, made from the record (a constructor taking it), that carry a
+    writable pointer. A handle names the folder it serves (`class ov_soil_cells { // serves:
+    soil`, or on the line above); its friends are functions its own file defines."""
+    src = os.path.join(root, "src")
+    found, problems = {}, []
+    for path in source_files(src):
+        if not path.endswith(".h"):
+            continue
+        with open(os.path.join(src, path), encoding="utf-8", errors="replace") as f:
+            text = f.read()
+        stripped = strip(text)
+        carrying = structs_with_pointers(stripped)
+        raw_lines = text.split("\n")
+        for match, body in struct_bodies(stripped):
+            name = match.group(1)
+            made = re.search(r"\b%s\s*\(\s*(?:const\s+)?main_var_struct\s*[*&]" % name, body)
+            if name not in carrying or not made or name == "main_var_struct":
+                continue
+            line = stripped.count("\n", 0, match.start()) + 1
+            served = SERVES.search(" ".join(raw_lines[max(line - 2, 0):line]))
+            owner = folder_of(path)
+            found[name] = (owner, served.group(1) if served else None)
+            shown = "src/" + path
+            if served is None:
+                problems.append((shown, line, name, "%s's handle %s names no folder it serves"
+                                 " (`// serves: <folder>`)" % (owner, name)))
+            for friend in FRIEND_CLASS.finditer(body):
+                problems.append((shown, line, name, "%s's handle %s befriends the class %s"
+                                 % (owner, name, friend.group(1))))
+            for friend in FRIEND_FUNCTION.finditer(body):
+                verb = friend.group(1)
+                if not re.search(r"\b%s\s*\([^;{}]*\)\s*\{" % verb, stripped):
+                    problems.append((shown, line, name, "%s's handle %s befriends %s(), which"
+                                     " its file does not define" % (owner, name, verb)))
+    return found, problems
+
+
+def handle_uses(root, found):
+    """(file, line, handle, problem) of each file outside a handle's folder and the folder it
+    serves that names the handle."""
+    src = os.path.join(root, "src")
+    uses = []
+    for path in source_files(src):
+        own = folder_of(path)
+        with open(os.path.join(src, path), encoding="utf-8", errors="replace") as f:
+            stripped = strip(f.read())
+        for name, (owner, served) in sorted(found.items()):
+            if own in (owner, served):
+                continue
+            for match in re.finditer(r"\b%s\b" % name, stripped):
+                line = stripped.count("\n", 0, match.start()) + 1
+                uses.append(("src/" + path, line, name, "%s makes %s's handle %s, which serves %s"
+                             % (own, owner, name, served or "no folder")))
+    return uses
 
 
 def foreign_writes(root, writers=None, lent=None):
@@ -865,6 +956,9 @@ def main(argv=None):
         lending[(shown, name, None)].append((shown, line, folder_of(shown[4:]), name, what))
     for shown, line, own, name, what in lent:
         lending[(shown, name, None)].append((shown, line, own, name, what))
+    found_handles, handle_problems = handles(args.root)
+    for shown, line, name, what in handle_problems + handle_uses(args.root, found_handles):
+        lending[(shown, name, None)].append((shown, line, None, name, what))
 
     if args.list:
         for (shown, member, field), writes in sorted(by_key.items()):
@@ -892,6 +986,9 @@ def main(argv=None):
         note = "" if count == 0 else " (%d listed for this file and function, %d found)" % (
             count, len(lends))
         for shown, line, own, name, what in lends:
+            if own is None:  # a handle made or opened outside its folders
+                unlisted.append((shown, line, "%s:%d: %s%s" % (shown, line, what, note)))
+                continue
             unlisted.append((shown, line, "%s:%d: %s lends its state: %s() %s%s"
                              % (shown, line, own, name, what, note)))
     problems += [message for _, _, message in sorted(unlisted)]

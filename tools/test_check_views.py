@@ -163,6 +163,86 @@ class CheckViews(unittest.TestCase):
                                  sorted("src/overland/plant.cpp:" + line for line in lines))
                 self.assertEqual(status, 1 if lines else 0)
 
+    def test_const_cast_of_a_name_bound_to_a_view(self):
+        # (case, text of src/snow/plant.cpp, the report without its last line)
+        cast = "snow casts const away from overland's state"
+        cases = [
+            ("a reference to the view, cast in a lambda",
+             "void f(const main_var_struct* var) {\n  const auto& ov = *overland_view(var);\n"
+             "  auto poke = [&](int c) { const_cast<double&>(ov.h[c]) = 0.0; };\n  poke(1);\n}\n",
+             ["3: " + cast]),
+            ("a name bound to a name bound to the view",
+             "void f(const main_var_struct* var) {\n  const auto* ov = overland_view(var);\n"
+             "  const double* h = ov->h;\n  const_cast<double*>(h)[1] = 0.0;\n}\n", ["4: " + cast]),
+            ("a cast of a name bound to the folder's own state",
+             "void f(const main_var_struct* var, double* mine) {\n  const double* h = mine;\n"
+             "  const_cast<double*>(h)[1] = 0.0;\n}\n", []),
+        ]
+        for name, text, lines in cases:
+            with self.subTest(name):
+                files = {**CLEAN, "src/snow/plant.cpp": text}
+                status, report = run_check(files)
+                self.assertEqual(report[:-1], ["src/snow/plant.cpp:" + line for line in lines])
+                self.assertEqual(status, 1 if lines else 0)
+
+    def test_pointers_a_state_reaches(self):
+        # A state's own header and the records it reaches; (case, members of the reached record
+        # `radar_container`, the members reported)
+        state = """\
+#pragma once
+struct soil_state {
+    radar_container radar;
+    const ts_struct* series = nullptr;
+    owned<nutr_main> nutr;
+    fixed_array_1d<double> theta;
+};
+struct ts_struct { const ts_struct* older = nullptr; deep_ptr<ts_struct> next; };
+struct nutr_main { deep_ptr<double*> kvl_rows; deep_ptr<nutr_main> root; };
+// no state names it
+struct scratch { double* p = nullptr; };
+template <typename T> class fixed_array_1d {
+  public:
+    operator const T*() const { return p_; }
+  private:
+    T* p_ = nullptr;
+};
+"""
+        message = ("src/soil/soil_state.h:%d: radar_container::%s is reached from soil_state and"
+                   " stays writable through a const view; hold it as a pointer to const, an"
+                   " owned record, a fixed or flex array or a deep_ptr")
+        cases = [
+            ("a raw pointer alias", "double* ri = nullptr;", ["ri"]),
+            ("pointers of a holder", "fixed_array_2d<pump_struct*> stream_pumps;", ["stream_pumps"]),
+            ("pointers to const in a holder", "fixed_array_2d<const ts_struct*> sources;", []),
+            ("a row table", "double** kvl_rows = nullptr;", ["kvl_rows"]),
+            ("rows of const", "const double* const* rows = nullptr;", []),
+            ("rows of writable values", "double* const* rows = nullptr;", ["rows"]),
+            ("a deep pointer", "deep_ptr<double*> rows; deep_ptr<nutr_main> root;", []),
+            ("several declared at once", "double *u = nullptr, *v = nullptr;", ["u", "v"]),
+            ("a reference member", "int& count = n;", ["count"]),
+            ("a record held by unique_ptr", "std::unique_ptr<run_results> results;", ["results"]),
+            ("a span", "std::span<double> rates;", ["rates"]),
+            ("functions and aliases", "double* rate(int c); using row = double*;"
+                                      " static double* scratch_rows;", []),
+            ("a private pointer", "private:\n    double* h_ = nullptr;", ["h_"]),
+        ]
+        for name, body, names in cases:
+            with self.subTest(name):
+                text = state + "struct radar_container {\n    %s\n};\n" % body
+                files = {**CLEAN, "src/soil/soil_state.h": text}
+                status, report = run_check(files)
+                line = [t.strip() for t in text.split("\n")].index(body.split("\n")[-1].strip()) + 1
+                self.assertEqual(report[:-1], [message % (line, n) for n in names])
+                self.assertEqual(status, 1 if names else 0)
+        # a pointer a series holds, reached through a pointer to const, and a holder that shows
+        # its pointer
+        text = state.replace("deep_ptr<ts_struct> next;", "ts_struct* next = nullptr;").replace(
+            "  private:\n    T* p_", "    T* p_") + "struct radar_container {};\n"
+        status, report = run_check({**CLEAN, "src/soil/soil_state.h": text})
+        self.assertEqual([line.split(" is reached")[0] for line in report[:-1]],
+                         ["src/soil/soil_state.h:8: ts_struct::next",
+                          "src/soil/soil_state.h:15: fixed_array_1d::p_"])
+
     def test_record_names_hold_in_their_block(self):
         # A parameter of the record's type is the record in its function only: the same name
         # in the next function is another thing (here a record of flags).

@@ -282,6 +282,83 @@ void borrow(main_var_struct* var, const double* saved) {
             " state through soil_restore() 1 time(s), not 2; lower the count to 1",
             "write check failed: 1 problem(s)"])
 
+    def test_lenders_of_class_types(self):
+        # A result that carries a writable pointer into the state: a span, an iterator, a class
+        # made from the record; the same over const elements lends nothing.
+        soil = {
+            "src/soil/lend.h": """\
+#pragma once
+std::span<double> soil_theta_span(main_var_struct* var);
+std::vector<double>::iterator soil_theta_begin(main_var_struct* var);
+class soil_rows { // serves: overland
+  public:
+    explicit soil_rows(main_var_struct* var);
+  private:
+    double* theta_;
+};
+soil_rows soil_rows_for(main_var_struct* var);
+std::span<const double> soil_theta_seen(main_var_struct* var);
+std::vector<double>::const_iterator soil_theta_first(main_var_struct* var);
+""",
+            "src/overland/borrow.cpp": """\
+void borrow(main_var_struct* var) {
+    soil_theta_span(var)[1] = 5.0;
+    *soil_theta_begin(var) = 5.0;
+    soil_rows_for(var);
+    double x = soil_theta_seen(var)[1] + *soil_theta_first(var);
+}
+""",
+        }
+        status, report = run_check({**CLEAN, **soil})
+        self.assertEqual(report[:-1], [
+            "src/soil/lend.h:2: soil lends its state: soil_theta_span() returns std::span<double>,"
+            " which hands out writable elements",
+            "src/soil/lend.h:3: soil lends its state: soil_theta_begin() returns"
+            " std::vector<double>::iterator, which hands out writable elements",
+            "src/soil/lend.h:10: soil lends its state: soil_rows_for() returns soil_rows, which"
+            " holds writable pointers"])
+
+    def test_handles(self):
+        # overland's handle on the cells' depths, for soil's steps; (case, the handle's extra
+        # text, the file that uses it, the report without its last line)
+        handle = """\
+#pragma once
+class ov_soil_cells { // serves: soil
+  public:
+    explicit ov_soil_cells(main_var_struct* var) : h_(var->ov->h) {}
+  private:
+    double* h_;
+    friend inline void ov_take_soil_pond(const ov_soil_cells& w, int c, double h);%s
+};
+inline void ov_take_soil_pond(const ov_soil_cells& w, int c, double h) { w.h_[c] = h; }
+"""
+        use = "void step(main_var_struct* var) {\n    ov_soil_cells w(var);\n" \
+              "    ov_take_soil_pond(w, 1, 9.0);\n}\n"
+        cases = [
+            ("made by the folder it serves", "", "src/soil/step.cpp", []),
+            ("made by another folder", "", "src/snow/step.cpp",
+             ["src/snow/step.cpp:2: snow makes overland's handle ov_soil_cells, which serves soil"]),
+            ("a friend defined elsewhere",
+             "\n    friend void snow_poke(const ov_soil_cells& w);", "src/soil/step.cpp",
+             ["src/overland/soil_cells.h:2: overland's handle ov_soil_cells befriends snow_poke(),"
+              " which its file does not define"]),
+            ("a friend class", "\n    friend class snow_melter;", "src/soil/step.cpp",
+             ["src/overland/soil_cells.h:2: overland's handle ov_soil_cells befriends the class"
+              " snow_melter"]),
+        ]
+        for name, extra, user, lines in cases:
+            with self.subTest(name):
+                files = {**CLEAN, "src/overland/soil_cells.h": handle % extra, user: use}
+                status, report = run_check(files)
+                self.assertEqual(report[:-1], lines)
+                self.assertEqual(status, 1 if lines else 0)
+        # a handle that names no folder it serves
+        files = {**CLEAN, "src/overland/soil_cells.h":
+                 (handle % "").replace(" // serves: soil", ""), "src/soil/step.cpp": use}
+        status, report = run_check(files)
+        self.assertIn("src/overland/soil_cells.h:2: overland's handle ov_soil_cells names no"
+                      " folder it serves (`// serves: <folder>`)", report)
+
     def test_no_write(self):
         files = dict(CLEAN)
         for number, line in enumerate(["double x = s.depth + p[i] + d;",

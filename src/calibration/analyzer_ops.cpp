@@ -66,8 +66,8 @@ constexpr int kPrintValues = 32;
 
 } // namespace
 
-void stream_logical_OP::init_network(int links_, const int* nx_, int node_dim_, double* time_ptr_,
-                                     const std::string& name) {
+void stream_logical_OP::init_network(int links_, const int* nx_, int node_dim_,
+                                     const double* time_ptr_, const std::string& name) {
     links = links_;
     nx = nx_;
     node_dim = node_dim_;
@@ -147,13 +147,13 @@ void stream_logical_OP::print(int flags, int trigger, gFILE& file) {
 }
 
 void st1d_logical_OP::init_OP(const double* row, int links_, const int* nx_, int node_dim_,
-                              double* time_ptr_, const std::string& name) {
+                              const double* time_ptr_, const std::string& name) {
     bound_array = row;
     init_network(links_, nx_, node_dim_, time_ptr_, name);
 }
 
 void st2d_logical_OP::init_OP(const double* const* array, int links_, const int* nx_, int node_dim_,
-                              double* time_ptr_, const std::string& name) {
+                              const double* time_ptr_, const std::string& name) {
     bound_array = array;
     init_network(links_, nx_, node_dim_, time_ptr_, name);
     node_values.assign(node_results.size(), 0.0);

@@ -48,7 +48,7 @@ class stream_logical_OP : public logical_OP {
     bool operator==(double v) override;
     void print(int print_flags, int trigger, gFILE& file) override;
 
-    double* time_ptr = nullptr; // the run state's current time (Julian days)
+    const double* time_ptr = nullptr; // the run state's current time (Julian days)
     double test_time = 0.0;     // time of the last comparison
     std::string op_text;        // operator and value of the last comparison
     std::string array_name;     // the ARRAY word as written
@@ -58,7 +58,7 @@ class stream_logical_OP : public logical_OP {
 
   protected:
     // Stores the network and sizes the outcomes to its nodes.
-    void init_network(int links, const int* nx, int node_dim, double* time_ptr,
+    void init_network(int links, const int* nx, int node_dim, const double* time_ptr,
                       const std::string& name);
     // Outcome slot of node j of link i.
     virtual int slot(int i, int j) const = 0;
@@ -74,7 +74,7 @@ class stream_logical_OP : public logical_OP {
 
 class st1d_logical_OP : public stream_logical_OP {
   public:
-    void init_OP(const double* row, int links, const int* nx, int node_dim, double* time_ptr,
+    void init_OP(const double* row, int links, const int* nx, int node_dim, const double* time_ptr,
                  const std::string& name);
     const double* bound_array = nullptr; // the bound row over channel nodes
 
@@ -87,7 +87,7 @@ class st1d_logical_OP : public stream_logical_OP {
 class st2d_logical_OP : public stream_logical_OP {
   public:
     void init_OP(const double* const* array, int links, const int* nx, int node_dim,
-                 double* time_ptr, const std::string& name);
+                 const double* time_ptr, const std::string& name);
     // Combines the bound value with `array` by `op` (5..8) at every node.
     void set_rh_op(int op, const double* const* array);
     // The value compared at node j of link i; kept for the report.

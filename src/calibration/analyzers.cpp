@@ -31,7 +31,7 @@ const double* row_of(const double* const* matrix, int index) {
 
 // ---- timer --------------------------------------------------------------------------------
 
-void simtime::settime(double* now_) {
+void simtime::settime(const double* now_) {
     now = now_;
 }
 
@@ -331,7 +331,7 @@ void add_analyzers(main_var_struct* var, const char* file) {
         return;
     }
     const std::string file_name = in.get_file_name();
-    std::unique_ptr<analyzer>* tail = &var->calib->analyzer_list;
+    owned<analyzer>* tail = &var->calib->analyzer_list;
     while (*tail != nullptr)
         tail = &(*tail)->next;
     int count = 0;

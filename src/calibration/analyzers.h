@@ -11,6 +11,7 @@
 #include "calibration/analyzer_ops.h"
 #include "framework/checked_read.h"
 #include "framework/gfile.h"
+#include "framework/owned.h"
 #include "framework/text.h"
 
 class main_var_struct;
@@ -29,7 +30,7 @@ enum analyzer_trigger {
 class simtime {
   public:
     // Watches the run's current time (Julian days).
-    void settime(double* now);
+    void settime(const double* now);
     // Interval in whole seconds.
     void setupdate(int seconds);
     // Interval in days; due at once.
@@ -38,7 +39,7 @@ class simtime {
     // (within the clock's 0.01 s).
     bool has_passed();
 
-    double* now = nullptr;
+    const double* now = nullptr;
     double last = 0.0;
     double next = 0.0;
     double interval = 0.0;
@@ -65,17 +66,18 @@ class analyzer {
     void ParseTimeFlags(const std::string& word);
     void ParsePrintFlags(const std::string& word);
     void Set_Next(std::unique_ptr<analyzer> a) { next = std::move(a); }
-    analyzer* Get_Next() const { return next.get(); }
+    analyzer* Get_Next() { return next.get(); }
+    const analyzer* Get_Next() const { return next.get(); }
 
     int time_flags = 0;                     // trigger points at which the analyzer acts
     int print_flags = 0;                    // what and where it reports
-    std::unique_ptr<analyzer> next;         // next analyzer of the run's list (owned)
+    owned<analyzer> next;                   // next analyzer of the run's list (owned)
     int op = 0;                             // comparison operator (opflag)
     double test_value = 0.0;                // right-hand value of the comparison
     gFILE out_file;                         // the analyzer's own output file
     std::string out_file_name;              // its name
     simtime timer;                          // interval timer of the time-step trigger
-    std::unique_ptr<logical_OP> comparison; // none until the array is bound
+    owned<logical_OP> comparison;           // none until the array is bound
 };
 
 // Type "1DS": one constituent's row of a channel-node array.

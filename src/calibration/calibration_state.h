@@ -7,10 +7,11 @@
 
 #include "calibration/analyzers.h"
 #include "calibration/run_results.h"
+#include "framework/owned.h"
 
 struct calibration_state {
     // calibration results of this run (given by the model callback, or created by main_calib_init)
-    std::unique_ptr<run_results> calib_results;
+    owned<run_results> calib_results;
     // head of the run's analyzer list (card ANALYZERS); each analyzer owns the next
-    std::unique_ptr<analyzer> analyzer_list;
+    owned<analyzer> analyzer_list;
 };

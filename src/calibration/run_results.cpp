@@ -15,10 +15,10 @@
 #include "soil/soil_view.h"
 
 run_results::~run_results() {
-    d_free(&peaks);
-    d_free(&volumes);
-    d_free(&qp_loc);
-    d_free(&vol_loc);
+    d_free(peaks.slot());
+    d_free(volumes.slot());
+    d_free(qp_loc.slot());
+    d_free(vol_loc.slot());
 }
 
 namespace {
@@ -45,13 +45,13 @@ void main_calib_init(main_var_struct* var) {
                                                    : input_view(var)->num_hyd_locations) +
                        1;
     r->num_events = forcing_view(var)->num_precip_events;
-    d_free(&r->qp_loc);
-    d_free(&r->vol_loc);
-    d_alloc(&r->qp_loc, r->num_locations, "qp_loc");
-    d_alloc(&r->vol_loc, r->num_locations, "vol_loc");
+    d_free(r->qp_loc.slot());
+    d_free(r->vol_loc.slot());
+    d_alloc(r->qp_loc.slot(), r->num_locations, "qp_loc");
+    d_alloc(r->vol_loc.slot(), r->num_locations, "vol_loc");
     const int slots = r->num_locations * r->num_events + 1;
-    alloc_missing(&r->peaks, slots, "peaks");
-    alloc_missing(&r->volumes, slots, "volumes");
+    alloc_missing(r->peaks.slot(), slots, "peaks");
+    alloc_missing(r->volumes.slot(), slots, "volumes");
 }
 
 int event_location_index(const run_results* results, int event, int location) {

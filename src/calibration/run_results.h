@@ -4,6 +4,8 @@
 // each balanced event enters the record.
 #pragma once
 
+#include "framework/deep_ptr.h"
+
 class run_results {
   public:
     run_results() = default;
@@ -14,10 +16,10 @@ class run_results {
 
     int num_events = 0;        // events of the run
     int num_locations = 0;     // output locations + 1 (location 0 is the outlet)
-    double* peaks = nullptr;   // event-major: event e, location k at k + num_locations x (e-1) + 1
-    double* volumes = nullptr; // same layout as peaks
-    double* qp_loc = nullptr;  // [1..L] peak of the latest event
-    double* vol_loc = nullptr; // [1..L] volume of the latest event
+    deep_ptr<double> peaks;    // event-major: event e, location k at k + num_locations x (e-1) + 1
+    deep_ptr<double> volumes;  // same layout as peaks
+    deep_ptr<double> qp_loc;   // [1..L] peak of the latest event
+    deep_ptr<double> vol_loc;  // [1..L] volume of the latest event
 };
 
 class main_var_struct;

@@ -194,9 +194,9 @@ struct channel_state {
     fixed_array_2d<double> qp_vol_sed; // discharge volume of every node for sediment transport (m3)
     // time series of the point source of each node, null where none [node][link]; the series
     // belong to the series list
-    fixed_array_2d<ts_struct*> stream_pointsource;
+    fixed_array_2d<const ts_struct*> stream_pointsource;
     // pump whose water each node receives [node][link]; the pumps belong to the pump list
-    fixed_array_2d<pump_struct*> stream_pumps;
+    fixed_array_2d<const pump_struct*> stream_pumps;
     // current stations and elevations of the resampled breakpoints of erodible breakpoint
     // nodes [bplink][node][pair] (m)
     fixed_array_3d<double> xbp_lnn;

@@ -30,11 +30,11 @@ void chan_lateral_volumes_taken(main_var_struct* var) {
 
 void chan_con_node_set(main_var_struct* var, int c, int x, double m, double conc) {
     var->chan->chan_node_mass[c][x] = m;
-    var->chan->chan_conc.rows[c][x] = conc;
+    var->chan->chan_conc.data()[c][x] = conc;
 }
 
 void chan_con_node_conc_set(main_var_struct* var, int c, int x, double conc) {
-    var->chan->chan_conc.rows[c][x] = conc;
+    var->chan->chan_conc.data()[c][x] = conc;
 }
 
 void chan_point_mass_taken(main_var_struct* var, int c, int x, double p) {

@@ -54,7 +54,7 @@ void take_node(main_var_struct* var, int link, int n, int L) {
         for (int c = 1; c <= quality_view(var)->num_constituents; ++c) {
             var->chan->lake_chan_exchange_mass[c][L] += var->chan->chan_node_mass[c][i];
             var->chan->chan_node_mass[c][i] = 0.0;
-            var->chan->chan_conc.rows[c][i] = 0.0;
+            var->chan->chan_conc.data()[c][i] = 0.0;
         }
     }
     var->chan->area[n][link] = var->chan->qp[n][link] = var->chan->yp[n][link] =
@@ -131,7 +131,7 @@ int release_node(main_var_struct* var, int link, int n, int L) {
         const int i = n + link * var->chan->node_dim;
         for (int c = 1; c <= quality_view(var)->num_constituents; ++c) {
             const double conc = quality_view(var)->lake_conc[c][L];
-            var->chan->chan_conc.rows[c][i] = conc;
+            var->chan->chan_conc.data()[c][i] = conc;
             var->chan->chan_node_mass[c][i] = var->chan->area[n][link] * conc * dx;
             var->chan->lake_chan_exchange_mass[c][L] -= var->chan->chan_node_mass[c][i];
         }

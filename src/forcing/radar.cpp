@@ -45,11 +45,6 @@ bool usable_size(int ncols, int nrows) {
 
 } // namespace
 
-radar_container::~radar_container() {
-    i_free(&korve_to_precip);
-    d_free(&precip_data);
-}
-
 void print_radar_header_error(const char* file) {
     std::printf(forcing_msg::kRadarHeaderUnreadable, file);
 }
@@ -84,8 +79,7 @@ int ReadRadarHeader(radar_container* radar, const char* file) {
     radar->radar_west = xll;
     radar->radar_north = nrows * cellsize + yll;
     if (nrows != old_rows || ncols != old_cols || radar->precip_data == nullptr) {
-        d_free(&radar->precip_data);
-        d_alloc(&radar->precip_data, nrows * ncols, "precip_data");
+        radar->precip_data.alloc(nrows * ncols, "precip_data");
     }
     return 0;
 }
@@ -99,8 +93,7 @@ void SetupKORVEDataForRadar(radar_container* radar, main_var_struct* var) {
     // The radar fills the cells' rain rates whenever its grid changes.
     radar->ri = var->forcing->ri;
     radar->num_cells = var->num_cells;
-    i_free(&radar->korve_to_precip);
-    l_alloc(&radar->korve_to_precip, var->num_cells, "korve_to_precip");
+    radar->korve_to_precip.alloc(var->num_cells, "korve_to_precip");
 }
 
 void XYfromIJ(double north, double west, int row, int col, double* x, double* y, double dx) {

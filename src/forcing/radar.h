@@ -4,13 +4,14 @@
 // by the rain distribution at each rain period of a radar event.
 #pragma once
 
+#include "framework/deep_ptr.h"
+#include "framework/fixed_array.h"
+
 class main_var_struct;
 
 class radar_container {
   public:
     radar_container() = default;
-    // Releases the two arrays the container made itself; `ri` is left to forcing's state.
-    ~radar_container();
     radar_container(const radar_container&) = delete;
     radar_container& operator=(const radar_container&) = delete;
 
@@ -19,7 +20,7 @@ class radar_container {
     double model_west = 0.0;  // west edge of the model grid, m
     double model_north = 0.0; // north edge of the model grid, m
     double model_dx = 0.0;    // model cell size, m
-    double* ri = nullptr;     // forcing's per-cell rain rate `ri`: borrowed, never released here
+    deep_ptr<double> ri;      // forcing's per-cell rain rate `ri`: borrowed, never released here
     int num_cells = 0;        // number of active model cells
     int ncols = 0;            // columns of the radar grid
     int nrows = 0;            // rows of the radar grid
@@ -30,10 +31,10 @@ class radar_container {
     double radar_west = 0.0;  // west edge of the radar grid (= xllcorner)
     double radar_north = 0.0; // north edge of the radar grid (yllcorner + nrows x cellsize)
     // [cell 1..num_cells] radar cell under each model cell centre: row x ncols + column,
-    // both from 0, row 0 at the north (made with l_alloc)
-    int* korve_to_precip = nullptr;
-    // radar values of the current grid, nrows x ncols, row 0 first (made with d_alloc)
-    double* precip_data = nullptr;
+    // both from 0, row 0 at the north
+    fixed_array_1d<int> korve_to_precip;
+    // radar values of the current grid, nrows x ncols, row 0 first
+    fixed_array_1d<double> precip_data;
 };
 
 // Reads the six header lines of a radar grid file (ESRI ASCII) into the container and

@@ -51,16 +51,12 @@ template <typename T> T* make_block(long long count) {
 // constructed with their block and destroyed with it; pointer elements are not followed.
 template <typename T> class flex_array_1d {
   public:
-    T* slots_check = nullptr;
     int cell_count_check = 0;
-    T* slots = nullptr;
     int cell_count = 0;
     int fill_count = 0;
     mutable bool bad_range = false;
     char array_name[50] = {};
     bool start_at_zero = false;
-    // What an out-of-range access reaches instead of memory outside the slots.
-    mutable T bad_slot{};
 
     // Makes cells 1..n (none when n <= 0).
     explicit flex_array_1d(int n = 0) {
@@ -150,6 +146,8 @@ template <typename T> class flex_array_1d {
     // from a const array.
     operator T*() { return slots; }
     operator const T*() const { return slots; }
+    T* data() { return slots; }
+    const T* data() const { return slots; }
 
     int get_num_cells() const { return cell_count; }
     void set_name(const char* name) { flex_detail::copy_name(array_name, name); }
@@ -165,19 +163,22 @@ template <typename T> class flex_array_1d {
         slots_check = slots;
         cell_count_check = cell_count;
     }
+
+  private:
+    // Held privately, so that a const array hands out only const elements.
+    T* slots_check = nullptr;
+    T* slots = nullptr;
+    // What an out-of-range access reaches instead of memory outside the slots.
+    mutable T bad_slot{};
 };
 
 // List of 1-based rows of row_length values (0..row_length each); rows can be made here
 // (owned) or handed in through a table (left to whoever handed them in).
 template <typename T> class flex_array_2d {
   public:
-    T** rows_check = nullptr;
-    T** row_table_check = nullptr;
     int row_count_check = 0;
     int row_length = 0;
     int row_count = 0;
-    T** rows = nullptr;
-    bool* owned = nullptr;
     int adopting = 0;
 
     explicit flex_array_2d(int m = 0) : row_length(m < 0 ? 0 : m) {}
@@ -253,6 +254,8 @@ template <typename T> class flex_array_2d {
     // The row table itself (entries 0..row_count); read-only from a const array.
     operator T**() { return rows; }
     operator const T* const*() const { return rows; }
+    T** data() { return rows; }
+    const T* const* data() const { return rows; }
 
     // True when the bookkeeping matches its check copies; prints a message otherwise.
     bool check_pointers() {
@@ -282,6 +285,12 @@ template <typename T> class flex_array_2d {
     }
 
   private:
+    // Held privately, so that a const array hands out only const rows.
+    T** rows_check = nullptr;
+    T** row_table_check = nullptr;
+    T** rows = nullptr;
+    bool* owned = nullptr;
+
     void install_check(T** fresh) {
         delete[] row_table_check;
         row_table_check = fresh;
@@ -392,14 +401,9 @@ template <typename T> class flex_array_3d {
   public:
     int slab_count_check = 0;
     int slab_rows_check = 0;
-    T*** slabs_check = nullptr;
-    T*** slab_table_check = nullptr;
-    T*** slab_row_tables_check = nullptr;
     int slab_count = 0;
     int slab_rows = 0;
     int slab_cols = 0;
-    T*** slabs = nullptr;
-    bool* owned = nullptr;
     char array_name[50] = {};
 
     explicit flex_array_3d(int rows = 0, int cols = 0)
@@ -465,6 +469,8 @@ template <typename T> class flex_array_3d {
     // The slab table itself (entries 0..slab_count); read-only from a const array.
     operator T***() { return slabs; }
     operator const T* const* const*() const { return slabs; }
+    T*** data() { return slabs; }
+    const T* const* const* data() const { return slabs; }
     void set_name(const char* name) { flex_detail::copy_name(array_name, name); }
 
     // True when the bookkeeping matches its check copies (row tables of every slab, or of the
@@ -532,6 +538,13 @@ template <typename T> class flex_array_3d {
     }
 
   private:
+    // Held privately, so that a const array hands out only const slabs.
+    T*** slabs_check = nullptr;
+    T*** slab_table_check = nullptr;
+    T*** slab_row_tables_check = nullptr;
+    T*** slabs = nullptr;
+    bool* owned = nullptr;
+
     void apply_shape(int rows, int cols) {
         if (slab_count > 0) return;
         if (rows >= 0) slab_rows = rows;

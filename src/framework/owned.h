@@ -7,13 +7,13 @@
 #include <memory>
 #include <utility>
 
-// One record, or none.
-template <class T> class owned {
+// One record, or none; freed by D (a library's record by its own free function).
+template <class T, class D = std::default_delete<T>> class owned {
   public:
     owned() = default;
     owned(std::nullptr_t) noexcept {}
-    owned(std::unique_ptr<T>&& p) noexcept : p_(std::move(p)) {}
-    owned& operator=(std::unique_ptr<T>&& p) noexcept {
+    owned(std::unique_ptr<T, D>&& p) noexcept : p_(std::move(p)) {}
+    owned& operator=(std::unique_ptr<T, D>&& p) noexcept {
         p_ = std::move(p);
         return *this;
     }
@@ -26,14 +26,16 @@ template <class T> class owned {
     const T& operator*() const noexcept { return *p_; }
     explicit operator bool() const noexcept { return p_ != nullptr; }
     void reset(T* p = nullptr) noexcept { p_.reset(p); }
+    // Gives the record up to the caller, who frees it.
+    T* release() noexcept { return p_.release(); }
     friend bool operator==(const owned& a, std::nullptr_t) noexcept { return a.p_ == nullptr; }
 
   private:
-    std::unique_ptr<T> p_;
+    std::unique_ptr<T, D> p_;
 };
 
 // A block of records made with new[], indexed as the code base indexes (the caller sizes it).
-template <class T> class owned<T[]> {
+template <class T> class owned<T[], std::default_delete<T[]>> {
   public:
     owned() = default;
     owned(std::nullptr_t) noexcept {}

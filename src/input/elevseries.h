@@ -7,13 +7,15 @@
 #include <string>
 #include <vector>
 
+#include "framework/deep_ptr.h"
+
 class gFILE;
 
 // One series; created by elCreateEmptyElevSeries and owned by the list.
 struct elv_struct {
     std::vector<double> elevs;  // breakpoint elevations (m), non-decreasing, 0-based
     std::vector<double> values; // values at the breakpoints
-    elv_struct* next = nullptr; // next series of the list
+    deep_ptr<elv_struct> next;  // next series of the list
     std::string name;           // the series name, whole
     int count = 0;              // number of breakpoints
 };

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "framework/deep_ptr.h"
+
 class gFILE;
 class main_var_struct;
 
@@ -16,7 +18,7 @@ struct ts_struct {
     std::vector<double> times;  // entry times, Julian days (model time once anchored), 0-based
     std::vector<double> values; // entry values, in the user's units
     int relative = 0;           // 1: times count from the simulation start until anchored
-    ts_struct* next = nullptr;  // next series of the list
+    deep_ptr<ts_struct> next;   // next series of the list
     std::string name;           // the series name, whole
     int count = 0;              // number of entries
     // Interval of the last lookup, where the next search starts. Shared by the threads that

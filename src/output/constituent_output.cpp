@@ -50,10 +50,10 @@ void Mapwrite_OpenTheNutrientFiles(const nutr_options* nutr, main_var_struct* va
     output_state& out = *var->output;
     const channel_state& ch = *chan_view(var);
     if (o.total_ov_n)
-        open_map(out.total_ov_n_dataset, model->ov.total_n.slots, o.total_ov_n_file, "", 1055,
+        open_map(out.total_ov_n_dataset, model->ov.total_n.data(), o.total_ov_n_file, "", 1055,
                  "Total_ov_N", var, "TOTAL_OV_N");
     if (o.total_ov_p)
-        open_map(out.total_ov_p_dataset, model->ov.total_p.slots, o.total_ov_p_file, "", 1056,
+        open_map(out.total_ov_p_dataset, model->ov.total_p.data(), o.total_ov_p_file, "", 1056,
                  "Total_ov_P", var, "TOTAL_OV_P");
     // The nutrient link-node records follow the map step: their header gives its interval.
     const ln_header_times times = ln_header_times_for(var, var->map_interval);
@@ -63,14 +63,14 @@ void Mapwrite_OpenTheNutrientFiles(const nutr_options* nutr, main_var_struct* va
         output_ln_dataset& d;
         int type;
         const char* file;
-        double** rows;
+        const double* const* rows;
     };
     const total totals[] = {{o.total_chan_n, out.total_chan_n_dataset, LN_TOTAL_NITROGEN,
-                             o.total_chan_n_file.c_str(), model->st.total_n.rows},
+                             o.total_chan_n_file.c_str(), model->st.total_n.data()},
                             {o.total_chan_kn, out.total_chan_kn_dataset, LN_TOTAL_KJELDAHL_NITROGEN,
-                             o.total_chan_kn_file.c_str(), model->st.total_kn.rows},
+                             o.total_chan_kn_file.c_str(), model->st.total_kn.data()},
                             {o.total_chan_p, out.total_chan_p_dataset, LN_TOTAL_PHOSPHORUS,
-                             o.total_chan_p_file.c_str(), model->st.total_p.rows}};
+                             o.total_chan_p_file.c_str(), model->st.total_p.data()}};
     for (const total& t : totals) {
         if (!t.on || !network) continue;
         t.d.init_2D_data(t.type, t.rows, ch.nx1, ch.og_nx1, ch.ltype, ch.link_dim - 1, ch.node_dim,
@@ -83,18 +83,18 @@ void Mapwrite_OpenTheNutrientFiles(const nutr_options* nutr, main_var_struct* va
         if (nutr->ov_output.flag[k] == 1) {
             output_2dg_dataset* row = out.nutr_grid_datasets[k + 1];
             const KORVE_KVL_AQUATIC_SPECIES& s = model->ov.species[k];
-            open_map(row[1], s.mass.slots, nutr->ov_output.file[k], ".mass", kOvMassIds[k],
+            open_map(row[1], s.mass.data(), nutr->ov_output.file[k], ".mass", kOvMassIds[k],
                      kOvMassNames[k], var, kOvOutputCards[k]);
-            open_map(row[2], s.conc.slots, nutr->ov_output.file[k], ".conc", kOvConcIds[k],
+            open_map(row[2], s.conc.data(), nutr->ov_output.file[k], ".conc", kOvConcIds[k],
                      kOvConcNames[k], var, kOvOutputCards[k]);
         }
         if (nutr->st_output.flag[k] == 1 && network) {
             output_ln_dataset* row = out.nutr_ln_datasets[k + 1];
             const KORVE_KVL_AQUATIC_SPECIES& s = model->st.species[k];
-            row[1].init_1D_data(LN_NO2_MASS + k, s.mass.slots, ch.nx1, ch.og_nx1, ch.ltype,
+            row[1].init_1D_data(LN_NO2_MASS + k, s.mass.data(), ch.nx1, ch.og_nx1, ch.ltype,
                                 ch.link_dim - 1, ch.node_dim, 0, 0);
             row[1].init_file(nutr->st_output.file[k], ".mass", "", 1000.0, times);
-            row[2].init_1D_data(LN_NO2_CONC + k, s.conc.slots, ch.nx1, ch.og_nx1, ch.ltype,
+            row[2].init_1D_data(LN_NO2_CONC + k, s.conc.data(), ch.nx1, ch.og_nx1, ch.ltype,
                                 ch.link_dim - 1, ch.node_dim, 0, 0);
             row[2].init_file(nutr->st_output.file[k], ".conc", "", 1.0, times);
         }
@@ -170,7 +170,7 @@ void OpenStContamOutput(main_var_struct* var) {
     for (int c = 1; c <= N; ++c) {
         output_ln_dataset* row = out.st_contam_datasets[c];
         const std::string name = q.contamoutputfilenames[c];
-        row[1].init_1D_data(LN_CONCENTRATION, ch.chan_conc.rows[c], ch.nx1, ch.og_nx1, ch.ltype,
+        row[1].init_1D_data(LN_CONCENTRATION, ch.chan_conc.data()[c], ch.nx1, ch.og_nx1, ch.ltype,
                             ch.links, ch.node_dim, 0, 0);
         row[1].init_file(name, ".chan", ".conc", 1.0, times);
         row[2].init_1D_data(LN_MASS, ch.chan_node_mass[c], ch.nx1, ch.og_nx1, ch.ltype, ch.links,

@@ -1,6 +1,6 @@
 #include "output/daily_output.h"
 
 daily_data::~daily_data() {
-    delete[] line_buffer;
-    delete[] value_buffer;
+    delete[] line_buffer.get();
+    delete[] value_buffer.get();
 }

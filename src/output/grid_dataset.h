@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/deep_ptr.h"
 #include "framework/gfile.h"
 
 class main_var_struct;
@@ -73,7 +74,7 @@ class output_2dg_dataset {
     int summing = 0;    // 1 in the summing modes
     int difference = 0; // 1 when the difference of the two sums is written
     std::vector<double> first_sum, second_sum, difference_sum; // owned sums, 1..num_cells
-    int** mask = nullptr;                                      // watershed mask (borrowed)
+    deep_ptr<int*> mask;                                       // watershed mask (borrowed)
     double north = 0.0, south = 0.0, east = 0.0, west = 0.0;
     int rows = 0, cols = 0;
     double cellsize = 0.0;

@@ -261,9 +261,9 @@ void ntr_write_outlet_nutrient_graphs(main_var_struct* var) {
         const KORVE_KVL_AQUATIC_SPECIES& s = network ? st.species[k] : model->ov.species[k];
         const bool inside = e >= 1 && e <= s.mass.cell_count;
         std::fprintf(var->output->nutr_hyd_mass_fp[k], output_msg::kNutrientOutletLine, t,
-                     inside ? s.mass.slots[e] : 0.0);
+                     inside ? s.mass.data()[e] : 0.0);
         std::fprintf(var->output->nutr_hyd_conc_fp[k], output_msg::kNutrientOutletLine, t,
-                     inside ? s.conc.slots[e] : 0.0);
+                     inside ? s.conc.data()[e] : 0.0);
     }
 }
 

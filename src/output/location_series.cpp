@@ -168,7 +168,7 @@ void write_drain_outlets(main_var_struct* var, double cfs) {
     put_series_time(fp, var, " ");
     const drain_var_struct* d = subsurface_view(var)->drain_vars.get();
     const bool have = d != nullptr && d->inlet_type != nullptr && d->Q_junc != nullptr;
-    for (int j = 1; have && j <= d->drain_junctions; ++j) {
+    for (int j = 1; have && j <= d->junctions; ++j) {
         const int code = d->inlet_type[0][j];
         if (code == kOutletToOverland || code == kOutletToChannel || code == kOutletToSuperlink)
             std::fprintf(fp, "%16.8lf ", d->Q_junc[j] * cfs);

@@ -7,6 +7,8 @@
 
 #include <memory>
 
+#include "framework/owned.h"
+
 #include "output/daily_output.h"
 #include "framework/calendar.h"
 #include "framework/fixed_array.h"
@@ -166,7 +168,7 @@ struct output_state {
     date xplot_date;     // date of the last plot update
     // the plot window (output/xwin_state.h), made by main_init_Graphics and closed by
     // main_endgraphics; closed with the record when a run never reaches that
-    std::unique_ptr<plot_window, plot_window_free> xwin;
+    owned<plot_window, plot_window_free> xwin;
     // number of ordinates of the rolling outlet-discharge plot, 600; the consistency checks stop
     // with error 12 when above 601 (the array dimension)
     int xwin_ordinates = 600;
@@ -180,10 +182,10 @@ struct output_state {
     daily_data daily_output;
     // Q8 segment flux record made by the start-up (main_alloc_and_read) when card Q8_FLUXES is
     // given, and passed to q8FluxInit, q8TrackFlux and q8WriteFlux
-    std::unique_ptr<q8_data_struct> q8_data;
+    owned<q8_data_struct> q8_data;
     // XY output for a nested model, made by Init_XY_Output when XYBDYOUTPUT_PTS or
     // XYBDYOUTPUT_MASK is given; freeing it ends its files
-    std::unique_ptr<xy_output> xy_writer;
+    owned<xy_output> xy_writer;
     // Q8 inflow file of card Q8_INPUT, opened by the start-up row main_q8_start
     gFILE q8_inflow_fp;
 

@@ -126,7 +126,7 @@ void drain_report_lines(const main_var_struct* var, const report_out& out) {
     out("volume of non superlink drains to overland:     %16.1lf\n", d.drain_to_ov_vol);
     if (input_view(var)->chan_explic)
         out("volume of non superlink drains to channels:     %16.1lf\n", d.drain_to_chan_vol);
-    if (d.drain_leaky)
+    if (d.leaky)
         out("volume of gw to non superlink tile drains:      %16.1lf\n", d.gw_to_drain_vol);
     if (sewer)
         out("volume of non superlink drains to superlink:    %16.1lf\n", d.drain_to_superlink_vol);

@@ -5,6 +5,8 @@
 // Includes Xlib: include it after the project's own headers.
 #pragma once
 
+#include "framework/deep_ptr.h"
+
 #include "framework/fixed_array.h"
 
 #include <X11/Xlib.h>
@@ -19,11 +21,11 @@ inline constexpr double kMRange[8] = {0, 0.3, 0.5, 0.6, 0.7, 0.8, 0.9, 1.0};
 
 struct plot_window {
     // ---- Connection and drawables ----
-    Display* theDisplay = nullptr;
+    deep_ptr<Display> theDisplay;
     Window myWin = 0;
     Pixmap pmap1 = 0;
     GC image_gc = nullptr;
-    XFontStruct* font = nullptr;
+    deep_ptr<XFontStruct> font;
     // ---- Palettes: one graphics context per colour, and the pixel it draws ----
     GC raingc[10] = {};
     GC depgc[9] = {};

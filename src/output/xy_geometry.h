@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/deep_ptr.h"
 #include "framework/fixed_array.h"
 
 // Prints a text on standard error and on standard output (the XY output's warnings).
@@ -66,7 +67,7 @@ class maskdata {
     double north = 0.0, west = 0.0, south = 0.0, east = 0.0;
     int rows = 0, cols = 0;
     double cellsize = 0.0;
-    int** mask = nullptr; // [1..rows][1..cols], owned by `owned` when the grid was read here
+    deep_ptr<int*> mask; // [1..rows][1..cols], owned by `owned` when the grid was read here
     fixed_array_2d<int> owned;
     std::vector<lineseg> bdy; // outline segments
 

@@ -3,6 +3,8 @@
 // overland pump pass that the overland boundary step runs when card OV_PUMP is given.
 #pragma once
 
+#include "framework/deep_ptr.h"
+
 struct ts_struct;
 struct elv_struct;
 
@@ -13,7 +15,7 @@ struct pump_struct {
     int i = 0;                   // overland pump: grid row
     int j = 0;                   // overland pump: grid column
     int cell = 0;                // overland pump: the cell number at (i, j)
-    pump_struct* next = nullptr; // next record of the same list
+    deep_ptr<pump_struct> next;  // next record of the same list
     int link = 0;                // channel pump: its link
     int node = 0;                // channel pump: its node
     int flow_type = 0;           // 0 discharge from elev_series ("ELEV"), 1 from ts ("TS")

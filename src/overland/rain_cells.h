@@ -8,7 +8,7 @@
 #include "framework/run_state.h"
 #include "overland/overland_state.h"
 
-class ov_rain_cells {
+class ov_rain_cells { // serves: forcing
   public:
     explicit ov_rain_cells(main_var_struct* var) : h_(var->ov->h), dh_(var->ov->dh) {}
 

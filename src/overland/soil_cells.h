@@ -9,7 +9,7 @@
 #include "framework/run_state.h"
 #include "overland/overland_state.h"
 
-class ov_soil_cells {
+class ov_soil_cells { // serves: soil
   public:
     explicit ov_soil_cells(main_var_struct* var) : h_(var->ov->h) {}
     // The depths (m) of a test's own cells, for a kernel run outside a run.

@@ -172,7 +172,7 @@ int ntraq_Read_ids(gFILE& file, nutr_aqenv* aqenv) {
         }
         if (!read_line(file, line)) break;
         if (starts_with(line, "DEFAULT")) continue;
-        KVL_AQUATIC_ENVIRONMENT*& rec = aqenv->records.slots[id];
+        deep_ptr<KVL_AQUATIC_ENVIRONMENT>& rec = aqenv->records.data()[id];
         if (rec == nullptr) rec = new KVL_AQUATIC_ENVIRONMENT();
         for (int v = 0; v < kValueLines; ++v) {
             if (v > 0 && !read_line(file, line)) line.clear();
@@ -192,7 +192,7 @@ void ntraq_Read_OV_Map(nutr_aqenv* aqenv, main_var_struct* var) {
     if (aqenv->ov_ids.get_num_cells() == 0) aqenv->ov_ids.add_cells(var->num_cells, 0);
     read_grass_map(map, aqenv->ov_map_file, MAPREAD_CELL_IDS, &var->north, &var->south, &var->east,
                    &var->west, &var->map_rows, &var->map_cols, var->mask, nullptr, nullptr,
-                   aqenv->ov_ids.slots, var->rows, var->cols, 1);
+                   aqenv->ov_ids.data(), var->rows, var->cols, 1);
     map.close();
 }
 
@@ -224,7 +224,7 @@ void ntraq_Read_ST_Map(nutr_aqenv* aqenv, main_var_struct* var) {
     const channel_state& ch = *chan_view(var);
     if (aqenv->st_ids.row_count == 0) aqenv->st_ids.add_arrays(ch.maxnodes, 1, ch.links);
     for (int j = 1; j <= aqenv->st_ids.row_count; ++j)
-        aqenv->st_ids.rows[j][0] = 1;
+        aqenv->st_ids.data()[j][0] = 1;
     if (aqenv->st_map_file[0] == '\0') return;
     // A missing or malformed map leaves every node on record 1.
     fixed_array_2d<int> ids;
@@ -232,7 +232,7 @@ void ntraq_Read_ST_Map(nutr_aqenv* aqenv, main_var_struct* var) {
     if (read_st_map(aqenv->st_map_file, ch.links, ch.maxnodes, ch.nx, ids.get()) != 0) return;
     for (int i = 1; i <= ch.links; ++i)
         for (int j = 1; j <= ch.nx[i] && j <= ch.maxnodes; ++j)
-            aqenv->st_ids.rows[j][i] = ids[j][i];
+            aqenv->st_ids.data()[j][i] = ids[j][i];
 }
 
 void ntraq_ReadAqEnv_st(nutr_aqenv* aqenv, main_var_struct* var) {

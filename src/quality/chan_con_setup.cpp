@@ -36,9 +36,9 @@ void make_arrays(main_var_struct* var) {
     if (st != nullptr) {
         double* disp[kNumKvlSpecies + 1] = {};
         for (int k = 0; k < kNumKvlSpecies; ++k) {
-            conc[k + 1] = st->species[k].conc.slots;
-            mass[k + 1] = st->species[k].mass.slots;
-            disp[k + 1] = st->dispersion.slots;
+            conc[k + 1] = st->species[k].conc.data();
+            mass[k + 1] = st->species[k].mass.data();
+            disp[k + 1] = st->dispersion.data();
         }
         q.chan_node_disp.add_arrays(kNumKvlSpecies, disp, nld);
     }
@@ -175,7 +175,7 @@ void initial_values(main_var_struct* var) {
             const int x = n + l * ch.node_dim;
             for (int c = 1; c <= q.num_constituents; ++c) {
                 q.chan_decay_coef[c][x] = k;
-                q.chan_node_disp.rows[c][x] = in.chan_disp_coef;
+                q.chan_node_disp.data()[c][x] = in.chan_disp_coef;
                 if (ch.area[n][l] > kTinyArea) chan_con_node_conc_set(var, c, x, in.init_chan_conc);
             }
         }
@@ -208,7 +208,7 @@ void chan_con_init_masses(main_var_struct* var) {
             for (int n = 1; n <= ch.nx[l]; ++n) {
                 const int x = n + ch.node_dim * l;
                 const bool dry = ch.area[n][l] <= kTinyArea;
-                const double conc = dry ? 0.0 : ch.chan_conc.rows[c][x];
+                const double conc = dry ? 0.0 : ch.chan_conc.data()[c][x];
                 const double m = dry ? 0.0 : conc * ch.area[n][l] * ch.chan_dx[l];
                 chan_con_node_set(var, c, x, m, conc);
                 if (q.chan_tot_node_mass != nullptr) q.chan_tot_node_mass[c][x] = m;

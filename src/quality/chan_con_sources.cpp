@@ -103,7 +103,7 @@ void chan_first_order_decay_source(main_var_struct* var, int i, double dt) {
             if (V < kTiny) continue;
             const int x = n + l * ch.node_dim;
             double& m = q.chan_mass[i][x];
-            m += ch.chan_conc.rows[i][x] * V * q.chan_decay_coef[i][x] * dt;
+            m += ch.chan_conc.data()[i][x] * V * q.chan_decay_coef[i][x] * dt;
             if (m < 0.0) std::fputs(quality_msg::kDecayNegative, stdout);
         }
     }
@@ -112,7 +112,7 @@ void chan_first_order_decay_source(main_var_struct* var, int i, double dt) {
 void chan_gw_contam_exchange(main_var_struct* var, int i, double dt) {
     const channel_state& ch = *chan_view(var);
     quality_state& q = *var->quality;
-    const double* conc = ch.chan_conc.rows[i];
+    const double* conc = ch.chan_conc.data()[i];
     if (var->subsurface_opts->water_table) {
         const double* gw = var->quality->gw_con_conc[i];
         for (int r = 1; r <= ch.streamcells; ++r)

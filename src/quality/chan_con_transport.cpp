@@ -425,9 +425,9 @@ void mainloop_chan_transport(main_var_struct* var) {
     double* S = q.source_chan_node;
     for (int i = 1; i <= q.num_constituents; ++i) {
         if (q.constituent_type[i] == CON_SOIL_NUTRIENT) continue;
-        const double* conc = ch.chan_conc.rows[i];
+        const double* conc = ch.chan_conc.data()[i];
         const double* mass = ch.chan_node_mass[i];
-        const double* disp = q.chan_node_disp.rows[i];
+        const double* disp = q.chan_node_disp.data()[i];
         for (int l = ch.links; l >= 1; --l) {
             if (!is_not_structure_lake_or_flooded(ch.ltype[l])) continue;
             for (int j = ch.nx[l]; j >= 1; --j) {

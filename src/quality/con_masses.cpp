@@ -47,7 +47,7 @@ void con_final_chan_masses(main_var_struct* var, bool global) {
                 last = ch.og_nx1[l];
             for (int n = 1; n <= last; ++n) {
                 const int x = n + ch.node_dim * l;
-                const double dissolved = ch.chan_conc.rows[c][x] * ch.chan_dx[l] * ch.area[n][l];
+                const double dissolved = ch.chan_conc.data()[c][x] * ch.chan_dx[l] * ch.area[n][l];
                 q.CHAN_MASS_FINAL[c] += dissolved / 1000.0;
                 if (global) q.GLOBAL_MASS_FINAL[c] += dissolved / 1000.0;
                 if (!attached) continue;

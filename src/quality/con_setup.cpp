@@ -177,7 +177,7 @@ void bind_species_rows(flex_array_2d<double>& a, nutr_ov* holder,
                        flex_array_1d<double> KORVE_KVL_AQUATIC_SPECIES::*m, int n, int cells) {
     double* table[kNumKvlSpecies + 1] = {};
     for (int k = 0; k < kNumKvlSpecies; ++k)
-        table[k + 1] = (holder->species[k].*m).slots;
+        table[k + 1] = (holder->species[k].*m).data();
     a.add_arrays(kNumKvlSpecies, table, cells);
     if (n > kNumKvlSpecies) a.add_arrays(n - kNumKvlSpecies, 0.0, cells);
 }
@@ -338,7 +338,7 @@ void malloc_basic_constituents(main_var_struct* var, int n, con_type kind) {
             // first + k, for all thirteen.
             nutr_soil& pools = q.nutr->soil;
             pools.malloc(cells, q.con_soil_layers, input_view(var)->inf_richards, &var->num_cells,
-                         q.nutr.get(), var);
+                         q.nutr.get());
             double** table[kNumKvlPools + 1] = {};
             for (int k = 0; k < n && k < kNumKvlPools; ++k)
                 table[k + 1] = pools.pool(k);

@@ -85,7 +85,7 @@ void set_masses(main_var_struct* var, KORVE_KVL_AQUATIC_SPECIES& s) {
     const double area = var->gridsize * var->gridsize;
     const double* h = overland_view(var)->h;
     for (int c = 1; c <= var->num_cells; ++c)
-        s.mass.slots[c] = h[c] * area * s.conc.slots[c];
+        s.mass.data()[c] = h[c] * area * s.conc.data()[c];
 }
 
 // One of the three further overland quantities (slot 9, 10 or 11); false after an error.
@@ -98,7 +98,7 @@ bool read_quantity(main_var_struct* var, const nutr_ov_input& in, int slot, bool
     case 3:
         say(var, ov ? quality_msg::kNtrUniformOv : quality_msg::kNtrUniform, name);
         for (int c = 1; c <= var->num_cells; ++c)
-            target.slots[c] = in.value[slot];
+            target.data()[c] = in.value[slot];
         return true;
     case 2:
         if (!table) {
@@ -114,7 +114,7 @@ bool read_quantity(main_var_struct* var, const nutr_ov_input& in, int slot, bool
             return false;
         say(var, ov ? quality_msg::kNtrMapOv : quality_msg::kNtrMap, name);
         for (int c = 1; c <= var->num_cells; ++c)
-            target.slots[c] = overland_view(var)->hdummy[c];
+            target.data()[c] = overland_view(var)->hdummy[c];
         return true;
     default:
         return true;
@@ -131,7 +131,7 @@ void ntr_ReadOVNtrInit(nutr_main* nutr, main_var_struct* var) {
     bool flag[12] = {};
     double precip[kNumKvlSpecies + 1] = {}; // 1-based by table column
     double rain[kNumKvlSpecies] = {};
-    auto conc = [&](int k) { return ov.species[k].conc.slots; };
+    auto conc = [&](int k) { return ov.species[k].conc.data(); };
     if (has_table(var, f.kvl_nitrogen)) {
         read_table(var, kTableN, {conc(0), conc(1), conc(2), conc(3)}, 4, precip);
         for (int k = 0; k < 4; ++k) {
@@ -146,7 +146,7 @@ void ntr_ReadOVNtrInit(nutr_main* nutr, main_var_struct* var) {
         rain[5] = precip[2];
     }
     if (has_table(var, f.kvl_carbon)) {
-        read_table(var, kTableC, {ov.dissOrgC.slots, ov.dissOrgC_FOC.slots});
+        read_table(var, kTableC, {ov.dissOrgC.data(), ov.dissOrgC_FOC.data()});
         flag[9] = flag[10] = true;
     }
     if (has_table(var, f.kvl_other)) {
@@ -157,7 +157,7 @@ void ntr_ReadOVNtrInit(nutr_main* nutr, main_var_struct* var) {
         }
     }
     if (has_table(var, f.kvl_dispersion)) {
-        read_table(var, kTableDisp, {ov.dispersion.slots});
+        read_table(var, kTableDisp, {ov.dispersion.data()});
         flag[11] = true;
     }
     if (errptr.stop) return;
@@ -171,7 +171,7 @@ void ntr_ReadOVNtrInit(nutr_main* nutr, main_var_struct* var) {
         case 3:
             say(var, quality_msg::kNtrUniform, name);
             for (int c = 1; c <= var->num_cells; ++c)
-                s.conc.slots[c] = in.value[k];
+                s.conc.data()[c] = in.value[k];
             set_masses(var, s);
             break;
         case 2:
@@ -186,7 +186,7 @@ void ntr_ReadOVNtrInit(nutr_main* nutr, main_var_struct* var) {
             if (!read_cell_map(var, in.file[k].c_str(), quality_msg::kNtrMapOpen, name)) return;
             say(var, quality_msg::kNtrMap, name);
             for (int c = 1; c <= var->num_cells; ++c)
-                s.conc.slots[c] = overland_view(var)->hdummy[c];
+                s.conc.data()[c] = overland_view(var)->hdummy[c];
             set_masses(var, s);
             break;
         default:
@@ -210,7 +210,7 @@ void ntr_ReadGWNtrInit(main_var_struct* var) {
         // The second column belongs to a soil-only row, which exists with soil transport only;
         // without it the column is read and dropped.
         flex_array_1d<double> dropped(var->num_cells);
-        double* second = first + 9 <= gw.row_count ? row(9) : dropped.slots;
+        double* second = first + 9 <= gw.row_count ? row(9) : dropped.data();
         read_table(var, kTableGwOth, {row(8), second});
     }
 }
@@ -254,7 +254,7 @@ void ntr_ReadKVLSoils(main_var_struct* var) {
         for (flex_array_1d<double>& v : a)
             v.add_cells(n, 0.0);
         read_table(var, code,
-                   {a[0].slots, a[1].slots, a[2].slots, a[3].slots, a[4].slots, a[5].slots});
+                   {a[0].data(), a[1].data(), a[2].data(), a[3].data(), a[4].data(), a[5].data()});
         if (code == kTableSoilKm)
             soil.init_soil_km(a);
         else
@@ -330,7 +330,7 @@ void ntr_ReadSTNtrInit(nutr_main* nutr, main_var_struct* var) {
     nutr_st& st = nutr->st;
     bool flag[kNumKvlSpecies] = {};
     const std::string file = input_view(var)->st_mapping_table_file;
-    auto conc = [&](int k) { return st.species[k].conc.slots; };
+    auto conc = [&](int k) { return st.species[k].conc.data(); };
     auto table = [&](int flag_on, int code, std::initializer_list<double*> out) {
         if (!flag_on) return false;
         double* o[6] = {};
@@ -343,17 +343,17 @@ void ntr_ReadSTNtrInit(nutr_main* nutr, main_var_struct* var) {
     if (table(f.kvl_nitrogen, kStTableN, {conc(0), conc(1), conc(2), conc(3)}))
         flag[0] = flag[1] = flag[2] = flag[3] = true;
     if (table(f.kvl_phosphorus, kStTableP, {conc(4), conc(5)})) flag[4] = flag[5] = true;
-    table(f.kvl_carbon, kStTableC, {st.dissOrgC.slots, st.dissOrgC_FOC.slots});
+    table(f.kvl_carbon, kStTableC, {st.dissOrgC.data(), st.dissOrgC_FOC.data()});
     if (table(f.kvl_other, kStTableOth, {conc(6), conc(7), conc(8)}))
         flag[6] = flag[7] = flag[8] = true;
-    table(f.kvl_dispersion, kStTableDisp, {st.dispersion.slots});
+    table(f.kvl_dispersion, kStTableDisp, {st.dispersion.data()});
     if (errptr.stop) return;
     double total = 0.0;
     for (int k = 0; k < kNumKvlSpecies && errptr.code != ERR_STOP; ++k) {
         char name[40] = {};
         ntr_PrintName(name, k, 0);
         ntr_do_st_read_constituent(in.kind[k], name, ch.links, ch.maxnodes, ch.nx, ch.ltype,
-                                   in.value[k], conc(k), st.species[k].mass.slots, ch.area,
+                                   in.value[k], conc(k), st.species[k].mass.data(), ch.area,
                                    ch.chan_dx, &total, flag[k] ? 1 : 0, in.file[k].c_str(), 0);
     }
 }

@@ -35,7 +35,7 @@ void ntr_startup(main_var_struct* var) {
     if (errptr.code != 0 || errptr.stop) return;
     ntr_ReadGWNtrInit(var);
     if (errptr.code != 0 || errptr.stop) return;
-    nutr.ov.Init(q.first_nutrient_index, q.ov_kvl_src.rows, var->gridsize, &nutr, o.chan_ph);
+    nutr.ov.Init(q.first_nutrient_index, q.ov_kvl_src.data(), var->gridsize, &nutr, o.chan_ph);
 }
 
 void ntr_chan_holders(main_var_struct* var) {
@@ -71,5 +71,6 @@ void ntr_soil_startup(main_var_struct* var) {
     quality_state& q = *var->quality;
     if (!q.nutr) return;
     ntr_ReadKVLSoils(var);
-    q.nutr->ov.Init_Soil_Interaction(&q.nutr->soil, q.ov_uptake_src.rows, q.soil_exchange_dmt.rows);
+    q.nutr->ov.Init_Soil_Interaction(&q.nutr->soil, q.ov_uptake_src.data(),
+                                     q.soil_exchange_dmt.data());
 }

@@ -73,20 +73,21 @@ double ammonia(double nh4, double volume, double threshold, double ka, double h_
 // Total nitrogen, Kjeldahl nitrogen and phosphorus of entry e from the species masses, with
 // the entry's un-ionised ammonia.
 double nitrogen(const KORVE_KVL_AQUATIC_SPECIES* s, int e, double nh3) {
-    return s[KVL_NO2].mass.slots[e] + s[KVL_NO3].mass.slots[e] + s[KVL_NH4].mass.slots[e] +
-           s[KVL_ON].mass.slots[e] + nh3;
+    return s[KVL_NO2].mass.data()[e] + s[KVL_NO3].mass.data()[e] + s[KVL_NH4].mass.data()[e] +
+           s[KVL_ON].mass.data()[e] + nh3;
 }
 double kjeldahl(const KORVE_KVL_AQUATIC_SPECIES* s, int e, double nh3) {
-    return s[KVL_NH4].mass.slots[e] + nh3 + s[KVL_ON].mass.slots[e];
+    return s[KVL_NH4].mass.data()[e] + nh3 + s[KVL_ON].mass.data()[e];
 }
 double phosphorus(const KORVE_KVL_AQUATIC_SPECIES* s, int e) {
-    return s[KVL_OP].mass.slots[e] + s[KVL_DP].mass.slots[e];
+    return s[KVL_OP].mass.data()[e] + s[KVL_DP].mass.data()[e];
 }
 
-void point_list(flex_array_1d<KORVE_KVL_AQUATIC_SPECIES*>& list, KORVE_KVL_AQUATIC_SPECIES* s) {
+void point_list(flex_array_1d<deep_ptr<KORVE_KVL_AQUATIC_SPECIES>>& list,
+                KORVE_KVL_AQUATIC_SPECIES* s) {
     list.add_cells(kNumKvlSpecies + 1, nullptr);
     for (int k = 0; k < kNumKvlSpecies; ++k)
-        list.slots[k] = &s[k];
+        list.data()[k] = &s[k];
 }
 
 } // namespace
@@ -169,7 +170,7 @@ void KORVE_KVLPSPhosphorusEnvironment::malloc(int cells, int layers) {
 
 nutr_ov::nutr_ov() = default;
 nutr_ov::~nutr_ov() {
-    delete properties;
+    delete properties.get();
 }
 
 void nutr_ov::Malloc(int cells, const double* h, double gridsize, double T,
@@ -187,7 +188,7 @@ void nutr_ov::Malloc(int cells, const double* h, double gridsize, double T,
     ka_nh3 = ntr_ka_nh3(T);
     total_n.add_cells(cells, 0.0);
     total_p.add_cells(cells, 0.0);
-    delete properties;
+    delete properties.get();
     properties = copy_of(props);
     cell_area = gridsize * gridsize;
     std::fputs(quality_msg::kKvlDone, stdout);
@@ -218,9 +219,9 @@ void nutr_ov::do_ov_soil_exchange(double amount, double& ov, double& exchange, d
     exchange += amount;
 }
 
-void nutr_ov::Interact_Soils(KVLMetEnvironment*, double, const double*) {
+void nutr_ov::Interact_Soils(main_var_struct* var, KVLMetEnvironment*, double, const double*) {
     if (soil == nullptr || ov_exchange == nullptr || soil_exchange == nullptr) return;
-    soil->set_water_content(1);
+    soil->set_water_content(var, 1);
     soil->map_to_kvl();
     double** pool[5];
     for (int p = 0; p < 5; ++p)
@@ -238,19 +239,19 @@ void nutr_ov::Interact_Soils(KVLMetEnvironment*, double, const double*) {
 void nutr_ov::compute_nh3() {
     const flex_array_1d<double>& nh4 = species[KVL_NH4].mass;
     for (int c = 1; c <= num_cells; ++c)
-        nh3.slots[c] = ammonia(nh4.slots[c], depth[c] * cell_area, kMinConcOv, ka_nh3, h_ion);
+        nh3.data()[c] = ammonia(nh4.data()[c], depth[c] * cell_area, kMinConcOv, ka_nh3, h_ion);
 }
 
 double* nutr_ov::compute_total_n() {
     for (int c = 1; c <= num_cells; ++c)
-        total_n.slots[c] = nitrogen(species, c, nh3.slots[c]);
-    return total_n.slots;
+        total_n.data()[c] = nitrogen(species, c, nh3.data()[c]);
+    return total_n.data();
 }
 
 double* nutr_ov::compute_total_p() {
     for (int c = 1; c <= num_cells; ++c)
-        total_p.slots[c] = phosphorus(species, c);
-    return total_p.slots;
+        total_p.data()[c] = phosphorus(species, c);
+    return total_p.data();
 }
 
 // ---- stream holder --------------------------------------------------------------------------
@@ -258,7 +259,7 @@ double* nutr_ov::compute_total_p() {
 nutr_st::nutr_st() = default;
 nutr_st::~nutr_st() {
     setnames();
-    delete properties;
+    delete properties.get();
 }
 
 void nutr_st::Malloc(int links, int maxnodes, const double* const* a, const double* chan_dx,
@@ -280,7 +281,7 @@ void nutr_st::Malloc(int links, int maxnodes, const double* const* a, const doub
     point_list(list, species);
     for (KORVE_KVL_AQUATIC_SPECIES& s : species)
         s.malloc(n, kKvlClasses);
-    delete properties;
+    delete properties.get();
     properties = copy_of(props);
     std::fputs(quality_msg::kKvlDone, stdout);
 }
@@ -315,8 +316,8 @@ void nutr_st::compute_nh3() {
     for (int i = 1; i <= num_links; ++i)
         for (int j = 1; j <= nx[i]; ++j) {
             const int e = j + i * node_dim;
-            nh3.rows[j][i] = ammonia(species[KVL_NH4].mass.slots[e], dx[i] * area[j][i],
-                                     kMinConcStream, ka_nh3, h_ion);
+            nh3.data()[j][i] = ammonia(species[KVL_NH4].mass.data()[e], dx[i] * area[j][i],
+                                       kMinConcStream, ka_nh3, h_ion);
         }
 }
 
@@ -324,34 +325,34 @@ double** nutr_st::compute_total_n() {
     for (int i = 1; i <= num_links; ++i)
         for (int j = 1; j <= nx[i]; ++j) {
             const int e = j + i * node_dim;
-            total_n.rows[j][i] = nitrogen(species, e, nh3.rows[j][i]);
+            total_n.data()[j][i] = nitrogen(species, e, nh3.data()[j][i]);
         }
-    return total_n.rows;
+    return total_n.data();
 }
 
 double** nutr_st::compute_total_kn() {
     for (int i = 1; i <= num_links; ++i)
         for (int j = 1; j <= nx[i]; ++j) {
             const int e = j + i * node_dim;
-            total_kn.rows[j][i] = kjeldahl(species, e, nh3.rows[j][i]);
+            total_kn.data()[j][i] = kjeldahl(species, e, nh3.data()[j][i]);
         }
-    return total_kn.rows;
+    return total_kn.data();
 }
 
 double** nutr_st::compute_total_p() {
     for (int i = 1; i <= num_links; ++i)
         for (int j = 1; j <= nx[i]; ++j) {
             const int e = j + i * node_dim;
-            total_p.rows[j][i] = phosphorus(species, e);
+            total_p.data()[j][i] = phosphorus(species, e);
         }
-    return total_p.rows;
+    return total_p.data();
 }
 
 // ---- lake holder ----------------------------------------------------------------------------
 
 nutr_lk::nutr_lk() = default;
 nutr_lk::~nutr_lk() {
-    delete properties;
+    delete properties.get();
 }
 
 void nutr_lk::malloc(int lakes, const double* lake_volume, double T,
@@ -364,7 +365,7 @@ void nutr_lk::malloc(int lakes, const double* lake_volume, double T,
     point_list(species_list, species);
     for (KORVE_KVL_AQUATIC_SPECIES& s : species)
         s.malloc(lakes, kKvlClasses);
-    delete properties;
+    delete properties.get();
     properties = copy_of(props);
     std::fputs(quality_msg::kKvlDone, stdout);
 }
@@ -388,36 +389,36 @@ void nutr_lk::kinetics(double) {}
 
 void nutr_lk::compute_nh3() {
     for (int l = 1; l <= num_lakes; ++l)
-        nh3.slots[l] =
-            ammonia(species[KVL_NH4].mass.slots[l], volume[l], kMinConcOv, ka_nh3, h_ion);
+        nh3.data()[l] =
+            ammonia(species[KVL_NH4].mass.data()[l], volume[l], kMinConcOv, ka_nh3, h_ion);
 }
 
 double* nutr_lk::compute_total_n() {
     for (int l = 1; l <= num_lakes; ++l)
-        total_n.slots[l] = nitrogen(species, l, nh3.slots[l]);
-    return total_n.slots;
+        total_n.data()[l] = nitrogen(species, l, nh3.data()[l]);
+    return total_n.data();
 }
 
 double* nutr_lk::compute_total_kn() {
     for (int l = 1; l <= num_lakes; ++l)
-        total_kn.slots[l] = kjeldahl(species, l, nh3.slots[l]);
-    return total_kn.slots;
+        total_kn.data()[l] = kjeldahl(species, l, nh3.data()[l]);
+    return total_kn.data();
 }
 
 double* nutr_lk::compute_total_p() {
     for (int l = 1; l <= num_lakes; ++l)
-        total_p.slots[l] = phosphorus(species, l);
-    return total_p.slots;
+        total_p.data()[l] = phosphorus(species, l);
+    return total_p.data();
 }
 
 // ---- soil holder ----------------------------------------------------------------------------
 
 nutr_soil::~nutr_soil() {
     for (int c = 1; c <= cell_properties.get_num_cells(); ++c)
-        delete cell_properties.slots[c];
+        delete cell_properties.data()[c].get();
 }
 
-void nutr_soil::malloc(int cells, int layers, int, int*, nutr_main* r, main_var_struct* v) {
+void nutr_soil::malloc(int cells, int layers, int, int*, nutr_main* r) {
     num_cells = cells;
     num_layers = layers;
     std::fputs(quality_msg::kKvlSoilAlloc, stdout);
@@ -435,8 +436,7 @@ void nutr_soil::malloc(int cells, int layers, int, int*, nutr_main* r, main_var_
         &phosphorus.org_stable};
     pools.add_cells(kNumKvlPools, nullptr);
     for (int k = 0; k < kNumKvlPools; ++k)
-        pools.slots[k + 1] = order[k]->amount.rows;
-    var = v;
+        pools.data()[k + 1] = order[k]->amount.data();
     std::fputs(quality_msg::kKvlDone, stdout);
 }
 
@@ -444,21 +444,21 @@ void nutr_soil::init_nutrient_props() {
     if (cell_properties.get_num_cells() != 0) return;
     cell_properties.add_cells(num_cells, nullptr);
     for (int c = 1; c <= num_cells; ++c)
-        cell_properties.slots[c] = new KVLNutrientProperties();
+        cell_properties.data()[c] = new KVLNutrientProperties();
 }
 
 void nutr_soil::init_soil_km(flex_array_1d<double>* a) {
     init_nutrient_props();
     for (int c = 1; c <= num_cells; ++c)
         for (int k = 0; k < 6; ++k)
-            cell_properties.slots[c]->value[k] = a[k][c];
+            cell_properties.data()[c]->value[k] = a[k][c];
 }
 
 void nutr_soil::init_soil_koc(flex_array_1d<double>* a) {
     init_nutrient_props();
     for (int c = 1; c <= num_cells; ++c)
         for (int k = 0; k < 6; ++k)
-            cell_properties.slots[c]->value[6 + k] = a[k][c];
+            cell_properties.data()[c]->value[6 + k] = a[k][c];
 }
 
 void nutr_soil::kinetics(double) {
@@ -466,7 +466,7 @@ void nutr_soil::kinetics(double) {
     map_from_kvl();
 }
 
-void nutr_soil::set_water_content(int update) {
+void nutr_soil::set_water_content(main_var_struct* var, int update) {
     if (update != 0 && var != nullptr) update_GAR_soil_moisture_in_layers(var);
 }
 
@@ -478,5 +478,5 @@ void nutr_main::Init(int cells, double*, double, double) {
 
 nutr_aqenv::~nutr_aqenv() {
     for (int i = 1; i <= records.get_num_cells(); ++i)
-        delete records.slots[i];
+        delete records.data()[i].get();
 }

@@ -7,6 +7,7 @@
 
 #include <cstdio>
 
+#include "framework/deep_ptr.h"
 #include "framework/flex_array.h"
 #include "input/nutrient_options.h"
 
@@ -116,7 +117,8 @@ class nutr_ov {
     void kinetics(double dt);
     void LoadCell(int cell);
     // Exchange of the paired species with their soil pools over `dt` days.
-    void Interact_Soils(KVLMetEnvironment* met, double dt, const double* rain);
+    void Interact_Soils(main_var_struct* var, KVLMetEnvironment* met, double dt,
+                        const double* rain);
     // Books `amount` (at most what the pool holds) into the surface and exchange records.
     static void do_ov_soil_exchange(double amount, double& ov, double& exchange, double pool);
     // Un-ionised ammonia per cell (mass).
@@ -131,24 +133,24 @@ class nutr_ov {
     flex_array_1d<double> dissOrgC_FOC{0};
     flex_array_1d<double> dispersion{0};
     KORVE_KVL_AQUATIC_SPECIES species[kNumKvlSpecies];
-    flex_array_1d<KORVE_KVL_AQUATIC_SPECIES*> species_list{0};
-    KVLNutrientProperties* properties = nullptr;
+    flex_array_1d<deep_ptr<KORVE_KVL_AQUATIC_SPECIES>> species_list{0};
+    deep_ptr<KVLNutrientProperties> properties;
     double kinetics_dmdt_out = 0.0;
     double kinetics_dmdt_in = 0.0;
     int num_cells = 0;
     int first_index = 0;
     double cell_area = 0.0;
-    nutr_main* root = nullptr;
+    deep_ptr<nutr_main> root;
     double ph = 7.2;
     double h_ion = 0.0;
     double ka_nh3 = 0.0;
     flex_array_1d<double> total_n{0};
     flex_array_1d<double> total_p{0};
     flex_array_1d<double> nh3{0};
-    nutr_soil* soil = nullptr;
-    double** kvl_rows = nullptr;
-    double** ov_exchange = nullptr;
-    double** soil_exchange = nullptr;
+    deep_ptr<nutr_soil> soil;
+    deep_ptr<double*> kvl_rows;
+    deep_ptr<double*> ov_exchange;
+    deep_ptr<double*> soil_exchange;
 };
 
 // Stream holder: flat entries j + i x node_dim for node j of link i.
@@ -182,19 +184,19 @@ class nutr_st {
     flex_array_1d<double> dissOrgC_FOC{0};
     flex_array_1d<double> dispersion{0};
     KORVE_KVL_AQUATIC_SPECIES species[kNumKvlSpecies];
-    flex_array_1d<KORVE_KVL_AQUATIC_SPECIES*> list{0};
-    KVLNutrientProperties* properties = nullptr;
+    flex_array_1d<deep_ptr<KORVE_KVL_AQUATIC_SPECIES>> list{0};
+    deep_ptr<KVLNutrientProperties> properties;
     int node_dim = 0;
     int num_links = 0;
     int max_nodes = 0;
     const int* ltype = nullptr;
     const int* nx = nullptr;
-    double** kvl_source = nullptr;
+    deep_ptr<double*> kvl_source;
     int first_index = 0;
     double ph = 7.2;
     double h_ion = 0.0;
     double ka_nh3 = 0.0;
-    nutr_main* root = nullptr;
+    deep_ptr<nutr_main> root;
     flex_array_2d<double> total_p{0};
     flex_array_2d<double> total_n{0};
     flex_array_2d<double> total_kn{0};
@@ -222,15 +224,15 @@ class nutr_lk {
     flex_array_1d<double> water_temp{0};
     const double* volume = nullptr;
     KORVE_KVL_AQUATIC_SPECIES species[kNumKvlSpecies];
-    flex_array_1d<KORVE_KVL_AQUATIC_SPECIES*> species_list{0};
-    KVLNutrientProperties* properties = nullptr;
+    flex_array_1d<deep_ptr<KORVE_KVL_AQUATIC_SPECIES>> species_list{0};
+    deep_ptr<KVLNutrientProperties> properties;
     int num_lakes = 0;
     int first_index = 0;
-    double** kvl_source = nullptr;
+    deep_ptr<double*> kvl_source;
     double ph = 7.2;
     double h_ion = 0.0;
     double ka_nh3 = 0.0;
-    nutr_main* root = nullptr;
+    deep_ptr<nutr_main> root;
     int num_links = 0;
     const int* ltype = nullptr;
     const int* lake2link = nullptr;
@@ -248,8 +250,7 @@ class nutr_soil {
     nutr_soil(const nutr_soil&) = delete;
     nutr_soil& operator=(const nutr_soil&) = delete;
 
-    void malloc(int cells, int layers, int inf_richards, int* numcells, nutr_main* root,
-                main_var_struct* var);
+    void malloc(int cells, int layers, int inf_richards, int* numcells, nutr_main* root);
     // One zeroed property record per cell, when there are none yet.
     void init_nutrient_props();
     // Per-cell Km (slots 0-5) or Koc (slots 6-11) from six per-cell arrays.
@@ -260,20 +261,20 @@ class nutr_soil {
     void map_from_kvl() {}
     void kinetics(double dt);
     void set_soil_thickness(double*, double*) {}
-    // With `update` non-zero, refreshes the moisture of every soil layer.
-    void set_water_content(int update);
+    // With `update` non-zero and a run at hand, refreshes the moisture of every soil layer.
+    void set_water_content(main_var_struct* var, int update);
     // Layer values of pool k (0..12), [cell][layer].
     double** pool(int k) { return pools[k + 1]; }
+    const double* const* pool(int k) const { return pools[k + 1]; }
 
     KORVE_KVLPSCarbonEnvironment carbon;
     KORVE_KVLPSNitrogenEnvironment nitrogen;
     KORVE_KVLPSPhosphorusEnvironment phosphorus;
-    flex_array_1d<double**> pools{0};
-    flex_array_1d<KVLNutrientProperties*> cell_properties{0};
+    flex_array_1d<deep_ptr<double*>> pools{0};
+    flex_array_1d<deep_ptr<KVLNutrientProperties>> cell_properties{0};
     int num_cells = 0;
     int num_layers = 0;
-    nutr_main* root = nullptr;
-    main_var_struct* var = nullptr;
+    deep_ptr<nutr_main> root;
 };
 
 // One parameter record of the aquatic-environment file.
@@ -294,7 +295,7 @@ class nutr_aqenv {
     char ov_map_file[2056] = {};
     char st_map_file[2056] = {};
     int num_ids = 0;
-    flex_array_1d<KVL_AQUATIC_ENVIRONMENT*> records{0};
+    flex_array_1d<deep_ptr<KVL_AQUATIC_ENVIRONMENT>> records{0};
     int num_cells = 0;
     flex_array_1d<int> ov_ids{0};
     flex_array_2d<int> st_ids{0};
@@ -312,7 +313,7 @@ class nutr_main {
     // Weather update of the reactions; nothing to update.
     void update_hmet(main_var_struct*, double) {}
 
-    KVLMetEnvironment* met = nullptr;
+    deep_ptr<KVLMetEnvironment> met;
     time_struct time;
     int num_cells = 0;
     nutr_aqenv aqenv;

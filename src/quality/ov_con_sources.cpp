@@ -253,7 +253,7 @@ void nutrient_hooks(main_var_struct* var, double every) {
         nutr.update_hmet(var, q.soil_interact_dt);
         const double* rain = var->forcing_opts->interception ? forcing_view(var)->ri_eff.get()
                                                              : forcing_view(var)->ri.get();
-        nutr.ov.Interact_Soils(nutr.met, q.soil_interact_dt, rain);
+        nutr.ov.Interact_Soils(var, nutr.met, q.soil_interact_dt, rain);
         q.soil_interact_clock.last = now;
         q.soil_interact_clock.next = now + every;
     }

@@ -334,10 +334,10 @@ void sed_con_channel_contents(const main_var_struct* var, double* sand, double* 
     const ov_sed_var_struct* sp = scheme_record(var);
     const channel_state& ch = *chan_view(var);
     const quality_state& q = *var->quality;
-    if (sp == nullptr || ch.chan_conc.rows == nullptr || ch.area == nullptr) return;
+    if (sp == nullptr || ch.chan_conc.data() == nullptr || ch.area == nullptr) return;
     const int classes = input_view(var)->sed_flags.num_sed_classes;
     for (int k = 1; k <= classes; ++k) {
-        const double* conc = ch.chan_conc.rows[sp->first_constituent + k - 1];
+        const double* conc = ch.chan_conc.data()[sp->first_constituent + k - 1];
         double g = 0.0;
         each_stream_node(
             ch, [&](int l, int n, int x) { g += conc[x] * ch.chan_dx[l] * ch.area[n][l]; });
@@ -351,7 +351,7 @@ void sed_con_channel_step(main_var_struct* var) {
     const channel_state& ch = *chan_view(var);
     quality_state& q = *var->quality;
     if (sp == nullptr || input_view(var)->chan_sed_routing != 1 || q.tot_sed_to_chan == nullptr ||
-        ch.chan_conc.rows == nullptr)
+        ch.chan_conc.data() == nullptr)
         return;
     const int classes = input_view(var)->sed_flags.num_sed_classes;
     const int outlet = ch.nx[ch.links] + ch.links * ch.node_dim;
@@ -410,7 +410,7 @@ void sed_con_channel_step(main_var_struct* var) {
         }
         // the nodes' concentrations (mg/L) and discharges (m3/s) in the layout of the outlet
         // file: the wash-load classes, then the sand classes
-        const double* node_conc = ch.chan_conc.rows[c];
+        const double* node_conc = ch.chan_conc.data()[c];
         const double* node_flux = q.dissolved_chan_flux[c];
         const int slot = sand ? q.num_wash_classes + sand_pos : wash_pos;
         each_stream_node(ch, [&](int, int, int x) {

@@ -295,7 +295,7 @@ void mainloop_soil_contaminant(main_var_struct* var) {
     }
     q.soil_column_store.update_theta(var, n, q.con_soil_layers);
     if (q.nutr && q.soil_kinetics_clock.due(var->now, var->time_tol)) {
-        q.nutr->soil.set_water_content(0);
+        q.nutr->soil.set_water_content(var, 0);
         q.nutr->soil.kinetics(dt);
         q.kinetics_dt = var->now - q.soil_kinetics_clock.last;
         q.soil_kinetics_clock.last = var->now;

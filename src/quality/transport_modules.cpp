@@ -7,7 +7,7 @@
 TMT_container::~TMT_container() {
     while (first) {
         transport_module_template* next = first->next;
-        delete first;
+        delete first.get();
         first = next;
     }
 }

@@ -2,13 +2,15 @@
 // container owns. No module exists yet, so the list stays empty.
 #pragma once
 
+#include "framework/deep_ptr.h"
+
 class main_var_struct;
 
 // Base of a transport module on the container's list.
 class transport_module_template {
   public:
     virtual ~transport_module_template() = default;
-    transport_module_template* next = nullptr; // next module of the list
+    deep_ptr<transport_module_template> next; // next module of the list
 };
 
 class TMT_container {
@@ -25,7 +27,7 @@ class TMT_container {
     // empty, so nothing happens.
     void init(const char* name, const char* mapping_table_file, const char* third);
 
-    transport_module_template* first = nullptr; // head of the module list
+    deep_ptr<transport_module_template> first; // head of the module list
 };
 
 // Start-up: the transport modules.

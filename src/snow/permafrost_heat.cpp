@@ -145,7 +145,7 @@ int GIPL(gipl_step_view& v, int dt) {
     permalayered& p = *v.p;
     const int TL = p.num_types * p.max_layers;
     for (int s = 0; s < v.slots; ++s) {
-        std::fill(v.work[s].wunf_cell, v.work[s].wunf_cell + TL + 1, 0);
+        std::fill(v.work[s].wunf_cell.get(), v.work[s].wunf_cell.get() + TL + 1, 0);
         v.work[s].last_cell = 0;
     }
     const int m = v.num_gipl_cells;

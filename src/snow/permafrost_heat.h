@@ -3,6 +3,8 @@
 // fixed geothermal gradient. The loop step mainloop_GIPL runs it on the permafrost clock.
 #pragma once
 
+#include "framework/deep_ptr.h"
+
 #include <string>
 
 class main_var_struct;
@@ -27,9 +29,9 @@ double heatCapacity(double z, double T, int t, const permalayered& p, double* wu
 // Work of one thread: the iterate and the sweep vectors (node dimension + 1 entries each) and
 // the unfrozen water last evaluated per type and layer (cell 0: none).
 struct gipl_work {
-    double *U = nullptr, *P = nullptr, *Q = nullptr;
-    int* wunf_cell = nullptr;
-    double* wunf_val = nullptr;
+    deep_ptr<double> U, P, Q;
+    deep_ptr<int> wunf_cell;
+    deep_ptr<double> wunf_val;
     int last_cell = 0; // the last column this thread computed in the step
 };
 

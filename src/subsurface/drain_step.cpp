@@ -41,7 +41,7 @@ int drain_nan(const char* line, const char* check, int j, int where, const char*
 // outlets. The channel's share is this step's outflow: `q_to_channel` holds what the channel
 // has not routed yet, also from earlier drain steps when the channel steps less often.
 void book_junctions(drain_var_struct& d, int release, double dt) {
-    for (int j = 1; j <= d.drain_junctions; ++j) {
+    for (int j = 1; j <= d.junctions; ++j) {
         if (release && d.inlet_type[0][j] == OUTLET_TO_CHANNEL) {
             d.drain_to_chan_vol += d.Q_junc[j] * dt;
             d.total_drain_to_chan_vol += d.Q_junc[j] * dt;
@@ -59,7 +59,7 @@ bool drains_rest(const main_var_struct* var, const drain_var_struct& d) {
     if (!var->long_term || soil_view(var)->wet_period != 0 ||
         overland_view(var)->ov_flow_present != 0 || var->raining != 0 || d.drain_gw_active != 0)
         return false;
-    for (int j = 1; j <= d.drain_junctions; ++j)
+    for (int j = 1; j <= d.junctions; ++j)
         if (d.Q_junc[j] > kFlowing) return false;
     return true;
 }
@@ -70,7 +70,7 @@ int drain(main_var_struct* var, drain_var_struct& d, double dt, double gridsize,
           const char* network_file) {
     const double A = gridsize * gridsize;
     const double* h = overland_view(var)->h;
-    const int J = d.drain_junctions, L = d.drain_links;
+    const int J = d.junctions, L = d.links;
     double dv = 0.0;
     // Inlets at the junctions. Drain inlets never release: the network holds no water.
     for (int j = 1; j <= J; ++j) {
@@ -182,7 +182,7 @@ step_report mainloop_drains(main_var_struct* var) {
         return {};
     }
 
-    if (d.drain_leaky) {
+    if (d.leaky) {
         d.drain_gw_active = 0;
         if (var->subsurface_opts->water_table) {
             drain_tile_inflow(var, d);
@@ -230,7 +230,7 @@ void book_drain_outlets(main_var_struct* var) {
     if (d == nullptr || d->q_to_channel == nullptr) return;
     const bool release = var->subsurface_opts->high_head_release == 1;
     double sum = 0.0;
-    for (int j = 1; j <= d->drain_junctions; ++j) {
+    for (int j = 1; j <= d->junctions; ++j) {
         if (!release && d->inlet_type[0][j] == OUTLET_TO_CHANNEL) sum += d->q_to_channel[j];
         d->q_to_channel[j] = 0.0;
     }

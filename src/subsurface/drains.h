@@ -9,22 +9,14 @@
 
 class main_var_struct;
 
-// The drain network as read (junctions, links, nodes, pipes, grid-pipe cells; the counts also
-// under the drain names below), its cells and outlets, and the volumes it moves. Its arrays
-// are freed with it.
+// The drain network as read (junctions, links, nodes, pipes, grid-pipe cells), its cells and
+// outlets, and the volumes it moves. Its arrays are freed with it.
 class drain_var_struct : public pipe_network {
   public:
     drain_var_struct() = default;
     drain_var_struct(const drain_var_struct&) = delete;
     drain_var_struct& operator=(const drain_var_struct&) = delete;
 
-    int& drain_junctions = junctions;
-    int& drain_links = links;
-    int& drain_max_nodes = max_nodes;
-    int& drain_dim = dim;
-    int& drain_leaky = leaky;
-    int& drain_gpi_ncells = gpi_ncells;
-    int& drain_gpi_max_pipes = gpi_max_pipes;
     // 1 when the water table stood above the water of a leaky pipe at the last inflow
     int drain_gw_active = 0;
     int drain_to_cells_flag = 0; // the current step put drain water onto cells

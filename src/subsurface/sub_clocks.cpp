@@ -49,7 +49,7 @@ void pipe_clocks_start(main_var_struct* var, double T, double first_event) {
         c.dt = overland_view(var)->clock.dt;
         // Only a leaky pipe under groundwater keeps the drains running between events.
         const bool waits = var->long_term && !var->subsurface->gw_exfiltration &&
-                           (d == nullptr || !d->drain_leaky || !var->subsurface->gw_simulation);
+                           (d == nullptr || !d->leaky || !var->subsurface->gw_simulation);
         if (!var->long_term) {
             // The drain step acts on the first pass, unlike the storm sewer.
             c.last = T;

@@ -5,20 +5,21 @@
 #include <algorithm>
 #include <cmath>
 
+#include "framework/deep_ptr.h"
 #include "subsurface/sewer_network.h"
 
 struct superlink_klu {
     klu_common common{};
-    klu_symbolic* symbolic = nullptr;
-    klu_numeric* numeric = nullptr;
+    deep_ptr<klu_symbolic> symbolic;
+    deep_ptr<klu_numeric> numeric;
     // L of the last factorisation, read back after each refactorisation
     std::vector<int> Lp, Li;
     std::vector<double> Lx;
 
     superlink_klu() { klu_defaults(&common); }
     ~superlink_klu() {
-        if (numeric != nullptr) klu_free_numeric(&numeric, &common);
-        if (symbolic != nullptr) klu_free_symbolic(&symbolic, &common);
+        if (numeric != nullptr) klu_free_numeric(numeric.slot(), &common);
+        if (symbolic != nullptr) klu_free_symbolic(symbolic.slot(), &common);
     }
     superlink_klu(const superlink_klu&) = delete;
     superlink_klu& operator=(const superlink_klu&) = delete;
@@ -104,7 +105,7 @@ int superlink_sparse_solve(superlink_sparse& sp) {
             k.common.status == KLU_OK && pivots_pass(k))
             ++sp.refactors;
         else
-            klu_free_numeric(&k.numeric, &k.common);
+            klu_free_numeric(k.numeric.slot(), &k.common);
     }
     if (k.numeric == nullptr) {
         k.numeric = klu_factor(sp.Ap.data(), sp.Ai.data(), sp.Ax.data(), k.symbolic, &k.common);

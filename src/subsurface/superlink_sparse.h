@@ -6,6 +6,8 @@
 #pragma once
 
 #include <memory>
+
+#include "framework/owned.h"
 #include <vector>
 
 struct sewer_network;
@@ -22,7 +24,7 @@ struct superlink_sparse {
     std::vector<int> up, down;   // [superlink] slots of F[us][ds] and F[ds][us] (-1: boundary row)
     std::vector<double> x;       // [junction - 1] right-hand side in, heads out
     std::vector<double> row_big; // [junction - 1] work: largest element of each row
-    std::unique_ptr<superlink_klu, superlink_klu_free> klu;
+    owned<superlink_klu, superlink_klu_free> klu;
     long factors = 0;   // full factorisations (pivots chosen) of the run
     long refactors = 0; // refactorisations with the pivots kept
 };

@@ -64,8 +64,8 @@ int counting_model(const char*, run_results* results, const char*) {
         results->num_locations = fill_locations;
         results->num_events = fill_events;
         const int slots = fill_locations * fill_events + 1;
-        d_alloc(&results->peaks, slots, "peaks");
-        d_alloc(&results->volumes, slots, "volumes");
+        d_alloc(results->peaks.slot(), slots, "peaks");
+        d_alloc(results->volumes.slot(), slots, "volumes");
         for (int i = 1; i < slots; ++i)
             results->peaks[i] = results->volumes[i] = i;
     }

@@ -724,14 +724,14 @@ TEST_F(ChanTest, PumpCards) {
     read(file);
     ASSERT_EQ(errptr.stop, 0) << out;
     // On a plain trapezoid link the pump's node is 1, whatever the card says.
-    pump_struct* p1 = var->chan->stream_pumps[3][1];
+    const pump_struct* p1 = var->chan->stream_pumps[3][1];
     ASSERT_NE(p1, nullptr);
     EXPECT_EQ(p1->type, 0);
     EXPECT_EQ(p1->link, 2);
     EXPECT_EQ(p1->node, 1);
     EXPECT_EQ(p1->flow_type, 1);
     EXPECT_EQ(p1->ts, q);
-    pump_struct* p2 = var->chan->stream_pumps[3][2];
+    const pump_struct* p2 = var->chan->stream_pumps[3][2];
     ASSERT_NE(p2, nullptr);
     EXPECT_EQ(p2->node, 2);
     EXPECT_EQ(p2->flow_type, 0);

@@ -81,9 +81,9 @@ TEST(FlexArray1d, StartAtZeroShiftsIndices) {
         a[0] = 1;
         a[2] = 3;
         EXPECT_FALSE(a.bad_range);
-        EXPECT_EQ(a.slots[0], 100);
-        EXPECT_EQ(a.slots[1], 1);
-        EXPECT_EQ(a.slots[3], 3);
+        EXPECT_EQ(a.data()[0], 100);
+        EXPECT_EQ(a.data()[1], 1);
+        EXPECT_EQ(a.data()[3], 3);
         a[3] = 4;
         EXPECT_TRUE(a.bad_range);
     }
@@ -212,14 +212,14 @@ TEST(FlexArray1d, OverwrittenBookkeepingStopsGrowth) {
     flex_array_1d<double> a(2);
     a.set_name("totals");
     a[1] = 5.0;
-    double* real = a.slots;
-    double stray[3] = {0, 0, 0};
-    a.slots = stray;
+    double* real = a.data();
+    // the slot block is private: the count beside it is what a stray write can reach
+    a.cell_count = 7;
     std::string out = printed_by([&] { a.add_cells(3); });
     EXPECT_EQ(out, "\n\nError!! Bad pointers found in array totals.\n\n");
-    EXPECT_EQ(a.slots, stray);
-    EXPECT_EQ(a.get_num_cells(), 2);
-    a.slots = real;
+    EXPECT_EQ(a.data(), real);
+    EXPECT_EQ(a.get_num_cells(), 7);
+    a.cell_count = 2;
     EXPECT_TRUE(a.check_pointers());
     a.add_cells(1);
     EXPECT_EQ(a.get_num_cells(), 3);
@@ -352,16 +352,16 @@ TEST(FlexArray2d, AdoptedRowsStayWithTheirOwner) {
 TEST(FlexArray2d, OverwrittenBookkeepingIsReportedAndLeftAlone) {
     flex_array_2d<int> a(2);
     a.add_arrays(2, 2);
-    int* real = a.rows[2];
+    int* real = a.data()[2];
     int stray[3] = {0, 0, 0};
-    a.rows[2] = stray;
+    a.data()[2] = stray;
     std::string out = printed_by([&] { a.add_arrays(1, 2); });
     EXPECT_EQ(out, "\n\nError!! Bad pointers found in 2D array.\n\n");
     EXPECT_EQ(a.row_count, 2);
     out = printed_by([&] { a.make_atleast_size(5, 5, 0); });
     EXPECT_EQ(out, "\n\nError!! Bad pointers found in 2D array.\n\n");
     EXPECT_EQ(a.row_count, 2);
-    a.rows[2] = real;
+    a.data()[2] = real;
     EXPECT_TRUE(a.check_pointers());
 }
 
@@ -433,11 +433,11 @@ TEST(FlexArray3d, OverwrittenRowTableIsReported) {
     a.add_arrays(2, 0.0, -1, -1);
     double* real = a[2][1];
     double stray[3] = {0, 0, 0};
-    a.slabs[2][1] = stray;
+    a.data()[2][1] = stray;
     std::string out = printed_by([&] { a.add_arrays(1, 0.0, -1, -1); });
     EXPECT_EQ(out, "\n\nError!!!  Bad pointers found in 3D array.\n\n");
     EXPECT_EQ(a.slab_count, 2);
-    a.slabs[2][1] = real;
+    a.data()[2][1] = real;
     EXPECT_TRUE(a.check_pointers(false));
 }
 

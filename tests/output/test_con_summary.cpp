@@ -477,7 +477,7 @@ TEST_F(ConSummary, EventReportOfAContaminantAndASoilOnlySlot) {
 TEST_F(ConSummary, RunSummariesOfAContaminantAndASoilOnlySlot) {
     quality_state& q = *var->quality;
     var->ov->h[1] = 0.01;
-    q.ov_conc.rows[1][1] = 2.0;  // 10 x 10 x 0.01 x 2 g = 0.002 kg on the surface
+    q.ov_conc.data()[1][1] = 2.0; // 10 x 10 x 0.01 x 2 g = 0.002 kg on the surface
     q.ov_mass[1][1] = 2.0;       // the cell's mass is what counts
     q.soil_mass[1][1][1] = 3000.0;
     q.sed_bound_conc[1][2][1] = 50.0;

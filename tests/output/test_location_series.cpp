@@ -158,7 +158,7 @@ TEST_F(LocationSeries, StormSewerAndDrainFlows) {
     // Drains: junctions 1-4 with codes 888, 5, 999, 666.
     var->subsurface_opts->storm_drain = var->subsurface_opts->drain_output = 1;
     var->subsurface->drain_vars = std::make_unique<drain_var_struct>();
-    var->subsurface->drain_vars->drain_junctions = 4;
+    var->subsurface->drain_vars->junctions = 4;
     var->subsurface->drain_vars->inlet_type.alloc(1, 4, "inlet_type");
     const int codes[] = {888, 5, 999, 666};
     for (int j = 1; j <= 4; ++j)

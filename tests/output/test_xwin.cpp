@@ -142,7 +142,7 @@ TEST(PlotWindowBuffer, ScrollsAtTheUpdateBeforeTheLastOrdinate) {
 
 // ---- Under a virtual X server ----------------------------------------------------------
 
-unsigned long pixmap_pixel(const plot_window* w, int x, int y) {
+unsigned long pixmap_pixel(plot_window* w, int x, int y) {
     XImage* img = XGetImage(w->theDisplay, w->pmap1, x, y, 1, 1, AllPlanes, ZPixmap);
     if (img == nullptr) return ~0UL;
     const unsigned long p = XGetPixel(img, 0, 0);
@@ -150,7 +150,7 @@ unsigned long pixmap_pixel(const plot_window* w, int x, int y) {
     return p;
 }
 
-unsigned long named(const plot_window* w, const char* name) {
+unsigned long named(plot_window* w, const char* name) {
     Display* d = w->theDisplay;
     XColor screen, exact;
     if (XAllocNamedColor(d, DefaultColormap(d, DefaultScreen(d)), name, &screen, &exact) == 0)

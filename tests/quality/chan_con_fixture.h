@@ -84,7 +84,7 @@ class ChanConTest : public NetTest {
     }
     int x(int n, int l) const { return n + l * var->chan->node_dim; }
     double& mass(int n, int l, int c = 1) { return var->chan->chan_node_mass[c][x(n, l)]; }
-    double& conc(int n, int l, int c = 1) { return var->chan->chan_conc.rows[c][x(n, l)]; }
+    double& conc(int n, int l, int c = 1) { return var->chan->chan_conc.data()[c][x(n, l)]; }
 
     // Gives every node of every stream link depth y (start and end of the step alike) and
     // concentration c of constituent 1, with the matching masses.

@@ -35,7 +35,7 @@ class ChanCon : public ChanConTest {
                 const int k = x(n, l);
                 q.conc_chan_node[k] = conc(n, l);
                 q.mass_chan_node[k] = mass(n, l);
-                q.disp_coef_chan_node[k] = q.chan_node_disp.rows[1][k];
+                q.disp_coef_chan_node[k] = q.chan_node_disp.data()[1][k];
                 q.source_chan_node[k] = 0.0;
             }
         for (int L = 1; L <= ch.num_lakes; ++L) {
@@ -97,11 +97,11 @@ TEST_F(ChanCon, SetUpGivesTheStartingState) {
     EXPECT_EQ(conc(2, 1), 0.0);
     EXPECT_EQ(conc(3, 4), 2.5);
     EXPECT_DOUBLE_EQ(q.chan_decay_coef[1][x(1, 1)], 1e-4);
-    EXPECT_EQ(q.chan_node_disp.rows[1][x(3, 4)], 0.3);
+    EXPECT_EQ(q.chan_node_disp.data()[1][x(3, 4)], 0.3);
     for (int n = 1; n <= 2; ++n) { // no coefficients and no concentration on a structure
         EXPECT_EQ(conc(n, 2), 0.0);
         EXPECT_EQ(q.chan_decay_coef[1][x(n, 2)], 0.0);
-        EXPECT_EQ(q.chan_node_disp.rows[1][x(n, 2)], 0.0);
+        EXPECT_EQ(q.chan_node_disp.data()[1][x(n, 2)], 0.0);
     }
     EXPECT_DOUBLE_EQ(q.lake_mass[1][1], 1000.0);
     EXPECT_DOUBLE_EQ(q.LAKE_MASS_INIT[1], 1.0);
@@ -124,7 +124,7 @@ TEST_F(ChanCon, SetUpWithoutLakesAndWithoutItsOutputFile) {
     build(kOneLink);
     EXPECT_EQ(var->quality->lake_conc, nullptr);
     EXPECT_EQ(var->quality->LAKE_MASS_INIT, nullptr);
-    EXPECT_NE(var->chan->chan_node_mass.rows, nullptr);
+    EXPECT_NE(var->chan->chan_node_mass.data(), nullptr);
 
     var = std::make_unique<run_record>();
     const std::string name = path("missing/con_output");
@@ -299,8 +299,8 @@ TEST_F(ChanCon, SoilSlotsStayAndDispersionNeedsWaterAtTheStart) {
     // node 2 was dry at the start of the step and holds water at its end
     ch.area_old[2][1] = 0.0;
     for (int n = 1; n <= 5; ++n) {
-        q.chan_node_disp.rows[1][x(n, 1)] = 5.0;
-        ch.chan_conc.rows[2][x(n, 1)] = 7.0;
+        q.chan_node_disp.data()[1][x(n, 1)] = 5.0;
+        ch.chan_conc.data()[2][x(n, 1)] = 7.0;
         ch.chan_node_mass[2][x(n, 1)] = 70.0;
     }
     const double m1 = mass(1, 1);
@@ -308,7 +308,7 @@ TEST_F(ChanCon, SoilSlotsStayAndDispersionNeedsWaterAtTheStart) {
     EXPECT_EQ(mass(1, 1), m1);
     EXPECT_EQ(mass(2, 1), 0.0);
     for (int n = 1; n <= 5; ++n) {
-        EXPECT_EQ(ch.chan_conc.rows[2][x(n, 1)], 7.0);
+        EXPECT_EQ(ch.chan_conc.data()[2][x(n, 1)], 7.0);
         EXPECT_EQ(ch.chan_node_mass[2][x(n, 1)], 70.0);
     }
     // With water at the start, the same gradient disperses.
@@ -421,7 +421,7 @@ TEST_F(ChanCon, HeadInjectionFollowsTheAdvectionDispersionSolution) {
     fill(0.5, 0.0);
     const double A = ch.area[1][1], Q = 0.5 * A, v = Q / A;
     for (int n = 1; n <= N; ++n)
-        q.chan_node_disp.rows[1][x(n, 1)] = E;
+        q.chan_node_disp.data()[1][x(n, 1)] = E;
     conc(1, 1) = C0;
     mass(1, 1) = C0 * A * dx;
     ch.chan_point_inputs = 1;
@@ -524,15 +524,15 @@ TEST_F(ChanCon, NutrientRowsAreTheStreamHoldersArrays) {
     const int e = x(3, 1);
     for (int k = 0; k < kNumKvlSpecies; ++k) {
         const int c = 2 + k;
-        ch.chan_conc.rows[c][e] = 1.0 + k;
-        EXPECT_EQ(st.species[k].conc.slots[e], 1.0 + k);
-        st.species[k].mass.slots[e] = 2.0 + k;
+        ch.chan_conc.data()[c][e] = 1.0 + k;
+        EXPECT_EQ(st.species[k].conc.data()[e], 1.0 + k);
+        st.species[k].mass.data()[e] = 2.0 + k;
         EXPECT_EQ(ch.chan_node_mass[c][e], 2.0 + k);
-        EXPECT_EQ(q.chan_node_disp.rows[c], st.dispersion.slots);
+        EXPECT_EQ(q.chan_node_disp.data()[c], st.dispersion.data());
     }
-    q.chan_node_disp.rows[2][e] = 0.75;
-    EXPECT_EQ(st.dispersion.slots[e], 0.75);
-    EXPECT_NE(ch.chan_conc.rows[1], st.species[0].conc.slots);
+    q.chan_node_disp.data()[2][e] = 0.75;
+    EXPECT_EQ(st.dispersion.data()[e], 0.75);
+    EXPECT_NE(ch.chan_conc.data()[1], st.species[0].conc.data());
     EXPECT_EQ(ch.chan_conc.row_count, 10);
     EXPECT_EQ(ch.chan_node_mass.row_count, 10);
 }

@@ -71,7 +71,7 @@ void probe(main_var_struct* var, const char* step) {
                 const double V = ch.gst_qriv_vol[r][s];
                 (V >= 0.0 ? gw_seen.gained : gw_seen.lost) += std::fabs(V);
                 gw_seen.stream_due +=
-                    V * (V >= 0.0 ? kGwConc : ch.chan_conc.rows[1][n + l * ch.node_dim]);
+                    V * (V >= 0.0 ? kGwConc : ch.chan_conc.data()[1][n + l * ch.node_dim]);
             }
         for (int k = 1; k <= ch.lake_cells[1]; ++k) {
             const int c = var->mask[ch.lake_search[1][1][k]][ch.lake_search[1][2][k]];

@@ -34,12 +34,12 @@ void probe(main_var_struct* var, const char* step) {
     const quality_state& q = *var->quality;
     if (!q.nutr) return;
     if (soil_seen.steps++ == 0) {
-        soil_seen.pool = q.nutr->soil.pools.slots[1 + 2][1][1];
+        soil_seen.pool = q.nutr->soil.pools.data()[1 + 2][1][1];
         soil_seen.clock = q.nutr->time;
     }
     for (int c = 1; c <= q.num_constituents; ++c)
-        soil_seen.reactions =
-            std::max({soil_seen.reactions, q.OV_KVL_MASS_IN.slots[c], q.OV_KVL_MASS_OUT.slots[c]});
+        soil_seen.reactions = std::max(
+            {soil_seen.reactions, q.OV_KVL_MASS_IN.data()[c], q.OV_KVL_MASS_OUT.data()[c]});
     soil_seen.reactions =
         std::max({soil_seen.reactions, q.nutr->ov.kinetics_dmdt_in, q.nutr->ov.kinetics_dmdt_out});
     // Ammonium and its soil pool share one constituent: water, soil column and pending stores.
@@ -47,20 +47,21 @@ void probe(main_var_struct* var, const char* step) {
     double held = 0.0, pending_rain = 0.0;
     for (int j = 1; j <= var->num_cells; ++j) {
         for (int k = 1; k <= q.con_soil_layers; ++k)
-            held += q.soil_mass.slabs[c][j][k];
-        held += q.ov_mass.rows[c][j] + q.soil_infil_dmt.rows[c][j] - q.soil_exchange_dmt.rows[c][j];
-        pending_rain += q.precip_mass.rows[c][j];
+            held += q.soil_mass.data()[c][j][k];
+        held += q.ov_mass.data()[c][j] + q.soil_infil_dmt.data()[c][j] -
+                q.soil_exchange_dmt.data()[c][j];
+        pending_rain += q.precip_mass.data()[c][j];
     }
-    const double in = (q.GLOBAL_MASS_INIT.slots[c] + q.OV_PRECIP_MASS.slots[c] +
-                       q.SOIL_MASS_IN.slots[c] + q.event_ov_neg_mass.slots[c]) *
+    const double in = (q.GLOBAL_MASS_INIT.data()[c] + q.OV_PRECIP_MASS.data()[c] +
+                       q.SOIL_MASS_IN.data()[c] + q.event_ov_neg_mass.data()[c]) *
                           1000.0 +
                       pending_rain;
-    const double gone = (q.OV_MASS_OUT.slots[c] + q.OV_MASS_DECAY.slots[c] +
-                         q.SOIL_MASS_DECAY.slots[c] + q.SOIL_MASS_OUT.slots[c]) *
+    const double gone = (q.OV_MASS_OUT.data()[c] + q.OV_MASS_DECAY.data()[c] +
+                         q.SOIL_MASS_DECAY.data()[c] + q.SOIL_MASS_OUT.data()[c]) *
                         1000.0;
     soil_seen.worst = std::max(soil_seen.worst, std::fabs(in - gone - held) / std::max(in, 1e-300));
-    soil_seen.infil = q.SOIL_INFIL_MASS.slots[c];
-    soil_seen.out = q.OV_MASS_OUT.slots[c];
+    soil_seen.infil = q.SOIL_INFIL_MASS.data()[c];
+    soil_seen.out = q.OV_MASS_OUT.data()[c];
 }
 
 TEST(NutrientSoilRun, PlaneWithSoilPools) {

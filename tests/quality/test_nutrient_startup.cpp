@@ -77,7 +77,7 @@ TEST_F(NutrientStartup, AquaticEnvironmentFiles) {
              value_lines(0, 9),
          nullptr,
          [](const nutr_aqenv& a) {
-             const double* v = a.records.slots[1]->value;
+             const double* v = a.records.data()[1]->value;
              EXPECT_EQ(v[0], 1.0);
              EXPECT_EQ(v[2], 2.0);
              EXPECT_EQ(v[4], 3.0);
@@ -106,12 +106,12 @@ TEST_F(NutrientStartup, AquaticEnvironmentFiles) {
              "ST_MAP st.map\n",
          nullptr,
          [](const nutr_aqenv& a) {
-             EXPECT_EQ(a.records.slots[1], nullptr);
-             ASSERT_NE(a.records.slots[2], nullptr);
+             EXPECT_EQ(a.records.data()[1], nullptr);
+             ASSERT_NE(a.records.data()[2], nullptr);
              for (int s = 0; s < 52; ++s)
-                 EXPECT_EQ(a.records.slots[2]->value[s], 7.0) << s;
+                 EXPECT_EQ(a.records.data()[2]->value[s], 7.0) << s;
              EXPECT_STREQ(a.st_map_file, "st.map");
-             EXPECT_EQ(a.ov_ids.slots[2], 2);
+             EXPECT_EQ(a.ov_ids.data()[2], 2);
          }},
     };
     for (const aq_case& c : cases) {
@@ -157,8 +157,8 @@ TEST_F(NutrientStartup, UniformAmmoniumGivesConcentrationAndMass) {
     const KORVE_KVL_AQUATIC_SPECIES& s = nutr().ov.species[KVL_NH4];
     const double h[] = {0, 0.2, 0.0, 0.05};
     for (int c = 1; c <= 3; ++c) {
-        EXPECT_EQ(s.conc.slots[c], 0.25);
-        EXPECT_DOUBLE_EQ(s.mass.slots[c], 0.25 * h[c] * 100.0);
+        EXPECT_EQ(s.conc.data()[c], 0.25);
+        EXPECT_DOUBLE_EQ(s.mass.data()[c], 0.25 * h[c] * 100.0);
     }
     EXPECT_EQ(var->quality->num_constituents, 9);
     EXPECT_EQ(var->quality->first_nutrient_index, 1);
@@ -198,7 +198,7 @@ TEST_F(NutrientStartup, MapThatDoesNotOpenStopsTheReader) {
               std::string::npos);
     EXPECT_NE(out.find("for the grid Nitrite (NO2-) constituent. \nGiven filename: "),
               std::string::npos);
-    EXPECT_EQ(nutr().ov.species[KVL_NO3].conc.slots[1], 0.0); // later slots keep 0
+    EXPECT_EQ(nutr().ov.species[KVL_NO3].conc.data()[1], 0.0); // later slots keep 0
 }
 
 TEST_F(NutrientStartup, MapGivesConcentrations) {
@@ -208,8 +208,8 @@ TEST_F(NutrientStartup, MapGivesConcentrations) {
     var->ov->h[2] = 1.0;
     start();
     ASSERT_EQ(errptr.stop, 0);
-    EXPECT_EQ(nutr().ov.species[KVL_DO].conc.slots[2], 7.5);
-    EXPECT_DOUBLE_EQ(nutr().ov.species[KVL_DO].mass.slots[2], 750.0);
+    EXPECT_EQ(nutr().ov.species[KVL_DO].conc.data()[2], 7.5);
+    EXPECT_DOUBLE_EQ(nutr().ov.species[KVL_DO].mass.data()[2], 750.0);
 }
 
 TEST_F(NutrientStartup, SpeciesRowsAreTheHoldersArrays) {
@@ -224,11 +224,11 @@ TEST_F(NutrientStartup, SpeciesRowsAreTheHoldersArrays) {
     for (int k = 0; k < kNumKvlSpecies; ++k) {
         const double v = 1.0 + k;
         var->quality->ov_conc[f + k][2] = v;
-        EXPECT_EQ(n.ov.species[k].conc.slots[2], v);
-        n.ov.species[k].mass.slots[3] = 2 * v;
+        EXPECT_EQ(n.ov.species[k].conc.data()[2], v);
+        n.ov.species[k].mass.data()[3] = 2 * v;
         EXPECT_EQ(q.ov_mass[f + k][3], 2 * v);
         q.soil_surface_conc[f + k][1] = 3 * v;
-        EXPECT_EQ(n.ov.species[k].maxconc.slots[1], 3 * v);
+        EXPECT_EQ(n.ov.species[k].maxconc.data()[1], 3 * v);
     }
     for (int k = 0; k < kNumKvlPools; ++k) {
         q.soil_mass[f + k][2][1] = 4.0 + k;
@@ -237,7 +237,7 @@ TEST_F(NutrientStartup, SpeciesRowsAreTheHoldersArrays) {
         EXPECT_EQ(q.soil_mass[f + k][3][1], 5.0 + k);
     }
     // Rows added later leave the bound storage where it is.
-    double* before = n.ov.species[KVL_NH4].conc.slots;
+    double* before = n.ov.species[KVL_NH4].conc.data();
     var->quality->ov_conc.add_arrays(2, 0.0, var->num_cells);
     EXPECT_EQ(var->quality->ov_conc[f + KVL_NH4], before);
 }
@@ -278,10 +278,10 @@ TEST_F(NutrientStartup, TablesGiveRainConcentrationsAndSoilPools) {
     EXPECT_EQ(q.precip_conc[f + KVL_DO], 0.125);
     EXPECT_EQ(q.precip_conc[f + KVL_NH4], 0.0); // no nitrogen table
     const nutr_ov& ov = nutr().ov;
-    EXPECT_EQ(ov.species[KVL_ALG].conc.slots[3], 4.0);
-    EXPECT_DOUBLE_EQ(ov.species[KVL_ALG].mass.slots[3], 400.0);
-    EXPECT_EQ(ov.species[KVL_CBOD].conc.slots[3], 5.0); // read, but no card: no mass
-    EXPECT_EQ(ov.species[KVL_CBOD].mass.slots[3], 0.0);
+    EXPECT_EQ(ov.species[KVL_ALG].conc.data()[3], 4.0);
+    EXPECT_DOUBLE_EQ(ov.species[KVL_ALG].mass.data()[3], 400.0);
+    EXPECT_EQ(ov.species[KVL_CBOD].conc.data()[3], 5.0); // read, but no card: no mass
+    EXPECT_EQ(ov.species[KVL_CBOD].mass.data()[3], 0.0);
 
     capture();
     ntr_soil_startup(var.get());
@@ -339,9 +339,9 @@ TEST_F(NutrientStreams, UniformValuesOnStreamLinksOnly) {
               std::string::npos);
     const KORVE_KVL_AQUATIC_SPECIES& s = nutr().st.species[KVL_DO];
     for (int j = 1; j <= 3; ++j) {
-        EXPECT_EQ(s.conc.slots[j + 4], j == 2 ? 0.0 : 8.0);
-        EXPECT_DOUBLE_EQ(s.mass.slots[j + 4], j == 2 ? 0.0 : 8.0 * 2.0 * 10.0);
-        EXPECT_EQ(s.conc.slots[j + 8], 0.0); // the lake link
+        EXPECT_EQ(s.conc.data()[j + 4], j == 2 ? 0.0 : 8.0);
+        EXPECT_DOUBLE_EQ(s.mass.data()[j + 4], j == 2 ? 0.0 : 8.0 * 2.0 * 10.0);
+        EXPECT_EQ(s.conc.data()[j + 8], 0.0); // the lake link
     }
 }
 
@@ -356,7 +356,7 @@ TEST_F(NutrientStreams, UnreadableMapReportedOthersStillRead) {
         << out;
     EXPECT_NE(out.find("Error: Unable to open the nutrient file " + path("none.map")),
               std::string::npos);
-    EXPECT_EQ(nutr().st.species[KVL_NO3].conc.slots[1 + 4], 1.5);
+    EXPECT_EQ(nutr().st.species[KVL_NO3].conc.data()[1 + 4], 1.5);
 }
 
 TEST_F(NutrientStreams, TableKindNeedsTheStreamTable) {

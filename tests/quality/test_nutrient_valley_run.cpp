@@ -65,7 +65,7 @@ double pool_sum(const quality_state& q, int c, int cells) {
     double s = 0.0;
     for (int j = 1; j <= cells; ++j)
         for (int k = 1; k <= q.con_soil_layers; ++k)
-            s += q.soil_mass.slabs[c][j][k];
+            s += q.soil_mass.data()[c][j][k];
     return s;
 }
 
@@ -96,7 +96,7 @@ void probe(main_var_struct* var, const char* step) {
         for (int k = 0; k <= kNumKvlSpecies; ++k) {
             const double rain = k == kNumKvlSpecies ? kTracerRain : kRain[k];
             const int c = k == kNumKvlSpecies ? 1 : f + k;
-            worst_of(got.outlet[k], ch.chan_conc.rows[c][x] / rain - 1.0);
+            worst_of(got.outlet[k], ch.chan_conc.data()[c][x] / rain - 1.0);
         }
     } else if (name == "main_time_step_setup") {
         got.first = f;

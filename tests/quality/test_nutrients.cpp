@@ -162,11 +162,11 @@ TEST(NutrientTotals, StreamThresholdAndLakeArraysApart) {
     st.species[KVL_NH4].mass[1 + 3] = c * 18.039 * V; // node 1
     st.species[KVL_ON].mass[2 + 3] = 2.0;             // node 2
     st.compute_nh3();
-    EXPECT_NEAR(st.nh3.rows[1][1], 17.031 * st.ka_nh3 * c / st.h_ion * V, 1e-15);
-    EXPECT_EQ(st.nh3.rows[2][1], 0.0);
+    EXPECT_NEAR(st.nh3.data()[1][1], 17.031 * st.ka_nh3 * c / st.h_ion * V, 1e-15);
+    EXPECT_EQ(st.nh3.data()[2][1], 0.0);
     double** kn = st.compute_total_kn();
     EXPECT_DOUBLE_EQ(kn[2][1], 2.0);
-    EXPECT_DOUBLE_EQ(st.compute_total_n()[1][1], st.species[KVL_NH4].mass[4] + st.nh3.rows[1][1]);
+    EXPECT_DOUBLE_EQ(st.compute_total_n()[1][1], st.species[KVL_NH4].mass[4] + st.nh3.data()[1][1]);
 
     std::vector<double> volume = {0.0, 10.0, 0.5e-4};
     nutr_lk lk;
@@ -187,7 +187,7 @@ TEST(NutrientTotals, StreamThresholdAndLakeArraysApart) {
     const double* lkn = lk.compute_total_kn();
     EXPECT_DOUBLE_EQ(lkn[1], 1.0 + lk.nh3[1]);
     EXPECT_DOUBLE_EQ(ln[1], 4.0 + lk.nh3[1]);
-    EXPECT_NE(lk.total_n.slots, lk.total_kn.slots);
+    EXPECT_NE(lk.total_n.data(), lk.total_kn.data());
 }
 
 // The soil-surface exchange of a holder over cells x 2 layers: pools given per cell, the two
@@ -199,12 +199,12 @@ struct interaction {
     interaction(int cells) : t(cells, 0.0) {
         std::fflush(stdout);
         ::testing::internal::CaptureStdout();
-        soil.malloc(cells, 2, 0, nullptr, nullptr, nullptr);
+        soil.malloc(cells, 2, 0, nullptr, nullptr);
         EXPECT_EQ(::testing::internal::GetCapturedStdout(),
                   "Allocating memory for KVL Soils...Done\n");
         ov_ex.add_arrays(1 + kNumKvlPools, 0.0, cells);
         soil_ex.add_arrays(1 + kNumKvlPools, 0.0, cells);
-        t.ov.Init_Soil_Interaction(&soil, ov_ex.rows, soil_ex.rows);
+        t.ov.Init_Soil_Interaction(&soil, ov_ex.data(), soil_ex.data());
     }
 };
 
@@ -212,14 +212,14 @@ TEST(NutrientSoilInteraction, NegativePoolPassesIntoBothRecords) {
     interaction x(3);
     x.soil.pool(2)[2][1] = -0.5; // ammonium pool at cell 2
     x.soil.pool(8)[1][1] = 4.0;  // a positive pool moves nothing
-    x.t.ov.Interact_Soils(nullptr, 1.0, nullptr);
-    EXPECT_EQ(x.ov_ex.rows[1 + KVL_NH4][2], -0.5);
-    EXPECT_EQ(x.soil_ex.rows[1 + 2][2], -0.5);
+    x.t.ov.Interact_Soils(nullptr, nullptr, 1.0, nullptr);
+    EXPECT_EQ(x.ov_ex.data()[1 + KVL_NH4][2], -0.5);
+    EXPECT_EQ(x.soil_ex.data()[1 + 2][2], -0.5);
     for (int r = 1; r <= 1 + kNumKvlPools; ++r)
         for (int c = 1; c <= 3; ++c)
             if (!(c == 2 && (r == 1 + KVL_NH4 || r == 3))) {
-                EXPECT_EQ(x.ov_ex.rows[r][c], 0.0);
-                EXPECT_EQ(x.soil_ex.rows[r][c], 0.0);
+                EXPECT_EQ(x.ov_ex.data()[r][c], 0.0);
+                EXPECT_EQ(x.soil_ex.data()[r][c], 0.0);
             }
 }
 
@@ -234,12 +234,12 @@ TEST(NutrientSoilInteraction, SameResultsWithOneAndEightThreads) {
                 x.soil.pool(k)[c][1] = (c % 3 == 0) ? -0.001 * c - k : 1.0;
         const int before = omp_get_max_threads();
         omp_set_num_threads(threads[run]);
-        x.t.ov.Interact_Soils(nullptr, 1.0, nullptr);
+        x.t.ov.Interact_Soils(nullptr, nullptr, 1.0, nullptr);
         omp_set_num_threads(before);
         for (int r = 1; r <= 1 + kNumKvlPools; ++r)
             for (int c = 1; c <= cells; ++c) {
-                result[run].push_back(x.ov_ex.rows[r][c]);
-                result[run].push_back(x.soil_ex.rows[r][c]);
+                result[run].push_back(x.ov_ex.data()[r][c]);
+                result[run].push_back(x.soil_ex.data()[r][c]);
             }
     }
     EXPECT_EQ(result[0], result[1]);

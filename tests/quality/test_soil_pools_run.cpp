@@ -37,7 +37,7 @@ constexpr double kKd = 0.2, kDecayPerDay = 2.0;
 
 void split_probe(main_var_struct* var, const char* step) {
     quality_state& q = *var->quality;
-    if (q.num_constituents < 1 || q.soil_fd.slabs == nullptr) return;
+    if (q.num_constituents < 1 || q.soil_fd.data() == nullptr) return;
     const std::string name(step);
     if (name == "mainloop_conceptual_groundwater") { // the step before the soil step
         split.before.assign(static_cast<size_t>(var->num_cells) + 1, 0.0);
@@ -136,7 +136,7 @@ TEST(SoilPoolsRun, NitrogenPoolsFromTheTableAndTheirSummaryLines) {
             const quality_state& q = *var->quality;
             if (std::string(step) != "mainloop_Do_Time_Step" || !q.nutr || pools[0] >= 0.0) return;
             for (int k = 0; k < 3; ++k)
-                pools[k] = q.nutr->soil.pools.slots[1 + 2 + k][5][1]; // pool k at slot k + 1
+                pools[k] = q.nutr->soil.pools.data()[1 + 2 + k][5][1]; // pool k at slot k + 1
         },
         &status);
     ASSERT_EQ(status, 0) << screen;

@@ -375,8 +375,8 @@ TEST(EventEnd, BalanceRowGivesTheEventToTheCallersResults) {
     var->chan->vol_loc[2] = 20.0;
     run_results results;
     results.num_locations = 1; // the caller sized its record for one location only
-    d_alloc(&results.qp_loc, 2, "qp");
-    d_alloc(&results.vol_loc, 2, "vol");
+    d_alloc(results.qp_loc.slot(), 2, "qp");
+    d_alloc(results.vol_loc.slot(), 2, "vol");
     results.qp_loc[2] = results.vol_loc[2] = -1.0;
     var->calib->calib_results.reset(&results);
     ASSERT_TRUE(var->input->summary_fp.open(dir.file("run.sum").c_str(), "w"));

@@ -104,8 +104,8 @@ TEST(EventStart, CalibrationLocationsStartEmpty) {
     auto v = at_event_start();
     run_results results;
     results.num_locations = 3;
-    d_alloc(&results.qp_loc, 3, "qp");
-    d_alloc(&results.vol_loc, 3, "vol");
+    d_alloc(results.qp_loc.slot(), 3, "qp");
+    d_alloc(results.vol_loc.slot(), 3, "vol");
     v->calib->calib_results.reset(&results);
     v->optimize = 1;
     v->output_opts->in_hyd_location = 1;

@@ -249,8 +249,8 @@ TEST(RunState, ReleasesOneArrayOfEveryKind) {
     v->quality->nutr = std::make_unique<nutr_main>();
     v->output->q8_data = std::make_unique<q8_data_struct>();
     v->calib->calib_results = std::make_unique<run_results>();
-    d_alloc(&v->calib->calib_results->peaks, 4, "peaks");
-    d_alloc(&v->calib->calib_results->qp_loc, 2, "qp_loc");
+    d_alloc(v->calib->calib_results->peaks.slot(), 4, "peaks");
+    d_alloc(v->calib->calib_results->qp_loc.slot(), 2, "qp_loc");
     v->calib->analyzer_list = std::make_unique<stanalyzer_2dst>();
     v->calib->analyzer_list->next = std::make_unique<stanalyzer_2dst>();
     v->quality_opts->kvl_nutrient_properties = std::make_unique<KVLNutrientProperties>();
@@ -262,8 +262,8 @@ TEST(RunState, ReleasesOneArrayOfEveryKind) {
     v->chan->struct_links.reset(new strel[2]);
     v->chan->hydr_elements.reset(new hydr_element[2]);
     // radar arrays the container made itself, and the borrowed rain rate
-    l_alloc(&v->forcing->radar.korve_to_precip, 3, "korve_to_precip");
-    d_alloc(&v->forcing->radar.precip_data, 5, "precip_data");
+    v->forcing->radar.korve_to_precip.alloc(3, "korve_to_precip");
+    v->forcing->radar.precip_data.alloc(5, "precip_data");
     v->forcing->ri.alloc(3, "ri");
     v->forcing->radar.ri = v->forcing->ri;
 
@@ -279,7 +279,7 @@ TEST(RunState, RadarLeavesBorrowedRainRateAlone) {
     {
         radar_container radar;
         radar.ri = ri;
-        l_alloc(&radar.korve_to_precip, 4, "korve_to_precip");
+        radar.korve_to_precip.alloc(4, "korve_to_precip");
     }
     ri[4] = 2.5; // a use after free here would stop the sanitizer build
     EXPECT_EQ(ri[4], 2.5);

@@ -68,8 +68,8 @@ TEST_F(DrainNetwork, EmptyRecordWithoutDrains) {
     Read_Drain_Pipe_Network(var.get());
     Setup_Drain_Info(var.get());
     ASSERT_NE(var->subsurface->drain_vars, nullptr);
-    EXPECT_EQ(var->subsurface->drain_vars->drain_junctions, 0);
-    EXPECT_EQ(var->subsurface->drain_vars->drain_links, 0);
+    EXPECT_EQ(var->subsurface->drain_vars->junctions, 0);
+    EXPECT_EQ(var->subsurface->drain_vars->links, 0);
     EXPECT_EQ(var->subsurface->drain_vars->us_junc.get(), nullptr);
     EXPECT_EQ(errptr.stop, 0);
 }
@@ -80,21 +80,21 @@ TEST_F(DrainNetwork, FileDifferencesFromTheSewer) {
     read_result r = read_drain(n, drain_file({0, 888}, {"1 1 2"}, "1 0.3 0 0.01 0.013 10 1e-17 0"));
     ASSERT_EQ(r.rc, 0) << r.out;
     EXPECT_EQ(r.out, "");
-    EXPECT_EQ(n.drain_leaky, 0);
+    EXPECT_EQ(n.leaky, 0);
     EXPECT_EQ(n.drain_multiplier[1][1], 0.0);
-    EXPECT_EQ(n.drain_dim, 3);
+    EXPECT_EQ(n.dim, 3);
     EXPECT_EQ(n.node_rows, 3);
     // Leaky: the grid-pipe file is read with the storm sewer's format.
     const std::string gpi = "GRIDPIPEFILE\nPIPECELLS 1\nCELLIJ 2 2\nNUMPIPES 1\nSPIPE 1 1 1.0\n";
     drain_var_struct m;
     r = read_drain(m, drain_file({0, 888}, {"1 1 2"}, "1 0.3 0 0.01 0.013 10 1e-16 2 3"), &gpi);
     EXPECT_EQ(r.out, ""); // the threshold is exclusive: nothing leaks, no grid-pipe file read
-    EXPECT_EQ(m.drain_leaky, 0);
+    EXPECT_EQ(m.leaky, 0);
     drain_var_struct k;
     r = read_drain(k, drain_file({0, 888}, {"1 1 2"}, "1 0.3 0 0.01 0.013 10 2e-16 2 3"), &gpi);
     EXPECT_EQ(r.out, "Finished reading gridpipe file.\n");
-    EXPECT_EQ(k.drain_leaky, 1);
-    EXPECT_EQ(k.drain_gpi_ncells, 1);
+    EXPECT_EQ(k.leaky, 1);
+    EXPECT_EQ(k.gpi_ncells, 1);
     EXPECT_EQ(k.drain_multiplier[1][1], 3.0);
     // The dimension warning of the drains names the value.
     std::string many = drain_file({0, 888}, {"1 1 2"});

@@ -217,7 +217,7 @@ TEST_F(DrainStep, GroundwaterOfLeakyPipes) {
     }
     var = pipe_run_state();
     drain_var_struct& d = setup(leaky, gpi);
-    ASSERT_EQ(d.drain_leaky, 1);
+    ASSERT_EQ(d.leaky, 1);
     var->subsurface_opts->water_table = 1;
     subsurface_state& g = *var->subsurface;
     g.elevgw.alloc(var->num_cells, "elevgw");
