@@ -92,7 +92,7 @@ struct chan_counts {
     lake_block_sizes lakes;
 };
 
-class chan_reader {
+class chan_reader { // serves: channel (the channel input passes only)
   public:
     chan_reader(main_var_struct* var, std::vector<std::string> lines)
         : var(var), lines_(std::move(lines)), file_(var->channel_opts->channel_input.c_str()) {}
