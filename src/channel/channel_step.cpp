@@ -395,8 +395,16 @@ void chan_note_location_peaks(main_var_struct* var) {
     }
 }
 
-void chan_book_sac_handover(main_var_struct* var) {
-    var->chan->tot_gw_to_river_flux += var->chan->sac_handover.delivered_vol;
+void chan_event_end(main_var_struct* var) {
+    if (var->chan->lakes_present != 1) return;
+    lake_calcs(var);
+    if (var->chan->lake_in_dv == nullptr || var->chan->lake_out_dv == nullptr) return;
+    (void)chan_book_lakes(var, true, false);
+}
+
+void chan_run_end(main_var_struct* var) {
+    if (var->soil_opts->sacramento)
+        var->chan->tot_gw_to_river_flux += var->chan->sac_handover.delivered_vol;
 }
 
 void chan_level_lake_nodes(main_var_struct* var, int l, double level) {

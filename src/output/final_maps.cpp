@@ -25,7 +25,6 @@
 #include "quality/quality_options.h"
 #include "quality/quality_view.h"
 #include "snow/snow_options.h"
-#include "soil/soil_files.h"
 #include "soil/soil_view.h"
 #include "subsurface/subsurface_view.h"
 
@@ -263,7 +262,6 @@ void main_final_maps(main_var_struct* var) {
     // driver reports the stop after this step.
     if (o.write_ov_hotstart && !float_map(var, o.write_ov_hotstart_file, overland_view(var)->h))
         raise_error(ERR_STOP, output_msg::kOvHotstartFail, o.write_ov_hotstart_file.c_str());
-    soil_close_sm_hotstart(var);
     if (o.write_sm_hotstart && soil_view(var)->theta_all != nullptr &&
         !float_map(var, o.write_sm_hotstart_file, soil_view(var)->theta_all))
         raise_error(ERR_STOP, output_msg::kSmHotstartFail, o.write_sm_hotstart_file.c_str());

@@ -4,7 +4,6 @@
 
 #include "channel/channel_view.h"
 #include "channel/linktype.h"
-#include "forcing/forcing_files.h"
 #include "forcing/forcing_view.h"
 #include "framework/balance_view.h"
 #include "framework/errors.h"
@@ -21,16 +20,12 @@
 #include "overland/bmp.h"
 #include "overland/overland_options.h"
 #include "overland/overland_view.h"
-#include "quality/con_masses.h"
-#include "quality/soil_con.h"
 #include "quality/quality_view.h"
 #include "snow/snow_view.h"
 #include "soil/layered.h"
-#include "soil/soil_event.h"
 #include "soil/soil_options.h"
 #include "soil/soil_view.h"
 #include "subsurface/drains.h"
-#include "subsurface/gw_step.h"
 #include "subsurface/subsurface_options.h"
 #include "subsurface/subsurface_view.h"
 
@@ -45,21 +40,6 @@ void perennial_lake_volume(main_var_struct* var) {
     if (!chan_view(var)->lakes_present || chan_view(var)->lake_volume == nullptr) return;
     for (int l = 1; l <= chan_view(var)->num_lakes; ++l)
         var->output->final_perennial_lake_vol += chan_view(var)->lake_volume[l];
-}
-
-// Step 2.
-// What left the soil's bottom since the last event's balance (a long-term run goes on past its
-// last event): without an aquifer to take it, it leaves the watershed.
-void pending_soil_drainage(main_var_struct* var, double A) {
-    if (subsurface_view(var)->gw_simulation || soil_view(var)->bottomfav == nullptr) return;
-    soil_book_pending_drainage(var, A);
-}
-
-void long_term_direct_evaporation(main_var_struct* var, double A) {
-    if (!(var->long_term && (input_view(var)->sm_accounting || input_view(var)->inf_richards)) ||
-        soil_view(var)->DIRECT_EVAP == nullptr)
-        return;
-    soil_book_direct_evap(var, A);
 }
 
 // Step 4.
@@ -148,7 +128,18 @@ void calibration_result(main_var_struct* var) {
                      value);
         std::fflush(forcing_view(var)->optimize_fp);
     }
-    forcing_close_optimize_file(var);
+}
+
+// The run's start volumes and evaporation as the global block states them: a Sacramento run
+// gives them in its model's terms.
+struct stated_soil {
+    double init_soil, init_gw, evap;
+};
+stated_soil soil_as_stated(const main_var_struct* var) {
+    const soil_state& s = *soil_view(var);
+    if (var->soil_opts->sacramento)
+        return {s.sac_run_init_soil_vol, s.sac_run_init_gw_vol, s.sac_tot_evap_vol};
+    return {s.run_init_soil_vol, s.run_init_gw_vol, s.tot_evap_vol};
 }
 
 } // namespace
@@ -252,6 +243,7 @@ void finish_global_block(main_var_struct* var, double simple_soil_error) {
     const report_out out{input_view(var)->summary_fp.get_fp()};
     const bool soils_in = !input_view(var)->sm_accounting || subsurface_view(var)->gw_simulation;
     const bool bounds = overland_view(var)->sw.ov_boundary || var->options->xy_ov_input;
+    const stated_soil soil = soil_as_stated(var);
     out("\n \n");
     out("SIMULATION TOTALS\n");
     out("GLOBAL MASS BALANCE CALCULATIONS \n");
@@ -261,13 +253,10 @@ void finish_global_block(main_var_struct* var, double simple_soil_error) {
     out("Initial volume in channels=                     %14.2lf \n",
         chan_view(var)->run_init_chan_vol);
     if (soils_in)
-        out("Initial volume in soils=                        %14.2lf \n",
-            soil_view(var)->run_init_soil_vol);
+        out("Initial volume in soils=                        %14.2lf \n", soil.init_soil);
     else
-        out("Initial volume in soil over simple soil depth   %14.2lf \n",
-            soil_view(var)->run_init_soil_vol);
-    out("Initial volume in groundwater=                  %14.2lf \n",
-        soil_view(var)->run_init_gw_vol);
+        out("Initial volume in soil over simple soil depth   %14.2lf \n", soil.init_soil);
+    out("Initial volume in groundwater=                  %14.2lf \n", soil.init_gw);
     if (chan_view(var)->lakes_present)
         out("Initial volume in perennial lakes               %14.2lf \n",
             chan_view(var)->init_perennial_lake_vol);
@@ -303,7 +292,7 @@ void finish_global_block(main_var_struct* var, double simple_soil_error) {
     out("Total amount of canopy sublimation=             %14.2lf\n",
         snow_view(var)->tot_canopy_sublimation_vol);
     out("Total amount of infiltration=                   %14.2lf\n", soil_view(var)->tot_infil_vol);
-    out("Total amount of evaporation=                    %14.2lf\n", soil_view(var)->tot_evap_vol);
+    out("Total amount of evaporation=                    %14.2lf\n", soil.evap);
     out("Total direct evaporation=                       %14.2lf\n",
         soil_view(var)->tot_direct_evap_vol);
     if (!var->soil_opts->sacramento)
@@ -465,26 +454,14 @@ void finish_global_block(main_var_struct* var, double simple_soil_error) {
 void main_finish_output(main_var_struct* var) {
     const double A = var->gridsize * var->gridsize;
     perennial_lake_volume(var);
-    if (quality_view(var)->chan_con_trans) con_final_lake_masses(var, true);
-    long_term_direct_evaporation(var, A);
-    pending_soil_drainage(var, A);
-    // The channels' exchange since the last groundwater step is the aquifer's before it counts.
-    gw_book_pending_exchange(var);
-    // So is what reached the soil's top layer since the last soil step.
-    soil_con_book_pending(var);
     if (subsurface_view(var)->gw_simulation) finish_groundwater_summary(var);
     surface_and_soil(var, A);
     channel_volume(var);
-    if (quality_view(var)->chan_con_trans && input_view(var)->chan_explic) {
-        if (!chan_view(var)->lakes_present) con_run_final_global_start(var);
-        con_final_chan_masses(var, true);
-    }
     snow_and_melt(var, A);
     boundary_totals(var);
     const double simple_soil_error = finish_global_balance(var);
     if (var->soil_opts->sacramento) finish_sacramento_summary(var);
     finish_global_block(var, simple_soil_error);
-    finish_constituent_prepare(var);
     if (input_view(var)->sed_flags.soil_erosion && !finish_sediment_summary(var)) return;
     finish_constituent_summaries(var);
     calibration_result(var);

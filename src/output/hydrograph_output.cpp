@@ -268,6 +268,7 @@ void ntr_write_outlet_nutrient_graphs(main_var_struct* var) {
 }
 
 void mainloop_hydrograph_output(main_var_struct* var) {
+    var->output->gwflux_line_ended = 0;
     const q8_options& q8 = var->output_opts->q8;
     if (q8.q8_fluxes != 0)
         q8TrackFlux(var->output->q8_data.get(), overland_view(var)->qx, overland_view(var)->qy,

@@ -22,7 +22,6 @@
 #include "snow/snow_view.h"
 #include "soil/soil_view.h"
 #include "subsurface/drains.h"
-#include "subsurface/gw_step.h"
 #include "subsurface/subsurface_options.h"
 #include "subsurface/subsurface_view.h"
 
@@ -84,8 +83,9 @@ void write_hyd_location_discharge(main_var_struct* var, double cfs) {
 // Mean stream-aquifer exchange (m3/s, positive into the stream) at each location since the
 // last line: the exchange volume its node received over the interval divided by the
 // interval's length, whatever steps the exchange was booked in. A node listed twice shows the
-// same mean twice; the listed nodes start again from 0 after the line. A line at the run's
-// first moment averages over nothing and writes 0, keeping what was booked.
+// same mean twice; the listed nodes start again from 0 after the line (the run's hydrograph row
+// has the aquifer clear them). A line at the run's first moment averages over nothing and
+// writes 0, keeping what was booked.
 void write_gwflux_locations(main_var_struct* var, double cfs) {
     FILE* fp = var->output->out_gwflux_location_fp.get_fp();
     if (var->subsurface_opts->in_gwflux_location != 1 || fp == nullptr) return;
@@ -105,8 +105,7 @@ void write_gwflux_locations(main_var_struct* var, double cfs) {
     }
     end_line(fp);
     if (!timed) return;
-    for (int i = 1; have && i <= count; ++i)
-        gw_clear_exchange_volume(var, input_view(var)->gwfnode[i], input_view(var)->gwflink[i]);
+    var->output->gwflux_line_ended = 1;
     last = now;
 }
 

@@ -59,14 +59,6 @@ void infiltrated_volume(main_var_struct* var, double A) {
         var->output->infil_vol += soil_view(var)->infdep[i] * A;
 }
 
-// Step 2: the lakes' exchange with the overland since their last update.
-void channel_lake_exchange(main_var_struct* var) {
-    if (chan_view(var)->lakes_present != 1) return;
-    lake_calcs(var);
-    if (chan_view(var)->lake_in_dv == nullptr || chan_view(var)->lake_out_dv == nullptr) return;
-    if (chan_book_lakes(var, true, false)) var->output->lake_exchange_active = 1;
-}
-
 // Step 3.
 void surface_volume(main_var_struct* var, double A) {
     var->output->final_surface_vol = 0.0;
@@ -102,18 +94,12 @@ void surface_volume(main_var_struct* var, double A) {
 void soil_water(main_var_struct* var, double A) {
     if (!(input_view(var)->sm_accounting || input_view(var)->inf_richards)) return;
     const int n = var->num_cells;
-    if (soil_view(var)->bottomfav != nullptr) {
-        gw_book_event_bottomfav(var);
-        if (!subsurface_view(var)->gw_simulation) soil_book_pending_drainage(var, A);
-    }
     var->output->event_recharge_vol = subsurface_view(var)->event_bottomfav_sum / 100.0 * A;
-    var->output->event_direct_evap_vol = var->output->event_net_infil_vol =
-        var->output->final_soil_vol = 0.0;
+    // What the soil's event end took from the cells.
+    var->output->event_direct_evap_vol = soil_view(var)->event_direct_evap_taken;
+    var->output->event_net_infil_vol = var->output->final_soil_vol = 0.0;
     var->output->event_end_num_cells = 0;
     for (int i = 1; i <= n; ++i) {
-        if (var->long_term && soil_view(var)->DIRECT_EVAP != nullptr) {
-            var->output->event_direct_evap_vol += soil_take_direct_evap(var, i) / 100.0 * A;
-        }
         if (input_view(var)->inf_richards && soil_view(var)->inf_rich != nullptr &&
             soil_view(var)->DZ != nullptr && soil_view(var)->THETA != nullptr) {
             var->output->event_net_infil_vol += soil_view(var)->inf_rich[i] * A;
@@ -124,7 +110,6 @@ void soil_water(main_var_struct* var, double A) {
             }
         }
     }
-    soil_book_event_direct_evap(var, var->output->event_direct_evap_vol);
     if (!input_view(var)->inf_richards) return;
     if (!(soil_view(var)->event_init_soil_vol > 0.0)) {
         var->output->richards_mass_error = 0.0;
@@ -194,7 +179,6 @@ void event_figures(main_var_struct* var) {
                                                  var->output->event_start_stream_point_source_vol;
     var->output->event_lake_evap_vol =
         chan_view(var)->lake_evap_vol - var->output->event_start_lake_evap_vol;
-    if (var->subsurface_opts->storm_sewer) sewer_note_initial_volume(var);
 }
 
 // Steps 10 and 11: channel and Sacramento stores.
@@ -369,12 +353,8 @@ void mass_balance_run_start(main_var_struct* var) {
 }
 
 void mainloop_EoEv_Mass_Balance(main_var_struct* var) {
-    if (balance_view(var)->mass_balance_due == 0) return;
-    set_balance_due(var, false);
     const double A = var->gridsize * var->gridsize;
     infiltrated_volume(var, A);
-    channel_lake_exchange(var);
-    gw_book_event_exchange(var);
     surface_volume(var, A);
     soil_water(var, A);
     var->output->exfil_vol = soil_view(var)->total_exfil_vol - var->output->event_start_exfil_vol;
@@ -382,15 +362,11 @@ void mainloop_EoEv_Mass_Balance(main_var_struct* var) {
     event_figures(var);
     channel_and_sacramento(var);
     water_balance(var);
-    if (input_view(var)->sed_flags.soil_erosion) event_sediment_sums(var);
-    if (quality_view(var)->ov_con_trans || quality_view(var)->chan_con_trans)
-        event_constituent_masses(var);
     final_soil_moisture(var);
     run_report(var);
     if (!errptr.quiet && !var->super_quiet && var->toolbox_mode != 1)
         std::printf("%s\n", output_msg::kFinishedEvent);
     if (input_view(var)->summary_fp) std::fflush(input_view(var)->summary_fp);
-    rain_event_done(var);
     calibration_line(var);
 }
 

@@ -5,8 +5,9 @@
 
 class main_var_struct;
 
-// When `mass_balance_due` is set: clears it, writes the balance of the event just ended and
-// counts it in `events_done`; in calibration runs it ends with the event's calibration line.
+// Writes the balance of the event just ended from what the folders' event ends booked (the
+// run's balance row runs them first, once `mass_balance_due` is set); in calibration runs it
+// ends with the event's calibration line.
 void mainloop_EoEv_Mass_Balance(main_var_struct* var);
 
 // The balance's own figures at the start of an event (called by the run's event-start reset,

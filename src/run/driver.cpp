@@ -46,6 +46,7 @@
 #include "output/map_output.h"
 #include "output/nutrient_outlet.h"
 #include "output/open_outputs.h"
+#include "output/output_state.h"
 #include "output/output_cards.h"
 #include "output/progress.h"
 #include "output/q8.h"
@@ -200,6 +201,13 @@ void mainloop_channel_row(main_var_struct* var) {
     if (mainloop_channel_routing(var)) chan_clock_after_step(var, forcing_view(var)->rain_vol);
 }
 
+// The hydrograph output; once its groundwater-exchange line ended an interval, the aquifer
+// restarts the listed nodes' volumes.
+void mainloop_hydrograph_row(main_var_struct* var) {
+    mainloop_hydrograph_output(var);
+    if (var->output->gwflux_line_ended) gw_restart_exchange_volumes(var);
+}
+
 // A step that reports what happened in its pass: the run acts on the report (run/scheduler)
 // before the next step, as part of the step's row.
 template <step_report (*Step)(main_var_struct*)> void reported(main_var_struct* var) {
@@ -249,7 +257,7 @@ constexpr loop_step kTimeLoop[] = {
     {"mainloop_check_end_of_event", mainloop_check_end_of_event},
     {"mainloop_event_over", mainloop_event_over},
     {"mainloop_EoEv_Mass_Balance", mainloop_balance_row},
-    {"mainloop_hydrograph_output", mainloop_hydrograph_output},
+    {"mainloop_hydrograph_output", mainloop_hydrograph_row},
     {"mainloop_do_xwin_graphics", mainloop_do_xwin_graphics},
     {"mainloop_write_maps", mainloop_write_maps},
 };
@@ -407,6 +415,7 @@ int main_korve(const char* project_file, run_results* results, const char* flag_
     }
     if (completed) {
         if (errptr.code == 0) {
+            main_run_end(var);
             main_finish_output(var);
             probe(var, "main_finish_output");
             if (run_goes_on()) do_analyzers(var, 16);

@@ -9,8 +9,10 @@
 #include "framework/run_state.h"
 #include "input/cards.h"
 #include "input/checks.h"
+#include "input/input_files.h"
 #include "input/input_state.h"
 #include "input/openfiles.h"
+#include "output/close_files.h"
 #include "output/nutrient_outlet.h"
 #include "output/open_outputs.h"
 #include "output/output_cards.h"
@@ -19,7 +21,9 @@
 #include "quality/quality_cards.h"
 #include "quality/quality_files.h"
 #include "run/tpx_cards.h"
+#include "snow/permafrost_diag.h"
 #include "snow/snow_cards.h"
+#include "snow/snow_files.h"
 #include "soil/soil_cards.h"
 #include "soil/soil_files.h"
 #include "subsurface/subsurface_cards.h"
@@ -140,6 +144,36 @@ constexpr check_row kChecks[] = {
     {tpx_check_cards},
 };
 
+// ---- the closing, at the end of every run, whatever stopped it ------------------------------
+
+// The permafrost diagnostic files end holding what their routines last gave them.
+void end_permafrost_diagnostics(main_var_struct* var) {
+    if (var->snow) gipl_diag_output(var);
+}
+void close_output(main_var_struct* var) {
+    output_close_files(var);
+}
+// The run's own files: the land-management exchange map and the spare handle.
+void close_run_files(main_var_struct* var) {
+    var->exchange_map_fp.close();
+    var->options->spare_fp.close();
+}
+
+// Each folder closes its own files.
+constexpr run_fn kCloseFiles[] = {
+    end_permafrost_diagnostics,
+    input_close_files,
+    forcing_close_files,
+    soil_close_files,
+    ov_close_files,
+    chan_close_files,
+    subsurface_close_files,
+    snow_close_files,
+    quality_close_files,
+    close_output,
+    close_run_files,
+};
+
 } // namespace
 
 void install_process_cards() {
@@ -157,6 +191,13 @@ void main_openfiles(main_var_struct* var) {
             if (errptr.stop != 0) return;
         }
     }
+}
+
+void main_close_all_files(main_var_struct* var) {
+    for (const run_fn close : kCloseFiles)
+        close(var);
+    // The record goes right after this; the error reporter must not keep its summary file.
+    if (errptr.out == &var->input->summary_fp) errptr.out = nullptr;
 }
 
 int main_consistency_checks(main_var_struct* var) {
