@@ -65,11 +65,7 @@ void chan_event_end(main_var_struct* var);
 // delivered to the channels joins the run's groundwater inflow (`tot_gw_to_river_flux`).
 void chan_run_end(main_var_struct* var);
 
-// What the outputs hand the channel:
-// - the calibration locations' peaks (`qp_loc`) rise to the discharge of this step at their
-//   nodes (the screen output's step, in calibration runs);
+// The calibration locations' peaks (`qp_loc`) rise to the discharge of this step at their nodes
+// (the run's peak row, in a discharge calibration with locations); nothing without explicit
+// channels.
 void chan_note_location_peaks(main_var_struct* var);
-// - the nodes of link l that a channel lake covers (all of a flooded stream's, those beyond the
-//   lake's edge of the others) take the lake's level and no discharge (the channel hot-start
-//   files at the end of the run).
-void chan_level_lake_nodes(main_var_struct* var, int l, double level);

@@ -39,14 +39,14 @@ constexpr int kNameRoom = 64;
 
 // The switches and records the summaries read.
 struct con_view {
-    main_var_struct* var;
+    const main_var_struct* var;
     const quality_state& q;
     const channel_state& ch;
     output_state& o; // the balance errors the summaries work out
     FILE* fp;
     bool soil, ov, chan, wt, table, nutrients, sed, static_conc, lakes, explic, loss;
 
-    explicit con_view(main_var_struct* v)
+    explicit con_view(const main_var_struct* v)
         : var(v), q(*quality_view(v)), ch(*chan_view(v)), o(*v->output),
           fp(input_view(v)->summary_fp.get_fp()), soil(v->quality_opts->soil_con_trans != 0),
           ov(quality_view(v)->ov_con_trans != 0), chan(quality_view(v)->chan_con_trans != 0),
@@ -658,7 +658,7 @@ void run_global(const con_view& v, int first) {
 }
 
 // The balance errors (percent) per constituent, made by the first summary that works them out.
-void size_balance_errors(main_var_struct* var) {
+void size_balance_errors(const main_var_struct* var) {
     output_state& o = *var->output;
     const int n = quality_view(var)->num_constituents;
     for (fixed_array_1d<double>* a :
@@ -669,7 +669,7 @@ void size_balance_errors(main_var_struct* var) {
 
 } // namespace
 
-void report_constituent_summaries(main_var_struct* var) {
+void report_constituent_summaries(const main_var_struct* var) {
     size_balance_errors(var);
     const con_view v(var);
     if (v.soil) event_soil(v);
@@ -678,7 +678,7 @@ void report_constituent_summaries(main_var_struct* var) {
     if (v.chan) event_channel(v, first);
 }
 
-void finish_constituent_summaries(main_var_struct* var) {
+void finish_constituent_summaries(const main_var_struct* var) {
     size_balance_errors(var);
     const con_view v(var);
     const int first = first_nutrient(v.q);

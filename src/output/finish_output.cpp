@@ -35,7 +35,7 @@ namespace {
 constexpr double kCalibrationCfs = 35.32;
 
 // Step 1 (water part).
-void perennial_lake_volume(main_var_struct* var) {
+void perennial_lake_volume(const main_var_struct* var) {
     var->output->final_perennial_lake_vol = 0.0;
     if (!chan_view(var)->lakes_present || chan_view(var)->lake_volume == nullptr) return;
     for (int l = 1; l <= chan_view(var)->num_lakes; ++l)
@@ -43,7 +43,7 @@ void perennial_lake_volume(main_var_struct* var) {
 }
 
 // Step 4.
-void surface_and_soil(main_var_struct* var, double A) {
+void surface_and_soil(const main_var_struct* var, double A) {
     var->output->final_surface_vol = var->output->final_soil_vol =
         var->output->final_simple_soil_vol = 0.0;
     for (int i = 1; i <= var->num_cells; ++i) {
@@ -79,7 +79,7 @@ void surface_and_soil(main_var_struct* var, double A) {
 }
 
 // Step 5 (water part).
-void channel_volume(main_var_struct* var) {
+void channel_volume(const main_var_struct* var) {
     var->output->final_chan_vol = 0.0;
     if (!input_view(var)->chan_explic || chan_view(var)->nx == nullptr ||
         chan_view(var)->area == nullptr)
@@ -96,7 +96,7 @@ void channel_volume(main_var_struct* var) {
 }
 
 // Step 6.
-void snow_and_melt(main_var_struct* var, double A) {
+void snow_and_melt(const main_var_struct* var, double A) {
     for (int i = 1; i <= var->num_cells; ++i) {
         if (snow_view(var)->snow_present && snow_view(var)->snowdepth != nullptr)
             var->output->run_final_snow_vol += snow_view(var)->snowdepth[i] * A;
@@ -108,7 +108,7 @@ void snow_and_melt(main_var_struct* var, double A) {
 }
 
 // Step 7.
-void boundary_totals(main_var_struct* var) {
+void boundary_totals(const main_var_struct* var) {
     if (!(overland_view(var)->sw.ov_boundary || var->options->xy_ov_input)) return;
     var->output->tot_ov_bound_in_vol =
         overland_view(var)->tot_ov_q_bound_in_vol + balance_view(var)->tot_ov_head_bound_in_vol;
@@ -118,7 +118,7 @@ void boundary_totals(main_var_struct* var) {
 }
 
 // Step 14.
-void calibration_result(main_var_struct* var) {
+void calibration_result(const main_var_struct* var) {
     if (!var->optimize) return;
     double value = var->optimize_sed ? quality_view(var)->tot_wash_out
                                               : overland_view(var)->tot_discharge_vol;
@@ -144,7 +144,7 @@ stated_soil soil_as_stated(const main_var_struct* var) {
 
 } // namespace
 
-double finish_global_balance(main_var_struct* var) {
+double finish_global_balance(const main_var_struct* var) {
     const BMP_struct* b = var->overland_opts->ov_bmp ? overland_view(var)->BMP.get() : nullptr;
     // Overland lakes hold their water in their own records, not in the depths of their cells:
     // the lakes are stores of the surface, at the start and at the end.
@@ -239,7 +239,7 @@ double finish_global_balance(main_var_struct* var) {
     return e * 100.0 / (soil_view(var)->tot_infil_vol + soil_view(var)->run_init_soil_vol);
 }
 
-void finish_global_block(main_var_struct* var, double simple_soil_error) {
+void finish_global_block(const main_var_struct* var, double simple_soil_error) {
     const report_out out{input_view(var)->summary_fp.get_fp()};
     const bool soils_in = !input_view(var)->sm_accounting || subsurface_view(var)->gw_simulation;
     const bool bounds = overland_view(var)->sw.ov_boundary || var->options->xy_ov_input;
@@ -451,7 +451,7 @@ void finish_global_block(main_var_struct* var, double simple_soil_error) {
     }
 }
 
-void main_finish_output(main_var_struct* var) {
+void main_finish_output(const main_var_struct* var) {
     const double A = var->gridsize * var->gridsize;
     perennial_lake_volume(var);
     if (subsurface_view(var)->gw_simulation) finish_groundwater_summary(var);

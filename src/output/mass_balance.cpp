@@ -49,7 +49,7 @@ bool in_channel_lake(const main_var_struct* var, int i) {
 }
 
 // Step 1.
-void infiltrated_volume(main_var_struct* var, double A) {
+void infiltrated_volume(const main_var_struct* var, double A) {
     var->output->infil_vol = 0.0;
     if (!(input_view(var)->inf_redist || input_view(var)->green_ampt ||
           input_view(var)->inf_richards || input_view(var)->inf_layered_soil))
@@ -60,7 +60,7 @@ void infiltrated_volume(main_var_struct* var, double A) {
 }
 
 // Step 3.
-void surface_volume(main_var_struct* var, double A) {
+void surface_volume(const main_var_struct* var, double A) {
     var->output->final_surface_vol = 0.0;
     var->output->final_oland_lake_vol = 0.0;
     const bool oland = var->overland_opts->overland_lake_map != 0;
@@ -91,7 +91,7 @@ void surface_volume(main_var_struct* var, double A) {
 }
 
 // Step 4: the soil accounts' recharge and evaporation, and the Richards columns.
-void soil_water(main_var_struct* var, double A) {
+void soil_water(const main_var_struct* var, double A) {
     if (!(input_view(var)->sm_accounting || input_view(var)->inf_richards)) return;
     const int n = var->num_cells;
     var->output->event_recharge_vol = subsurface_view(var)->event_bottomfav_sum / 100.0 * A;
@@ -125,7 +125,7 @@ void soil_water(main_var_struct* var, double A) {
 }
 
 // Steps 6 to 8: lakes, snow and melt water left at the event's end.
-void lake_and_snow(main_var_struct* var, double A) {
+void lake_and_snow(const main_var_struct* var, double A) {
     if (chan_view(var)->lakes_present && chan_view(var)->lake_volume != nullptr) {
         var->output->final_lake_vol = 0.0;
         for (int l = 1; l <= chan_view(var)->num_lakes; ++l)
@@ -148,7 +148,7 @@ void lake_and_snow(main_var_struct* var, double A) {
 }
 
 // Step 9. A figure whose process is off is a difference of two zeros.
-void event_figures(main_var_struct* var) {
+void event_figures(const main_var_struct* var) {
     var->output->discharge_vol = overland_view(var)->discharge_vol_sum;
     var->output->event_peak_q = var->output->peak_q;
     var->output->event_ov_cleanup_error =
@@ -182,7 +182,7 @@ void event_figures(main_var_struct* var) {
 }
 
 // Steps 10 and 11: channel and Sacramento stores.
-void channel_and_sacramento(main_var_struct* var) {
+void channel_and_sacramento(const main_var_struct* var) {
     var->output->final_chan_vol = 0.0;
     if ((input_view(var)->chan_explic || chan_view(var)->chan_mesh) &&
         chan_view(var)->nx != nullptr && chan_view(var)->area != nullptr)
@@ -200,7 +200,7 @@ void channel_and_sacramento(main_var_struct* var) {
 }
 
 // Step 12.
-void water_balance(main_var_struct* var) {
+void water_balance(const main_var_struct* var) {
     const BMP_struct* b = var->overland_opts->ov_bmp ? overland_view(var)->BMP.get() : nullptr;
     double in =
         forcing_view(var)->event_lake_precip_vol + forcing_view(var)->rain_vol +
@@ -247,7 +247,7 @@ bool counts_for_moisture(const main_var_struct* var, int i) {
     return true;
 }
 
-void final_soil_moisture(main_var_struct* var) {
+void final_soil_moisture(const main_var_struct* var) {
     const int n = var->num_cells;
     double sum = 0.0;
     if (input_view(var)->inf_redist) {
@@ -291,7 +291,7 @@ void final_soil_moisture(main_var_struct* var) {
 
 // Step 17: the calibration line of the event (the records of step 18 are calibration's,
 // written from the same figures).
-void calibration_line(main_var_struct* var) {
+void calibration_line(const main_var_struct* var) {
     if (!var->optimize) return;
     FILE* fp = forcing_view(var)->optimize_fp.get_fp();
     if (fp == nullptr) return;
@@ -328,7 +328,7 @@ calib_event_figures calibration_event_figures(const main_var_struct* var) {
     return e;
 }
 
-void mass_balance_event_start(main_var_struct* var) {
+void mass_balance_event_start(const main_var_struct* var) {
     output_state& o = *var->output;
     o.peak_q = 0.0;
     o.discharge_vol = o.event_peak_q = 0.0;
@@ -348,11 +348,11 @@ void mass_balance_event_start(main_var_struct* var) {
     o.event_start_ov_cleanup_error = overland_view(var)->ov_cleanup_error;
 }
 
-void mass_balance_run_start(main_var_struct* var) {
+void mass_balance_run_start(const main_var_struct* var) {
     var->output->exfil_vol = var->output->event_start_exfil_vol = 0.0;
 }
 
-void mainloop_EoEv_Mass_Balance(main_var_struct* var) {
+void mainloop_EoEv_Mass_Balance(const main_var_struct* var) {
     const double A = var->gridsize * var->gridsize;
     infiltrated_volume(var, A);
     surface_volume(var, A);
@@ -370,12 +370,12 @@ void mainloop_EoEv_Mass_Balance(main_var_struct* var) {
     calibration_line(var);
 }
 
-void output_event_figures_start(main_var_struct* var) {
+void output_event_figures_start(const main_var_struct* var) {
     var->output->event_direct_evap_vol = var->output->event_net_infil_vol = 0.0;
     var->output->ov_point_vol = 0.0;
 }
 
-void output_take_time_cards(main_var_struct* var, double gmt, int qout_cfs) {
+void output_take_time_cards(const main_var_struct* var, double gmt, int qout_cfs) {
     var->output->gmt = gmt;
     var->output->qout_cfs = qout_cfs;
 }

@@ -82,6 +82,13 @@ struct output_state {
     // 1 when this pass's groundwater-exchange line ended an interval: the aquifer then restarts
     // the listed nodes' volumes (the run's hydrograph row)
     int gwflux_line_ended = 0;
+    // 1 when this pass wrote the series (an output time): the permafrost diagnostics follow
+    // (the run's hydrograph row)
+    int series_written = 0;
+    // [cell] the soil's cumulative recharge (cm) as the last incremental recharge map noted it,
+    // and the recharge since then that the map writes
+    fixed_array_1d<double> recharge_noted;
+    fixed_array_1d<double> recharge_since;
     // lines written to the outlet hydrograph file; the QRZ hydrograph reads back this many
     int hyd_output_count = 0;
     // record index of each link-node output, advanced after each record it writes (the

@@ -36,7 +36,7 @@ void store_lines(const report_out& out, const fland_params& cap, double uztw, do
 
 } // namespace
 
-void finish_groundwater_summary(main_var_struct* var) {
+void finish_groundwater_summary(const main_var_struct* var) {
     const report_out out{input_view(var)->summary_fp.get_fp()};
     const subsurface_state& gw = *subsurface_view(var);
     output_state& figs = *var->output;
@@ -77,7 +77,7 @@ void finish_groundwater_summary(main_var_struct* var) {
         "soil moisture in the unsaturated zone \n");
 }
 
-void finish_sacramento_summary(main_var_struct* var) {
+void finish_sacramento_summary(const main_var_struct* var) {
     const report_out out{input_view(var)->summary_fp.get_fp()};
     const soil_state& soil = *soil_view(var);
     output_state& figs = *var->output;

@@ -46,14 +46,18 @@ constexpr const dq_card_section& (*kCardSections[])() = {
 
 // ---- the file opening ------------------------------------------------------------------------
 
-// A row of the file opening: a folder's opener, which leaves a stop in the error record, or one
-// of input's own, which returns false; `when` (null: always) says whether the row runs.
+// A row of the file opening: a folder's opener (output's reads the record only), which leaves a
+// stop in the error record, or one of input's own, which returns false; `when` (null: always)
+// says whether the row runs.
 struct open_row {
     run_fn opener = nullptr;
+    void (*output_opener)(const main_var_struct* var) = nullptr;
     test_fn own = nullptr;
     when_fn when = nullptr;
 
     constexpr open_row(run_fn f, when_fn w = nullptr) : opener(f), when(w) {}
+    constexpr open_row(void (*f)(const main_var_struct*), when_fn w = nullptr)
+        : output_opener(f), when(w) {}
     constexpr open_row(test_fn f, when_fn w = nullptr) : own(f), when(w) {}
 };
 
@@ -132,7 +136,7 @@ constexpr check_row kChecks[] = {
     {ov_check_roughness_cards},
     {forcing_check_weather_and_et_method},
     {forcing_check_uniform_rain},
-    {output_check_plot_window},
+    {[](main_var_struct* var) { return output_check_plot_window(var); }},
     {input_check_long_term_method},
     {forcing_check_et_parameters, long_term},
     {subsurface_check_richards_aquifer, richards},
@@ -187,7 +191,10 @@ void main_openfiles(main_var_struct* var) {
         if (row.own != nullptr) {
             if (!row.own(var)) return;
         } else {
-            row.opener(var);
+            if (row.opener != nullptr)
+                row.opener(var);
+            else
+                row.output_opener(var);
             if (errptr.stop != 0) return;
         }
     }

@@ -438,23 +438,3 @@ void soil_theta_all_from_columns(main_var_struct* var) {
     for (int i = 1; i <= var->num_cells; ++i)
         if (!cells.in_overland_lake(i) && !cells.in_channel_lake(i)) s.theta_all[i] = s.THETA[i][1];
 }
-
-const double* soil_recharge_since_map(main_var_struct* var) {
-    if (var->soil->gwrechage == nullptr || var->soil->gwrechargecalc == nullptr) return nullptr;
-    const int n = var->num_cells;
-    double* calc = var->soil->gwrechargecalc.get();
-    const double* cum = var->soil->gwrechage.get();
-#pragma omp parallel for schedule(static) if (n >= kParallelLight)
-    for (int c = 1; c <= n; ++c)
-        calc[c] = cum[c] - calc[c];
-    return calc;
-}
-
-void soil_recharge_map_done(main_var_struct* var) {
-    const int n = var->num_cells;
-    double* calc = var->soil->gwrechargecalc.get();
-    const double* cum = var->soil->gwrechage.get();
-#pragma omp parallel for schedule(static) if (n >= kParallelLight)
-    for (int c = 1; c <= n; ++c)
-        calc[c] = cum[c];
-}

@@ -101,10 +101,3 @@ void soil_take_aet_rate(main_var_struct* var, double rate);
 // - with Richards columns, each cell's soil moisture of the hourly report (`theta_all`) becomes
 //   its top node's water content, lake cells kept as they are (the hourly report).
 void soil_theta_all_from_columns(main_var_struct* var);
-
-// What the outputs take from the soil:
-// - the recharge of every cell since the last map time (cm), formed in place of the cumulative
-//   value noted then (gwrechargecalc); null when the run keeps no recharge;
-const double* soil_recharge_since_map(main_var_struct* var);
-// - once that map is written, the cumulative recharge noted for the next one.
-void soil_recharge_map_done(main_var_struct* var);

@@ -188,7 +188,6 @@ struct soil_state {
     fixed_array_1d<int> bound_type;   // soil column array of the Richards set-up
     fixed_array_1d<double> bottomfav; // flux array passed to the soil-moisture steps
     fixed_array_1d<double> gwrechage; // groundwater recharge per cell, written as the recharge maps
-    fixed_array_1d<double> gwrechargecalc; // recharge array of the soil-moisture step
     // flux array of the soil-moisture step used with L1L2_Flux by the soil contaminant transport;
     // allocated under the name of bottomfav
     fixed_array_1d<double> bottom_flux;

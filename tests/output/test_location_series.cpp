@@ -20,9 +20,9 @@
 #include "snow/snow_state.h"
 #include "soil/soil_state.h"
 #include "subsurface/drains.h"
-#include "subsurface/gw_step.h"
 #include "subsurface/subsurface_options.h"
 #include "subsurface/subsurface_state.h"
+#include "run/driver.h"
 #include "run/run_record.h"
 
 using namespace output_test;
@@ -102,11 +102,7 @@ TEST_F(LocationSeries, GroundwaterExchangeIsTheIntervalMeanAndStartsAgain) {
     open_out(var->output->out_gwflux_location_fp, "gw.txt");
     var->time_origin = var->now = 100.0;
     var->step = 0;
-    // as the run's hydrograph row: the aquifer restarts the volumes once a line ended an interval
-    auto row = [&] {
-        mainloop_hydrograph_output(var);
-        if (var->output->gwflux_line_ended) gw_restart_exchange_volumes(var);
-    };
+    auto row = [&] { mainloop_hydrograph_row(var); };
     var->subsurface->av_qriv[2][1] = 1.0;
     row();
     var->subsurface->av_qriv[2][1] += 5.0;
