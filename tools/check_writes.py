@@ -56,6 +56,10 @@ the line above (`// serves: soil`); a file of any folder but the handle's and th
 that names it is reported (`file:line: snow makes overland's handle ov_soil_cells, which serves
 soil`), and so is a handle that names no folder, befriends a class, or befriends a function its own
 file does not define; listed as `file -> handle() count`.
+A folder of READERS (output/) reads the run and writes its own files and state only: a file of it
+that names a function of another folder taking the record writable (`void f(main_var_struct*)`,
+called or handed on as a pointer) is reported (`file:line: output only reads: ...`), listed as
+`file -> f() count`; that folder's own functions take the record const, which the compiler holds.
 What it does not see (each a way round the check, to be kept out of review):
 - a state handed whole (`f(*var->X)`), a member function it does not know to change its object,
   a function it has no declaration of (a library's), a callable held in a plain function
@@ -91,6 +95,9 @@ COUPLING_RECORD = "framework/coupling.h"
 RUN_STATE = "src/framework/run_state.h"
 # The folder that makes the states and couples them: it lends nothing.
 MAKER = "run"
+# Folders that only read the run: they name no other folder's function that takes the record
+# writable.
+READERS = {"output"}
 # `held_state<soil_state> soil{nullptr, nullptr}; // soil/soil_state.h` (or a plain `std::unique_ptr`)
 STATE_MEMBER = re.compile(r"(?:std::unique_ptr|held_state)<\s*(\w+)\s*>\s*(\w+)\s*(?:\{[^}]*\})?\s*;\s*//\s*((\w+)/[\w./]+)")
 # A term of the coupling record: `fixed_array_1d<double> name; // ...` or `int name = 0;`
@@ -715,6 +722,7 @@ def function_tables(root):
         return _TABLES[root]
     src = os.path.join(root, "src")
     params, returning, lending_structs = {}, [], set()
+    record_writers = collections.defaultdict(set)  # name -> folders declaring it record-writable
     used = collections.defaultdict(set)  # name -> the folders whose files name it
     for path in source_files(src):
         with open(os.path.join(src, path), encoding="utf-8", errors="replace") as f:
@@ -732,6 +740,8 @@ def function_tables(root):
             places = {n for n, declared in enumerate(spans) if writable(declared)}
             params.setdefault(toks[k], set()).update(places)
             takes_record = any("main_var_struct" in declared for declared in spans)
+            if any("main_var_struct" in declared and writable(declared) for declared in spans):
+                record_writers[toks[k]].add(folder_of(path))
             if path.endswith(".h") and takes_record:
                 kind = [w for w in toks[:named[0]]
                         if w not in ("inline", "static", "constexpr", "extern", "[", "]",
@@ -751,7 +761,7 @@ def function_tables(root):
                 [w for w in kind if w not in ("struct", "class")][-1] in lending_structs:
             lenders.append((shown, line, name, "returns %s, which holds writable pointers"
                             % [w for w in kind if w not in ("struct", "class")][-1]))
-    _TABLES[root] = params, lenders, used
+    _TABLES[root] = params, lenders, used, record_writers
     return _TABLES[root]
 
 
@@ -869,7 +879,7 @@ def foreign_writes(root, writers=None, lent=None):
     function, what)."""
     members, types, coupling = state_tables(root)
     writers = writers or {}
-    params, _, used = function_tables(root)
+    params, _, used, _ = function_tables(root)
     scanner = Scanner(members, types, params)
     src = os.path.join(root, "src")
     found = []
@@ -894,6 +904,27 @@ def foreign_writes(root, writers=None, lent=None):
             # a lending counts where another folder calls the function
             lent.extend((shown, line, own, function, what) for line, function, what in scanner.lent
                         if used[function] - {own})
+    return found
+
+
+def reader_calls(root):
+    """(file, line, folder, function, owner folders) of every mention, in a file of a READERS
+    folder, of a function that another folder declares with the record writable (and the reader's
+    own folder does not declare)."""
+    record_writers = function_tables(root)[3]
+    src = os.path.join(root, "src")
+    found = []
+    for path in source_files(src):
+        own = folder_of(path)
+        if own not in READERS:
+            continue
+        with open(os.path.join(src, path), encoding="utf-8", errors="replace") as f:
+            toks, lines = source_tokens(f.read())
+        for i, tok in enumerate(toks):
+            owners = record_writers.get(tok, set())
+            if not owners or own in owners or (i > 0 and toks[i - 1] in (".", "->")):
+                continue
+            found.append(("src/" + path, lines[i], own, tok, owners))
     return found
 
 
@@ -954,6 +985,9 @@ def main(argv=None):
     lending = collections.defaultdict(list)
     for shown, line, name, what in function_tables(args.root)[1]:
         lending[(shown, name, None)].append((shown, line, folder_of(shown[4:]), name, what))
+    reading = collections.defaultdict(list)
+    for shown, line, own, name, owners in reader_calls(args.root):
+        reading[(shown, name, None)].append((shown, line, own, name, owners))
     for shown, line, own, name, what in lent:
         lending[(shown, name, None)].append((shown, line, own, name, what))
     found_handles, handle_problems = handles(args.root)
@@ -965,6 +999,8 @@ def main(argv=None):
             print("%s -> %s->%s %d" % (shown, member, field, len(writes)))
         for (shown, name, _), lends in sorted(lending.items()):
             print("%s -> %s() %d" % (shown, name, len(lends)))
+        for (shown, name, _), calls in sorted(reading.items()):
+            print("%s -> %s() %d" % (shown, name, len(calls)))
         return 0
 
     listed, problems = read_exceptions(exceptions)
@@ -991,10 +1027,19 @@ def main(argv=None):
                 continue
             unlisted.append((shown, line, "%s:%d: %s lends its state: %s() %s%s"
                              % (shown, line, own, name, what, note)))
+    for key, calls in reading.items():
+        count = listed.get(key, (0, 0))[0]
+        if len(calls) + len(lending.get(key, [])) <= count:
+            continue
+        for shown, line, own, name, owners in calls:
+            unlisted.append((shown, line, "%s:%d: %s only reads: it names %s(), which takes the "
+                             "record writable (%s)" % (shown, line, own, name,
+                                                        ", ".join(sorted(owners)))))
     problems += [message for _, _, message in sorted(unlisted)]
     for key, (count, number) in sorted(listed.items(), key=lambda item: item[1][1]):
         shown, member, field = key
-        now = len((by_key if field else lending).get(key, []))
+        now = len(by_key.get(key, [])) if field else (len(lending.get(key, [])) +
+                                                       len(reading.get(key, [])))
         if now < count:
             fix = ("remove the line" if now == 0 else "lower the count to %d" % now)
             what = ("writes %s->%s" % (member, field) if field

@@ -223,6 +223,43 @@ class CheckWrites(unittest.TestCase):
                 status, report = run_check({**CLEAN, "src/overland/form.cpp": text})
                 self.assertEqual(report[:-1], ["src/overland/form.cpp:" + line for line in lines])
 
+    def test_output_only_reads(self):
+        # output names no function of another folder that takes the record writable, called or
+        # handed on; the const ones, its own, and a member of the same name are no such names
+        tree = dict(CLEAN)
+        tree["src/soil/books.h"] = """\
+#pragma once
+void soil_book_drainage(main_var_struct* var, double A);
+void soil_close_files(main_var_struct& var);
+double soil_volume(const main_var_struct* var);
+"""
+        tree["src/output/balance.cpp"] = """\
+void output_note(main_var_struct* var);
+void write_balance(const main_var_struct* var) {
+    soil_book_drainage(var, 1.0);
+    const double v = soil_volume(var);
+    void (*later)(main_var_struct&) = soil_close_files;
+    output_note(nullptr);
+    var->output->rows.soil_book_drainage(2);
+}
+"""
+        status, report = run_check(tree)
+        self.assertEqual(status, 1, "\n".join(report))
+        self.assertEqual(report[:2], [
+            "src/output/balance.cpp:3: output only reads: it names soil_book_drainage(), which"
+            " takes the record writable (soil)",
+            "src/output/balance.cpp:5: output only reads: it names soil_close_files(), which"
+            " takes the record writable (soil)"])
+        self.assertEqual(len(report), 3)
+        # a listed call passes, and a listed one no longer made is stale
+        status, report = run_check(tree, "src/output/balance.cpp -> soil_book_drainage() 1\n"
+                                         "src/output/balance.cpp -> soil_close_files() 1\n")
+        self.assertEqual(status, 0, "\n".join(report))
+        tree["src/output/balance.cpp"] = "void write_balance(const main_var_struct* var) {}\n"
+        status, report = run_check(tree, "src/output/balance.cpp -> soil_close_files() 1\n")
+        self.assertEqual(status, 1)
+        self.assertIn("stale exception", report[0])
+
     def test_lenders(self):
         # A function of soil that hands another folder soil's arrays writable: by its result, a
         # callable it calls with them, or a setter that overwrites an array from the caller's.

@@ -389,22 +389,23 @@ void chan_calib_locations_event_start(main_var_struct* var, int count) {
 }
 
 void chan_note_location_peaks(main_var_struct* var) {
+    if (input_view(var)->chan_explic == 0 || var->chan->qp == nullptr ||
+        var->chan->qp_loc == nullptr)
+        return;
     for (int i = 1; i <= input_view(var)->num_hyd_locations; ++i) {
         const double q = var->chan->qp[input_view(var)->hnode[i]][input_view(var)->hlink[i]];
         if (q >= var->chan->qp_loc[i]) var->chan->qp_loc[i] = q;
     }
 }
 
-void chan_book_sac_handover(main_var_struct* var) {
-    var->chan->tot_gw_to_river_flux += var->chan->sac_handover.delivered_vol;
+void chan_event_end(main_var_struct* var) {
+    if (var->chan->lakes_present != 1) return;
+    lake_calcs(var);
+    if (var->chan->lake_in_dv == nullptr || var->chan->lake_out_dv == nullptr) return;
+    (void)chan_book_lakes(var, true, false);
 }
 
-void chan_level_lake_nodes(main_var_struct* var, int l, double level) {
-    channel_state& ch = *var->chan;
-    const bool flooded = is_flooded_stream(ch.ltype[l]);
-    for (int n = 1; n <= ch.og_nx1[l]; ++n)
-        if (flooded || n > ch.nx[l]) {
-            ch.qp[n][l] = 0.0;
-            ch.yp[n][l] = level;
-        }
+void chan_run_end(main_var_struct* var) {
+    if (var->soil_opts->sacramento)
+        var->chan->tot_gw_to_river_flux += var->chan->sac_handover.delivered_vol;
 }

@@ -57,14 +57,15 @@ void chan_calib_locations_alloc(main_var_struct* var, int n);
 // Event start of a calibration: the peaks and volumes of locations 1..count start from zero.
 void chan_calib_locations_event_start(main_var_struct* var, int count);
 
-// What the outputs hand the channel:
-// - the calibration locations' peaks (`qp_loc`) rise to the discharge of this step at their
-//   nodes (the screen output's step, in calibration runs);
+// The channel's end of an event, before its balance is written: the channel lakes step once more
+// (lake_calcs), and their exchange with the overland since their last update is booked
+// (chan_book_lakes).
+void chan_event_end(main_var_struct* var);
+// The channel's end of the run, before the run's summary: the Sacramento model's outflow
+// delivered to the channels joins the run's groundwater inflow (`tot_gw_to_river_flux`).
+void chan_run_end(main_var_struct* var);
+
+// The calibration locations' peaks (`qp_loc`) rise to the discharge of this step at their nodes
+// (the run's peak row, in a discharge calibration with locations); nothing without explicit
+// channels.
 void chan_note_location_peaks(main_var_struct* var);
-// - the Sacramento model's outflow delivered to the channels joins the run's groundwater inflow
-//   (`tot_gw_to_river_flux`; the end of the run's Sacramento summary);
-void chan_book_sac_handover(main_var_struct* var);
-// - the nodes of link l that a channel lake covers (all of a flooded stream's, those beyond the
-//   lake's edge of the others) take the lake's level and no discharge (the channel hot-start
-//   files at the end of the run).
-void chan_level_lake_nodes(main_var_struct* var, int l, double level);

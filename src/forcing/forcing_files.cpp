@@ -93,10 +93,6 @@ void forcing_close_files(main_var_struct* var) {
         f->close();
 }
 
-void forcing_close_optimize_file(main_var_struct* var) {
-    var->forcing->optimize_fp.close();
-}
-
 void forcing_set_optimize_file(main_var_struct* var, const std::string& name) {
     var->forcing->optimize_file = name;
 }

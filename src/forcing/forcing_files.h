@@ -21,7 +21,6 @@ void forcing_open_evap_output(main_var_struct* var);
 // Closes every file handle of the forcing state (handles never opened or already closed are left
 // as they are).
 void forcing_close_files(main_var_struct* var);
-// Closes the calibration's event-result file (card OPTIMIZE) once the run's result is written.
-void forcing_close_optimize_file(main_var_struct* var);
-// The name of that file as card OPTIMIZE gives it; calibration's derivation hands it on.
+// The name of the calibration's event-result file (card OPTIMIZE); calibration's derivation
+// hands it on.
 void forcing_set_optimize_file(main_var_struct* var, const std::string& name);

@@ -2,26 +2,10 @@
 
 #include <cstdio>
 
-#include "channel/channel_files.h"
-#include "forcing/forcing_files.h"
-#include "framework/errors.h"
 #include "framework/run_state.h"
-#include "input/input_files.h"
-#include "input/input_view.h"
-#include "input/options.h"
 #include "output/output_state.h"
-#include "overland/overland_files.h"
-#include "quality/quality_files.h"
-#include "snow/permafrost_diag.h"
-#include "snow/snow_files.h"
-#include "snow/snow_view.h"
-#include "soil/soil_files.h"
-#include "subsurface/subsurface_files.h"
 
-namespace {
-
-// Closes output's own files.
-void close_output_files(main_var_struct* var) {
+void output_close_files(const main_var_struct* var) {
     gFILE* const files[] = {
         &var->output->drain_output_fp,
         &var->output->qrz_hydro_fp,
@@ -73,36 +57,15 @@ void close_output_files(main_var_struct* var) {
         &var->output->pipe_head_fp,
         &var->output->pipe_tile_fp,
         &var->output->pipe_flow_fp,
-        &var->exchange_map_fp,
     };
     for (gFILE* f : files)
         f->close();
-}
-
-} // namespace
-
-void main_close_all_files(main_var_struct* var) {
-    // The permafrost diagnostic files end holding what their routines last gave them.
-    if (snow_view(var)) gipl_diag_output(var);
-    // Each state closes its own files.
-    input_close_files(var);
-    forcing_close_files(var);
-    soil_close_files(var);
-    ov_close_files(var);
-    chan_close_files(var);
-    subsurface_close_files(var);
-    snow_close_files(var);
-    quality_close_files(var);
-    close_output_files(var);
     var->output->snow_temp_dataset.close();
     var->output->daily_output.file.close();
-    var->options->spare_fp.close();
     var->output->xy_writer.reset(); // ends the XY files
-    // The record goes right after this; the error reporter must not keep its summary file.
-    if (errptr.out == &input_view(var)->summary_fp) errptr.out = nullptr;
 }
 
-void main_endgraphics(main_var_struct* var) {
+void main_endgraphics(const main_var_struct* var) {
     std::fflush(stdout);
     std::fflush(stderr);
     var->output->xwin.reset();

@@ -39,14 +39,14 @@ constexpr int kNameRoom = 64;
 
 // The switches and records the summaries read.
 struct con_view {
-    main_var_struct* var;
+    const main_var_struct* var;
     const quality_state& q;
     const channel_state& ch;
     output_state& o; // the balance errors the summaries work out
     FILE* fp;
     bool soil, ov, chan, wt, table, nutrients, sed, static_conc, lakes, explic, loss;
 
-    explicit con_view(main_var_struct* v)
+    explicit con_view(const main_var_struct* v)
         : var(v), q(*quality_view(v)), ch(*chan_view(v)), o(*v->output),
           fp(input_view(v)->summary_fp.get_fp()), soil(v->quality_opts->soil_con_trans != 0),
           ov(quality_view(v)->ov_con_trans != 0), chan(quality_view(v)->chan_con_trans != 0),
@@ -353,7 +353,6 @@ void run_soil(const con_view& v) {
     int first = first_nutrient(q);
     v.out("Soil Contaminant Transport Summary \n \n");
     for (int c = 1; c <= q.num_constituents; ++c) {
-        con_run_final_soil_mass(v.var, c);
         const double in = q.OV_LAND_MASS_INIT[c] + q.SOIL_INFIL_MASS[c] + q.SOIL_MASS_IN[c];
         double out = q.event_soil_mass_final[c] + q.SOIL_MASS_OUT[c];
         if (v.wt) out += q.SOIL_EXFIL_MASS[c];
@@ -393,12 +392,8 @@ void run_soil(const con_view& v) {
 
 void run_overland(const con_view& v, int first) {
     const quality_state& q = v.q;
-    main_var_struct* var = v.var;
     char buf[kNameRoom];
     v.out("\n\n *************   Overland Transport Summaries   **************** \n\n");
-    for (int c = 1; c <= q.num_constituents; ++c) {
-        con_run_final_overland_mass(var, c);
-    }
     for (int c = 1; c <= q.num_constituents; ++c) {
         const bool kvl = v.nutrients && v.nutrient(c);
         const bool uptake = (v.table && v.contaminant(c)) || kvl;
@@ -580,6 +575,20 @@ void run_channel(const con_view& v, int first) {
     }
 }
 
+// What left the watershed by the run's end: the steps' outflow, the groundwater's net loss
+// (with explicit channels and an aquifer or stream loss) and, without soil transport, the
+// infiltration.
+double mass_out_of_system(const con_view& v, int c) {
+    const quality_state& q = v.q;
+    double out = q.GLOBAL_MASS_OUT[c];
+    if (v.explic && (v.wt || v.loss)) {
+        const double g = q.GLOBAL_GW_MASS[c];
+        if (g <= 0.0) out -= g;
+    }
+    if (!v.soil) out += q.OV_INFIL_MASS[c];
+    return out;
+}
+
 void run_global(const con_view& v, int first) {
     const quality_state& q = v.q;
     char buf[kNameRoom];
@@ -621,7 +630,6 @@ void run_global(const con_view& v, int first) {
         } else {
             in += q.SOIL_MASS_IN[c];
         }
-        con_run_final_global_out(v.var, c);
         v.o.GLOBAL_MASS_CON_ERROR[c] = con_balance_error(in, out, 0.0);
 
         v.out("\n \n");
@@ -639,7 +647,7 @@ void run_global(const con_view& v, int first) {
         // without soil transport the groundwater reaches the watershed at the surface
         if (!v.soil && v.wt) v.out("Exfiltration mass gain        %14.2lf \n", q.OV_EXFIL_MASS[c]);
         if (v.soil) v.out("Soil mass in from groundwater %14.2lf \n \n", q.SOIL_MASS_IN[c]);
-        v.out("Total mass out of system      %14.2lf \n \n", q.GLOBAL_MASS_OUT[c]);
+        v.out("Total mass out of system      %14.2lf \n \n", mass_out_of_system(v, c));
         if (v.table && v.contaminant(c))
             v.out("Mass decay loss               %14.2lf \n", q.GLOBAL_MASS_DECAY[c]);
         if (v.sediment(c)) v.out("Eroded(+)/settled(-) sediment %14.2lf \n", q.OV_UPTAKE_MASS[c]);
@@ -650,7 +658,7 @@ void run_global(const con_view& v, int first) {
 }
 
 // The balance errors (percent) per constituent, made by the first summary that works them out.
-void size_balance_errors(main_var_struct* var) {
+void size_balance_errors(const main_var_struct* var) {
     output_state& o = *var->output;
     const int n = quality_view(var)->num_constituents;
     for (fixed_array_1d<double>* a :
@@ -661,7 +669,7 @@ void size_balance_errors(main_var_struct* var) {
 
 } // namespace
 
-void report_constituent_summaries(main_var_struct* var) {
+void report_constituent_summaries(const main_var_struct* var) {
     size_balance_errors(var);
     const con_view v(var);
     if (v.soil) event_soil(v);
@@ -670,12 +678,7 @@ void report_constituent_summaries(main_var_struct* var) {
     if (v.chan) event_channel(v, first);
 }
 
-void finish_constituent_prepare(main_var_struct* var) {
-    if (!quality_view(var)->con_trans) return;
-    con_run_final_start(var);
-}
-
-void finish_constituent_summaries(main_var_struct* var) {
+void finish_constituent_summaries(const main_var_struct* var) {
     size_balance_errors(var);
     const con_view v(var);
     const int first = first_nutrient(v.q);

@@ -12,8 +12,6 @@ double con_balance_error(double in, double out, double threshold);
 // a gain to the inputs.
 void con_add_exchange(double e, double& in, double& out);
 // Event report: the constituent balances of the event.
-void report_constituent_summaries(main_var_struct* var);
-// End of the run: the constituents' final stores.
-void finish_constituent_prepare(main_var_struct* var);
+void report_constituent_summaries(const main_var_struct* var);
 // End of the run: the constituent transport summaries.
-void finish_constituent_summaries(main_var_struct* var);
+void finish_constituent_summaries(const main_var_struct* var);

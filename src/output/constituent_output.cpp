@@ -11,7 +11,6 @@
 #include "output/linknode_dataset.h"
 #include "output/output_messages.h"
 #include "output/output_state.h"
-#include "quality/nutrient_totals.h"
 #include "quality/quality_options.h"
 #include "quality/quality_view.h"
 
@@ -33,7 +32,7 @@ const char* const kOvOutputCards[9] = {"OUT_OV_NO2", "OUT_OV_NO3",  "OUT_OV_NH4"
 
 // A map dataset of the nutrient model bound to the cell values `values`.
 void open_map(output_2dg_dataset& d, const double* values, const std::string& folder,
-              const char* part1, int objid, const char* name, main_var_struct* var,
+              const char* part1, int objid, const char* name, const main_var_struct* var,
               const char* card) {
     d.init_data(values, var->mask, var->north, var->east, var->south, var->west, var->grid_rows,
                 var->grid_cols, var->gridsize);
@@ -42,10 +41,9 @@ void open_map(output_2dg_dataset& d, const double* values, const std::string& fo
 
 } // namespace
 
-void Mapwrite_OpenTheNutrientFiles(const nutr_options* nutr, main_var_struct* var) {
+void Mapwrite_OpenTheNutrientFiles(const nutr_options* nutr, const main_var_struct* var) {
     const nutr_main* model = quality_view(var)->nutr.get();
     if (model == nullptr || nutr == nullptr) return;
-    ntr_totals_start(var);
     const quality_options& o = *var->quality_opts;
     output_state& out = *var->output;
     const channel_state& ch = *chan_view(var);
@@ -101,11 +99,10 @@ void Mapwrite_OpenTheNutrientFiles(const nutr_options* nutr, main_var_struct* va
     }
 }
 
-void ntr_WriteNutrients(main_var_struct* var) {
+void ntr_WriteNutrients(const main_var_struct* var) {
     const nutr_main* model = quality_view(var)->nutr.get();
     const nutr_options* nutr = var->quality_opts->nutr.get();
     if (model == nullptr || nutr == nullptr) return;
-    ntr_totals_compute(var);
     const quality_options& o = *var->quality_opts;
     output_state& out = *var->output;
     const double t = var->elapsed_min;
@@ -129,7 +126,7 @@ void ntr_WriteNutrients(main_var_struct* var) {
     }
 }
 
-void OpenOvContamOutput(main_var_struct* var) {
+void OpenOvContamOutput(const main_var_struct* var) {
     const quality_state& q = *quality_view(var);
     output_state& out = *var->output;
     int N = 0;
@@ -158,7 +155,7 @@ void OpenOvContamOutput(main_var_struct* var) {
     }
 }
 
-void OpenStContamOutput(main_var_struct* var) {
+void OpenStContamOutput(const main_var_struct* var) {
     const quality_state& q = *quality_view(var);
     output_state& out = *var->output;
     const channel_state& ch = *chan_view(var);
@@ -179,7 +176,7 @@ void OpenStContamOutput(main_var_struct* var) {
     }
 }
 
-void finish_nutrient_datasets(main_var_struct* var) {
+void finish_nutrient_datasets(const main_var_struct* var) {
     const nutr_options* nutr = var->quality_opts->nutr.get();
     output_state& out = *var->output;
     if (nutr == nullptr || out.nutr_grid_datasets.row_count == 0) return;
@@ -195,7 +192,7 @@ void finish_nutrient_datasets(main_var_struct* var) {
     }
 }
 
-void finish_contaminant_datasets(main_var_struct* var) {
+void finish_contaminant_datasets(const main_var_struct* var) {
     output_state& out = *var->output;
     for (int c = 1; c <= out.num_ov_contam_datasets; ++c) {
         output_2dg_dataset* row = out.ov_contam_datasets[c];
@@ -211,7 +208,7 @@ void finish_contaminant_datasets(main_var_struct* var) {
     }
 }
 
-void Write_Headers(main_var_struct* var) {
+void Write_Headers(const main_var_struct* var) {
     const input_state& in = *input_view(var);
     if (!in.chan_explic || !var->quality_opts->out_mass_location ||
         !var->output->out_mass_location_fp)
@@ -229,7 +226,7 @@ void Write_Headers(main_var_struct* var) {
     std::fputs("\n", fp);
 }
 
-void main_write_open_constituentdatasets(main_var_struct* var) {
+void main_write_open_constituentdatasets(const main_var_struct* var) {
     if (!var->quality_opts->all_contam_output) return;
     if (quality_view(var)->ov_con_trans) OpenOvContamOutput(var);
     if (quality_view(var)->chan_con_trans) OpenStContamOutput(var);

@@ -25,7 +25,6 @@
 #include "quality/quality_options.h"
 #include "quality/quality_view.h"
 #include "snow/snow_options.h"
-#include "soil/soil_files.h"
 #include "soil/soil_view.h"
 #include "subsurface/subsurface_view.h"
 
@@ -51,7 +50,7 @@ std::string working_directory_name(const char* name) {
 }
 
 // Writes `values` as a GRASS float map into `name`; false when it cannot be opened.
-bool float_map(main_var_struct* var, const std::string& name, const double* values) {
+bool float_map(const main_var_struct* var, const std::string& name, const double* values) {
     gFILE file;
     if (!file.open(name, "w")) return false;
     write_float_grass_map(file, var->mask, var->north, var->south, var->east, var->west, var->map_rows,
@@ -61,7 +60,7 @@ bool float_map(main_var_struct* var, const std::string& name, const double* valu
 }
 
 // Step 1.
-void flood_grid(main_var_struct* var) {
+void flood_grid(const main_var_struct* var) {
     const output_options& o = *var->output_opts;
     if (!o.flood_grid || overland_view(var)->h_max_flood == nullptr) return;
     if (input_view(var)->map_type == 0) {
@@ -80,7 +79,7 @@ void flood_grid(main_var_struct* var) {
 }
 
 // Step 2.
-void flood_stream(main_var_struct* var) {
+void flood_stream(const main_var_struct* var) {
     if (!var->output_opts->flood_stream || chan_view(var)->yp_max_flood == nullptr) return;
     WriteLNTimeStep(var->output->flood_stream_fp, chan_view(var)->links, chan_view(var)->nx1,
                     chan_view(var)->og_nx1, chan_view(var)->ltype, 1, chan_view(var)->yp_max_flood,
@@ -88,7 +87,7 @@ void flood_stream(main_var_struct* var) {
 }
 
 // Step 3.
-void dataset_end_records(main_var_struct* var) {
+void dataset_end_records(const main_var_struct* var) {
     if (!input_view(var)->qrz_maps || chan_view(var)->chan_drain) return;
     const int binary = input_view(var)->qrz_binary_maps;
     struct dataset {
@@ -117,15 +116,18 @@ void dataset_end_records(main_var_struct* var) {
 }
 
 // Step 5.
-void channel_hotstart(main_var_struct* var) {
+void channel_hotstart(const main_var_struct* var) {
     if (chan_view(var)->write_chan_hotstart != 1 || chan_view(var)->yp == nullptr ||
         chan_view(var)->qp == nullptr)
         return;
     FILE* depth = var->output->write_chan_hotstart_depth_fp.get_fp();
     FILE* flow = var->output->write_chan_hotstart_discharge_fp.get_fp();
+    auto write = [&](int n, int l, double y, double q) {
+        if (depth != nullptr) std::fprintf(depth, "%d %d %lf \n", n, l, y);
+        if (flow != nullptr) std::fprintf(flow, "%d %d %lf\n", n, l, q);
+    };
     auto write_node = [&](int n, int l) {
-        if (depth != nullptr) std::fprintf(depth, "%d %d %lf \n", n, l, chan_view(var)->yp[n][l]);
-        if (flow != nullptr) std::fprintf(flow, "%d %d %lf\n", n, l, chan_view(var)->qp[n][l]);
+        write(n, l, chan_view(var)->yp[n][l], chan_view(var)->qp[n][l]);
     };
     if (!chan_view(var)->lakes_present) {
         for (int l = 1; l <= chan_view(var)->links; ++l) {
@@ -137,14 +139,20 @@ void channel_hotstart(main_var_struct* var) {
     }
     for (int l = 1; l <= chan_view(var)->og_links; ++l) {
         if (is_lake_or_structure(chan_view(var)->ltype[l])) continue;
-        chan_level_lake_nodes(var, l, chan_view(var)->lake_elev[chan_view(var)->lake2link[l]]);
+        // The nodes a lake covers (all of a flooded stream's, those beyond the lake's edge of the
+        // others) start at the lake's level, without discharge.
+        const double level = chan_view(var)->lake_elev[chan_view(var)->lake2link[l]];
+        const bool flooded = is_flooded_stream(chan_view(var)->ltype[l]);
         for (int n = 1; n <= chan_view(var)->og_nx1[l]; ++n)
-            write_node(n, l);
+            if (flooded || n > chan_view(var)->nx[l])
+                write(n, l, level, 0.0);
+            else
+                write_node(n, l);
     }
 }
 
 // Step 8.
-bool saturated_source(main_var_struct* var) {
+bool saturated_source(const main_var_struct* var) {
     if (subsurface_view(var)->gw_exfiltration != 1) return true;
     gFILE file;
     if (!file.open(kSatSourceName, "w")) {
@@ -182,7 +190,7 @@ bool reopen_for_reading(gFILE& written, gFILE& reading) {
 }
 
 // Step 9: the written series must be complete on disk before they are read back.
-void qrz_hydrograph(main_var_struct* var) {
+void qrz_hydrograph(const main_var_struct* var) {
     if (!var->output_opts->qrz_hydro) return;
     gFILE outlet;
     const bool outlet_ok = reopen_for_reading(var->output->outlet_hydro_fp, outlet);
@@ -204,7 +212,7 @@ void qrz_hydrograph(main_var_struct* var) {
 }
 
 // Step 15.
-void lateral_sediment_table(main_var_struct* var) {
+void lateral_sediment_table(const main_var_struct* var) {
     if (!(input_view(var)->sed_flags.soil_erosion && input_view(var)->chan_sed_routing &&
           var->output_opts->fyssi))
         return;
@@ -226,7 +234,7 @@ void lateral_sediment_table(main_var_struct* var) {
 }
 
 // Step 16.
-void snow_dataset_ends(main_var_struct* var) {
+void snow_dataset_ends(const main_var_struct* var) {
     if (var->snow_opts->snow_temp) var->output->snow_temp_dataset.end_file();
     if (var->snow_opts->snow_swe_file_given)
         write_QRZ_end(var->output->snow_swe_map_fp, input_view(var)->qrz_binary_maps);
@@ -236,7 +244,7 @@ void snow_dataset_ends(main_var_struct* var) {
 
 } // namespace
 
-void main_final_maps(main_var_struct* var) {
+void main_final_maps(const main_var_struct* var) {
     flood_grid(var);
     flood_stream(var);
     dataset_end_records(var);
@@ -263,7 +271,6 @@ void main_final_maps(main_var_struct* var) {
     // driver reports the stop after this step.
     if (o.write_ov_hotstart && !float_map(var, o.write_ov_hotstart_file, overland_view(var)->h))
         raise_error(ERR_STOP, output_msg::kOvHotstartFail, o.write_ov_hotstart_file.c_str());
-    soil_close_sm_hotstart(var);
     if (o.write_sm_hotstart && soil_view(var)->theta_all != nullptr &&
         !float_map(var, o.write_sm_hotstart_file, soil_view(var)->theta_all))
         raise_error(ERR_STOP, output_msg::kSmHotstartFail, o.write_sm_hotstart_file.c_str());

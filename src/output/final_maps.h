@@ -9,4 +9,4 @@ class main_var_struct;
 // Writes everything above that the run asked for. A groundwater hot start, adjusted elevation
 // or saturated-source map that cannot be opened prints its message, reports code 4000 and
 // ends the step; the other files are skipped when they cannot be opened.
-void main_final_maps(main_var_struct* var);
+void main_final_maps(const main_var_struct* var);

@@ -4,7 +4,6 @@
 
 #include "channel/channel_view.h"
 #include "channel/linktype.h"
-#include "forcing/forcing_files.h"
 #include "forcing/forcing_view.h"
 #include "framework/balance_view.h"
 #include "framework/errors.h"
@@ -21,16 +20,12 @@
 #include "overland/bmp.h"
 #include "overland/overland_options.h"
 #include "overland/overland_view.h"
-#include "quality/con_masses.h"
-#include "quality/soil_con.h"
 #include "quality/quality_view.h"
 #include "snow/snow_view.h"
 #include "soil/layered.h"
-#include "soil/soil_event.h"
 #include "soil/soil_options.h"
 #include "soil/soil_view.h"
 #include "subsurface/drains.h"
-#include "subsurface/gw_step.h"
 #include "subsurface/subsurface_options.h"
 #include "subsurface/subsurface_view.h"
 
@@ -40,30 +35,15 @@ namespace {
 constexpr double kCalibrationCfs = 35.32;
 
 // Step 1 (water part).
-void perennial_lake_volume(main_var_struct* var) {
+void perennial_lake_volume(const main_var_struct* var) {
     var->output->final_perennial_lake_vol = 0.0;
     if (!chan_view(var)->lakes_present || chan_view(var)->lake_volume == nullptr) return;
     for (int l = 1; l <= chan_view(var)->num_lakes; ++l)
         var->output->final_perennial_lake_vol += chan_view(var)->lake_volume[l];
 }
 
-// Step 2.
-// What left the soil's bottom since the last event's balance (a long-term run goes on past its
-// last event): without an aquifer to take it, it leaves the watershed.
-void pending_soil_drainage(main_var_struct* var, double A) {
-    if (subsurface_view(var)->gw_simulation || soil_view(var)->bottomfav == nullptr) return;
-    soil_book_pending_drainage(var, A);
-}
-
-void long_term_direct_evaporation(main_var_struct* var, double A) {
-    if (!(var->long_term && (input_view(var)->sm_accounting || input_view(var)->inf_richards)) ||
-        soil_view(var)->DIRECT_EVAP == nullptr)
-        return;
-    soil_book_direct_evap(var, A);
-}
-
 // Step 4.
-void surface_and_soil(main_var_struct* var, double A) {
+void surface_and_soil(const main_var_struct* var, double A) {
     var->output->final_surface_vol = var->output->final_soil_vol =
         var->output->final_simple_soil_vol = 0.0;
     for (int i = 1; i <= var->num_cells; ++i) {
@@ -99,7 +79,7 @@ void surface_and_soil(main_var_struct* var, double A) {
 }
 
 // Step 5 (water part).
-void channel_volume(main_var_struct* var) {
+void channel_volume(const main_var_struct* var) {
     var->output->final_chan_vol = 0.0;
     if (!input_view(var)->chan_explic || chan_view(var)->nx == nullptr ||
         chan_view(var)->area == nullptr)
@@ -116,7 +96,7 @@ void channel_volume(main_var_struct* var) {
 }
 
 // Step 6.
-void snow_and_melt(main_var_struct* var, double A) {
+void snow_and_melt(const main_var_struct* var, double A) {
     for (int i = 1; i <= var->num_cells; ++i) {
         if (snow_view(var)->snow_present && snow_view(var)->snowdepth != nullptr)
             var->output->run_final_snow_vol += snow_view(var)->snowdepth[i] * A;
@@ -128,7 +108,7 @@ void snow_and_melt(main_var_struct* var, double A) {
 }
 
 // Step 7.
-void boundary_totals(main_var_struct* var) {
+void boundary_totals(const main_var_struct* var) {
     if (!(overland_view(var)->sw.ov_boundary || var->options->xy_ov_input)) return;
     var->output->tot_ov_bound_in_vol =
         overland_view(var)->tot_ov_q_bound_in_vol + balance_view(var)->tot_ov_head_bound_in_vol;
@@ -138,7 +118,7 @@ void boundary_totals(main_var_struct* var) {
 }
 
 // Step 14.
-void calibration_result(main_var_struct* var) {
+void calibration_result(const main_var_struct* var) {
     if (!var->optimize) return;
     double value = var->optimize_sed ? quality_view(var)->tot_wash_out
                                               : overland_view(var)->tot_discharge_vol;
@@ -148,12 +128,23 @@ void calibration_result(main_var_struct* var) {
                      value);
         std::fflush(forcing_view(var)->optimize_fp);
     }
-    forcing_close_optimize_file(var);
+}
+
+// The run's start volumes and evaporation as the global block states them: a Sacramento run
+// gives them in its model's terms.
+struct stated_soil {
+    double init_soil, init_gw, evap;
+};
+stated_soil soil_as_stated(const main_var_struct* var) {
+    const soil_state& s = *soil_view(var);
+    if (var->soil_opts->sacramento)
+        return {s.sac_run_init_soil_vol, s.sac_run_init_gw_vol, s.sac_tot_evap_vol};
+    return {s.run_init_soil_vol, s.run_init_gw_vol, s.tot_evap_vol};
 }
 
 } // namespace
 
-double finish_global_balance(main_var_struct* var) {
+double finish_global_balance(const main_var_struct* var) {
     const BMP_struct* b = var->overland_opts->ov_bmp ? overland_view(var)->BMP.get() : nullptr;
     // Overland lakes hold their water in their own records, not in the depths of their cells:
     // the lakes are stores of the surface, at the start and at the end.
@@ -248,10 +239,11 @@ double finish_global_balance(main_var_struct* var) {
     return e * 100.0 / (soil_view(var)->tot_infil_vol + soil_view(var)->run_init_soil_vol);
 }
 
-void finish_global_block(main_var_struct* var, double simple_soil_error) {
+void finish_global_block(const main_var_struct* var, double simple_soil_error) {
     const report_out out{input_view(var)->summary_fp.get_fp()};
     const bool soils_in = !input_view(var)->sm_accounting || subsurface_view(var)->gw_simulation;
     const bool bounds = overland_view(var)->sw.ov_boundary || var->options->xy_ov_input;
+    const stated_soil soil = soil_as_stated(var);
     out("\n \n");
     out("SIMULATION TOTALS\n");
     out("GLOBAL MASS BALANCE CALCULATIONS \n");
@@ -261,13 +253,10 @@ void finish_global_block(main_var_struct* var, double simple_soil_error) {
     out("Initial volume in channels=                     %14.2lf \n",
         chan_view(var)->run_init_chan_vol);
     if (soils_in)
-        out("Initial volume in soils=                        %14.2lf \n",
-            soil_view(var)->run_init_soil_vol);
+        out("Initial volume in soils=                        %14.2lf \n", soil.init_soil);
     else
-        out("Initial volume in soil over simple soil depth   %14.2lf \n",
-            soil_view(var)->run_init_soil_vol);
-    out("Initial volume in groundwater=                  %14.2lf \n",
-        soil_view(var)->run_init_gw_vol);
+        out("Initial volume in soil over simple soil depth   %14.2lf \n", soil.init_soil);
+    out("Initial volume in groundwater=                  %14.2lf \n", soil.init_gw);
     if (chan_view(var)->lakes_present)
         out("Initial volume in perennial lakes               %14.2lf \n",
             chan_view(var)->init_perennial_lake_vol);
@@ -303,7 +292,7 @@ void finish_global_block(main_var_struct* var, double simple_soil_error) {
     out("Total amount of canopy sublimation=             %14.2lf\n",
         snow_view(var)->tot_canopy_sublimation_vol);
     out("Total amount of infiltration=                   %14.2lf\n", soil_view(var)->tot_infil_vol);
-    out("Total amount of evaporation=                    %14.2lf\n", soil_view(var)->tot_evap_vol);
+    out("Total amount of evaporation=                    %14.2lf\n", soil.evap);
     out("Total direct evaporation=                       %14.2lf\n",
         soil_view(var)->tot_direct_evap_vol);
     if (!var->soil_opts->sacramento)
@@ -462,29 +451,17 @@ void finish_global_block(main_var_struct* var, double simple_soil_error) {
     }
 }
 
-void main_finish_output(main_var_struct* var) {
+void main_finish_output(const main_var_struct* var) {
     const double A = var->gridsize * var->gridsize;
     perennial_lake_volume(var);
-    if (quality_view(var)->chan_con_trans) con_final_lake_masses(var, true);
-    long_term_direct_evaporation(var, A);
-    pending_soil_drainage(var, A);
-    // The channels' exchange since the last groundwater step is the aquifer's before it counts.
-    gw_book_pending_exchange(var);
-    // So is what reached the soil's top layer since the last soil step.
-    soil_con_book_pending(var);
     if (subsurface_view(var)->gw_simulation) finish_groundwater_summary(var);
     surface_and_soil(var, A);
     channel_volume(var);
-    if (quality_view(var)->chan_con_trans && input_view(var)->chan_explic) {
-        if (!chan_view(var)->lakes_present) con_run_final_global_start(var);
-        con_final_chan_masses(var, true);
-    }
     snow_and_melt(var, A);
     boundary_totals(var);
     const double simple_soil_error = finish_global_balance(var);
     if (var->soil_opts->sacramento) finish_sacramento_summary(var);
     finish_global_block(var, simple_soil_error);
-    finish_constituent_prepare(var);
     if (input_view(var)->sed_flags.soil_erosion && !finish_sediment_summary(var)) return;
     finish_constituent_summaries(var);
     calibration_result(var);

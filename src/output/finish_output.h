@@ -7,11 +7,11 @@ class main_var_struct;
 
 // Completes the run totals and writes the end-of-run summary, the calibration line and the
 // final maps; a file that cannot be opened stops it with code 4000 reported.
-void main_finish_output(main_var_struct* var);
+void main_finish_output(const main_var_struct* var);
 
 // The global balance of step 8 alone (final totals, overall and surface errors in percent);
 // returns the simple soil-moisture balance in percent (0 without soil-moisture accounting).
-double finish_global_balance(main_var_struct* var);
+double finish_global_balance(const main_var_struct* var);
 
 // Writes the global mass-balance block, its warning and the lake, drain and dike lines.
-void finish_global_block(main_var_struct* var, double simple_soil_error);
+void finish_global_block(const main_var_struct* var, double simple_soil_error);

@@ -40,7 +40,7 @@ constexpr int kBinaryNameWidth = 40;
 struct standard_map {
     bool (*on)(const main_var_struct*);
     const char* (*file_name)(const main_var_struct*);
-    gFILE& (*file)(main_var_struct*);
+    gFILE& (*file)(const main_var_struct*);
     int objid;
     const char* name;
 };
@@ -53,31 +53,42 @@ bool erosion(const main_var_struct* var) {
 const standard_map kStandardMaps[kNumStandardMaps] = {
     {[](const main_var_struct* var) { return var->output_opts->depth != 0; },
      [](const main_var_struct* var) -> const char* { return var->output_opts->depth_file.c_str(); },
-     [](main_var_struct* var) -> gFILE& { return var->output->depth_map_fp; }, 1010, "depth"},
+     [](const main_var_struct* var) -> gFILE& { return var->output->depth_map_fp; }, 1010, "depth"},
     {[](const main_var_struct* var) { return var->output_opts->discharge != 0; },
-     [](const main_var_struct* var) -> const char* { return var->output_opts->discharge_file.c_str(); },
-     [](main_var_struct* var) -> gFILE& { return var->output->discharge_map_fp; }, 1011,
+     [](const main_var_struct* var) -> const char* {
+         return var->output_opts->discharge_file.c_str();
+     },
+     [](const main_var_struct* var) -> gFILE& { return var->output->discharge_map_fp; }, 1011,
      "discharge"},
     {[](const main_var_struct* var) { return var->output_opts->dis_rain != 0; },
-     [](const main_var_struct* var) -> const char* { return var->output_opts->dis_rain_file.c_str(); },
-     [](main_var_struct* var) -> gFILE& { return var->output->dis_rain_map_fp; }, 1012, "rain"},
+     [](const main_var_struct* var) -> const char* {
+         return var->output_opts->dis_rain_file.c_str();
+     },
+     [](const main_var_struct* var) -> gFILE& { return var->output->dis_rain_map_fp; }, 1012,
+     "rain"},
     {[](const main_var_struct* var) { return var->output_opts->inf_depth != 0; },
-     [](const main_var_struct* var) -> const char* { return var->output_opts->inf_depth_file.c_str(); },
-     [](main_var_struct* var) -> gFILE& { return var->output->inf_depth_map_fp; }, 1013,
+     [](const main_var_struct* var) -> const char* {
+         return var->output_opts->inf_depth_file.c_str();
+     },
+     [](const main_var_struct* var) -> gFILE& { return var->output->inf_depth_map_fp; }, 1013,
      "infiltrated_depth"},
     {[](const main_var_struct* var) { return var->output->rate_of_infil != 0; },
-     [](const main_var_struct* var) -> const char* { return var->output_opts->rate_of_infil_file.c_str(); },
-     [](main_var_struct* var) -> gFILE& { return var->output->rate_of_infil_map_fp; }, 1014,
+     [](const main_var_struct* var) -> const char* {
+         return var->output_opts->rate_of_infil_file.c_str();
+     },
+     [](const main_var_struct* var) -> gFILE& { return var->output->rate_of_infil_map_fp; }, 1014,
      "infiltration_rate"},
     {[](const main_var_struct* var) { return var->output_opts->surf_moist != 0; },
-     [](const main_var_struct* var) -> const char* { return var->output_opts->surf_moist_file.c_str(); },
-     [](main_var_struct* var) -> gFILE& { return var->output->surf_moist_map_fp; }, 1015,
+     [](const main_var_struct* var) -> const char* {
+         return var->output_opts->surf_moist_file.c_str();
+     },
+     [](const main_var_struct* var) -> gFILE& { return var->output->surf_moist_map_fp; }, 1015,
      "surface_moisture"},
     {[](const main_var_struct* var) { return subsurface_view(var)->gw_output != 0; },
      [](const main_var_struct* var) -> const char* {
          return subsurface_view(var)->gw_output_file.c_str();
      },
-     [](main_var_struct* var) -> gFILE& { return var->output->gw_output_map_fp; }, 1016,
+     [](const main_var_struct* var) -> gFILE& { return var->output->gw_output_map_fp; }, 1016,
      "groundwater_head"},
     {[](const main_var_struct* var) {
          return erosion(var) && input_view(var)->sed_flags.max_sed_flux != 0;
@@ -85,7 +96,7 @@ const standard_map kStandardMaps[kNumStandardMaps] = {
      [](const main_var_struct* var) -> const char* {
          return var->quality_opts->max_sed_flux.c_str();
      },
-     [](main_var_struct* var) -> gFILE& { return var->output->max_sed_flux_fp; }, 1017,
+     [](const main_var_struct* var) -> gFILE& { return var->output->max_sed_flux_fp; }, 1017,
      "sediment_flux"},
     {[](const main_var_struct* var) {
          return erosion(var) && input_view(var)->sed_flags.net_sed_volume != 0;
@@ -93,7 +104,7 @@ const standard_map kStandardMaps[kNumStandardMaps] = {
      [](const main_var_struct* var) -> const char* {
          return var->quality_opts->net_sed_volume.c_str();
      },
-     [](main_var_struct* var) -> gFILE& { return var->output->net_sed_volume_fp; }, 1018,
+     [](const main_var_struct* var) -> gFILE& { return var->output->net_sed_volume_fp; }, 1018,
      "sediment_volume"},
     {[](const main_var_struct* var) {
          return erosion(var) && input_view(var)->sed_flags.vol_sed_susp != 0;
@@ -101,7 +112,7 @@ const standard_map kStandardMaps[kNumStandardMaps] = {
      [](const main_var_struct* var) -> const char* {
          return var->quality_opts->vol_sed_susp.c_str();
      },
-     [](main_var_struct* var) -> gFILE& { return var->output->vol_sed_susp_fp; }, 1019,
+     [](const main_var_struct* var) -> gFILE& { return var->output->vol_sed_susp_fp; }, 1019,
      "suspended_sediment_conc"},
     {[](const main_var_struct* var) {
          return quality_view(var)->ov_con_trans != 0 && var->quality_opts->ov_con_map != 0;
@@ -109,26 +120,31 @@ const standard_map kStandardMaps[kNumStandardMaps] = {
      [](const main_var_struct* var) -> const char* {
          return var->quality_opts->ov_con_map_file.c_str();
      },
-     [](main_var_struct* var) -> gFILE& { return var->output->ov_con_map_fp; }, 1020,
+     [](const main_var_struct* var) -> gFILE& { return var->output->ov_con_map_fp; }, 1020,
      "contaminant_conc"},
     {[](const main_var_struct* var) { return var->output_opts->flood_grid != 0; },
      [](const main_var_struct* var) -> const char* {
          return var->output_opts->flood_grid_file.c_str();
      },
-     [](main_var_struct* var) -> gFILE& { return var->output->flood_grid_fp; }, 1021, "flood_grid"},
+     [](const main_var_struct* var) -> gFILE& { return var->output->flood_grid_fp; }, 1021,
+     "flood_grid"},
     {[](const main_var_struct* var) { return var->output_opts->gw_recharge_cum != 0; },
-     [](const main_var_struct* var) -> const char* { return var->output_opts->gw_recharge_cum_file.c_str(); },
-     [](main_var_struct* var) -> gFILE& { return var->output->gw_recharge_cum_map_fp; }, 1022,
+     [](const main_var_struct* var) -> const char* {
+         return var->output_opts->gw_recharge_cum_file.c_str();
+     },
+     [](const main_var_struct* var) -> gFILE& { return var->output->gw_recharge_cum_map_fp; }, 1022,
      "gw_recharge_cum"},
     {[](const main_var_struct* var) { return var->output_opts->gw_recharge_inc != 0; },
-     [](const main_var_struct* var) -> const char* { return var->output_opts->gw_recharge_inc_file.c_str(); },
-     [](main_var_struct* var) -> gFILE& { return var->output->gw_recharge_inc_map_fp; }, 1023,
+     [](const main_var_struct* var) -> const char* {
+         return var->output_opts->gw_recharge_inc_file.c_str();
+     },
+     [](const main_var_struct* var) -> gFILE& { return var->output->gw_recharge_inc_map_fp; }, 1023,
      "gw_recharge_inc"},
     {[](const main_var_struct* var) { return var->snow_opts->snow_swe_file_given != 0; },
      [](const main_var_struct* var) -> const char* {
          return var->snow_opts->snow_swe_file.c_str();
      },
-     [](main_var_struct* var) -> gFILE& { return var->output->snow_swe_map_fp; }, 1024,
+     [](const main_var_struct* var) -> gFILE& { return var->output->snow_swe_map_fp; }, 1024,
      "snow_water_equivalent"},
 };
 
@@ -158,7 +174,7 @@ int get_filetype(const main_var_struct* var) {
 }
 
 void Mapwrite_OpenQRZGrid(const std::string& file_name, gFILE& file, int objid,
-                          const std::string& name, main_var_struct* var) {
+                          const std::string& name, const main_var_struct* var) {
     if (!file.open(file_name, "w")) {
         output_open_failed(file_name);
         return;
@@ -169,7 +185,7 @@ void Mapwrite_OpenQRZGrid(const std::string& file_name, gFILE& file, int objid,
 }
 
 void Mapwrite_OpenBinaryGrid(const std::string& file_name, gFILE& file, int objid,
-                             const std::string& name, main_var_struct* var) {
+                             const std::string& name, const main_var_struct* var) {
     if (!file.open(file_name, "wb")) {
         output_open_failed(file_name);
         return;
@@ -185,8 +201,8 @@ void Mapwrite_OpenBinaryGrid(const std::string& file_name, gFILE& file, int obji
     std::fwrite(field, 1, kBinaryNameWidth, fp);
 }
 
-void write_QRZ_map(gFILE& file, double time, int rows, int cols, int** mask, const double* values,
-                   int binary) {
+void write_QRZ_map(gFILE& file, double time, int rows, int cols, const int* const* mask,
+                   const double* values, int binary) {
     FILE* fp = file.get_fp();
     if (fp == nullptr) return;
     if (binary != 0) {
@@ -222,7 +238,7 @@ void write_QRZ_end(gFILE& file, int binary) {
 }
 
 void Mapwrite_OpenAGridFile(int objid, const std::string& file_name, const std::string& name,
-                            gFILE& file, int* talf_handle, main_var_struct* var) {
+                            gFILE& file, int* talf_handle, const main_var_struct* var) {
     if (input_view(var)->qrz_binary_maps != 0)
         Mapwrite_OpenBinaryGrid(file_name, file, objid, name, var);
     else if (input_view(var)->talf_input != 0) {
@@ -232,20 +248,20 @@ void Mapwrite_OpenAGridFile(int objid, const std::string& file_name, const std::
         Mapwrite_OpenQRZGrid(file_name, file, objid, name, var);
 }
 
-void Mapwrite_OpenAFile(int index, main_var_struct* var) {
+void Mapwrite_OpenAFile(int index, const main_var_struct* var) {
     if (index < 0 || index >= kNumStandardMaps) return;
     const standard_map& m = kStandardMaps[index];
     Mapwrite_OpenAGridFile(m.objid, m.file_name(var), m.name, m.file(var),
                            &var->output->map_talf_handles[index], var);
 }
 
-void Mapwrite_OpenTheSedimentFiles(main_var_struct*) {}
+void Mapwrite_OpenTheSedimentFiles(const main_var_struct*) {}
 
 namespace {
 
 // In the dataset forms every map card names a file of its own: two datasets written into one
 // file would interleave (the grid form's cards may share a folder, which users carry over).
-bool dataset_files_distinct(main_var_struct* var) {
+bool dataset_files_distinct(const main_var_struct* var) {
     if (input_view(var)->map_type != 0) return true;
     std::vector<std::pair<std::string, const char*>> files;
     for (const standard_map& m : kStandardMaps)
@@ -266,7 +282,7 @@ bool dataset_files_distinct(main_var_struct* var) {
 
 } // namespace
 
-void main_mapwrite_startfiles(main_var_struct* var) {
+void main_mapwrite_startfiles(const main_var_struct* var) {
     // The concentration map shows constituent 1: a run without one would write nothing.
     if (quality_view(var)->ov_con_trans != 0 && var->quality_opts->ov_con_map != 0 &&
         quality_view(var)->num_constituents < 1) {
@@ -303,10 +319,10 @@ int talf_CreateDatasetGroup(const std::string&, const std::string&) {
 int talf_CreateDataset(int, int, const std::string&) {
     return 0;
 }
-void talf_WriteDatasetTimeStep(int, double, int, int, int**, const double*) {}
+void talf_WriteDatasetTimeStep(int, double, int, int, const int* const*, const double*) {}
 void talf_WriteStreamDataset(int, double) {}
 
-void main_talf_firstopen(main_var_struct* var) {
+void main_talf_firstopen(const main_var_struct* var) {
     var->output->talf_grid_group =
         talf_CreateDatasetGroup(input_view(var)->talf_input_file, "grid");
     if (chan_view(var)->gst_active != 0)
@@ -321,7 +337,7 @@ void main_talf_firstopen(main_var_struct* var) {
 }
 
 void Mapwrite_OpenTALFGrid(int objid, const std::string& name, int* talf_handle,
-                           main_var_struct* var) {
+                           const main_var_struct* var) {
     *talf_handle = talf_CreateDataset(var->output->talf_grid_group, objid, name);
     if (*talf_handle < 0) {
         raise_error(ERR_TALF_MAP_CREATE);
@@ -330,8 +346,8 @@ void Mapwrite_OpenTALFGrid(int objid, const std::string& name, int* talf_handle,
 
 // ---- Dataset object --------------------------------------------------------------------
 
-void output_2dg_dataset::init_data(const double* var, int** m, double n, double e, double s,
-                                   double w, int r, int c, double size) {
+void output_2dg_dataset::init_data(const double* var, const int* const* m, double n, double e,
+                                   double s, double w, int r, int c, double size) {
     values = var;
     mask = m;
     north = n;
@@ -343,8 +359,8 @@ void output_2dg_dataset::init_data(const double* var, int** m, double n, double 
     cellsize = size;
 }
 
-void output_2dg_dataset::init_sed_2d_data(const double* const* a, int** m, double n, double e,
-                                          double s, double w, int r, int c, double size,
+void output_2dg_dataset::init_sed_2d_data(const double* const* a, const int* const* m, double n,
+                                          double e, double s, double w, int r, int c, double size,
                                           int classes, int cells) {
     init_data(nullptr, m, n, e, s, w, r, c, size);
     first = a;
@@ -356,8 +372,9 @@ void output_2dg_dataset::init_sed_2d_data(const double* const* a, int** m, doubl
 }
 
 void output_2dg_dataset::init_sed_2d_diff_data(const double* const* a, const double* const* b,
-                                               int** m, double n, double e, double s, double w,
-                                               int r, int c, double size, int classes, int cells) {
+                                               const int* const* m, double n, double e, double s,
+                                               double w, int r, int c, double size, int classes,
+                                               int cells) {
     init_sed_2d_data(a, m, n, e, s, w, r, c, size, classes, cells);
     second = b;
     difference = 1;
@@ -368,7 +385,7 @@ void output_2dg_dataset::init_sed_2d_diff_data(const double* const* a, const dou
 
 void output_2dg_dataset::init_file(int type, const std::string& f, const std::string& p1,
                                    const std::string& p2, int objid, const std::string& n,
-                                   main_var_struct* var, const char* card) {
+                                   const main_var_struct* var, const char* card) {
     if (type == DATASET_GRID_FILES && !WriteFolderExists(f) && errptr.stop == 0)
         raise_error(ERR_STOP, output_msg::kMapFolderMissing, f.c_str(), card);
     dataset_file_type = type;

@@ -35,22 +35,23 @@ class output_2dg_dataset {
     output_2dg_dataset& operator=(const output_2dg_dataset&) = delete;
 
     // Binds a per-cell vector (1..cells) and the grid geometry (edges in m; note the order).
-    void init_data(const double* values, int** mask, double north, double east, double south,
-                   double west, int rows, int cols, double cellsize);
+    void init_data(const double* values, const int* const* mask, double north, double east,
+                   double south, double west, int rows, int cols, double cellsize);
     // Binds a [cell][class] array; each output writes the sum over classes 1..num_classes.
-    void init_sed_2d_data(const double* const* first, int** mask, double north, double east,
-                          double south, double west, int rows, int cols, double cellsize,
-                          int num_classes, int num_cells);
+    void init_sed_2d_data(const double* const* first, const int* const* mask, double north,
+                          double east, double south, double west, int rows, int cols,
+                          double cellsize, int num_classes, int num_cells);
     // Binds two [cell][class] arrays; each output writes the first class sum minus the second.
-    void init_sed_2d_diff_data(const double* const* first, const double* const* second, int** mask,
-                               double north, double east, double south, double west, int rows,
-                               int cols, double cellsize, int num_classes, int num_cells);
+    void init_sed_2d_diff_data(const double* const* first, const double* const* second,
+                               const int* const* mask, double north, double east, double south,
+                               double west, int rows, int cols, double cellsize, int num_classes,
+                               int num_cells);
     // Sets the map form and names, and opens the dataset file folder+part1 (types 2 and 3). In
     // the grid form a folder that is not there stops the run now, naming `card`, rather than at
     // the first map.
     void init_file(int type, const std::string& folder, const std::string& part1,
                    const std::string& part2, int objid, const std::string& name,
-                   main_var_struct* var, const char* card);
+                   const main_var_struct* var, const char* card);
     // Writes one output time (time in elapsed minutes): a step record, or a new grid file.
     void write_ts(double time);
     // Writes the closing record of a dataset file.
@@ -74,7 +75,7 @@ class output_2dg_dataset {
     int summing = 0;    // 1 in the summing modes
     int difference = 0; // 1 when the difference of the two sums is written
     std::vector<double> first_sum, second_sum, difference_sum; // owned sums, 1..num_cells
-    deep_ptr<int*> mask;                                       // watershed mask (borrowed)
+    const int* const* mask = nullptr;                          // watershed mask (borrowed)
     double north = 0.0, south = 0.0, east = 0.0, west = 0.0;
     int rows = 0, cols = 0;
     double cellsize = 0.0;
@@ -88,38 +89,38 @@ class output_2dg_dataset {
 int get_filetype(const main_var_struct* var);
 // Start-up step after the inputs are read: opens the standard map datasets that are on, the
 // snow-temperature dataset and the nutrient datasets.
-void main_mapwrite_startfiles(main_var_struct* var);
+void main_mapwrite_startfiles(const main_var_struct* var);
 // Opens standard dataset `index` (0-14) with its card's file name, OBJID and name.
-void Mapwrite_OpenAFile(int index, main_var_struct* var);
+void Mapwrite_OpenAFile(int index, const main_var_struct* var);
 // Opens a dataset file in the run's form (nothing in the grid-file form).
 void Mapwrite_OpenAGridFile(int objid, const std::string& file_name, const std::string& name,
-                            gFILE& file, int* talf_handle, main_var_struct* var);
+                            gFILE& file, int* talf_handle, const main_var_struct* var);
 // Opens an ASCII dataset file and writes its header; code 59 when it cannot be opened.
 void Mapwrite_OpenQRZGrid(const std::string& file_name, gFILE& file, int objid,
-                          const std::string& name, main_var_struct* var);
+                          const std::string& name, const main_var_struct* var);
 // Opens a binary dataset file and writes its 100-byte header; code 59 when it cannot be opened.
 void Mapwrite_OpenBinaryGrid(const std::string& file_name, gFILE& file, int objid,
-                             const std::string& name, main_var_struct* var);
+                             const std::string& name, const main_var_struct* var);
 // Appends one step record (time in elapsed minutes) of `rows` x `cols` to a dataset file.
-void write_QRZ_map(gFILE& file, double time, int rows, int cols, int** mask, const double* values,
-                   int binary);
+void write_QRZ_map(gFILE& file, double time, int rows, int cols, const int* const* mask,
+                   const double* values, int binary);
 // Writes the closing record of a dataset file: int32 210 when binary, else "ENDDS\n".
 void write_QRZ_end(gFILE& file, int binary);
 // Sediment map datasets: nothing to open (the standard datasets cover them).
-void Mapwrite_OpenTheSedimentFiles(main_var_struct* var);
+void Mapwrite_OpenTheSedimentFiles(const main_var_struct* var);
 
 // TALF entry points (no TALF support is built; no input selects TALF).
 // Creates the grid (and stream) dataset groups; errors 61 and 63 on a negative handle.
-void main_talf_firstopen(main_var_struct* var);
+void main_talf_firstopen(const main_var_struct* var);
 // Creates a TALF map dataset; error 62 on a negative handle.
 void Mapwrite_OpenTALFGrid(int objid, const std::string& name, int* talf_handle,
-                           main_var_struct* var);
+                           const main_var_struct* var);
 // Returns a dataset group handle: always 0.
 int talf_CreateDatasetGroup(const std::string& file_name, const std::string& group);
 // Returns a dataset handle: always 0.
 int talf_CreateDataset(int group, int objid, const std::string& name);
 // Writes a TALF dataset step: nothing.
-void talf_WriteDatasetTimeStep(int handle, double time, int rows, int cols, int** mask,
+void talf_WriteDatasetTimeStep(int handle, double time, int rows, int cols, const int* const* mask,
                                const double* values);
 // Writes a TALF stream dataset: nothing.
 void talf_WriteStreamDataset(int handle, double time);

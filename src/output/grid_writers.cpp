@@ -12,8 +12,8 @@ constexpr double kNoData = -9999.9999;
 
 // Writes rows 1..rows of the grid body: each cell with `format`, the next value at an active
 // cell and `fill` elsewhere, a line feed after each row.
-void write_body(FILE* fp, int** mask, int rows, int cols, const double* values, double fill,
-                const char* format) {
+void write_body(FILE* fp, const int* const* mask, int rows, int cols, const double* values,
+                double fill, const char* format) {
     int next = 1;
     for (int r = 1; r <= rows; ++r) {
         for (int c = 1; c <= cols; ++c) {
@@ -26,8 +26,8 @@ void write_body(FILE* fp, int** mask, int rows, int cols, const double* values, 
 
 } // namespace
 
-void write_double_ascii_map(gFILE& file, int** mask, double north, double south, double east,
-                            double west, int rows, int cols, const double* values,
+void write_double_ascii_map(gFILE& file, const int* const* mask, double north, double south,
+                            double east, double west, int rows, int cols, const double* values,
                             double cellsize) {
     FILE* fp = file.get_fp();
     if (fp == nullptr) return;
@@ -40,13 +40,13 @@ void write_double_ascii_map(gFILE& file, int** mask, double north, double south,
     write_body(fp, mask, rows, cols, values, kNoData, "%6.4lf ");
 }
 
-void write_grass_map(gFILE& file, int** mask, double north, double south, double east, double west,
-                     int rows, int cols, const double* values, double cellsize) {
+void write_grass_map(gFILE& file, const int* const* mask, double north, double south, double east,
+                     double west, int rows, int cols, const double* values, double cellsize) {
     write_double_ascii_map(file, mask, north, south, east, west, rows, cols, values, cellsize);
 }
 
-void write_float_grass_map(gFILE& file, int** mask, double north, double south, double east,
-                           double west, int rows, int cols, const double* values) {
+void write_float_grass_map(gFILE& file, const int* const* mask, double north, double south,
+                           double east, double west, int rows, int cols, const double* values) {
     FILE* fp = file.get_fp();
     if (fp == nullptr) return;
     std::fprintf(fp, "north: %9.2lf\n", north);

@@ -9,11 +9,12 @@ class gFILE;
 
 // Writes an ESRI ASCII grid of `rows` x `cols` (edges in map units, m) with -9999.9999 at
 // inactive cells; values[k] is the k-th active cell met row by row from the north-west.
-void write_double_ascii_map(gFILE& file, int** mask, double north, double south, double east,
-                            double west, int rows, int cols, const double* values, double cellsize);
+void write_double_ascii_map(gFILE& file, const int* const* mask, double north, double south,
+                            double east, double west, int rows, int cols, const double* values,
+                            double cellsize);
 // The same grid as write_double_ascii_map (second name used by the map outputs).
-void write_grass_map(gFILE& file, int** mask, double north, double south, double east, double west,
-                     int rows, int cols, const double* values, double cellsize);
+void write_grass_map(gFILE& file, const int* const* mask, double north, double south, double east,
+                     double west, int rows, int cols, const double* values, double cellsize);
 // Writes a GRASS ASCII map of doubles (six decimals) with 0 at inactive cells.
-void write_float_grass_map(gFILE& file, int** mask, double north, double south, double east,
-                           double west, int rows, int cols, const double* values);
+void write_float_grass_map(gFILE& file, const int* const* mask, double north, double south,
+                           double east, double west, int rows, int cols, const double* values);

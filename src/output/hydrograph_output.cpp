@@ -72,7 +72,7 @@ series_time closing_time(const main_var_struct* var) {
 
 // Basin runoff (mm/h over the watershed) and cell-mean rainfall (mm/h); these two files keep
 // the event time in long-term runs.
-void write_basin_rates(main_var_struct* var) {
+void write_basin_rates(const main_var_struct* var) {
     const char* form = var->options->strict_julian_date != 0 ? "%16.6lf %16.8lf\n" : "%8.2lf %16.8lf\n";
     const series_time& at = var->output->series_at;
     const double time = var->options->strict_julian_date != 0 ? at.julian : at.elapsed_min;
@@ -90,7 +90,7 @@ void write_basin_rates(main_var_struct* var) {
 
 // Outlet sediment: the overland outflow rate without channel sediment routing, else the
 // outlet discharge of every wash-load and sand class (and the outlet concentration).
-void write_outlet_sediment(main_var_struct* var, double time, double cfs) {
+void write_outlet_sediment(const main_var_struct* var, double time, double cfs) {
     FILE* fp = quality_view(var)->outlet_sed_flux_fp.get_fp();
     if (input_view(var)->chan_sed_routing == 0) {
         if (fp == nullptr) return;
@@ -131,7 +131,7 @@ void write_outlet_sediment(main_var_struct* var, double time, double cfs) {
 }
 
 // The outlet hydrograph line, its second copy, and the outlet sediment of the same time.
-void write_outlet(main_var_struct* var) {
+void write_outlet(const main_var_struct* var) {
     const double cfs = series_discharge_factor(var);
     const double q = overland_view(var)->q_outlet * cfs;
     double time = var->output->series_at.elapsed_min;
@@ -153,7 +153,7 @@ void write_outlet(main_var_struct* var) {
     if (input_view(var)->sed_flags.soil_erosion != 0) write_outlet_sediment(var, time, cfs);
 }
 
-void write_channel_record(main_var_struct* var, gFILE& file, int& counter,
+void write_channel_record(const main_var_struct* var, gFILE& file, int& counter,
                           const double* const* values, const double* const* second, int kind) {
     if (values == nullptr || (kind != kValues && second == nullptr)) return;
     WriteLNTimeStep(file, chan_view(var)->links, chan_view(var)->nx, chan_view(var)->og_nx1,
@@ -167,7 +167,7 @@ void write_channel_record(main_var_struct* var, gFILE& file, int& counter,
 // material's slot too, so that sand moved from the starting beds shows in the flux. The record
 // has no counter of its own: it takes and advances the depth record's, so with both written
 // each file's records carry every second index.
-void write_sediment_flux_record(main_var_struct* var) {
+void write_sediment_flux_record(const main_var_struct* var) {
     if (quality_view(var)->qsmax == nullptr || chan_view(var)->nx == nullptr) return;
     // The work sums live for the run from the first record on.
     var->output->qsmax_total.alloc_once(chan_view(var)->node_dim, chan_view(var)->link_dim,
@@ -190,7 +190,7 @@ void write_sediment_flux_record(main_var_struct* var) {
             total[n][l] = 0.0;
 }
 
-void write_superlink_record(main_var_struct* var, gFILE& file, int& counter,
+void write_superlink_record(const main_var_struct* var, gFILE& file, int& counter,
                             const double* const* values, int exact_count) {
     const sewer_network& net = subsurface_view(var)->sewer;
     if (values == nullptr || net.nnodes == nullptr) return;
@@ -198,7 +198,7 @@ void write_superlink_record(main_var_struct* var, gFILE& file, int& counter,
     ++counter;
 }
 
-void write_link_node_records(main_var_struct* var) {
+void write_link_node_records(const main_var_struct* var) {
     if (var->output_opts->chan_depth != 0 && input_view(var)->chan_explic != 0)
         write_channel_record(var, var->output->chan_depth_fp, var->output->chan_depth_ts,
                              chan_view(var)->yp, chan_view(var)->bel, kDifference);
@@ -228,7 +228,7 @@ void write_link_node_records(main_var_struct* var) {
                                net.superlink_tile_flow.get(), 1);
 }
 
-void write_constituent_datasets(main_var_struct* var) {
+void write_constituent_datasets(const main_var_struct* var) {
     if (var->output->num_contam_datasets <= 0 || quality_view(var)->chan_con_trans == 0) return;
     for (int c = 1; c <= var->output->num_contam_datasets; ++c) {
         output_ln_dataset* row = var->output->st_contam_datasets[c];
@@ -245,7 +245,7 @@ double decimal_year(int year, int day_of_year, int hour, int minute) {
     return year + ((day_of_year - 1) * kMinutesPerDay + hour * 60.0 + minute) / minutes;
 }
 
-void ntr_write_outlet_nutrient_graphs(main_var_struct* var) {
+void ntr_write_outlet_nutrient_graphs(const main_var_struct* var) {
     const nutr_main* model = quality_view(var)->nutr.get();
     const nutr_options* nutr = var->quality_opts->nutr.get();
     if (model == nullptr || nutr == nullptr) return;
@@ -267,7 +267,8 @@ void ntr_write_outlet_nutrient_graphs(main_var_struct* var) {
     }
 }
 
-void mainloop_hydrograph_output(main_var_struct* var) {
+void mainloop_hydrograph_output(const main_var_struct* var) {
+    var->output->gwflux_line_ended = var->output->series_written = 0;
     const q8_options& q8 = var->output_opts->q8;
     if (q8.q8_fluxes != 0)
         q8TrackFlux(var->output->q8_data.get(), overland_view(var)->qx, overland_view(var)->qy,
@@ -283,6 +284,7 @@ void mainloop_hydrograph_output(main_var_struct* var) {
                              var->output->series_at.julian >= var->end_time_julian - var->time_tol;
     const bool closing = !due && var->long_term != 0 && var->running == 0 && !end_written;
     if (!(due || closing) || my_partition_rank() != 0) return;
+    var->output->series_written = 1;
 
     const series_time& at = var->output->series_at = closing ? closing_time(var) : pass_time(var);
     if (var->long_term != 0)
@@ -297,7 +299,6 @@ void mainloop_hydrograph_output(main_var_struct* var) {
 
     write_basin_rates(var);
     write_outlet(var);
-    gipl_diag_output(var);
 
     write_channel_location_series(var);
     write_theta_location_series(var);

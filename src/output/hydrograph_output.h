@@ -10,10 +10,10 @@ class main_var_struct;
 
 // Loop step: acts at every step that is a multiple of hyd_interval, and at the pass that ends
 // a long-term run between two such steps (the reservoir-model flux sums are fed every step).
-void mainloop_hydrograph_output(main_var_struct* var);
+void mainloop_hydrograph_output(const main_var_struct* var);
 // Writes the outlet mass and concentration lines of the nutrient species whose outlet graph
 // the project asked for.
-void ntr_write_outlet_nutrient_graphs(main_var_struct* var);
+void ntr_write_outlet_nutrient_graphs(const main_var_struct* var);
 // Decimal year of a calendar time: the year plus the minutes since 1 January 00:00 over the
 // minutes of the year (leap years by year % 4).
 double decimal_year(int year, int day_of_year, int hour, int minute);

@@ -180,7 +180,7 @@ void WriteLNFooter(gFILE& file, int n) {
     if (file) std::fprintf(file, "NUM_TS        %d\n", n);
 }
 
-void main_write_openlinknodedatasets(main_var_struct* var, const date& start) {
+void main_write_openlinknodedatasets(const main_var_struct* var, const date& start) {
     ln_header_times t = ln_header_times_for(var, var->hyd_interval);
     t.d1 = start.day;
     t.d2 = start.month;
@@ -211,7 +211,7 @@ void main_write_openlinknodedatasets(main_var_struct* var, const date& start) {
 }
 
 void Mapwrite_OpenAStreamFile(gFILE& file, const std::string& name, int type,
-                              main_var_struct* var) {
+                              const main_var_struct* var) {
     if (file.open(name, "w"))
         write_header(file, type, chan_view(var)->links,
                      ln_header_times_for(var, var->hyd_interval));

@@ -68,10 +68,11 @@ void WriteSuperlinkLNTimeStep(gFILE& file, int num_links, const int* count, int 
 void WriteLNFooter(gFILE& file, int n);
 // Start-up step once the run's start is known: writes the headers of the channel and
 // storm-sewer link-node outputs that are on into their open files, START_TIME the run's `start`.
-void main_write_openlinknodedatasets(main_var_struct* var, const date& start);
+void main_write_openlinknodedatasets(const main_var_struct* var, const date& start);
 // Opens `name` for writing into `file` and writes a header of `type` as the start-up step
 // does (nothing calls it).
-void Mapwrite_OpenAStreamFile(gFILE& file, const std::string& name, int type, main_var_struct* var);
+void Mapwrite_OpenAStreamFile(gFILE& file, const std::string& name, int type,
+                              const main_var_struct* var);
 
 // A link-node dataset bound to a flattened (link x node_dim + node) or [node][link] array of
 // the run; values, A, B and ltype are borrowed, the files and the staging array owned.

@@ -22,7 +22,6 @@
 #include "snow/snow_view.h"
 #include "soil/soil_view.h"
 #include "subsurface/drains.h"
-#include "subsurface/gw_step.h"
 #include "subsurface/subsurface_options.h"
 #include "subsurface/subsurface_view.h"
 
@@ -70,7 +69,7 @@ void end_line(FILE* fp) {
     std::fputs("\n", fp);
 }
 
-void write_hyd_location_discharge(main_var_struct* var, double cfs) {
+void write_hyd_location_discharge(const main_var_struct* var, double cfs) {
     FILE* fp = var->output->out_hyd_location_fp.get_fp();
     if (var->output_opts->in_hyd_location != 1 || fp == nullptr) return;
     put_series_time(fp, var, " ");
@@ -84,9 +83,10 @@ void write_hyd_location_discharge(main_var_struct* var, double cfs) {
 // Mean stream-aquifer exchange (m3/s, positive into the stream) at each location since the
 // last line: the exchange volume its node received over the interval divided by the
 // interval's length, whatever steps the exchange was booked in. A node listed twice shows the
-// same mean twice; the listed nodes start again from 0 after the line. A line at the run's
-// first moment averages over nothing and writes 0, keeping what was booked.
-void write_gwflux_locations(main_var_struct* var, double cfs) {
+// same mean twice; the listed nodes start again from 0 after the line (the run's hydrograph row
+// has the aquifer clear them). A line at the run's first moment averages over nothing and
+// writes 0, keeping what was booked.
+void write_gwflux_locations(const main_var_struct* var, double cfs) {
     FILE* fp = var->output->out_gwflux_location_fp.get_fp();
     if (var->subsurface_opts->in_gwflux_location != 1 || fp == nullptr) return;
     put_series_time(fp, var, " ");
@@ -105,14 +105,13 @@ void write_gwflux_locations(main_var_struct* var, double cfs) {
     }
     end_line(fp);
     if (!timed) return;
-    for (int i = 1; have && i <= count; ++i)
-        gw_clear_exchange_volume(var, input_view(var)->gwfnode[i], input_view(var)->gwflink[i]);
+    var->output->gwflux_line_ended = 1;
     last = now;
 }
 
 // Depths (not with QOUT_CFS) and discharge magnitudes of the listed cells, each depth taken
 // now from the cell's own water.
-void write_cell_depth_discharge(main_var_struct* var, double cfs) {
+void write_cell_depth_discharge(const main_var_struct* var, double cfs) {
     FILE* fp = var->output->out_celldepdis_location_fp.get_fp();
     if (var->output_opts->in_celldepdis_location != 1 || fp == nullptr) return;
     put_series_time(fp, var, "     ");
@@ -134,7 +133,7 @@ void write_cell_depth_discharge(main_var_struct* var, double cfs) {
     end_line(fp);
 }
 
-void write_superlink_flows(main_var_struct* var, double cfs) {
+void write_superlink_flows(const main_var_struct* var, double cfs) {
     if (var->subsurface_opts->storm_sewer == 0) return;
     const sewer_network& net = subsurface_view(var)->sewer;
     FILE* fp = var->output->superlink_junc_flow_fp.get_fp();
@@ -160,7 +159,7 @@ void write_superlink_flows(main_var_struct* var, double cfs) {
     }
 }
 
-void write_drain_outlets(main_var_struct* var, double cfs) {
+void write_drain_outlets(const main_var_struct* var, double cfs) {
     FILE* fp = var->output->drain_output_fp.get_fp();
     if (var->subsurface_opts->storm_drain == 0 || var->subsurface_opts->drain_output != 1 ||
         fp == nullptr)
@@ -176,7 +175,7 @@ void write_drain_outlets(main_var_struct* var, double cfs) {
     end_line(fp);
 }
 
-void write_channel_depth_locations(main_var_struct* var) {
+void write_channel_depth_locations(const main_var_struct* var) {
     FILE* fp = var->output->out_dep_location_fp.get_fp();
     if (var->quality_opts->out_dep_location != 1 || fp == nullptr) return;
     put_series_time(fp, var, " ");
@@ -188,7 +187,7 @@ void write_channel_depth_locations(main_var_struct* var) {
     end_line(fp);
 }
 
-void write_concentration_locations(main_var_struct* var) {
+void write_concentration_locations(const main_var_struct* var) {
     FILE* fp = var->output->out_con_location_fp.get_fp();
     if (quality_view(var)->out_con_location != 1 || fp == nullptr) return;
     put_series_time(fp, var, " ");
@@ -202,7 +201,7 @@ void write_concentration_locations(main_var_struct* var) {
     end_line(fp);
 }
 
-void write_mass_locations(main_var_struct* var) {
+void write_mass_locations(const main_var_struct* var) {
     FILE* fp = var->output->out_mass_location_fp.get_fp();
     if (quality_view(var)->out_mass_location != 1 || fp == nullptr) return;
     put_series_time(fp, var, " ");
@@ -242,7 +241,7 @@ void write_accounting_moisture(FILE* fp, const main_var_struct* var, int c) {
     std::fprintf(fp, "%12.6lf %12.6lf ", theta1, theta2);
 }
 
-void write_well_levels(main_var_struct* var) {
+void write_well_levels(const main_var_struct* var) {
     FILE* fp = subsurface_view(var)->gw_well_level_fp.get_fp();
     if (subsurface_view(var)->gw_well_level == 0 || fp == nullptr) return;
     put_series_time(fp, var, " ");
@@ -254,7 +253,7 @@ void write_well_levels(main_var_struct* var) {
     end_line(fp);
 }
 
-void write_overland_depths(main_var_struct* var) {
+void write_overland_depths(const main_var_struct* var) {
     FILE* fp = var->output->overland_depths_fp.get_fp();
     if (var->output_opts->overland_depths == 0 || fp == nullptr) return;
     put_series_time(fp, var, " ");
@@ -266,7 +265,7 @@ void write_overland_depths(main_var_struct* var) {
     end_line(fp);
 }
 
-void write_overland_levels(main_var_struct* var) {
+void write_overland_levels(const main_var_struct* var) {
     FILE* fp = var->output->overland_wse_fp.get_fp();
     if (var->output_opts->overland_wse == 0 || fp == nullptr) return;
     put_series_time(fp, var, " ");
@@ -280,7 +279,7 @@ void write_overland_levels(main_var_struct* var) {
 }
 
 // Lake levels and volumes; long-term lines begin with the calendar date of the current time.
-void write_lakes(main_var_struct* var) {
+void write_lakes(const main_var_struct* var) {
     FILE* fp = var->output->lake_output_fp.get_fp();
     if (chan_view(var)->lakes_present == 0 || var->channel_opts->lake_output == 0 || fp == nullptr)
         return;
@@ -302,7 +301,7 @@ void write_lakes(main_var_struct* var) {
 
 // Channel sediment discharge by class at the sediment locations: the wash-load classes, then
 // the sand classes and one more slot.
-void write_sediment_locations(main_var_struct* var, double cfs) {
+void write_sediment_locations(const main_var_struct* var, double cfs) {
     FILE* fp = quality_view(var)->out_sed_hyd_location_fp.get_fp();
     if (input_view(var)->chan_sed_routing == 0 || input_view(var)->in_sed_loc == 0 || fp == nullptr)
         return;
@@ -322,7 +321,7 @@ void write_sediment_locations(main_var_struct* var, double cfs) {
     end_line(fp);
 }
 
-void write_suspended_sediment_locations(main_var_struct* var) {
+void write_suspended_sediment_locations(const main_var_struct* var) {
     FILE* fp = quality_view(var)->out_tss_loc_fp.get_fp();
     if (input_view(var)->chan_sed_routing == 0 || var->quality_opts->out_tss_loc == 0 ||
         fp == nullptr)
@@ -354,7 +353,7 @@ void put_series_time(FILE* fp, const main_var_struct* var, const char* tail) {
         std::fprintf(fp, "%14.8lf%s", var->output->series_at.elapsed_min, tail);
 }
 
-void write_channel_location_series(main_var_struct* var) {
+void write_channel_location_series(const main_var_struct* var) {
     const double cfs = series_discharge_factor(var);
     write_hyd_location_discharge(var, cfs);
     write_gwflux_locations(var, cfs);
@@ -366,7 +365,7 @@ void write_channel_location_series(main_var_struct* var) {
     write_mass_locations(var);
 }
 
-void write_theta_location_series(main_var_struct* var) {
+void write_theta_location_series(const main_var_struct* var) {
     FILE* fp = var->output->out_theta_location_fp.get_fp();
     if (var->output_opts->in_theta_location != 1 || fp == nullptr) return;
     put_series_time(fp, var, " ");
@@ -391,7 +390,7 @@ void write_theta_location_series(main_var_struct* var) {
     end_line(fp);
 }
 
-void write_cell_location_series(main_var_struct* var) {
+void write_cell_location_series(const main_var_struct* var) {
     const double cfs = series_discharge_factor(var);
     write_well_levels(var);
     write_overland_depths(var);
@@ -413,7 +412,7 @@ bool gipl_series_has_profile(const main_var_struct* var) {
     return p.Dn_nums[kGiplSoilType] <= p.max_nodes;
 }
 
-void write_gipl_temperature_series(main_var_struct* var) {
+void write_gipl_temperature_series(const main_var_struct* var) {
     FILE* fp = snow_view(var)->out_gipl_temp_fp.get_fp();
     if (!gipl_output_on(var) || fp == nullptr) return;
     const permalayered& p = snow_view(var)->perma_soil;
@@ -438,7 +437,7 @@ void write_gipl_temperature_series(main_var_struct* var) {
     std::fputs(" \n", fp);
 }
 
-void main_check_gipl_output(main_var_struct* var) {
+void main_check_gipl_output(const main_var_struct* var) {
     if (!gipl_output_on(var) || !snow_view(var)->out_gipl_temp_fp || gipl_series_has_profile(var))
         return;
     std::printf(output_msg::kGiplNoProfile, kGiplCell, kGiplSoilType);
@@ -446,7 +445,7 @@ void main_check_gipl_output(main_var_struct* var) {
         std::fprintf(s, output_msg::kGiplNoProfile, kGiplCell, kGiplSoilType);
 }
 
-void open_drain_output(main_var_struct* var) {
+void open_drain_output(const main_var_struct* var) {
     const drain_var_struct* net = subsurface_view(var)->drain_vars.get();
     if (var->subsurface_opts->storm_drain == 0 || var->subsurface_opts->drain_output == 0 ||
         net == nullptr)

@@ -19,21 +19,21 @@ void put_series_time(FILE* fp, const main_var_struct* var, const char* tail);
 // Channel and network series at the hydrograph locations and cells: channel discharge,
 // groundwater exchange (its accumulator is reset), cell depth and discharge, storm-sewer
 // junction and node flows, drain outlet flows, channel depth, concentration and mass.
-void write_channel_location_series(main_var_struct* var);
+void write_channel_location_series(const main_var_struct* var);
 // Soil moisture at the soil-moisture locations.
-void write_theta_location_series(main_var_struct* var);
+void write_theta_location_series(const main_var_struct* var);
 // Wells, overland depths and water-surface elevations, lakes, and channel sediment at the
 // sediment locations.
-void write_cell_location_series(main_var_struct* var);
+void write_cell_location_series(const main_var_struct* var);
 // Permafrost temperature profile of watershed cell 45 with the nodes of soil type 1.
-void write_gipl_temperature_series(main_var_struct* var);
+void write_gipl_temperature_series(const main_var_struct* var);
 
 // Start-up after the drain reader (card DRAIN_OUTPUT): opens the drain output file and writes
 // its header line; a file that cannot be opened stops the run.
-void open_drain_output(main_var_struct* var);
+void open_drain_output(const main_var_struct* var);
 
 // True when the permafrost profile has its cell and soil type to read.
 bool gipl_series_has_profile(const main_var_struct* var);
 // Start-up check after the permafrost set-up: warns once when the permafrost temperature
 // output is on but has no profile (only the time and air temperature are then written).
-void main_check_gipl_output(main_var_struct* var);
+void main_check_gipl_output(const main_var_struct* var);

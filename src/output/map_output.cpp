@@ -34,14 +34,14 @@ namespace {
 
 // ---- Vectors formed before writing (null when the run has no such array) ----
 
-const double* depth_vector(main_var_struct* var) {
+const double* depth_vector(const main_var_struct* var) {
     if (overland_view(var)->h == nullptr || var->output->h_dep == nullptr) return nullptr;
     fill_map_depths(var);
     return var->output->h_dep.get();
 }
 
 // Discharge magnitude per cell from the face discharges (m3/s).
-const double* discharge_vector(main_var_struct* var) {
+const double* discharge_vector(const main_var_struct* var) {
     if (var->output->qmap == nullptr || overland_view(var)->qx == nullptr ||
         overland_view(var)->qy == nullptr)
         return nullptr;
@@ -57,9 +57,36 @@ const double* discharge_vector(main_var_struct* var) {
 
 // Surface-water concentration of the first constituent (g/m3): the one the overland
 // concentration map shows.
-const double* first_constituent_conc(main_var_struct* var) {
+const double* first_constituent_conc(const main_var_struct* var) {
     if (quality_view(var)->num_constituents < 1) return nullptr;
     return quality_view(var)->ov_conc[1];
+}
+
+// The recharge of every cell since the last map time (cm): the soil's cumulative recharge less
+// what the last map noted; null when the run keeps no recharge.
+const double* recharge_since_map(const main_var_struct* var) {
+    const double* cum = soil_view(var)->gwrechage.get();
+    if (cum == nullptr) return nullptr;
+    const int n = var->num_cells;
+    output_state& o = *var->output;
+    o.recharge_noted.alloc_once(n, "recharge_noted");
+    o.recharge_since.alloc_once(n, "recharge_since");
+    double* since = o.recharge_since.get();
+    const double* noted = o.recharge_noted.get();
+#pragma omp parallel for schedule(static) if (n >= kParallelLight)
+    for (int c = 1; c <= n; ++c)
+        since[c] = cum[c] - noted[c];
+    return since;
+}
+
+// Once that map is written, the cumulative recharge is noted for the next one.
+void note_recharge(const main_var_struct* var) {
+    const int n = var->num_cells;
+    double* noted = var->output->recharge_noted.get();
+    const double* cum = soil_view(var)->gwrechage.get();
+#pragma omp parallel for schedule(static) if (n >= kParallelLight)
+    for (int c = 1; c <= n; ++c)
+        noted[c] = cum[c];
 }
 
 bool erosion(const main_var_struct* var) {
@@ -72,9 +99,9 @@ struct map_row {
     bool (*on)(const main_var_struct*);
     // the dataset forms write this map only in long-term runs
     bool long_term_datasets;
-    const double* (*vector)(main_var_struct*);
+    const double* (*vector)(const main_var_struct*);
     // run after the map is written (null: nothing)
-    void (*written)(main_var_struct*);
+    void (*written)(const main_var_struct*);
     // folder of the grid files (card argument); null: no grid file
     const char* (*folder)(const main_var_struct*);
     const char* stem;
@@ -82,7 +109,7 @@ struct map_row {
     const char* stem_after_slash;
     // printed when the grid file cannot be opened (null: nothing printed)
     const char* open_failure;
-    gFILE& (*dataset)(main_var_struct*);
+    gFILE& (*dataset)(const main_var_struct*);
 };
 
 enum map_id {
@@ -104,13 +131,13 @@ enum map_id {
     kNumMaps
 };
 
-using V = main_var_struct;
+using V = const main_var_struct;
 
 const map_row kMaps[kNumMaps] = {
     // MAP_DEPTH
     {[](const V* var) { return var->output_opts->depth != 0; }, false, depth_vector, nullptr,
-     [](const V* var) -> const char* { return var->output_opts->depth_file.c_str(); }, "depth.", nullptr,
-     output_msg::kMapDepth, [](V* var) -> gFILE& { return var->output->depth_map_fp; }},
+     [](const V* var) -> const char* { return var->output_opts->depth_file.c_str(); }, "depth.",
+     nullptr, output_msg::kMapDepth, [](V* var) -> gFILE& { return var->output->depth_map_fp; }},
     // MAP_SWE
     {[](const V* var) { return var->snow_opts->snow_swe_file_given != 0; }, true,
      [](V* var) -> const double* { return snow_view(var)->snowdepth.get(); }, nullptr,
@@ -123,35 +150,41 @@ const map_row kMaps[kNumMaps] = {
      nullptr, output_msg::kMapSnowDepth,
      [](V* var) -> gFILE& { return var->output->snow_sd_map_fp; }},
     // MAP_DISCHARGE
-    {[](const V* var) { return var->output_opts->discharge != 0; }, false, discharge_vector, nullptr,
-     [](const V* var) -> const char* { return var->output_opts->discharge_file.c_str(); }, "discharge.",
-     nullptr, output_msg::kMapDischarge,
+    {[](const V* var) { return var->output_opts->discharge != 0; }, false, discharge_vector,
+     nullptr, [](const V* var) -> const char* { return var->output_opts->discharge_file.c_str(); },
+     "discharge.", nullptr, output_msg::kMapDischarge,
      [](V* var) -> gFILE& { return var->output->discharge_map_fp; }},
     // MAP_RAIN
     {[](const V* var) { return var->output_opts->dis_rain != 0; }, false,
      [](V* var) -> const double* { return forcing_view(var)->ri.get(); }, nullptr,
-     [](const V* var) -> const char* { return var->output_opts->dis_rain_file.c_str(); }, "rain.", nullptr,
-     output_msg::kMapRain, [](V* var) -> gFILE& { return var->output->dis_rain_map_fp; }},
+     [](const V* var) -> const char* { return var->output_opts->dis_rain_file.c_str(); }, "rain.",
+     nullptr, output_msg::kMapRain, [](V* var) -> gFILE& { return var->output->dis_rain_map_fp; }},
     // MAP_INF_DEPTH
     {[](const V* var) { return var->output_opts->inf_depth != 0; }, false,
      [](V* var) -> const double* { return soil_view(var)->infdep_all.get(); }, nullptr,
-     [](const V* var) -> const char* { return var->output_opts->inf_depth_file.c_str(); }, "infdep.", nullptr,
-     output_msg::kMapInfDepth, [](V* var) -> gFILE& { return var->output->inf_depth_map_fp; }},
+     [](const V* var) -> const char* { return var->output_opts->inf_depth_file.c_str(); },
+     "infdep.", nullptr, output_msg::kMapInfDepth,
+     [](V* var) -> gFILE& { return var->output->inf_depth_map_fp; }},
     // MAP_INF_RATE
     {[](const V* var) { return var->output->rate_of_infil != 0; }, false,
      [](V* var) -> const double* { return soil_view(var)->fav.get(); }, nullptr,
-     [](const V* var) -> const char* { return var->output_opts->rate_of_infil_file.c_str(); }, "infrate.",
-     nullptr, output_msg::kMapInfRate,
+     [](const V* var) -> const char* { return var->output_opts->rate_of_infil_file.c_str(); },
+     "infrate.", nullptr, output_msg::kMapInfRate,
      [](V* var) -> gFILE& { return var->output->rate_of_infil_map_fp; }},
     // MAP_SURF_MOIST
     {[](const V* var) { return var->output_opts->surf_moist != 0; }, false,
      [](V* var) -> const double* { return soil_view(var)->theta_all.get(); }, nullptr,
-     [](const V* var) -> const char* { return var->output_opts->surf_moist_file.c_str(); }, "smoist.", "surf.",
-     output_msg::kMapSurfMoist, [](V* var) -> gFILE& { return var->output->surf_moist_map_fp; }},
+     [](const V* var) -> const char* { return var->output_opts->surf_moist_file.c_str(); },
+     "smoist.", "surf.", output_msg::kMapSurfMoist,
+     [](V* var) -> gFILE& { return var->output->surf_moist_map_fp; }},
     // MAP_SED_FLUX
     {[](const V* var) { return erosion(var) && input_view(var)->sed_flags.max_sed_flux != 0; },
-     false, sed_flux_map, nullptr,
-     [](const V* var) -> const char* { return var->quality_opts->max_sed_flux.c_str(); },
+     false,
+     [](V* var) -> const double* {
+         const ov_sed_var_struct* s = quality_view(var)->ov_sed.get();
+         return s != nullptr && s->ov_qsmax != nullptr ? s->ov_qsmax_total.get() : nullptr;
+     },
+     nullptr, [](const V* var) -> const char* { return var->quality_opts->max_sed_flux.c_str(); },
      "max_sed_flux.", nullptr, output_msg::kMapSedFlux,
      [](V* var) -> gFILE& { return var->output->max_sed_flux_fp; }},
     // MAP_GW_HEAD
@@ -167,21 +200,29 @@ const map_row kMaps[kNumMaps] = {
      "gwrechargecum.", nullptr, output_msg::kMapGwCum,
      [](V* var) -> gFILE& { return var->output->gw_recharge_cum_map_fp; }},
     // MAP_GW_INC
-    {[](const V* var) { return var->output_opts->gw_recharge_inc != 0; }, false,
-     soil_recharge_since_map, soil_recharge_map_done,
+    {[](const V* var) { return var->output_opts->gw_recharge_inc != 0; }, false, recharge_since_map,
+     note_recharge,
      [](const V* var) -> const char* { return var->output_opts->gw_recharge_inc_file.c_str(); },
      "gwrechargeinc.", nullptr, output_msg::kMapGwInc,
      [](V* var) -> gFILE& { return var->output->gw_recharge_inc_map_fp; }},
     // MAP_NET_SED
     {[](const V* var) { return erosion(var) && input_view(var)->sed_flags.net_sed_volume != 0; },
-     false, sed_net_map, nullptr,
-     [](const V* var) -> const char* { return var->quality_opts->net_sed_volume.c_str(); },
+     false,
+     [](V* var) -> const double* {
+         const ov_sed_var_struct* s = quality_view(var)->ov_sed.get();
+         return s != nullptr && s->ov_qsvol != nullptr ? s->ov_net_sed.get() : nullptr;
+     },
+     nullptr, [](const V* var) -> const char* { return var->quality_opts->net_sed_volume.c_str(); },
      "net_sed_volume.", nullptr, nullptr,
      [](V* var) -> gFILE& { return var->output->net_sed_volume_fp; }},
     // MAP_SUSP_SED
     {[](const V* var) { return erosion(var) && input_view(var)->sed_flags.vol_sed_susp != 0; },
-     false, sed_suspended_map, nullptr,
-     [](const V* var) -> const char* { return var->quality_opts->vol_sed_susp.c_str(); },
+     false,
+     [](V* var) -> const double* {
+         const ov_sed_var_struct* s = quality_view(var)->ov_sed.get();
+         return s != nullptr && s->vol_sed != nullptr ? s->ov_conc.get() : nullptr;
+     },
+     nullptr, [](const V* var) -> const char* { return var->quality_opts->vol_sed_susp.c_str(); },
      "vol_sed_susp.", nullptr, output_msg::kMapSuspSed,
      [](V* var) -> gFILE& { return var->output->vol_sed_susp_fp; }},
     // MAP_CON
@@ -223,7 +264,7 @@ std::string grid_file_name(const map_row& row, int number, const main_var_struct
 
 // Writes the grid files of one output time; false when one could not be opened (the run
 // then stops and nothing later in the step is written).
-bool write_grid_files(main_var_struct* var) {
+bool write_grid_files(const main_var_struct* var) {
     ++var->output->map_file_count;
     for (map_id id : kGridFileOrder) {
         const map_row& row = kMaps[id];
@@ -249,7 +290,7 @@ bool write_grid_files(main_var_struct* var) {
     return true;
 }
 
-void write_dataset_steps(main_var_struct* var) {
+void write_dataset_steps(const main_var_struct* var) {
     for (map_id id : kDatasetOrder) {
         const map_row& row = kMaps[id];
         if (!row.on(var) || (row.long_term_datasets && var->long_term == 0)) continue;
@@ -287,14 +328,14 @@ double map_cell_depth(const main_var_struct* var, int c) {
     return overland_view(var)->h[c];
 }
 
-void alloc_map_arrays(main_var_struct* var) {
+void alloc_map_arrays(const main_var_struct* var) {
     const int n = var->num_cells;
     var->output->h_dep.alloc_once(n, "h_dep");
     if (var->output_opts->discharge || var->output->chan_discharge)
         var->output->qmap.alloc_once(n, "qmap");
 }
 
-void fill_map_depths(main_var_struct* var) {
+void fill_map_depths(const main_var_struct* var) {
     const int n = var->num_cells;
     double* out = var->output->h_dep.get();
 #pragma omp parallel for schedule(static) if (n >= kParallelLight)
@@ -302,9 +343,13 @@ void fill_map_depths(main_var_struct* var) {
         out[c] = map_cell_depth(var, c);
 }
 
-void mainloop_write_maps(main_var_struct* var) {
+bool map_output_due(const main_var_struct* var) {
     const int interval = var->map_interval < 1 ? 1 : var->map_interval;
-    if ((var->step - 1) % interval != 0 || my_partition_rank() != 0) return;
+    return (var->step - 1) % interval == 0 && my_partition_rank() == 0;
+}
+
+void mainloop_write_maps(const main_var_struct* var) {
+    if (!map_output_due(var)) return;
 
     if (input_view(var)->map_type != 0) {
         if (!write_grid_files(var)) return;

@@ -7,7 +7,10 @@
 class main_var_struct;
 
 // Last loop step: writes the maps at steps 1, 1 + map_interval, 1 + 2 map_interval, ...
-void mainloop_write_maps(main_var_struct* var);
+// (the run's map row has the nutrient totals computed first when they are due).
+void mainloop_write_maps(const main_var_struct* var);
+// True at a step whose maps are written (on the partition that writes them).
+bool map_output_due(const main_var_struct* var);
 // Start-up check of the grid-file form: prints an Error line for each map card on whose folder
 // does not exist (nothing is created); returns their count.
 int map_check_grid_folders(const main_var_struct* var);
@@ -16,6 +19,6 @@ int map_check_grid_folders(const main_var_struct* var);
 double map_cell_depth(const main_var_struct* var, int c);
 // Start-up, with the overland arrays: the map depths (h_dep) and, with a discharge map or
 // channel discharge output, the discharge magnitudes (qmap) of every cell.
-void alloc_map_arrays(main_var_struct* var);
+void alloc_map_arrays(const main_var_struct* var);
 // Fills h_dep with map_cell_depth of every cell.
-void fill_map_depths(main_var_struct* var);
+void fill_map_depths(const main_var_struct* var);

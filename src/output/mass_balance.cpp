@@ -49,7 +49,7 @@ bool in_channel_lake(const main_var_struct* var, int i) {
 }
 
 // Step 1.
-void infiltrated_volume(main_var_struct* var, double A) {
+void infiltrated_volume(const main_var_struct* var, double A) {
     var->output->infil_vol = 0.0;
     if (!(input_view(var)->inf_redist || input_view(var)->green_ampt ||
           input_view(var)->inf_richards || input_view(var)->inf_layered_soil))
@@ -59,16 +59,8 @@ void infiltrated_volume(main_var_struct* var, double A) {
         var->output->infil_vol += soil_view(var)->infdep[i] * A;
 }
 
-// Step 2: the lakes' exchange with the overland since their last update.
-void channel_lake_exchange(main_var_struct* var) {
-    if (chan_view(var)->lakes_present != 1) return;
-    lake_calcs(var);
-    if (chan_view(var)->lake_in_dv == nullptr || chan_view(var)->lake_out_dv == nullptr) return;
-    if (chan_book_lakes(var, true, false)) var->output->lake_exchange_active = 1;
-}
-
 // Step 3.
-void surface_volume(main_var_struct* var, double A) {
+void surface_volume(const main_var_struct* var, double A) {
     var->output->final_surface_vol = 0.0;
     var->output->final_oland_lake_vol = 0.0;
     const bool oland = var->overland_opts->overland_lake_map != 0;
@@ -99,21 +91,15 @@ void surface_volume(main_var_struct* var, double A) {
 }
 
 // Step 4: the soil accounts' recharge and evaporation, and the Richards columns.
-void soil_water(main_var_struct* var, double A) {
+void soil_water(const main_var_struct* var, double A) {
     if (!(input_view(var)->sm_accounting || input_view(var)->inf_richards)) return;
     const int n = var->num_cells;
-    if (soil_view(var)->bottomfav != nullptr) {
-        gw_book_event_bottomfav(var);
-        if (!subsurface_view(var)->gw_simulation) soil_book_pending_drainage(var, A);
-    }
     var->output->event_recharge_vol = subsurface_view(var)->event_bottomfav_sum / 100.0 * A;
-    var->output->event_direct_evap_vol = var->output->event_net_infil_vol =
-        var->output->final_soil_vol = 0.0;
+    // What the soil's event end took from the cells.
+    var->output->event_direct_evap_vol = soil_view(var)->event_direct_evap_taken;
+    var->output->event_net_infil_vol = var->output->final_soil_vol = 0.0;
     var->output->event_end_num_cells = 0;
     for (int i = 1; i <= n; ++i) {
-        if (var->long_term && soil_view(var)->DIRECT_EVAP != nullptr) {
-            var->output->event_direct_evap_vol += soil_take_direct_evap(var, i) / 100.0 * A;
-        }
         if (input_view(var)->inf_richards && soil_view(var)->inf_rich != nullptr &&
             soil_view(var)->DZ != nullptr && soil_view(var)->THETA != nullptr) {
             var->output->event_net_infil_vol += soil_view(var)->inf_rich[i] * A;
@@ -124,7 +110,6 @@ void soil_water(main_var_struct* var, double A) {
             }
         }
     }
-    soil_book_event_direct_evap(var, var->output->event_direct_evap_vol);
     if (!input_view(var)->inf_richards) return;
     if (!(soil_view(var)->event_init_soil_vol > 0.0)) {
         var->output->richards_mass_error = 0.0;
@@ -140,7 +125,7 @@ void soil_water(main_var_struct* var, double A) {
 }
 
 // Steps 6 to 8: lakes, snow and melt water left at the event's end.
-void lake_and_snow(main_var_struct* var, double A) {
+void lake_and_snow(const main_var_struct* var, double A) {
     if (chan_view(var)->lakes_present && chan_view(var)->lake_volume != nullptr) {
         var->output->final_lake_vol = 0.0;
         for (int l = 1; l <= chan_view(var)->num_lakes; ++l)
@@ -163,7 +148,7 @@ void lake_and_snow(main_var_struct* var, double A) {
 }
 
 // Step 9. A figure whose process is off is a difference of two zeros.
-void event_figures(main_var_struct* var) {
+void event_figures(const main_var_struct* var) {
     var->output->discharge_vol = overland_view(var)->discharge_vol_sum;
     var->output->event_peak_q = var->output->peak_q;
     var->output->event_ov_cleanup_error =
@@ -194,11 +179,10 @@ void event_figures(main_var_struct* var) {
                                                  var->output->event_start_stream_point_source_vol;
     var->output->event_lake_evap_vol =
         chan_view(var)->lake_evap_vol - var->output->event_start_lake_evap_vol;
-    if (var->subsurface_opts->storm_sewer) sewer_note_initial_volume(var);
 }
 
 // Steps 10 and 11: channel and Sacramento stores.
-void channel_and_sacramento(main_var_struct* var) {
+void channel_and_sacramento(const main_var_struct* var) {
     var->output->final_chan_vol = 0.0;
     if ((input_view(var)->chan_explic || chan_view(var)->chan_mesh) &&
         chan_view(var)->nx != nullptr && chan_view(var)->area != nullptr)
@@ -216,7 +200,7 @@ void channel_and_sacramento(main_var_struct* var) {
 }
 
 // Step 12.
-void water_balance(main_var_struct* var) {
+void water_balance(const main_var_struct* var) {
     const BMP_struct* b = var->overland_opts->ov_bmp ? overland_view(var)->BMP.get() : nullptr;
     double in =
         forcing_view(var)->event_lake_precip_vol + forcing_view(var)->rain_vol +
@@ -263,7 +247,7 @@ bool counts_for_moisture(const main_var_struct* var, int i) {
     return true;
 }
 
-void final_soil_moisture(main_var_struct* var) {
+void final_soil_moisture(const main_var_struct* var) {
     const int n = var->num_cells;
     double sum = 0.0;
     if (input_view(var)->inf_redist) {
@@ -307,7 +291,7 @@ void final_soil_moisture(main_var_struct* var) {
 
 // Step 17: the calibration line of the event (the records of step 18 are calibration's,
 // written from the same figures).
-void calibration_line(main_var_struct* var) {
+void calibration_line(const main_var_struct* var) {
     if (!var->optimize) return;
     FILE* fp = forcing_view(var)->optimize_fp.get_fp();
     if (fp == nullptr) return;
@@ -344,7 +328,7 @@ calib_event_figures calibration_event_figures(const main_var_struct* var) {
     return e;
 }
 
-void mass_balance_event_start(main_var_struct* var) {
+void mass_balance_event_start(const main_var_struct* var) {
     output_state& o = *var->output;
     o.peak_q = 0.0;
     o.discharge_vol = o.event_peak_q = 0.0;
@@ -364,17 +348,13 @@ void mass_balance_event_start(main_var_struct* var) {
     o.event_start_ov_cleanup_error = overland_view(var)->ov_cleanup_error;
 }
 
-void mass_balance_run_start(main_var_struct* var) {
+void mass_balance_run_start(const main_var_struct* var) {
     var->output->exfil_vol = var->output->event_start_exfil_vol = 0.0;
 }
 
-void mainloop_EoEv_Mass_Balance(main_var_struct* var) {
-    if (balance_view(var)->mass_balance_due == 0) return;
-    set_balance_due(var, false);
+void mainloop_EoEv_Mass_Balance(const main_var_struct* var) {
     const double A = var->gridsize * var->gridsize;
     infiltrated_volume(var, A);
-    channel_lake_exchange(var);
-    gw_book_event_exchange(var);
     surface_volume(var, A);
     soil_water(var, A);
     var->output->exfil_vol = soil_view(var)->total_exfil_vol - var->output->event_start_exfil_vol;
@@ -382,24 +362,20 @@ void mainloop_EoEv_Mass_Balance(main_var_struct* var) {
     event_figures(var);
     channel_and_sacramento(var);
     water_balance(var);
-    if (input_view(var)->sed_flags.soil_erosion) event_sediment_sums(var);
-    if (quality_view(var)->ov_con_trans || quality_view(var)->chan_con_trans)
-        event_constituent_masses(var);
     final_soil_moisture(var);
     run_report(var);
     if (!errptr.quiet && !var->super_quiet && var->toolbox_mode != 1)
         std::printf("%s\n", output_msg::kFinishedEvent);
     if (input_view(var)->summary_fp) std::fflush(input_view(var)->summary_fp);
-    rain_event_done(var);
     calibration_line(var);
 }
 
-void output_event_figures_start(main_var_struct* var) {
+void output_event_figures_start(const main_var_struct* var) {
     var->output->event_direct_evap_vol = var->output->event_net_infil_vol = 0.0;
     var->output->ov_point_vol = 0.0;
 }
 
-void output_take_time_cards(main_var_struct* var, double gmt, int qout_cfs) {
+void output_take_time_cards(const main_var_struct* var, double gmt, int qout_cfs) {
     var->output->gmt = gmt;
     var->output->qout_cfs = qout_cfs;
 }

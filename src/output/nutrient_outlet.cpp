@@ -24,7 +24,7 @@ bool open_out(gFILE& fp, const std::string& name, const char* role) {
 
 } // namespace
 
-void ntr_OpenNutrientHydOut(main_var_struct* var) {
+void ntr_OpenNutrientHydOut(const main_var_struct* var) {
     const quality_options& o = *var->quality_opts;
     if (!o.nutrients) return;
     output_state& out = *var->output;

@@ -9,4 +9,4 @@ class main_var_struct;
 
 // Opens the nutrient outlet files that the cards ask for; the first failure stops the run
 // (code 4, naming the file's role and name).
-void ntr_OpenNutrientHydOut(main_var_struct* var);
+void ntr_OpenNutrientHydOut(const main_var_struct* var);

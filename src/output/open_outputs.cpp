@@ -42,7 +42,7 @@ bool open_coded(gFILE& f, std::string& name, int code, const std::string err_nam
 
 } // namespace
 
-void output_open_hydrographs(main_var_struct* var) {
+void output_open_hydrographs(const main_var_struct* var) {
     output_options& o = *var->output_opts;
     output_state& out = *var->output;
     if (!open_option_file(out.outlet_hydro_fp, o.outlet_hydro_file, "w", "output hydrograph"))
@@ -61,7 +61,7 @@ void output_open_hydrographs(main_var_struct* var) {
 }
 
 // The messages name a location list as input opened it, without its quotes.
-void output_open_hyd_location_series(main_var_struct* var) {
+void output_open_hyd_location_series(const main_var_struct* var) {
     output_options& out = *var->output_opts;
     // The message's name is taken before the opening takes the quotes off it.
     if (out.in_hyd_location == 1)
@@ -69,7 +69,7 @@ void output_open_hyd_location_series(main_var_struct* var) {
                    std::string(out.out_hyd_location_file), input_view(var)->in_hyd_location_file);
 }
 
-void output_open_gwflux_location_series(main_var_struct* var) {
+void output_open_gwflux_location_series(const main_var_struct* var) {
     const subsurface_options& o = *var->subsurface_opts;
     output_options& out = *var->output_opts;
     if (o.in_gwflux_location == 1)
@@ -78,7 +78,7 @@ void output_open_gwflux_location_series(main_var_struct* var) {
                    o.in_gwflux_location_file);
 }
 
-void output_open_cell_and_basin_series(main_var_struct* var) {
+void output_open_cell_and_basin_series(const main_var_struct* var) {
     output_options& oo = *var->output_opts;
     output_state& out = *var->output;
     if (oo.in_celldepdis_location == 1 &&
@@ -101,7 +101,7 @@ void output_open_cell_and_basin_series(main_var_struct* var) {
                          "optional 6 digit hydrograph");
 }
 
-void output_open_junction_series(main_var_struct* var) {
+void output_open_junction_series(const main_var_struct* var) {
     const subsurface_options& so = *var->subsurface_opts;
     // The file opening takes the quotes off a copy: nothing reads the name again.
     std::string flows = so.superlink_junc_flow_file;
@@ -110,7 +110,7 @@ void output_open_junction_series(main_var_struct* var) {
                    so.superlink_junc_flow_file, so.superlink_junc_location_file);
 }
 
-void output_open_node_and_location_series(main_var_struct* var) {
+void output_open_node_and_location_series(const main_var_struct* var) {
     output_state& out = *var->output;
     const subsurface_options& so = *var->subsurface_opts;
     // The file openings take the quotes off copies: nothing reads these names again.
@@ -141,7 +141,7 @@ void output_open_node_and_location_series(main_var_struct* var) {
                    qo.out_mass_location_file, hyd_locations);
 }
 
-void output_open_theta_location_series(main_var_struct* var) {
+void output_open_theta_location_series(const main_var_struct* var) {
     output_options& oo = *var->output_opts;
     if (oo.in_theta_location != 1 ||
         var->output->out_theta_location_fp.open(oo.out_theta_location_file, "w"))
@@ -152,7 +152,7 @@ void output_open_theta_location_series(main_var_struct* var) {
     raise_error(ERR_THETA_LOCATION_OUT);
 }
 
-void output_open_chan_hotstart(main_var_struct* var) {
+void output_open_chan_hotstart(const main_var_struct* var) {
     const channel_state& ch = *chan_view(var);
     if (!ch.write_chan_hotstart) return;
     // The file opening takes the quotes off a copy: nothing reads these names again.
@@ -163,7 +163,7 @@ void output_open_chan_hotstart(main_var_struct* var) {
                          "channel discharge");
 }
 
-void output_open_channel_series(main_var_struct* var) {
+void output_open_channel_series(const main_var_struct* var) {
     output_options& o = *var->output_opts;
     output_state& out = *var->output;
     if (o.chan_depth &&
@@ -186,7 +186,7 @@ void output_open_channel_series(main_var_struct* var) {
         open_option_file(out.chan_sed_flux_fp, o.chan_sed_flux_file, "w", "output stream_sed_flux");
 }
 
-void output_open_sewer_series(main_var_struct* var) {
+void output_open_sewer_series(const main_var_struct* var) {
     const subsurface_options& o = *var->subsurface_opts;
     if (!o.storm_sewer) return;
     output_state& out = *var->output;

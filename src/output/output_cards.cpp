@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <string>
 
-#include "channel/channel_step.h"
 #include "channel/channel_view.h"
 #include "framework/errors.h"
 #include "framework/gfile.h"
@@ -11,12 +10,10 @@
 #include "input/cards.h"
 #include "input/input_view.h"
 #include "input/options.h"
-#include "input/setup_books.h"
 #include "output/map_output.h"
 #include "output/output_messages.h"
 #include "output/output_options.h"
 #include "output/output_state.h"
-#include "overland/routing.h"
 #include "quality/quality_options.h"
 #include "quality/quality_view.h"
 #include "snow/snow_options.h"
@@ -117,7 +114,7 @@ constexpr dq_card CARDS[] = {
 #undef FILE_FLAG
 
 constexpr dq_card_section SECTION{dq_group_output, CARDS, dq_reset_group<output_options>,
-                                  output_derive_switches};
+                                  [](main_var_struct* var) { output_derive_switches(var); }};
 
 // Processes whose per-cell arrays outputs read.
 bool infiltration(const main_var_struct* var) {
@@ -216,7 +213,7 @@ const dq_card_section& output_card_section() {
     return SECTION;
 }
 
-void output_derive_switches(main_var_struct* var) {
+void output_derive_switches(const main_var_struct* var) {
     const output_options& o = *var->output_opts;
     output_state& out = *var->output;
     // Infiltration rates exist only with an infiltration method.
@@ -229,22 +226,9 @@ void output_derive_switches(main_var_struct* var) {
     out.xsurf = o.xsurf;
     out.xwin_width = o.xwin_width;
     out.xwin_height = o.xwin_height;
-    // The flood maps need the maxima that overland and the channel keep while they route.
-    ov_keep_flood_maximum(var, o.flood_grid);
-    chan_keep_flood_maximum(var, o.flood_stream);
-    // The location lists are opened and read by input, whose readers the channel set-up and the
-    // reading order share.
-    input_location_cards lists;
-    lists.in_hyd_location = o.in_hyd_location;
-    lists.in_hyd_location_file = o.in_hyd_location_file;
-    lists.in_celldepdis_location = o.in_celldepdis_location;
-    lists.in_celldepdis_location_file = o.in_celldepdis_location_file;
-    lists.in_theta_location = o.in_theta_location;
-    lists.in_theta_location_file = o.in_theta_location_file;
-    input_location_lists_taken(var, lists);
 }
 
-bool output_check_plot_window(main_var_struct* var) {
+bool output_check_plot_window(const main_var_struct* var) {
     const output_options& o = *var->output_opts;
     if (o.xwindows != 1) return 1;
     output_state& out = *var->output;
@@ -269,7 +253,7 @@ bool output_check_plot_window(main_var_struct* var) {
     return 1;
 }
 
-int main_check_output_cards(main_var_struct* var) {
+int main_check_output_cards(const main_var_struct* var) {
     int refused = 0;
     for (const output_card_need& n : kNeeds) {
         if (!n.on(var) || n.process(var)) continue;

@@ -15,15 +15,15 @@ struct dq_card_section;
 const dq_card_section& output_card_section();
 // Sets the output state's map switches from the option group and the job record: the
 // infiltration-rate maps need an infiltration method, the channel-discharge maps explicit
-// channel routing. Hands overland and the channel the keeping of the flood maxima that
-// FLOOD_GRID and FLOOD_STREAM write, and input the location lists it opens and reads.
-void output_derive_switches(main_var_struct* var);
+// channel routing. What the cards ask of other folders, the run hands them
+// (main_hand_output_requests).
+void output_derive_switches(const main_var_struct* var);
 // Tests the plot window's settings when the window is asked for (XWINDOWS), at their place in
 // the consistency checks (input/checks), which call it: a setting that makes the run impossible
 // leaves its code in the error record and returns false; a panel whose process does not run is
 // warned of and switched off. Returns true when the run may go on.
-bool output_check_plot_window(main_var_struct* var);
+bool output_check_plot_window(const main_var_struct* var);
 
 // Prints one message for every output card that is on while the process it reads is off,
 // and stops the run (code 4000) when there was any. Returns the number of cards refused.
-int main_check_output_cards(main_var_struct* var);
+int main_check_output_cards(const main_var_struct* var);

@@ -81,6 +81,16 @@ struct output_state {
     // Julian time of the last line of the groundwater-exchange series (the start of the interval
     // its next line averages over); negative before the first line
     double gwflux_last_time = -1.0;
+    // 1 when this pass's groundwater-exchange line ended an interval: the aquifer then restarts
+    // the listed nodes' volumes (the run's hydrograph row)
+    int gwflux_line_ended = 0;
+    // 1 when this pass wrote the series (an output time): the permafrost diagnostics follow
+    // (the run's hydrograph row)
+    int series_written = 0;
+    // [cell] the soil's cumulative recharge (cm) as the last incremental recharge map noted it,
+    // and the recharge since then that the map writes
+    fixed_array_1d<double> recharge_noted;
+    fixed_array_1d<double> recharge_since;
     // lines written to the outlet hydrograph file; the QRZ hydrograph reads back this many
     int hyd_output_count = 0;
     // record index of each link-node output, advanced after each record it writes (the
@@ -233,7 +243,6 @@ struct output_state {
     // (in - out) / in of the event, -1 when nothing came in
     double mass_balance_error = 0.0;
     double event_final_soil_moisture = 0.0; // basin-averaged saturation at event end, fraction
-    int lake_exchange_active = 0;           // 1 once channel lakes and the overland exchanged water
     // Totals of the end-of-run balance (m3; errors in percent), all written once.
     double final_simple_soil_vol = 0.0;    // soil water within the accounting depth
     double final_perennial_lake_vol = 0.0; // water in the channel lakes

@@ -37,7 +37,7 @@ void keep_extreme(double value, bool lowest, int k, int l, double& extreme, int&
 
 // Scans every node of every link but the last (the outlet link) for the extreme depths and
 // discharges; the first node in scan order keeps a tie.
-void find_channel_extremes(main_var_struct* var) {
+void find_channel_extremes(const main_var_struct* var) {
     var->output->max_yp = -kExtremeStart;
     var->output->min_yp = kExtremeStart;
     var->output->max_qp = -kExtremeStart;
@@ -66,7 +66,7 @@ void find_channel_extremes(main_var_struct* var) {
 
 } // namespace
 
-void mainloop_trap_hyd_peak(main_var_struct* var) {
+void mainloop_trap_hyd_peak(const main_var_struct* var) {
     if (overland_view(var)->q_outlet > var->output->peak_q) {
         var->output->peak_q = overland_view(var)->q_outlet;
         var->output->peak_date.year = var->year;
@@ -77,14 +77,9 @@ void mainloop_trap_hyd_peak(main_var_struct* var) {
         var->output->peak_date.second = var->second;
         var->output->peak_time = var->now;
     }
-    if (var->optimize == 0 || var->output_opts->in_hyd_location == 0 ||
-        input_view(var)->chan_explic == 0 || var->optimize_sed != 0 ||
-        chan_view(var)->qp == nullptr || chan_view(var)->qp_loc == nullptr)
-        return;
-    chan_note_location_peaks(var);
 }
 
-void mainloop_screen_output(main_var_struct* var) {
+void mainloop_screen_output(const main_var_struct* var) {
     if (var->quiet != 0 || !routing_step_done(var)) return;
     if (var->super_quiet == 0 && var->toolbox_mode != 1) {
         if (var->output->qout_cfs != 0)

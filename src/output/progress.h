@@ -9,7 +9,7 @@ class main_var_struct;
 
 // Raises the event's outlet peak (with its calendar date and model time) and, in calibration
 // runs, the location peaks.
-void mainloop_trap_hyd_peak(main_var_struct* var);
+void mainloop_trap_hyd_peak(const main_var_struct* var);
 // Prints the progress line after a routing step; flushes standard output every
 // FLUSH_BUFFER due steps when asked; prints the STREAM_INFO channel extremes.
-void mainloop_screen_output(main_var_struct* var);
+void mainloop_screen_output(const main_var_struct* var);

@@ -141,7 +141,7 @@ void list_edge_faces(q8_data_struct& data, int** mask, int rows, int cols) {
 
 } // namespace
 
-void main_q8_start(main_var_struct* var) {
+void main_q8_start(const main_var_struct* var) {
     const q8_options& q8 = var->output_opts->q8;
     if (!q8.q8_input) return;
     if (var->job->map_type == 4) {
@@ -245,6 +245,6 @@ void q8WriteFlux(q8_data_struct* data, double day) {
     data->track_count = 0;
 }
 
-void q8_record_make(main_var_struct* var) {
+void q8_record_make(const main_var_struct* var) {
     if (var->output->q8_data == nullptr) var->output->q8_data = std::make_unique<q8_data_struct>();
 }

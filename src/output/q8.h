@@ -49,7 +49,7 @@ void q8FluxFree(q8_data_struct** p);
 
 // Start-up row right after the project is read: opens the inflow file of Q8_INPUT (the TALF
 // twin with MAP_TYPE 4). A file that cannot be opened stops the run, naming it.
-void main_q8_start(main_var_struct* var);
+void main_q8_start(const main_var_struct* var);
 // Opens the inflow file `name` for writing into `file` and writes its three header lines;
 // false when it cannot be opened.
 bool q8InitializeWrite(gFILE& file, const char* name);
@@ -79,4 +79,4 @@ void q8TrackFlux(q8_data_struct* data, const double* qx, const double* qy, int c
 void q8WriteFlux(q8_data_struct* data, double day);
 
 // The reservoir-model flux record, made once (the run's start-up, before its set-up).
-void q8_record_make(main_var_struct* var);
+void q8_record_make(const main_var_struct* var);

@@ -284,7 +284,7 @@ void richards_block(const main_var_struct* var, const report_out& out) {
     out("net volume of infiltration is infiltration minus evaporation\n");
 }
 
-void groundwater_block(main_var_struct* var, const report_out& out) {
+void groundwater_block(const main_var_struct* var, const report_out& out) {
     if (!subsurface_view(var)->gw_simulation) return;
     out("\n \n GROUNDWATER CALCULATION SUMMARIES FOR EVENT \n \n");
     out("volume of water directly to surface from groundwater (cu. m): %9.1lf\n",
@@ -461,7 +461,7 @@ void fprintline(FILE* fp, const char* label, double value, int column, const cha
         std::fputc('\n', fp);
 }
 
-void run_report(main_var_struct* var) {
+void run_report(const main_var_struct* var) {
     const report_out out{input_view(var)->summary_fp.get_fp()};
     event_header(var, out);
     rain_and_peak(var, out);

@@ -16,7 +16,7 @@ struct report_out {
 
 // Writes the event report of `var` to its summary file; the high-error warning also goes to
 // standard output.
-void run_report(main_var_struct* var);
+void run_report(const main_var_struct* var);
 
 // Writes "label " and fill characters up to `column`, then `value` formatted with `format`
 // placed so that its decimal point stands `width` + 1 characters further on, then

@@ -263,7 +263,7 @@ void run_lakes(const main_var_struct* var, const report_out& out) {
 }
 
 // The bed elevations of every node; false when the file cannot be opened (run stopped).
-bool write_bed_elevations(main_var_struct* var) {
+bool write_bed_elevations(const main_var_struct* var) {
     gFILE& fp = var->output->new_bed_elev_fp;
     if (!fp.open(output_msg::kNewBedFile, "w")) {
         raise_error(ERR_STOP, output_msg::kNewBedOpenFailed, output_msg::kNewBedFile);
@@ -295,7 +295,7 @@ bool write_bed_elevations(main_var_struct* var) {
 
 } // namespace
 
-void report_sediment_summaries(main_var_struct* var) {
+void report_sediment_summaries(const main_var_struct* var) {
     if (input_view(var)->sed_flags.soil_erosion == 0 || quality_view(var)->ov_sed == nullptr)
         return;
     const report_out out{input_view(var)->summary_fp.get_fp()};
@@ -323,7 +323,7 @@ void report_sediment_summaries(main_var_struct* var) {
     out("\n");
 }
 
-bool finish_sediment_summary(main_var_struct* var) {
+bool finish_sediment_summary(const main_var_struct* var) {
     const report_out out{input_view(var)->summary_fp.get_fp()};
     if (input_view(var)->sed_flags.soil_erosion == 0 || quality_view(var)->ov_sed == nullptr)
         return true;

@@ -36,7 +36,7 @@ void store_lines(const report_out& out, const fland_params& cap, double uztw, do
 
 } // namespace
 
-void finish_groundwater_summary(main_var_struct* var) {
+void finish_groundwater_summary(const main_var_struct* var) {
     const report_out out{input_view(var)->summary_fp.get_fp()};
     const subsurface_state& gw = *subsurface_view(var);
     output_state& figs = *var->output;
@@ -77,7 +77,7 @@ void finish_groundwater_summary(main_var_struct* var) {
         "soil moisture in the unsaturated zone \n");
 }
 
-void finish_sacramento_summary(main_var_struct* var) {
+void finish_sacramento_summary(const main_var_struct* var) {
     const report_out out{input_view(var)->summary_fp.get_fp()};
     const soil_state& soil = *soil_view(var);
     output_state& figs = *var->output;
@@ -125,21 +125,19 @@ void finish_sacramento_summary(main_var_struct* var) {
     const double W = input_view(var)->watershed_area;
     const channel_state& ch = *chan_view(var);
     const output_state& o = *var->output;
-    sac_run_totals(var);
     figs.final_soil_vol = (s.lztwc + s.uztwc) * W / kMmPerM;
     // The outflow released but not yet in the channel is still the model's free water.
     figs.final_gw_vol = (s.lzfsc + s.uzfwc + s.lzfpc) * W / kMmPerM + ch.sac_handover.in_transit();
-    chan_book_sac_handover(var);
     // From here on the global block prints the deep recharge in cubic metres.
     var->output->sac_deep_recharge_mm = W / kMmPerM * deep;
     figs.final_total_vol = figs.final_chan_vol + figs.final_surface_vol + figs.final_soil_vol +
                            figs.final_gw_vol + figs.run_final_snow_vol + figs.run_final_melt_vol +
                            figs.final_perennial_lake_vol;
-    figs.run_init_total_vol = chan_view(var)->run_init_chan_vol +
-                              overland_view(var)->run_init_surface_vol + soil.run_init_soil_vol +
-                              soil.run_init_gw_vol + ch.init_perennial_lake_vol;
+    figs.run_init_total_vol =
+        chan_view(var)->run_init_chan_vol + overland_view(var)->run_init_surface_vol +
+        soil.sac_run_init_soil_vol + soil.sac_run_init_gw_vol + ch.init_perennial_lake_vol;
     figs.overall_mb_error = percent(
-        figs.run_init_total_vol + forcing_view(var)->tot_precip_vol - soil.tot_evap_vol -
+        figs.run_init_total_vol + forcing_view(var)->tot_precip_vol - soil.sac_tot_evap_vol -
             overland_view(var)->tot_discharge_vol + subsurface_view(var)->tot_gw_head_bound_flux +
             o.total_ov_point_vol + subsurface_view(var)->tot_gw_xy_bound_gain -
             subsurface_view(var)->tot_gw_xy_bound_loss - figs.final_total_vol,

@@ -6,6 +6,6 @@
 class main_var_struct;
 
 // End of the run: the groundwater volumes and error of a groundwater run.
-void finish_groundwater_summary(main_var_struct* var);
+void finish_groundwater_summary(const main_var_struct* var);
 // End of the run: the Sacramento stores and ledger, then the restated global balance.
-void finish_sacramento_summary(main_var_struct* var);
+void finish_sacramento_summary(const main_var_struct* var);

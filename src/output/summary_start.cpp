@@ -8,7 +8,7 @@
 #include "input/input_view.h"
 #include "output/output_messages.h"
 
-void main_sumfile_start(main_var_struct* var, const char* project_file) {
+void main_sumfile_start(const main_var_struct* var, const char* project_file) {
     FILE* fp = input_view(var)->summary_fp.get_fp();
     if (fp == nullptr) return;
     std::fputs("\n\n", fp);

@@ -324,7 +324,7 @@ void draw_legends(plot_window* w) {
     }
 }
 
-void draw_panels(plot_window* w, int* const* mask) {
+void draw_panels(plot_window* w, const int* const* mask) {
     for (int r = 0; r < w->rows; ++r)
         for (int c = 0; c < w->cols; ++c) {
             if (mask[r + 1][c + 1] == 0) continue;
@@ -401,7 +401,7 @@ void X_flowplot(plot_window* w, const double* disch, int count, int full) {
 }
 
 void X_plot(plot_window* w, const date& now, double q, const date& peak_date, double peak_q,
-            int* const* mask, int count, int full, int event, double elapsed_min) {
+            const int* const* mask, int count, int full, int event, double elapsed_min) {
     char text[6][64];
     const char* const kDate = "%4.4d/%2.2d/%2.2d %2.2d:%2.2d:%2.2d";
     std::snprintf(text[2], sizeof text[2], kDate, now.year, now.month, now.day, now.hour,

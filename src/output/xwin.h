@@ -28,6 +28,6 @@ void X_flowplot(plot_window* w, const double* disch, int count, int full);
 // Draws the picture into the pixmap (five passes) and shows it; `mask` is the grid's mask
 // [1..rows][1..cols].
 void X_plot(plot_window* w, const date& now, double q, const date& peak_date, double peak_q,
-            int* const* mask, int count, int full, int event, double elapsed_min);
+            const int* const* mask, int count, int full, int event, double elapsed_min);
 // Frees the graphics contexts, font, pixmap and window and closes the connection.
 void xwin_close(plot_window* w);

@@ -122,7 +122,7 @@ void refresh_lake_map(plot_window* w, const main_var_struct* var) {
 
 // The depth array of the depth panel: the overland depth, or with INCLUDE_CHANNEL_DEPTH on a
 // network without grid-stream tables the channel depth on the channel cells.
-const double* panel_depths(main_var_struct* var) {
+const double* panel_depths(const main_var_struct* var) {
     const double* h = overland_view(var)->h;
     if (!(var->output_opts->include_channel_depth && input_view(var)->chan_explic &&
           !chan_view(var)->gst_active && var->output->h_dep != nullptr))
@@ -168,7 +168,7 @@ int xwin_add_discharge(double* disch, int N, int* count, double q) {
     return 1;
 }
 
-void main_init_Graphics(main_var_struct* var) {
+void main_init_Graphics(const main_var_struct* var) {
     if (!var->output_opts->xwindows) return;
     output_state& out = *var->output;
     const int N = out.xwin_ordinates;
@@ -190,7 +190,7 @@ void main_init_Graphics(main_var_struct* var) {
                  var->output->xchan, var->output->xsurf, var->output_opts->xbig);
 }
 
-void mainloop_do_xwin_graphics(main_var_struct* var) {
+void mainloop_do_xwin_graphics(const main_var_struct* var) {
     output_state& out = *var->output;
     plot_window* w = out.xwin.get();
     if (!var->output_opts->xwindows || w == nullptr || w->theDisplay == nullptr) return;
@@ -226,4 +226,4 @@ void plot_window_free::operator()(plot_window* w) const noexcept {
     delete w;
 }
 
-void mainloop_do_win_graphics(main_var_struct*) {}
+void mainloop_do_win_graphics(const main_var_struct*) {}

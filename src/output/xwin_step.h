@@ -8,11 +8,11 @@ struct plot_window;
 
 // Start-up: the discharge buffer and the window; the run stops when the display or the font
 // cannot be had.
-void main_init_Graphics(main_var_struct* var);
+void main_init_Graphics(const main_var_struct* var);
 // Loop: the second graphics step, right after the clock advance; it has nothing to do.
-void mainloop_do_win_graphics(main_var_struct* var);
+void mainloop_do_win_graphics(const main_var_struct* var);
 // Loop: adds the outlet discharge to the plot, recolours the panels and shows the picture.
-void mainloop_do_xwin_graphics(main_var_struct* var);
+void mainloop_do_xwin_graphics(const main_var_struct* var);
 // Adds the discharge q (m3/s) to the buffer disch[1..N] holding *count values; when the count
 // reaches N - 1 the buffer scrolls by one, keeping the newest value at N - 2, and 1 is returned.
 int xwin_add_discharge(double* disch, int N, int* count, double q);

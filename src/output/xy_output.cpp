@@ -177,6 +177,6 @@ void Init_XY_Output(main_var_struct* var) {
     xy.init_streams(var->channel_opts->channel_input, chan.qp, chan.links, chan.nx);
 }
 
-void Do_XY_Output(main_var_struct* var, double julian) {
+void Do_XY_Output(const main_var_struct* var, double julian) {
     if (var->output->xy_writer) var->output->xy_writer->write(julian);
 }

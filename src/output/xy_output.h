@@ -51,4 +51,4 @@ class xy_output {
 // Start-up: sets up the XY output when XYBDYOUTPUT_PTS or XYBDYOUTPUT_MASK was given.
 void Init_XY_Output(main_var_struct* var);
 // Loop hand-over at each hydrograph output time: one line per active XY file, dated `julian`.
-void Do_XY_Output(main_var_struct* var, double julian);
+void Do_XY_Output(const main_var_struct* var, double julian);

@@ -6,6 +6,8 @@
 #include "framework/run_state.h"
 #include "input/input_view.h"
 #include "input/options.h"
+#include "quality/chan_sed_event.h"
+#include "quality/ov_con_sources.h"
 #include "quality/quality_options.h"
 #include "quality/quality_state.h"
 #include "quality/quality_view.h"
@@ -120,7 +122,9 @@ double con_pending_exchange_mass(main_var_struct* var, int c) {
     return pending;
 }
 
-void con_run_final_start(main_var_struct* var) {
+namespace {
+
+void run_final_start(main_var_struct* var) {
     quality_state& q = *var->quality;
     for (int c = 1; c <= q.num_constituents; ++c) {
         q.OV_MASS_FINAL[c] = q.OV_LAND_MASS_FINAL[c] = 0.0;
@@ -129,13 +133,13 @@ void con_run_final_start(main_var_struct* var) {
     }
 }
 
-void con_run_final_global_start(main_var_struct* var) {
+void run_final_global_start(main_var_struct* var) {
     quality_state& q = *var->quality;
     for (int c = 1; c <= q.num_constituents; ++c)
         q.GLOBAL_MASS_FINAL[c] = 0.0;
 }
 
-void con_run_final_soil_mass(main_var_struct* var, int c) {
+void run_final_soil_mass(main_var_struct* var, int c) {
     quality_state& q = *var->quality;
     for (int i = 1; i <= var->num_cells; ++i)
         for (int j = 1; j <= q.con_soil_layers; ++j) {
@@ -144,7 +148,7 @@ void con_run_final_soil_mass(main_var_struct* var, int c) {
         }
 }
 
-void con_run_final_overland_mass(main_var_struct* var, int c) {
+void run_final_overland_mass(main_var_struct* var, int c) {
     quality_state& q = *var->quality;
     const bool soil = var->quality_opts->soil_con_trans != 0;
     const bool sed = var->quality_opts->sediment_contam != 0;
@@ -180,12 +184,36 @@ void con_run_final_overland_mass(main_var_struct* var, int c) {
             q.GLOBAL_MASS_FINAL[c] += rising[i] / 1000.0;
 }
 
-void con_run_final_global_out(main_var_struct* var, int c) {
-    quality_state& q = *var->quality;
-    const bool wt = var->subsurface_opts->water_table != 0;
-    if (input_view(var)->chan_explic && (wt || chan_view(var)->stream_loss)) {
-        const double g = q.GLOBAL_GW_MASS[c];
-        if (g <= 0.0) q.GLOBAL_MASS_OUT[c] -= g;
+} // namespace
+
+void quality_event_end(main_var_struct* var) {
+    // The mass the channels took with their last water is owed before any ledger is summed.
+    ov_con_release_channel_handover(var);
+    if (input_view(var)->sed_flags.soil_erosion) event_sediment_sums(var);
+    if (quality_view(var)->ov_con_trans || quality_view(var)->chan_con_trans)
+        event_constituent_masses(var);
+}
+
+void con_run_final_masses(main_var_struct* var) {
+    if (quality_view(var)->con_trans) run_final_start(var);
+    const int nc = quality_view(var)->num_constituents;
+    if (var->quality_opts->soil_con_trans)
+        for (int c = 1; c <= nc; ++c)
+            run_final_soil_mass(var, c);
+    if (quality_view(var)->ov_con_trans)
+        for (int c = 1; c <= nc; ++c)
+            run_final_overland_mass(var, c);
+}
+
+void quality_run_end(main_var_struct* var) {
+    ov_con_release_channel_handover(var);
+    const bool chan = quality_view(var)->chan_con_trans != 0;
+    if (chan) con_final_lake_masses(var, true);
+    // What reached the soil's top layer since the last soil step counts in the run's masses.
+    soil_con_book_pending(var);
+    if (chan && input_view(var)->chan_explic) {
+        if (!chan_view(var)->lakes_present) run_final_global_start(var);
+        con_final_chan_masses(var, true);
     }
-    if (!var->quality_opts->soil_con_trans) q.GLOBAL_MASS_OUT[c] += q.OV_INFIL_MASS[c];
+    con_run_final_masses(var);
 }

@@ -22,21 +22,20 @@ double con_pending_exchange_mass(main_var_struct* var, int c);
 // End of an event with constituent transport: the constituent masses left overland, in the
 // soil, the channels and the lakes.
 void event_constituent_masses(main_var_struct* var);
-// The end of the run's summaries, in their order:
-// - the final masses start again from zero (overland, undissolved, the soil's with soil
-//   transport, the whole model's without channel transport);
-void con_run_final_start(main_var_struct* var);
-// - the whole model's final mass starts from zero (channel transport without lakes, before the
-//   channels' sums);
-void con_run_final_global_start(main_var_struct* var);
-// - constituent c's mass in the soil layers into event_soil_mass_final and GLOBAL_MASS_FINAL;
-void con_run_final_soil_mass(main_var_struct* var, int c);
-// - constituent c's mass overland (dissolved, undissolved, attached to suspended sediment) into
-//   the overland finals and GLOBAL_MASS_FINAL, with what the attached outlet flux adds to
-//   GLOBAL_MASS_OUT, the mass pending between the stores and what the soil columns gave up to a
-//   surface that has yet to receive it;
-void con_run_final_overland_mass(main_var_struct* var, int c);
-// - constituent c's groundwater loss (with explicit channels and an aquifer or stream loss) and,
-//   without soil transport, its infiltration into GLOBAL_MASS_OUT, once the global balance has
-//   read it.
-void con_run_final_global_out(main_var_struct* var, int c);
+// The quality's end of an event, before its balance is written: with soil erosion the sediment
+// sums (event_sediment_sums), with constituent transport the masses left
+// (event_constituent_masses).
+void quality_event_end(main_var_struct* var);
+// The quality's end of the run, before the run's summaries: with channel transport the lakes'
+// masses into the whole model's, what reached the soil's top layer since its last step
+// (soil_con_book_pending), with explicit channels the channel nodes' masses, then the final
+// masses of the stores (con_run_final_masses).
+void quality_run_end(main_var_struct* var);
+// The run's final masses per constituent: they start from zero (overland, undissolved, the
+// soil's with soil transport, the whole model's without channel transport); with soil transport
+// the soil layers' mass goes into event_soil_mass_final and GLOBAL_MASS_FINAL; with overland
+// transport the overland masses (dissolved, undissolved, attached to suspended sediment) go
+// into the overland finals and GLOBAL_MASS_FINAL, with what the attached outlet flux adds to
+// GLOBAL_MASS_OUT, the mass pending between the stores and what the soil columns gave up to a
+// surface that has yet to receive it.
+void con_run_final_masses(main_var_struct* var);

@@ -496,8 +496,6 @@ const double* sed_map(main_var_struct* var, From ov_sed_var_struct::*from,
     return map;
 }
 
-} // namespace
-
 const double* sed_flux_map(main_var_struct* var) {
     const int classes = input_view(var)->sed_flags.num_sed_classes;
     return sed_map(var, &ov_sed_var_struct::ov_qsmax, &ov_sed_var_struct::ov_qsmax_total,
@@ -524,4 +522,12 @@ const double* sed_suspended_map(main_var_struct* var) {
                            sum += vol[k][SED_STORE_SUSPENDED];
                        return sum;
                    });
+}
+
+} // namespace
+
+void sed_form_maps(main_var_struct* var) {
+    (void)sed_flux_map(var);
+    (void)sed_net_map(var);
+    (void)sed_suspended_map(var);
 }

@@ -22,12 +22,11 @@ void sed_step_booked(main_var_struct* var);
 void soil_detach(main_var_struct* var, double dt, const double* skip);
 // Event start: every cell's suspended sediment moves into its deposits.
 void sed_event_start(main_var_struct* var);
-// The overland sediment maps, formed at a map time into the sediment record's map arrays (null
-// when the run keeps no such array):
-// - the sediment flux out of each cell summed over the classes, x 1e6;
-const double* sed_flux_map(main_var_struct* var);
-// - the net deposited sediment of each cell as a depth over the cell (mm);
-const double* sed_net_map(main_var_struct* var);
-// - the suspended sediment of each cell (m3), summed over the classes from their own volumes at
-//   the map time, so that the map never lags a step that moved sediment after the erosion step.
-const double* sed_suspended_map(main_var_struct* var);
+// Map time (the run's map row, before the maps are written): the overland sediment maps are
+// formed into the sediment record's map arrays that the run keeps:
+// - the sediment flux out of each cell summed over the classes, x 1e6 (`ov_qsmax_total`);
+// - the net deposited sediment of each cell as a depth over the cell, mm (`ov_net_sed`);
+// - the suspended sediment of each cell, m3 (`ov_conc`), summed over the classes from their own
+//   volumes at the map time, so that the map never lags a step that moved sediment after the
+//   erosion step.
+void sed_form_maps(main_var_struct* var);

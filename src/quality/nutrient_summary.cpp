@@ -5,7 +5,7 @@
 #include "quality/quality_messages.h"
 #include "quality/quality_state.h"
 
-void ntr_print_kinetics_summary(main_var_struct* var, FILE* fp) {
+void ntr_print_kinetics_summary(const main_var_struct* var, FILE* fp) {
     const nutr_main* nutr = var->quality->nutr.get();
     if (fp == nullptr || nutr == nullptr) return;
     std::fputs(quality_msg::kKvlSummaryHead, fp);

@@ -337,4 +337,4 @@ void ntr_CopyNutrientProperties(KVLNutrientProperties* dst, const KVLNutrientPro
 double ntr_ka_nh3(double T);
 
 // The nutrient reaction lines of the end-of-run summary.
-void ntr_print_kinetics_summary(main_var_struct* var, FILE* fp);
+void ntr_print_kinetics_summary(const main_var_struct* var, FILE* fp);

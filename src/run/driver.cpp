@@ -36,6 +36,7 @@
 #include "input/mapping_table.h"
 #include "input/openfiles.h"
 #include "input/readprj.h"
+#include "input/setup_books.h"
 #include "input/timeseries.h"
 #include "output/close_files.h"
 #include "output/constituent_output.h"
@@ -46,11 +47,12 @@
 #include "output/map_output.h"
 #include "output/nutrient_outlet.h"
 #include "output/open_outputs.h"
+#include "output/output_options.h"
+#include "output/output_state.h"
 #include "output/output_cards.h"
 #include "output/progress.h"
 #include "output/q8.h"
 #include "output/summary_start.h"
-#include "quality/ov_con_sources.h"
 #include "output/xwin_step.h"
 #include "output/xy_output.h"
 #include "overland/bmp.h"
@@ -67,10 +69,13 @@
 #include "quality/chan_con_transport.h"
 #include "quality/chan_sed_contam.h"
 #include "quality/con_setup.h"
+#include "quality/erosion.h"
 #include "quality/nutrient_checks.h"
+#include "quality/nutrient_totals.h"
 #include "quality/ov_con_sources.h"
 #include "quality/ov_con_transport.h"
 #include "quality/quality_cards.h"
+#include "quality/quality_options.h"
 #include "quality/quality_files.h"
 #include "quality/sed_contam.h"
 #include "quality/soil_con.h"
@@ -87,6 +92,7 @@
 #include "run/tpx.h"
 #include "run/tpx_cards.h"
 #include "run/unbuilt.h"
+#include "snow/permafrost_diag.h"
 #include "snow/permafrost_heat.h"
 #include "snow/melt_to_ov.h"
 #include "snow/snow_cards.h"
@@ -110,10 +116,16 @@ namespace {
 
 main_step_probe step_probe = nullptr;
 
+// An output row: output reads the run and writes its files, and moves no other folder's state.
+template <void (*Write)(const main_var_struct*)> void reads(main_var_struct* var) {
+    Write(var);
+}
+
 // ---- start-up rows that need more than the run state ------------------------------------
 
 void read_project(main_var_struct* var) {
     main_readprj(var->project_file, var);
+    main_hand_output_requests(var);
     main_start_rain_switch(var);
 }
 // A calibration caller's run stays a calibration run whatever the project says.
@@ -146,6 +158,13 @@ void start_rain_and_weather(main_var_struct* var) {
     main_precip_hmet_init(var);
 }
 
+// The nutrient totals the map datasets are bound to start from the first values.
+void open_map_datasets(main_var_struct* var) {
+    if (var->quality_opts->nutrients != 0 && var->quality_opts->nutr != nullptr)
+        ntr_totals_start(var);
+    main_mapwrite_startfiles(var);
+}
+
 struct startup_row {
     const char* name;
     void (*run)(main_var_struct* var);
@@ -156,7 +175,7 @@ struct startup_row {
 constexpr startup_row kStartupChain[] = {
     {"main_startup", main_startup, false},
     {"main_readprj", read_project, true},
-    {"main_q8_start", main_q8_start, true},
+    {"main_q8_start", reads<main_q8_start>, true},
     {"calibration run kept", keep_calibration_run, false},
     {"main_check_unbuilt_features", main_check_unbuilt_features, true},
     {"main_consistency_checks", check_options, true},
@@ -167,8 +186,8 @@ constexpr startup_row kStartupChain[] = {
     {"main_sumfile_replacement", main_sumfile_replacement, false},
     {"main_prjvarinit", main_prjvarinit, true},
     {"main_alloc_and_read", main_alloc_and_read, true},
-    {"main_mapwrite_startfiles", main_mapwrite_startfiles, true},
-    {"main_write_open_constituentdatasets", main_write_open_constituentdatasets, true},
+    {"main_mapwrite_startfiles", open_map_datasets, true},
+    {"main_write_open_constituentdatasets", reads<main_write_open_constituentdatasets>, true},
     {"main_BuildCheckConnectivity", main_BuildCheckConnectivity, true},
     {"main_check_lowspots", main_check_lowspots, true},
     {"main_calc_slopes", main_calc_slopes, true},
@@ -181,7 +200,7 @@ constexpr startup_row kStartupChain[] = {
     {"main_channel_init", main_channel_init, true},
     {"main_calib_init", main_calib_init, false},
     {"main_tpx_init", main_tpx_init, true},
-    {"main_init_Graphics", main_init_Graphics, true},
+    {"main_init_Graphics", reads<main_init_Graphics>, true},
     {"compute_OV_VOLSTART", compute_OV_VOLSTART, false},
     {"init_ov_constituent_mb", init_ov_constituent_mb, false},
     {"main_init_TMT", main_init_TMT, false},
@@ -214,7 +233,7 @@ template <step_report (*Step)(main_var_struct*)> void reported(main_var_struct* 
 // `reported` step's report is acted on before the next step (run/scheduler).
 constexpr loop_step kTimeLoop[] = {
     {"mainloop_Do_Time_Step", mainloop_Do_Time_Step},
-    {"mainloop_do_win_graphics", mainloop_do_win_graphics},
+    {"mainloop_do_win_graphics", reads<mainloop_do_win_graphics>},
     {"mainloop_read_rainfall", reported<mainloop_rain_row>},
     {"mainloop_event_init", mainloop_event_init},
     {"mainloop_distribute_rainfall", reported<mainloop_distribute_rainfall>},
@@ -242,17 +261,17 @@ constexpr loop_step kTimeLoop[] = {
     {"mainloop_overland_lakes", mainloop_overland_lakes},
     {"mainloop_channel_routing", mainloop_channel_row},
     {"mainloop_channel_point_inputs", mainloop_channel_point_inputs},
-    {"mainloop_trap_hyd_peak", mainloop_trap_hyd_peak},
+    {"mainloop_trap_hyd_peak", mainloop_peak_row},
     {"mainloop_chan_sediment_contam", mainloop_chan_sediment_contam},
     {"mainloop_chan_source_term", mainloop_chan_source_term},
     {"mainloop_chan_transport", mainloop_chan_transport},
-    {"mainloop_screen_output", mainloop_screen_output},
+    {"mainloop_screen_output", reads<mainloop_screen_output>},
     {"mainloop_check_end_of_event", mainloop_check_end_of_event},
     {"mainloop_event_over", mainloop_event_over},
     {"mainloop_EoEv_Mass_Balance", mainloop_balance_row},
-    {"mainloop_hydrograph_output", mainloop_hydrograph_output},
-    {"mainloop_do_xwin_graphics", mainloop_do_xwin_graphics},
-    {"mainloop_write_maps", mainloop_write_maps},
+    {"mainloop_hydrograph_output", mainloop_hydrograph_row},
+    {"mainloop_do_xwin_graphics", reads<mainloop_do_xwin_graphics>},
+    {"mainloop_write_maps", mainloop_maps_row},
 };
 
 constexpr int kChainLength = static_cast<int>(sizeof kStartupChain / sizeof kStartupChain[0]);
@@ -306,6 +325,45 @@ double seconds_since(double start) {
 }
 
 } // namespace
+
+void mainloop_hydrograph_row(main_var_struct* var) {
+    mainloop_hydrograph_output(var);
+    if (var->output->series_written) gipl_diag_output(var);
+    if (var->output->gwflux_line_ended) gw_restart_exchange_volumes(var);
+}
+
+void mainloop_maps_row(main_var_struct* var) {
+    if (map_output_due(var)) {
+        sed_form_maps(var);
+        if (var->quality_opts->nutrients != 0 && var->quality_opts->nutr != nullptr)
+            ntr_totals_compute(var);
+    }
+    mainloop_write_maps(var);
+}
+
+void main_hand_output_requests(main_var_struct* var) {
+    if (errptr.stop != 0) return; // a reading that stopped the run derives nothing
+    const output_options& o = *var->output_opts;
+    // The flood maps need the maxima that overland and the channel keep while they route.
+    ov_keep_flood_maximum(var, o.flood_grid);
+    chan_keep_flood_maximum(var, o.flood_stream);
+    // The location lists are opened and read by input, whose readers the channel set-up and the
+    // reading order share.
+    input_location_cards lists;
+    lists.in_hyd_location = o.in_hyd_location;
+    lists.in_hyd_location_file = o.in_hyd_location_file;
+    lists.in_celldepdis_location = o.in_celldepdis_location;
+    lists.in_celldepdis_location_file = o.in_celldepdis_location_file;
+    lists.in_theta_location = o.in_theta_location;
+    lists.in_theta_location_file = o.in_theta_location_file;
+    input_location_lists_taken(var, lists);
+}
+
+void mainloop_peak_row(main_var_struct* var) {
+    mainloop_trap_hyd_peak(var);
+    if (var->optimize != 0 && var->output_opts->in_hyd_location != 0 && var->optimize_sed == 0)
+        chan_note_location_peaks(var);
+}
 
 void main_startup(main_var_struct* var) {
     install_process_cards();
@@ -408,7 +466,7 @@ int main_korve(const char* project_file, run_results* results, const char* flag_
     }
     if (completed) {
         if (errptr.code == 0) {
-            ov_con_release_channel_handover(var);
+            main_run_end(var);
             main_finish_output(var);
             probe(var, "main_finish_output");
             if (run_goes_on()) do_analyzers(var, 16);

@@ -23,6 +23,19 @@ void main_startup(main_var_struct* var);
 void main_start_rain_switch(main_var_struct* var);
 // Clean-up step after the files are closed; nothing to do in a single-process run.
 void main_endmpi(main_var_struct* var);
+// After the project is read: what output's cards ask of other folders, handed to them (the flood
+// maxima overland and the channel keep, the location lists input opens and reads).
+void main_hand_output_requests(main_var_struct* var);
+// Loop row of the hydrograph output (output/hydrograph_output): at an output time the permafrost
+// diagnostics are written too, and once the groundwater-exchange line ended an interval the
+// aquifer restarts the listed nodes' volumes (gw_restart_exchange_volumes).
+void mainloop_hydrograph_row(main_var_struct* var);
+// Loop row of the maps (output/map_output): at their time the sediment maps are formed and the
+// nutrient totals computed first.
+void mainloop_maps_row(main_var_struct* var);
+// Loop row of the outlet's peak (output/progress); in a discharge calibration with locations
+// the channel's location peaks follow it (chan_note_location_peaks).
+void mainloop_peak_row(main_var_struct* var);
 // Hands the crash report of a negative depth in `cell` at `elapsed_min` to the summary file.
 void main_crash_report(main_var_struct* var, int cell, double elapsed_min);
 

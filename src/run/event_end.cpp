@@ -5,8 +5,10 @@
 #include "calibration/analyzers.h"
 #include "calibration/run_results.h"
 #include "channel/chan_bed.h"
+#include "channel/channel_step.h"
 #include "channel/channel_state.h"
 #include "forcing/forcing_state.h"
+#include "forcing/rain_events.h"
 #include "framework/balance_book.h"
 #include "framework/balance_state.h"
 #include "framework/run_state.h"
@@ -16,7 +18,7 @@
 #include "output/output_state.h"
 #include "overland/overland_options.h"
 #include "overland/overland_state.h"
-#include "quality/ov_con_sources.h"
+#include "quality/con_masses.h"
 #include "quality/quality_options.h"
 #include "run/run_messages.h"
 #include "run/scheduler.h"
@@ -26,6 +28,7 @@
 #include "soil/soil_event.h"
 #include "soil/soil_options.h"
 #include "soil/soil_state.h"
+#include "subsurface/gw_step.h"
 #include "subsurface/subsurface_options.h"
 #include "subsurface/subsurface_state.h"
 
@@ -158,6 +161,28 @@ void end_period(main_var_struct* var) {
     var->running = 0;
 }
 
+struct end_row {
+    const char* folder;
+    void (*run)(main_var_struct* var);
+};
+
+// Each folder's end of an event, in this order, before the event's balance reads what they
+// booked: the lakes' last step and exchange, the aquifer's exchange and recharge sums (which
+// read the soil's bottom flux before the soil clears it), the soil's drainage and direct
+// evaporation, the constituent masses left, and the event counted.
+constexpr end_row kEventEnd[] = {
+    {"channel", chan_event_end},    {"subsurface", subsurface_event_end}, {"soil", soil_event_end},
+    {"quality", quality_event_end}, {"forcing", rain_event_done},
+};
+
+// Each folder's end of the run, before the run's summary reads what they booked.
+constexpr end_row kRunEnd[] = {
+    {"soil", soil_run_end},
+    {"subsurface", subsurface_run_end},
+    {"channel", chan_run_end},
+    {"quality", quality_run_end},
+};
+
 } // namespace
 
 void mainloop_check_end_of_event(main_var_struct* var) {
@@ -196,7 +221,14 @@ void mainloop_event_over(main_var_struct* var) {
 
 void mainloop_balance_row(main_var_struct* var) {
     if (var->balance->mass_balance_due == 0) return;
-    ov_con_release_channel_handover(var);
+    set_balance_due(var, false);
+    for (const end_row& row : kEventEnd)
+        row.run(var);
     mainloop_EoEv_Mass_Balance(var);
     calib_record_event(var);
+}
+
+void main_run_end(main_var_struct* var) {
+    for (const end_row& row : kRunEnd)
+        row.run(var);
 }

@@ -16,5 +16,10 @@ void mainloop_check_end_of_event(main_var_struct* var);
 // then `mass_balance_due` = 1; a failed exchange file stops the run.
 void mainloop_event_over(main_var_struct* var);
 // Loop row of the end-of-event balance (mainloop_EoEv_Mass_Balance): when a balance is due,
-// writes it (output/mass_balance), then hands the event to the run's calibration results.
+// clears `mass_balance_due`, runs each folder's event end (what the balance reads is booked
+// there), writes the balance (output/mass_balance), then hands the event to the run's
+// calibration results.
 void mainloop_balance_row(main_var_struct* var);
+// The run's end, before its summary (main_finish_output): each folder's run end books what the
+// summary reads.
+void main_run_end(main_var_struct* var);

@@ -145,7 +145,8 @@ constexpr read_row kReadingOrder[] = {
     {nullptr, Determine_HMET_Elevation_Bands_Information, after_row::stop_test},
     {nullptr, Alloc_memory, after_row::stop_test},
     {[](R var) { return var.overland_opts->dike_map != 0; }, Read_Dikes, after_row::stop_test},
-    {[](R var) { return overland_view(var)->sw.wetlands != 0; }, Read_Wetlands, after_row::stop_test},
+    {[](R var) { return overland_view(var)->sw.wetlands != 0; }, Read_Wetlands,
+     after_row::stop_test},
     {[](R var) { return overland_view(var)->sw.ov_boundary != 0; }, Read_OV_Boundary,
      after_row::stop_test},
     {[](R var) { return var.snow_opts->permafrost_gipl || var.snow_opts->multi_layer_infil_gipl; },
@@ -174,8 +175,8 @@ constexpr read_row kReadingOrder[] = {
      after_row::stop_test},
     {nullptr, Read_Retention_Depth, after_row::stop_test},
     {nullptr, Read_Overland_Roughness, after_row::stop_test},
-    {[](R var) { return overland_view(var)->sw.snow_roughness != 0; }, Copy_Overland_Roughness_Values,
-     after_row::stop_test},
+    {[](R var) { return overland_view(var)->sw.snow_roughness != 0; },
+     Copy_Overland_Roughness_Values, after_row::stop_test},
     {[](R var) { return var.overland_opts->ovr_flow_block != 0; }, Read_Ovr_Flow_Block,
      after_row::stop_test},
     {[](R var) { return var.quality_opts->soil_con_trans || var.quality_opts->sediment_contam; },
@@ -208,11 +209,11 @@ constexpr read_row kReadingOrder[] = {
     {[](R var) {
          return var.subsurface_opts->storm_drain == 1 && var.subsurface_opts->drain_output != 0;
      },
-     open_drain_output, after_row::stop_test},
+     [](main_var_struct* var) { open_drain_output(var); }, after_row::stop_test},
     {[](R var) { return var.quality_opts->nutrients && var.quality_opts->soil_con_trans; },
      ntr_soil_startup, after_row::go_on},
-    {[](R var) { return var.output_opts->q8.q8_fluxes != 0; },
-     q8_flux_startup, after_row::stop_test},
+    {[](R var) { return var.output_opts->q8.q8_fluxes != 0; }, q8_flux_startup,
+     after_row::stop_test},
 };
 
 } // namespace

@@ -9,8 +9,10 @@
 #include "framework/run_state.h"
 #include "input/cards.h"
 #include "input/checks.h"
+#include "input/input_files.h"
 #include "input/input_state.h"
 #include "input/openfiles.h"
+#include "output/close_files.h"
 #include "output/nutrient_outlet.h"
 #include "output/open_outputs.h"
 #include "output/output_cards.h"
@@ -19,7 +21,9 @@
 #include "quality/quality_cards.h"
 #include "quality/quality_files.h"
 #include "run/tpx_cards.h"
+#include "snow/permafrost_diag.h"
 #include "snow/snow_cards.h"
+#include "snow/snow_files.h"
 #include "soil/soil_cards.h"
 #include "soil/soil_files.h"
 #include "subsurface/subsurface_cards.h"
@@ -42,14 +46,18 @@ constexpr const dq_card_section& (*kCardSections[])() = {
 
 // ---- the file opening ------------------------------------------------------------------------
 
-// A row of the file opening: a folder's opener, which leaves a stop in the error record, or one
-// of input's own, which returns false; `when` (null: always) says whether the row runs.
+// A row of the file opening: a folder's opener (output's reads the record only), which leaves a
+// stop in the error record, or one of input's own, which returns false; `when` (null: always)
+// says whether the row runs.
 struct open_row {
     run_fn opener = nullptr;
+    void (*output_opener)(const main_var_struct* var) = nullptr;
     test_fn own = nullptr;
     when_fn when = nullptr;
 
     constexpr open_row(run_fn f, when_fn w = nullptr) : opener(f), when(w) {}
+    constexpr open_row(void (*f)(const main_var_struct*), when_fn w = nullptr)
+        : output_opener(f), when(w) {}
     constexpr open_row(test_fn f, when_fn w = nullptr) : own(f), when(w) {}
 };
 
@@ -128,7 +136,7 @@ constexpr check_row kChecks[] = {
     {ov_check_roughness_cards},
     {forcing_check_weather_and_et_method},
     {forcing_check_uniform_rain},
-    {output_check_plot_window},
+    {[](main_var_struct* var) { return output_check_plot_window(var); }},
     {input_check_long_term_method},
     {forcing_check_et_parameters, long_term},
     {subsurface_check_richards_aquifer, richards},
@@ -138,6 +146,36 @@ constexpr check_row kChecks[] = {
     {input_route_channel_sediment},
     {subsurface_check_groundwater},
     {tpx_check_cards},
+};
+
+// ---- the closing, at the end of every run, whatever stopped it ------------------------------
+
+// The permafrost diagnostic files end holding what their routines last gave them.
+void end_permafrost_diagnostics(main_var_struct* var) {
+    if (var->snow) gipl_diag_output(var);
+}
+void close_output(main_var_struct* var) {
+    output_close_files(var);
+}
+// The run's own files: the land-management exchange map and the spare handle.
+void close_run_files(main_var_struct* var) {
+    var->exchange_map_fp.close();
+    var->options->spare_fp.close();
+}
+
+// Each folder closes its own files.
+constexpr run_fn kCloseFiles[] = {
+    end_permafrost_diagnostics,
+    input_close_files,
+    forcing_close_files,
+    soil_close_files,
+    ov_close_files,
+    chan_close_files,
+    subsurface_close_files,
+    snow_close_files,
+    quality_close_files,
+    close_output,
+    close_run_files,
 };
 
 } // namespace
@@ -153,10 +191,20 @@ void main_openfiles(main_var_struct* var) {
         if (row.own != nullptr) {
             if (!row.own(var)) return;
         } else {
-            row.opener(var);
+            if (row.opener != nullptr)
+                row.opener(var);
+            else
+                row.output_opener(var);
             if (errptr.stop != 0) return;
         }
     }
+}
+
+void main_close_all_files(main_var_struct* var) {
+    for (const run_fn close : kCloseFiles)
+        close(var);
+    // The record goes right after this; the error reporter must not keep its summary file.
+    if (errptr.out == &var->input->summary_fp) errptr.out = nullptr;
 }
 
 int main_consistency_checks(main_var_struct* var) {

@@ -160,9 +160,9 @@ double start_cells(main_var_struct* var) {
         if (subsurface_view(var)->gw_simulation && subsurface_view(var)->qrecharge != nullptr)
             gw_clear_recharge(var, i);
         if (!any_method(var)) continue;
-        double* zeroed[] = {var->soil->fav,         var->soil->infdep,    var->soil->infdep2,
-                            var->soil->bottomfav,   var->soil->gwrechage, var->soil->gwrechargecalc,
-                            var->soil->bottom_flux, var->soil->infdep_all};
+        double* zeroed[] = {var->soil->fav,       var->soil->infdep,    var->soil->infdep2,
+                            var->soil->bottomfav, var->soil->gwrechage, var->soil->bottom_flux,
+                            var->soil->infdep_all};
         for (double* a : zeroed)
             if (a != nullptr) a[i] = 0.0;
         if (input_view(var)->inf_richards == 1) {

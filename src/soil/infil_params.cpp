@@ -233,7 +233,6 @@ void alloc_infil_arrays(main_var_struct* var) {
     var->soil->theta_all.alloc_once(n, "theta_all");
     var->soil->bottomfav.alloc_once(n, "bottomfav");
     var->soil->gwrechage.alloc_once(n, "gwrechage");
-    var->soil->gwrechargecalc.alloc_once(n, "gwrechargecalc");
     var->soil->bottom_flux.alloc_once(n, "bottomfav");
     var->soil->infdep_all.alloc_once(n, "infdep_all");
     if (input_view(var)->inf_redist) {

@@ -402,8 +402,8 @@ double sac_storage_vol(const main_var_struct* var) {
 void sac_run_totals(main_var_struct* var) {
     soil_state& soil = *var->soil;
     const double W = input_view(var)->watershed_area;
-    soil.run_init_soil_vol = (soil.sac_init_lztwc + soil.sac_init_uztwc) * W / kMmPerM;
-    soil.run_init_gw_vol =
+    soil.sac_run_init_soil_vol = (soil.sac_init_lztwc + soil.sac_init_uztwc) * W / kMmPerM;
+    soil.sac_run_init_gw_vol =
         (soil.sac_init_lzfsc + soil.sac_init_uzfwc + soil.sac_init_lzfpc) * W / kMmPerM;
-    soil.tot_evap_vol = W * soil.sac_aet_mm / kMmPerM;
+    soil.sac_tot_evap_vol = W * soil.sac_aet_mm / kMmPerM;
 }

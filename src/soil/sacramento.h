@@ -54,7 +54,7 @@ void mainloop_sac_sma(main_var_struct* var);
 // not taken yet: the storage the balances compare.
 double sac_storage_vol(const main_var_struct* var);
 
-// The run's soil totals in the model's terms, for the global balance at the run's end (called
-// by output's Sacramento summary): tension water is the soil (`run_init_soil_vol`), free water
-// the aquifer (`run_init_gw_vol`), and the evapotranspiration is the model's (`tot_evap_vol`).
+// The run's soil totals in the model's terms, for the global balance at the run's end (the
+// soil's run end): tension water is the soil (`sac_run_init_soil_vol`), free water the aquifer
+// (`sac_run_init_gw_vol`), and the evapotranspiration is the model's (`sac_tot_evap_vol`).
 void sac_run_totals(main_var_struct* var);

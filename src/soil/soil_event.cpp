@@ -276,24 +276,51 @@ void soil_balance_run_start(main_var_struct* var) {
     var->soil->total_exfil_vol = 0.0;
 }
 
-void soil_book_pending_drainage(main_var_struct* var, double A) {
-    for (int i = 1; i <= var->num_cells; ++i) {
-        var->soil->tot_unsat_downward_flux += var->soil->bottomfav[i] / 100.0 * A;
-        var->soil->bottomfav[i] = 0.0;
-    }
-}
-
 void soil_book_drainage(main_var_struct* var, double vol) {
     var->soil->tot_unsat_downward_flux += vol;
 }
 
-void soil_book_direct_evap(main_var_struct* var, double A) {
-    for (int i = 1; i <= var->num_cells; ++i)
-        var->soil->tot_direct_evap_vol += var->soil->DIRECT_EVAP[i] / 100.0 * A;
+namespace {
+
+// The cells' downward flux still in bottomfav leaves the soil's bottom, and bottomfav is
+// cleared.
+void book_pending_drainage(soil_state& s, int cells, double A) {
+    for (int i = 1; i <= cells; ++i) {
+        s.tot_unsat_downward_flux += s.bottomfav[i] / 100.0 * A;
+        s.bottomfav[i] = 0.0;
+    }
 }
 
-void soil_book_event_direct_evap(main_var_struct* var, double vol) {
-    var->soil->tot_direct_evap_vol += vol;
+} // namespace
+
+void soil_event_end(main_var_struct* var) {
+    if (!(input_view(var)->sm_accounting || input_view(var)->inf_richards)) return;
+    soil_state& s = *var->soil;
+    const double A = var->gridsize * var->gridsize;
+    if (s.bottomfav != nullptr && !subsurface_view(var)->gw_simulation)
+        book_pending_drainage(s, var->num_cells, A);
+    s.event_direct_evap_taken = 0.0;
+    if (var->long_term && s.DIRECT_EVAP != nullptr)
+        for (int i = 1; i <= var->num_cells; ++i) {
+            s.event_direct_evap_taken += s.DIRECT_EVAP[i] / 100.0 * A;
+            s.DIRECT_EVAP[i] = 0.0;
+        }
+    s.tot_direct_evap_vol += s.event_direct_evap_taken;
+}
+
+void soil_run_end(main_var_struct* var) {
+    soil_state& s = *var->soil;
+    const double A = var->gridsize * var->gridsize;
+    // What the cells gathered since the last event's balance: a long-term run goes on past its
+    // last event.
+    if (var->long_term && (input_view(var)->sm_accounting || input_view(var)->inf_richards) &&
+        s.DIRECT_EVAP != nullptr)
+        for (int i = 1; i <= var->num_cells; ++i)
+            s.tot_direct_evap_vol += s.DIRECT_EVAP[i] / 100.0 * A;
+    if (!subsurface_view(var)->gw_simulation && s.bottomfav != nullptr)
+        book_pending_drainage(s, var->num_cells, A);
+    s.read_sm_hotstart_fp.close();
+    if (var->soil_opts->sacramento) sac_run_totals(var);
 }
 
 void soil_set_event_running(main_var_struct* var, int running) {
@@ -410,30 +437,4 @@ void soil_theta_all_from_columns(main_var_struct* var) {
     soil_state& s = *var->soil;
     for (int i = 1; i <= var->num_cells; ++i)
         if (!cells.in_overland_lake(i) && !cells.in_channel_lake(i)) s.theta_all[i] = s.THETA[i][1];
-}
-
-double soil_take_direct_evap(main_var_struct* var, int i) {
-    const double e = var->soil->DIRECT_EVAP[i];
-    var->soil->DIRECT_EVAP[i] = 0.0;
-    return e;
-}
-
-const double* soil_recharge_since_map(main_var_struct* var) {
-    if (var->soil->gwrechage == nullptr || var->soil->gwrechargecalc == nullptr) return nullptr;
-    const int n = var->num_cells;
-    double* calc = var->soil->gwrechargecalc.get();
-    const double* cum = var->soil->gwrechage.get();
-#pragma omp parallel for schedule(static) if (n >= kParallelLight)
-    for (int c = 1; c <= n; ++c)
-        calc[c] = cum[c] - calc[c];
-    return calc;
-}
-
-void soil_recharge_map_done(main_var_struct* var) {
-    const int n = var->num_cells;
-    double* calc = var->soil->gwrechargecalc.get();
-    const double* cum = var->soil->gwrechage.get();
-#pragma omp parallel for schedule(static) if (n >= kParallelLight)
-    for (int c = 1; c <= n; ++c)
-        calc[c] = cum[c];
 }

@@ -33,17 +33,19 @@ void soil_wet_period_start(main_var_struct* var);
 // book what other steps hand the soil:
 // - no water has exfiltrated yet (the run's time-step set-up);
 void soil_balance_run_start(main_var_struct* var);
-// - the cells' downward flux still in bottomfav (cell area A, m2) leaves the soil's bottom, and
-//   bottomfav is cleared (the end-of-event balance and the end of the run, when no aquifer
-//   takes it);
-void soil_book_pending_drainage(main_var_struct* var, double A);
-// - a volume (m3) that left the soil's bottom into the aquifer (the groundwater step);
+// - a volume (m3) that left the soil's bottom into the aquifer (the groundwater step).
 void soil_book_drainage(main_var_struct* var, double vol);
-// - the cells' direct evaporation still in DIRECT_EVAP, which stays (the end of a long-term
-//   run);
-void soil_book_direct_evap(main_var_struct* var, double A);
-// - an event's direct evaporation (m3) summed by the end-of-event balance.
-void soil_book_event_direct_evap(main_var_struct* var, double vol);
+
+// The soil's end of an event, before its balance is written (with soil-moisture accounting or
+// Richards columns): without an aquifer to take it, the downward flux still in bottomfav leaves
+// the soil's bottom; in long-term runs the cells' direct evaporation is taken, summed in
+// `event_direct_evap_taken` (m3) and booked.
+void soil_event_end(main_var_struct* var);
+// The soil's end of the run, before the run's summary: a long-term run books the direct
+// evaporation its cells still hold, the downward flux no aquifer took leaves the soil, the
+// hot-start map read is closed (a hot start written next may take its name), and the Sacramento
+// model gives its totals (sac_run_totals).
+void soil_run_end(main_var_struct* var);
 
 // What the run's own steps and the aquifer's step change in the soil's state, at the point of
 // their step where they change it.
@@ -99,13 +101,3 @@ void soil_take_aet_rate(main_var_struct* var, double rate);
 // - with Richards columns, each cell's soil moisture of the hourly report (`theta_all`) becomes
 //   its top node's water content, lake cells kept as they are (the hourly report).
 void soil_theta_all_from_columns(main_var_struct* var);
-
-// What the outputs take from the soil:
-// - the direct evaporation (cm) cell i gathered since it was last taken, which then starts
-//   from zero (the end-of-event balance of a long-term run);
-double soil_take_direct_evap(main_var_struct* var, int i);
-// - the recharge of every cell since the last map time (cm), formed in place of the cumulative
-//   value noted then (gwrechargecalc); null when the run keeps no recharge;
-const double* soil_recharge_since_map(main_var_struct* var);
-// - once that map is written, the cumulative recharge noted for the next one.
-void soil_recharge_map_done(main_var_struct* var);

@@ -84,7 +84,3 @@ void soil_open_sm_hotstart(main_var_struct* var) {
         open_option_file(var->soil->read_sm_hotstart_fp, o.read_sm_hotstart_file, "r",
                          "soil moisture hotstart");
 }
-
-void soil_close_sm_hotstart(main_var_struct* var) {
-    var->soil->read_sm_hotstart_fp.close();
-}

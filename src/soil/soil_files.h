@@ -22,6 +22,3 @@ void soil_open_tables(main_var_struct* var);
 void soil_open_green_ampt_maps(main_var_struct* var);
 // The soil-moisture hot-start map (READ_SM_HOTSTART).
 void soil_open_sm_hotstart(main_var_struct* var);
-// Closes the soil-moisture hot-start map, so that a hot start written at the end of the run may
-// take its name.
-void soil_close_sm_hotstart(main_var_struct* var);

@@ -188,7 +188,6 @@ struct soil_state {
     fixed_array_1d<int> bound_type;   // soil column array of the Richards set-up
     fixed_array_1d<double> bottomfav; // flux array passed to the soil-moisture steps
     fixed_array_1d<double> gwrechage; // groundwater recharge per cell, written as the recharge maps
-    fixed_array_1d<double> gwrechargecalc; // recharge array of the soil-moisture step
     // flux array of the soil-moisture step used with L1L2_Flux by the soil contaminant transport;
     // allocated under the name of bottomfav
     fixed_array_1d<double> bottom_flux;
@@ -320,4 +319,11 @@ struct soil_state {
     double tot_unsat_downward_flux = 0.0;     // run total downward flux from the unsaturated zone
     double run_init_soil_vol = 0.0;           // soil water volume at the start of the run
     double tot_evap_vol = 0.0;                // run total evaporation volume
+    // direct evaporation (m3) the soil's event end took from the cells (long-term runs)
+    double event_direct_evap_taken = 0.0;
+    // the run's start volumes and evaporation in the Sacramento model's terms, set at the run's
+    // end: tension water is the soil, free water the aquifer (m3)
+    double sac_run_init_soil_vol = 0.0;
+    double sac_run_init_gw_vol = 0.0;
+    double sac_tot_evap_vol = 0.0;
 };

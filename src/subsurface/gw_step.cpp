@@ -31,6 +31,7 @@
 #include "subsurface/subsurface_messages.h"
 #include "subsurface/subsurface_options.h"
 #include "subsurface/subsurface_state.h"
+#include "subsurface/superlink_step.h"
 
 namespace {
 
@@ -654,11 +655,22 @@ void gw_lower_bottom(main_var_struct* var, int i, double depth) {
     var->subsurface->bottom_elev[i] -= depth;
 }
 
-void gw_book_event_bottomfav(main_var_struct* var) {
-    for (int i = 1; i <= var->num_cells; ++i)
-        var->subsurface->event_bottomfav_sum += soil_view(var)->bottomfav[i];
+void subsurface_event_end(main_var_struct* var) {
+    gw_book_event_exchange(var);
+    const double* fav = soil_view(var)->bottomfav;
+    if ((input_view(var)->sm_accounting || input_view(var)->inf_richards) && fav != nullptr)
+        for (int i = 1; i <= var->num_cells; ++i)
+            var->subsurface->event_bottomfav_sum += fav[i];
+    if (var->subsurface_opts->storm_sewer) sewer_note_initial_volume(var);
 }
 
-void gw_clear_exchange_volume(main_var_struct* var, int n, int l) {
-    var->subsurface->av_qriv[n][l] = 0.0;
+void subsurface_run_end(main_var_struct* var) {
+    gw_book_pending_exchange(var);
+}
+
+void gw_restart_exchange_volumes(main_var_struct* var) {
+    fixed_array_2d<double>& vol = var->subsurface->av_qriv;
+    if (vol == nullptr) return;
+    for (int i = 1; i <= input_view(var)->num_gwflux_locations; ++i)
+        vol[input_view(var)->gwfnode[i]][input_view(var)->gwflink[i]] = 0.0;
 }

@@ -40,10 +40,13 @@ void gw_take_unsat_exchange(main_var_struct* var, int i, double exchange);
 // - the aquifer bottom of cell i goes down by `depth` (m), room for a falling water table.
 void gw_lower_bottom(main_var_struct* var, int i, double depth);
 
-// What the outputs hand the aquifer's accounts:
-// - the soil's downward flux still in bottomfav joins the event's recharge sum (the
-//   end-of-event balance);
-void gw_book_event_bottomfav(main_var_struct* var);
-// - the exchange volume of node n of link l starts again from zero once the
-//   groundwater-exchange series has written its average.
-void gw_clear_exchange_volume(main_var_struct* var, int n, int l);
+// The subsurface's end of an event, before its balance is written: the stream and lake exchange
+// into the event's totals (gw_book_event_exchange), the soil's downward flux still in bottomfav
+// into the event's recharge sum (with soil-moisture accounting or Richards columns), and the
+// sewer's water at the event's start as the drains' initial volume.
+void subsurface_event_end(main_var_struct* var);
+// The subsurface's end of the run, before the run's summary: gw_book_pending_exchange.
+void subsurface_run_end(main_var_struct* var);
+// Once the groundwater-exchange series has written its average, the exchange volumes of its
+// listed nodes start again from zero (the run's hydrograph row).
+void gw_restart_exchange_volumes(main_var_struct* var);

@@ -15,6 +15,7 @@
 #include "golden_messages.h"
 #include "input/input_state.h"
 #include "output/output_cards.h"
+#include "run/driver.h"
 #include "output/output_options.h"
 #include "output/output_state.h"
 #include "input/openfiles.h"
@@ -44,12 +45,12 @@ template <std::size_t N> void set(char (&field)[N], const std::string& s) {
     std::snprintf(field, N, "%s", s.c_str());
 }
 
-// A location list given on output's card, handed to input by output's derivation as a run does.
+// A location list given on output's card, handed to input by the run as it does after reading.
 void set_list(main_var_struct& var, int output_options::*given, std::string output_options::*file,
               const std::string& name) {
     var.output_opts.get()->*given = 1;
     var.output_opts.get()->*file = name;
-    output_derive_switches(&var);
+    main_hand_output_requests(&var);
 }
 
 class OpenFiles : public RunStateTest {

@@ -51,7 +51,8 @@ class ReadPrj : public RunStateTest {
         install_process_cards(); // the process folders' cards and derivations, as a run has them
         capture();
         main_readprj(copy.data(), var.get());
-        main_start_rain_switch(var.get()); // the run's part of the reading
+        main_hand_output_requests(var.get()); // the run's part of the reading
+        main_start_rain_switch(var.get());
         if (errptr.code > 0) main_err(&errptr);
         return captured();
     }

@@ -9,6 +9,7 @@
 #include "snow/snow_state.h"
 #include "output_fixtures.h"
 #include "run/run_record.h"
+#include "run/startup_order.h"
 
 using namespace output_test;
 

@@ -510,7 +510,7 @@ TEST_F(ConSummary, RunSummariesOfAContaminantAndASoilOnlySlot) {
     q.GLOBAL_PRECIP_MASS[1] = 4.0;
     q.GLOBAL_MASS_OUT[1] = 2.5;
     q.GLOBAL_MASS_FINAL[1] = 4.5; // the lakes and channels, as the run's end leaves them
-    finish_constituent_prepare(var.get());
+    con_run_final_masses(var.get());
     finish_constituent_summaries(var.get());
     const std::string text = summary();
     EXPECT_EQ(text, kRunSummaries);
@@ -546,7 +546,7 @@ TEST_F(ConSummary, LakesBookTheirAttachedPart) {
     q.LAKE_CHAN_OUTFLOW_MASS[1] = 1.0;
     q.LAKE_SED_CONTAM_SOURCE_MASS[1] = -0.5;
     q.LAKE_MASS_FINAL[1] = 4.0;
-    finish_constituent_prepare(var.get());
+    con_run_final_masses(var.get());
     finish_constituent_summaries(var.get());
     summary();
     EXPECT_NEAR(var->output->LAKE_MASS_BALANCE[1], 0.0, 1e-12);
@@ -591,11 +591,11 @@ TEST_F(ConSummary, ReactionsOfEachSpeciesAreInItsOwnBalances) {
         q.GLOBAL_MASS_INIT[c] = 5.0;
         q.GLOBAL_MASS_OUT[c] = q.CHAN_MASS_OUT[c];
     }
-    finish_constituent_prepare(var.get());
     for (int c = 1; c <= 2; ++c) {
         q.CHAN_MASS_FINAL[c] = 0.0;
         q.GLOBAL_MASS_FINAL[c] = 4.75; // the lake's, as the run's end leaves it
     }
+    con_run_final_masses(var.get());
     finish_constituent_summaries(var.get());
     const std::string text = summary();
     for (int c = 1; c <= 2; ++c) {

@@ -18,6 +18,7 @@
 #include "overland/overland_state.h"
 #include "soil/soil_state.h"
 #include "output_fixtures.h"
+#include "run/event_end.h"
 #include "run/run_record.h"
 
 using namespace output_test;
@@ -56,7 +57,7 @@ class EventReport : public OutputTest {
             var->ov->h[i] = surface_depth;
         var->ov->discharge_vol_sum = discharge;
         var->balance->mass_balance_due = 1;
-        return captured([&] { mainloop_EoEv_Mass_Balance(var); });
+        return captured([&] { mainloop_balance_row(var); });
     }
     run_record* var = nullptr;
 };
@@ -120,7 +121,7 @@ TEST_F(EventReport, NoWaterGivesTheSentinelAndEveryWarning) {
     balance(0.0, 0.0, 0.0);
     var->balance->mass_balance_due = 0;
     const size_t length = summary().size();
-    captured([&] { mainloop_EoEv_Mass_Balance(var); });
+    captured([&] { mainloop_balance_row(var); });
     EXPECT_EQ(summary().size(), length);
     EXPECT_EQ(var->forcing->events_done, 2);
 }

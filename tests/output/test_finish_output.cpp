@@ -7,6 +7,7 @@
 
 #include "output_fixtures.h"
 #include "channel/channel_state.h"
+#include "forcing/forcing_files.h"
 #include "forcing/forcing_state.h"
 #include "framework/balance_state.h"
 #include "input/input_state.h"
@@ -169,6 +170,7 @@ TEST_F(FinishOutput, CalibrationResultLineEndsTheFile) {
         var->quality->tot_wash_out = 2.5;
         open_out(var->forcing->optimize_fp, "opt.out");
         finish();
+        forcing_close_files(var); // the run's closing
         EXPECT_FALSE(var->forcing->optimize_fp);
         EXPECT_EQ(korve_test::read_file(path("opt.out")), c.expected);
     }

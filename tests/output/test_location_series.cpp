@@ -22,6 +22,7 @@
 #include "subsurface/drains.h"
 #include "subsurface/subsurface_options.h"
 #include "subsurface/subsurface_state.h"
+#include "run/driver.h"
 #include "run/run_record.h"
 
 using namespace output_test;
@@ -101,17 +102,18 @@ TEST_F(LocationSeries, GroundwaterExchangeIsTheIntervalMeanAndStartsAgain) {
     open_out(var->output->out_gwflux_location_fp, "gw.txt");
     var->time_origin = var->now = 100.0;
     var->step = 0;
+    auto row = [&] { mainloop_hydrograph_row(var); };
     var->subsurface->av_qriv[2][1] = 1.0;
-    mainloop_hydrograph_output(var);
+    row();
     var->subsurface->av_qriv[2][1] += 5.0;
     var->subsurface->av_qriv[3][1] = -1.5;
     var->now += 3.0 / 86400.0;
     var->step = 3;
-    mainloop_hydrograph_output(var);
+    row();
     var->subsurface->av_qriv[3][1] += 2.0;
     var->now += 4.0 / 86400.0;
     var->step = 6;
-    mainloop_hydrograph_output(var);
+    row();
     EXPECT_EQ(written(var->output->out_gwflux_location_fp, "gw.txt"),
               "   15.00000000       0.00000000       0.00000000       0.00000000 \n"
               "   15.00000000       2.00000000       2.00000000      -0.50000000 \n"

@@ -20,6 +20,7 @@
 #include "snow/snow_options.h"
 #include "snow/snow_state.h"
 #include "soil/soil_state.h"
+#include "run/driver.h"
 #include "run/run_record.h"
 
 using namespace output_test;
@@ -79,7 +80,7 @@ class MapOutput : public OutputTest {
     // Runs the step at `step` and gives what it printed.
     std::string run_at(int step) {
         var->step = step;
-        return captured([&] { mainloop_write_maps(var); });
+        return captured([&] { mainloop_maps_row(var); });
     }
     run_record* var = nullptr;
 };
@@ -191,7 +192,6 @@ TEST_F(MapOutput, IncrementalRechargeInBothForms) {
         var->map_interval = 1;
         var->output_opts->gw_recharge_inc = 1;
         fill_vec(var->soil->gwrechage, {0});
-        fill_vec(var->soil->gwrechargecalc, {0});
         const std::string folder = dir.file("form" + std::to_string(form));
         std::filesystem::create_directory(folder);
         set_folder(var->output_opts->gw_recharge_inc_file, folder);
@@ -213,7 +213,7 @@ TEST_F(MapOutput, IncrementalRechargeInBothForms) {
                 std::fflush(var->output->gw_recharge_inc_map_fp);
                 maps.push_back(last_dataset_step(folder + "/inc.dat", 1)[0]);
             }
-            EXPECT_DOUBLE_EQ(var->soil->gwrechargecalc[1], cumulative[t]);
+            EXPECT_DOUBLE_EQ(var->output->recharge_noted[1], cumulative[t]);
         }
         EXPECT_EQ(maps, (std::vector<double>{2, 3, 0})) << "form " << form;
     }

@@ -19,6 +19,7 @@
 #include "output/output_state.h"
 #include "overland/overland_state.h"
 #include "quality/con_setup.h"
+#include "quality/nutrient_totals.h"
 #include "quality/nutrients.h"
 #include "quality/quality_options.h"
 #include "quality/quality_state.h"
@@ -90,9 +91,13 @@ TEST_F(NutrientOutput, StreamSpeciesAndChannelTotalsAtMapTimes) {
     st.species[KVL_NH4].conc[1 + 4] = 3.0;
     st.species[KVL_NO3].mass[2 + 4] = 0.5; // node 2
     capture();
+    // the totals as the run computes them: at start-up and at each map time
+    ntr_totals_start(var.get());
     Mapwrite_OpenTheNutrientFiles(var->quality_opts->nutr.get(), var.get());
-    ntr_WriteNutrients(var.get());
-    ntr_WriteNutrients(var.get());
+    for (int k = 0; k < 2; ++k) {
+        ntr_totals_compute(var.get());
+        ntr_WriteNutrients(var.get());
+    }
     finish_nutrient_datasets(var.get());
     captured();
     close_all();

@@ -12,6 +12,7 @@
 #include "overland/overland_state.h"
 #include "soil/soil_state.h"
 #include "output_fixtures.h"
+#include "run/driver.h"
 #include "run/run_record.h"
 
 using namespace output_test;
@@ -92,15 +93,15 @@ TEST_F(Progress, LocationPeaksInCalibrationRuns) {
     fill_ivec(var->input->hnode, {1, 2});
     fill_vec(var->chan->qp_loc, {0.5, 5.0});
     var->output_opts->in_hyd_location = 1;
-    mainloop_trap_hyd_peak(var); // not a calibration run
+    mainloop_peak_row(var); // not a calibration run
     EXPECT_EQ(var->chan->qp_loc[1], 0.5);
     var->optimize = 1;
-    mainloop_trap_hyd_peak(var);
+    mainloop_peak_row(var);
     EXPECT_EQ(var->chan->qp_loc[1], 1.0);
     EXPECT_EQ(var->chan->qp_loc[2], 5.0); // 2 is below the running peak
     var->chan->qp[1][1] = 4.0;
     var->optimize_sed = 1; // sediment calibration keeps its own peaks
-    mainloop_trap_hyd_peak(var);
+    mainloop_peak_row(var);
     EXPECT_EQ(var->chan->qp_loc[1], 1.0);
 }
 

@@ -24,7 +24,7 @@ class SedSummary : public ChanSedTest {
         var->quality->final_chan_sand_vol = 180.2;
         var->quality->final_chan_wash_vol = 1.5;
     }
-    std::string summary(void (*write)(main_var_struct*)) {
+    std::string summary(void (*write)(const main_var_struct*)) {
         const std::string file = path("run.sum");
         var->input->summary_fp.open(file.c_str(), "w");
         write(var.get());
@@ -134,7 +134,7 @@ TEST_F(SedSummary, RunSummaryWithALakeAndTheBedFile) {
     var->quality->SS_conc_vol_lake[1][0] = 3.1e-6;
     var->quality->SS_conc_lake[1][0] = 8200.0;
     var->quality->run_init_chan_sand_vol = 180.0;
-    const std::string text = summary([](main_var_struct* v) { finish_sediment_summary(v); });
+    const std::string text = summary([](const main_var_struct* v) { finish_sediment_summary(v); });
     EXPECT_EQ(text,
               "Overland Sediment Summary\n" + std::string(kClassesWithALake) +
                   "Channel sediment routing mass quantities\n"
@@ -188,7 +188,7 @@ TEST_F(SedSummary, RunSummaryWithALakeAndTheBedFile) {
               "Link     2 is a lake     2  \n");
     var->input->sed_flags.adjust_channel_bed = 1;
     var->chan->bel[1][1] = 99.5;
-    summary([](main_var_struct* v) { finish_sediment_summary(v); });
+    summary([](const main_var_struct* v) { finish_sediment_summary(v); });
     var->output->new_bed_elev_fp.close();
     EXPECT_NE(korve_test::read_file(path("new_bed_elevations.txt"))
                   .find("1 1     99.500    100.000 0 \n"),

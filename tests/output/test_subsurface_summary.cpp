@@ -6,6 +6,7 @@
 #include <string>
 
 #include "channel/channel_state.h"
+#include "channel/channel_step.h"
 #include "forcing/forcing_state.h"
 #include "framework/balance_state.h"
 #include "input/input_state.h"
@@ -15,6 +16,7 @@
 #include "output/output_state.h"
 #include "output/subsurface_summary.h"
 #include "overland/overland_state.h"
+#include "soil/soil_event.h"
 #include "soil/soil_options.h"
 #include "soil/soil_state.h"
 #include "subsurface/subsurface_state.h"
@@ -84,6 +86,8 @@ TEST_F(SubsurfaceSummary, SacramentoBlockAndRestatedBalance) {
     v.chan->sac_handover.booked_vol = 6.0;
     v.chan->sac_handover.delivered_vol = 5.0;
     s.sac_deep_recharge_mm = 2.5;
+    soil_run_end(&v);
+    chan_run_end(&v);
     finish_sacramento_summary(&v);
     const std::string t = text();
     EXPECT_EQ(
@@ -104,10 +108,10 @@ TEST_F(SubsurfaceSummary, SacramentoBlockAndRestatedBalance) {
         << t;
     EXPECT_NE(t.find("Initial volume=         60.0\n"), std::string::npos) << t;
     EXPECT_DOUBLE_EQ(v.output->sac_deep_recharge_mm, 1.0); // 2.5 mm x 400 m2 / 1000
-    EXPECT_DOUBLE_EQ(v.soil->run_init_soil_vol, 40.0 * 0.4);
-    EXPECT_DOUBLE_EQ(v.soil->run_init_gw_vol, 110.0 * 0.4);
+    EXPECT_DOUBLE_EQ(v.soil->sac_run_init_soil_vol, 40.0 * 0.4);
+    EXPECT_DOUBLE_EQ(v.soil->sac_run_init_gw_vol, 110.0 * 0.4);
     EXPECT_DOUBLE_EQ(v.output->final_gw_vol, 90.0 * 0.4 + 1.0);
-    EXPECT_DOUBLE_EQ(v.soil->tot_evap_vol, 2.0);
+    EXPECT_DOUBLE_EQ(v.soil->sac_tot_evap_vol, 2.0);
     EXPECT_DOUBLE_EQ(v.chan->tot_gw_to_river_flux, 5.0);
 }
 
@@ -123,6 +127,7 @@ TEST_F(SubsurfaceSummary, OverallErrorReadsInMinusOutAndWarns) {
     p.uztwc = 52.0;           // 52 m3 at the end
     v.forcing->tot_precip_vol = 100.0;
     v.ov->tot_discharge_vol = 152.0; // 52 + 152 = 204 against 200
+    soil_run_end(&v);
     finish_sacramento_summary(&v);
     EXPECT_NEAR(v.output->overall_mb_error, -2.0, 1e-12);
     const std::string screen = output_test::captured([&] { finish_global_block(&v, 0.0); });
