@@ -88,7 +88,7 @@ std::unique_ptr<run_record> one_link(int ncon, double conc, bool attached = fals
         for (int n = 1; n <= kNodes; ++n) {
             // a concentration step every 50 nodes
             const double c = (n / 50) % 2 ? conc : 0.0;
-            ch.chan_conc.rows[k][n + ch.node_dim] = c;
+            ch.chan_conc.data()[k][n + ch.node_dim] = c;
             ch.chan_node_mass[k][n + ch.node_dim] = c * kArea * kDx;
         }
     v->time_tol = 0.01 / 86400.0;
@@ -113,7 +113,7 @@ void BM_ChanConTransport(benchmark::State& state) {
             ch.qp_vol[n][1] = volume;
         for (int k = 1; k <= ncon; ++k)
             for (int n = 1; n <= kNodes; ++n) {
-                q.conc_chan_node[n + ch.node_dim] = ch.chan_conc.rows[k][n + ch.node_dim];
+                q.conc_chan_node[n + ch.node_dim] = ch.chan_conc.data()[k][n + ch.node_dim];
                 q.mass_chan_node[n + ch.node_dim] = ch.chan_node_mass[k][n + ch.node_dim];
                 q.disp_coef_chan_node[n + ch.node_dim] = 0.5;
                 q.source_chan_node[n + ch.node_dim] = 0.0;
