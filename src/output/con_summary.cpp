@@ -5,6 +5,7 @@
 
 #include "channel/channel_view.h"
 #include "channel/lake_input.h"
+#include "framework/errors.h"
 #include "framework/run_state.h"
 #include "input/input_view.h"
 #include "input/options.h"
@@ -48,7 +49,7 @@ struct con_view {
 
     explicit con_view(const main_var_struct* v)
         : var(v), q(*quality_view(v)), ch(*chan_view(v)), o(*v->output),
-          fp(input_view(v)->summary_fp.get_fp()), soil(v->quality_opts->soil_con_trans != 0),
+          fp(summary_stream()), soil(v->quality_opts->soil_con_trans != 0),
           ov(quality_view(v)->ov_con_trans != 0), chan(quality_view(v)->chan_con_trans != 0),
           wt(v->subsurface_opts->water_table != 0), table(quality_view(v)->contam_table != 0),
           nutrients(v->quality_opts->nutrients != 0), sed(v->quality_opts->sediment_contam != 0),
