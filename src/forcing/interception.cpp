@@ -33,8 +33,7 @@ void read_parameter_map(main_var_struct* var, gFILE& map, const char* file, cons
                         const char* from_table, double* values) {
     if (!map) {
         std::printf("%s\n", from_table);
-        if (summary_stream())
-            std::fprintf(summary_stream(), "%s\n", from_table);
+        if (summary_stream()) std::fprintf(summary_stream(), "%s\n", from_table);
         return;
     }
     std::printf(from_file, file);

@@ -113,8 +113,7 @@ void soil_water(const main_var_struct* var, double A) {
     if (!input_view(var)->inf_richards) return;
     if (!(soil_view(var)->event_init_soil_vol > 0.0)) {
         var->output->richards_mass_error = 0.0;
-        if (summary_stream())
-            std::fputs(output_msg::kNoUnsaturatedCells, summary_stream());
+        if (summary_stream()) std::fputs(output_msg::kNoUnsaturatedCells, summary_stream());
     } else {
         var->output->richards_mass_error =
             (var->output->final_soil_vol - soil_view(var)->event_init_soil_vol -

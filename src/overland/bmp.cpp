@@ -210,8 +210,7 @@ void Read_BMPs(main_var_struct* var) {
         return;
     }
     if (normal_run(var)) std::printf("%s\n", overland_msg::kBmpReading);
-    if (summary_stream())
-        std::fprintf(summary_stream(), "%s\n", overland_msg::kBmpReading);
+    if (summary_stream()) std::fprintf(summary_stream(), "%s\n", overland_msg::kBmpReading);
 
     std::vector<std::vector<double>> work(kBmpTableValues,
                                           std::vector<double>(static_cast<size_t>(n) + 1, 0.0));

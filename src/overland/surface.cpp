@@ -168,8 +168,7 @@ void Copy_Overland_Roughness_Values(main_var_struct* var) {
         return;
     }
     std::fputs(overland_msg::kSnowDarcyWins, stdout);
-    if (summary_stream())
-        std::fputs(overland_msg::kSnowDarcyWins, summary_stream());
+    if (summary_stream()) std::fputs(overland_msg::kSnowDarcyWins, summary_stream());
 }
 
 void Read_Ovr_Flow_Block(main_var_struct* var) {

@@ -200,14 +200,12 @@ void Read_Wetlands(main_var_struct* var) {
         input_view(var)->talf_input_file, input_view(var)->mapping_table_file, kTableWetlands,
         nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &var->ov->num_wetland_ids, &props,
         var->ov->wetland_mask, &var->north, &var->south, &var->east, &var->west, &var->map_rows,
-        &var->map_cols, var->mask, var->rows, var->cols, summary_stream(),
-        var->toolbox_mode);
+        &var->map_cols, var->mask, var->rows, var->cols, summary_stream(), var->toolbox_mode);
     var->ov->wetland_props.reset(props);
     if (!read) return;
     if (var->super_quiet == 0 && my_process_id() == 0)
         std::fputs(overland_msg::kWetlandsSimulating, stdout);
-    if (summary_stream())
-        std::fputs(overland_msg::kWetlandsSimulating, summary_stream());
+    if (summary_stream()) std::fputs(overland_msg::kWetlandsSimulating, summary_stream());
 }
 
 void wetland_event_start(main_var_struct* var) {

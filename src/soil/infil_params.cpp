@@ -386,8 +386,7 @@ void Read_Area_Reduction(main_var_struct* var) {
             input_view(var)->talf_input_file, input_view(var)->mapping_table_file,
             kTableAreaReduction, var->soil->area_redux, nullptr, nullptr, nullptr, nullptr, nullptr,
             nullptr, &var->north, &var->south, &var->east, &var->west, &var->map_rows,
-            &var->map_cols, var->mask, var->rows, var->cols, summary_stream(), 0,
-            nullptr);
+            &var->map_cols, var->mask, var->rows, var->cols, summary_stream(), 0, nullptr);
         if (errptr.stop) return;
     }
     // The input gives the fraction of the cell taken away.

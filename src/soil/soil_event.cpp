@@ -80,8 +80,7 @@ void richards_event_catch_up(main_var_struct* var) {
         richards_solver(var, (var->now - var->soil->inf_clock.last) * kSecondsPerDay);
     var->soil->tot_evap_vol += var->soil->step_evap * A;
     if (summary_stream())
-        std::fprintf(summary_stream(), soil_msg::kEvapAtEventStart,
-                     var->soil->tot_evap_vol);
+        std::fprintf(summary_stream(), soil_msg::kEvapAtEventStart, var->soil->tot_evap_vol);
     var->soil->event_evap_vol = 0.0;
     if (var->soil->infdep != nullptr && var->soil->infdep2 != nullptr)
         for (int i = 1; i <= var->num_cells; ++i)
