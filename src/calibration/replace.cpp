@@ -279,14 +279,14 @@ std::string padded_key(const std::string& key) {
     return s.append(" = ");
 }
 
-void write_file(const gFILE& file, const std::string& text) {
-    if (file.get_fp() != nullptr) std::fwrite(text.data(), 1, text.size(), file.get_fp());
+void write_file(FILE* file, const std::string& text) {
+    if (file != nullptr) std::fwrite(text.data(), 1, text.size(), file);
 }
 
 // Writes a report of one line per key after `head` and a closing empty line: to the file
 // with two blanks before the key, and, unless quiet is 1, to the screen with one.
 template <class Tail>
-void write_key_report(const gFILE& file, int quiet, const std::string& head, Tail tail) {
+void write_key_report(FILE* file, int quiet, const std::string& head, Tail tail) {
     std::string to_file = head;
     std::string to_screen = head;
     for (const replace_set& e : rplist) {
@@ -341,8 +341,8 @@ int rpCardValueFile(const std::string& name) {
 }
 
 void main_sumfile_replacement(main_var_struct* var) {
-    if (!input_view(var)->summary_fp || DoingReplace() == 0) return;
-    rpPrintValuesInList(input_view(var)->summary_fp, var->toolbox_mode);
+    if (!summary_stream() || DoingReplace() == 0) return;
+    rpPrintValuesInList(summary_stream(), var->toolbox_mode);
 }
 
 void rpReplaceValues(std::string& line) {
@@ -516,7 +516,7 @@ void rpSetCalibrationTrial(int on) {
     calibration_trial = on;
 }
 
-void rpPrintValuesInList(const gFILE& file, int quiet) {
+void rpPrintValuesInList(FILE* file, int quiet) {
     write_key_report(file, quiet, calibration_msg::kUsingValues, [](const replace_set& e) {
         std::string value;
         format_value(e, value);
@@ -524,7 +524,7 @@ void rpPrintValuesInList(const gFILE& file, int quiet) {
     });
 }
 
-void report_total_replaced(gFILE& file, int quiet) {
+void report_total_replaced(FILE* file, int quiet) {
     const std::string head = calibration_msg::kTotalReplaced + std::to_string(total_replaced) +
                              calibration_msg::kWasUsed;
     write_key_report(file, quiet, head, [](const replace_set& e) {

@@ -9,6 +9,7 @@
 // and the next run's cards (or the next trial) build it again.
 #pragma once
 
+#include <cstdio>
 #include <string>
 
 class gFILE;
@@ -65,10 +66,10 @@ std::string rpFirstStringKey();
 void rpSetCalibrationTrial(int on);
 
 // Writes the keys and their current values to `file`, and to the screen unless quiet is 1.
-void rpPrintValuesInList(const gFILE& file, int quiet);
+void rpPrintValuesInList(FILE* file, int quiet);
 // Writes the substitution count and which keys were used to `file`, and to the screen
 // unless quiet is 1; resets the count.
-void report_total_replaced(gFILE& file, int quiet);
+void report_total_replaced(FILE* file, int quiet);
 // Writes every key followed by a tab (heading of the Monte Carlo log).
 void rpWriteFileHeader(gFILE& file);
 

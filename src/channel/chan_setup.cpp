@@ -214,8 +214,8 @@ void Read_New_Streams(main_var_struct* var) {
     if (!input_view(var)->chan_explic) return;
     if (screen_ok(var))
         std::printf(channel_msg::kReadingChannelInput, var->channel_opts->channel_input.c_str());
-    if (input_view(var)->summary_fp)
-        std::fprintf(input_view(var)->summary_fp, channel_msg::kReadingChannelInput,
+    if (summary_stream())
+        std::fprintf(summary_stream(), channel_msg::kReadingChannelInput,
                      var->channel_opts->channel_input.c_str());
 
     var->chan->sed_flag_saved = input_view(var)->chan_sed_routing;

@@ -159,10 +159,10 @@ class lake_stepper {
         const int row = var->chan->lake_search[lake_][1][np],
                   col = var->chan->lake_search[lake_][2][np];
         std::printf(channel_msg::kLakeMaxExtent, lake_, row, col);
-        if (input_view(var)->summary_fp) {
-            std::fputs("\n", input_view(var)->summary_fp);
-            std::fprintf(input_view(var)->summary_fp, channel_msg::kLakeMaxExtent, lake_, row, col);
-            std::fputs("\n", input_view(var)->summary_fp);
+        if (summary_stream()) {
+            std::fputs("\n", summary_stream());
+            std::fprintf(summary_stream(), channel_msg::kLakeMaxExtent, lake_, row, col);
+            std::fputs("\n", summary_stream());
         }
     }
 

@@ -30,14 +30,14 @@ void read_parameter(main_var_struct* var, gFILE& map, const char* file, const ch
     if (target == nullptr) return;
     if (map) {
         if (screen(var)) std::printf(from_file, file);
-        if (input_view(var)->summary_fp) std::fprintf(input_view(var)->summary_fp, from_file, file);
+        if (summary_stream()) std::fprintf(summary_stream(), from_file, file);
         read_grass_map(map, file, MAPREAD_CELL_VALUES, &var->north, &var->south, &var->east,
                        &var->west, &var->map_rows, &var->map_cols, var->mask, target, nullptr,
                        nullptr, var->rows, var->cols, var->toolbox_mode);
         return;
     }
     if (screen(var)) std::printf("%s\n", from_table);
-    if (input_view(var)->summary_fp) std::fprintf(input_view(var)->summary_fp, "%s\n", from_table);
+    if (summary_stream()) std::fprintf(summary_stream(), "%s\n", from_table);
 }
 
 // Reads one table of the mapping-table file into up to four per-cell arrays.
@@ -46,7 +46,7 @@ void read_table(main_var_struct* var, int code, double* a, double* b, double* c,
                     input_view(var)->talf_input_file, input_view(var)->mapping_table_file, code, a,
                     b, c, d, nullptr, nullptr, nullptr, &var->north, &var->south, &var->east,
                     &var->west, &var->map_rows, &var->map_cols, var->mask, var->rows, var->cols,
-                    input_view(var)->summary_fp, 0, nullptr);
+                    summary_stream(), 0, nullptr);
 }
 
 } // namespace

@@ -33,12 +33,11 @@ void read_parameter_map(main_var_struct* var, gFILE& map, const char* file, cons
                         const char* from_table, double* values) {
     if (!map) {
         std::printf("%s\n", from_table);
-        if (input_view(var)->summary_fp)
-            std::fprintf(input_view(var)->summary_fp, "%s\n", from_table);
+        if (summary_stream()) std::fprintf(summary_stream(), "%s\n", from_table);
         return;
     }
     std::printf(from_file, file);
-    if (input_view(var)->summary_fp) std::fprintf(input_view(var)->summary_fp, from_file, file);
+    if (summary_stream()) std::fprintf(summary_stream(), from_file, file);
     read_grass_map(map, file, MAPREAD_CELL_VALUES, &var->north, &var->south, &var->east, &var->west,
                    &var->map_rows, &var->map_cols, var->mask, values, nullptr, nullptr, var->rows,
                    var->cols, var->toolbox_mode);
@@ -74,7 +73,7 @@ void Read_Interception(main_var_struct* var) {
                         var->forcing->icep_stor, var->forcing->icep_coef, nullptr, nullptr, nullptr,
                         nullptr, nullptr, &var->north, &var->south, &var->east, &var->west,
                         &var->map_rows, &var->map_cols, var->mask, var->rows, var->cols,
-                        input_view(var)->summary_fp, 0, nullptr);
+                        summary_stream(), 0, nullptr);
         if (errptr.stop) return;
     }
     read_parameter_map(

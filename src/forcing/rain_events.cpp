@@ -58,13 +58,12 @@ long long day_number(int year, int month, int day) {
 }
 
 // Writes to the summary file when it is open.
-void to_summary(main_var_struct* var, const char* format, ...)
-    __attribute__((format(printf, 2, 3)));
-void to_summary(main_var_struct* var, const char* format, ...) {
-    if (!input_view(var)->summary_fp) return;
+void to_summary(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void to_summary(const char* format, ...) {
+    if (!summary_stream()) return;
     va_list args;
     va_start(args, format);
-    std::vfprintf(input_view(var)->summary_fp, format, args);
+    std::vfprintf(summary_stream(), format, args);
     va_end(args);
 }
 
@@ -159,7 +158,7 @@ void setup_optimize_output(main_var_struct* var) {
     }
     chan_calib_locations_alloc(var, optimize_locations);
     if (screen_lines(var)) std::fprintf(stderr, forcing_msg::kOptimizeOutput, name);
-    to_summary(var, forcing_msg::kOptimizeOutput, name);
+    to_summary(forcing_msg::kOptimizeOutput, name);
 }
 
 // The events the run takes: every one found in a long-term or coupled run; an event run takes
@@ -258,13 +257,13 @@ void print_reading_event(main_var_struct* var, int& event) {
     } else if (var->long_term) {
         if (var->toolbox_mode == 0)
             std::printf(forcing_msg::kReadingEvent, event + 1, rain_file_name(var));
-        to_summary(var, forcing_msg::kReadingEventSummary, event + 1, rain_file_name(var));
+        to_summary(forcing_msg::kReadingEventSummary, event + 1, rain_file_name(var));
     } else {
         std::printf(forcing_msg::kReadingRain, rain_file_name(var));
-        to_summary(var, forcing_msg::kReadingRain, rain_file_name(var));
+        to_summary(forcing_msg::kReadingRain, rain_file_name(var));
     }
-    to_summary(var, "\n\n");
-    if (input_view(var)->summary_fp) std::fflush(input_view(var)->summary_fp);
+    to_summary("\n\n");
+    if (summary_stream()) std::fflush(summary_stream());
 }
 
 // The event has been read: its clock, its radar map, its rates and its nearest gages; the
@@ -435,7 +434,7 @@ void main_precip_hmet_init(main_var_struct* var) {
     if (var->quiet) {
         if (screen_lines(var) && my_process_id() == 0)
             std::printf(forcing_msg::kUsingRainFile, rain_file_name(var));
-        to_summary(var, forcing_msg::kUsingRainFile, rain_file_name(var));
+        to_summary(forcing_msg::kUsingRainFile, rain_file_name(var));
         if (tpx_event_run(var) && var->options->tpx_event_num == 0) std::printf(forcing_msg::kTpxListing);
     }
     if (!var->forcing->precip_unif) {

@@ -10,6 +10,10 @@ err_struct errptr;
 
 static int pause_at_end = 0;
 
+FILE* summary_stream() {
+    return errptr.out != nullptr ? errptr.out->get_fp() : nullptr;
+}
+
 void output_error(gFILE* out, const std::string& text) {
     std::fwrite(text.data(), 1, text.size(), stdout);
     if (out != nullptr && out->get_fp() != nullptr)

@@ -28,6 +28,7 @@
 #pragma once
 
 #include <cstdarg>
+#include <cstdio>
 #include <string>
 
 #include "framework/error_codes.h"
@@ -61,6 +62,9 @@ void report_error(int code, const std::string& name, const std::string& file, in
                   int num2 = 0);
 // Writes `text` as plain text to standard output and, when `out` is open, to its stream.
 void output_error(gFILE* out, const std::string& text);
+// The stream of the run's summary file, the message log every folder writes to; null while
+// no summary file is open for the error record.
+FILE* summary_stream();
 // Builds the message of `code` from the record's members; empty when the code has no message.
 std::string error_message_text(const err_struct& err);
 // Prints the allocation-failure line "Error allocating memory for variable %s\n".

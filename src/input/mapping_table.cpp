@@ -428,7 +428,7 @@ void FillArrayFromFileData(double* out, double* column, int** idx, int nrows, in
 
 void read_index_map(gFILE& file, const std::string& name, double* north, double* south,
                     double* east, double* west, int* rows, int* cols, int** mask, int** idx,
-                    int maxid, int nrows, int ncols, const gFILE& summary, int quiet) {
+                    int maxid, int nrows, int ncols, FILE* summary, int quiet) {
     FILE* fp = file.get_fp();
     grass_header h;
     if (fp == nullptr || !grass_read_header(fp, h)) {
@@ -481,7 +481,7 @@ void read_index_map(gFILE& file, const std::string& name, double* north, double*
             }
         }
     }
-    FILE* sfp = summary.get_fp();
+    FILE* sfp = summary;
     for (int id = 1; id <= maxid; ++id) {
         if (num[id] <= 0) continue;
         std::string line = format(input_msg::kMapCategoryCount, name.c_str(), id, num[id]);
@@ -535,7 +535,7 @@ int ReadMasterTable(int quiet, int talf_input, int talf_input_id,
                     double* out1, double* out2, double* out3, double* out4, double* out5,
                     double* out6, double* out7, double* north, double* south, double* east,
                     double* west, int* rows, int* cols, int** mask, int nrows, int ncols,
-                    const gFILE& summary, int nconc, double* conc) {
+                    FILE* summary, int nconc, double* conc) {
     if (gsTimeSeriesRead == 0) ReadTimeSeriesMasterTable(file);
     gFILE fp;
     if (!fp.open(file.c_str(), "r")) {

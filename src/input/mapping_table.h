@@ -6,6 +6,7 @@
 // special table readers of the other processes.
 #pragma once
 
+#include <cstdio>
 #include <string>
 #include <string_view>
 
@@ -38,7 +39,7 @@ int ReadMasterTable(int quiet, int talf_input, int talf_input_id,
                     double* out1, double* out2, double* out3, double* out4, double* out5,
                     double* out6, double* out7, double* north, double* south, double* east,
                     double* west, int* rows, int* cols, int** mask, int nrows, int ncols,
-                    const gFILE& summary, int nconc, double* conc);
+                    FILE* summary, int nconc, double* conc);
 // Reads the TIME_SERIES_INDEX table and registers each ID with its series; 1, or 0 when the
 // file does not open or a row is refused. Sets gsTimeSeriesRead whatever the outcome.
 int ReadTimeSeriesMasterTable(const std::string& file);
@@ -126,7 +127,7 @@ void FillArrayFromFileData(double* out, double* column, int** idx, int nrows, in
 // unless quiet).
 void read_index_map(gFILE& file, const std::string& name, double* north, double* south,
                     double* east, double* west, int* rows, int* cols, int** mask, int** idx,
-                    int maxid, int nrows, int ncols, const gFILE& summary, int quiet);
+                    int maxid, int nrows, int ncols, FILE* summary, int quiet);
 // The TALF route of read_index_map (no TALF support is built: leaves everything as it is).
 void read_TALF_index_map(int talf_input_id, const std::string& talf_input_file,
                          const std::string& name, double* north, double* south, double* east,

@@ -5,6 +5,7 @@
 
 #include "channel/channel_view.h"
 #include "channel/lake_input.h"
+#include "framework/errors.h"
 #include "framework/run_state.h"
 #include "input/input_view.h"
 #include "input/options.h"
@@ -47,11 +48,11 @@ struct con_view {
     bool soil, ov, chan, wt, table, nutrients, sed, static_conc, lakes, explic, loss;
 
     explicit con_view(const main_var_struct* v)
-        : var(v), q(*quality_view(v)), ch(*chan_view(v)), o(*v->output),
-          fp(input_view(v)->summary_fp.get_fp()), soil(v->quality_opts->soil_con_trans != 0),
-          ov(quality_view(v)->ov_con_trans != 0), chan(quality_view(v)->chan_con_trans != 0),
-          wt(v->subsurface_opts->water_table != 0), table(quality_view(v)->contam_table != 0),
-          nutrients(v->quality_opts->nutrients != 0), sed(v->quality_opts->sediment_contam != 0),
+        : var(v), q(*quality_view(v)), ch(*chan_view(v)), o(*v->output), fp(summary_stream()),
+          soil(v->quality_opts->soil_con_trans != 0), ov(quality_view(v)->ov_con_trans != 0),
+          chan(quality_view(v)->chan_con_trans != 0), wt(v->subsurface_opts->water_table != 0),
+          table(quality_view(v)->contam_table != 0), nutrients(v->quality_opts->nutrients != 0),
+          sed(v->quality_opts->sediment_contam != 0),
           static_conc(v->quality_opts->soil_static_conc != 0),
           lakes(chan_view(v)->lakes_present != 0), explic(input_view(v)->chan_explic != 0),
           loss(chan_view(v)->stream_loss != 0) {}

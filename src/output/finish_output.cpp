@@ -240,7 +240,7 @@ double finish_global_balance(const main_var_struct* var) {
 }
 
 void finish_global_block(const main_var_struct* var, double simple_soil_error) {
-    const report_out out{input_view(var)->summary_fp.get_fp()};
+    const report_out out{summary_stream()};
     const bool soils_in = !input_view(var)->sm_accounting || subsurface_view(var)->gw_simulation;
     const bool bounds = overland_view(var)->sw.ov_boundary || var->options->xy_ov_input;
     const stated_soil soil = soil_as_stated(var);

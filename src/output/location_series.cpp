@@ -441,7 +441,7 @@ void main_check_gipl_output(const main_var_struct* var) {
     if (!gipl_output_on(var) || !snow_view(var)->out_gipl_temp_fp || gipl_series_has_profile(var))
         return;
     std::printf(output_msg::kGiplNoProfile, kGiplCell, kGiplSoilType);
-    if (FILE* s = input_view(var)->summary_fp.get_fp())
+    if (FILE* s = summary_stream())
         std::fprintf(s, output_msg::kGiplNoProfile, kGiplCell, kGiplSoilType);
 }
 

@@ -113,8 +113,7 @@ void soil_water(const main_var_struct* var, double A) {
     if (!input_view(var)->inf_richards) return;
     if (!(soil_view(var)->event_init_soil_vol > 0.0)) {
         var->output->richards_mass_error = 0.0;
-        if (input_view(var)->summary_fp)
-            std::fputs(output_msg::kNoUnsaturatedCells, input_view(var)->summary_fp);
+        if (summary_stream()) std::fputs(output_msg::kNoUnsaturatedCells, summary_stream());
     } else {
         var->output->richards_mass_error =
             (var->output->final_soil_vol - soil_view(var)->event_init_soil_vol -
@@ -366,7 +365,7 @@ void mainloop_EoEv_Mass_Balance(const main_var_struct* var) {
     run_report(var);
     if (!errptr.quiet && !var->super_quiet && var->toolbox_mode != 1)
         std::printf("%s\n", output_msg::kFinishedEvent);
-    if (input_view(var)->summary_fp) std::fflush(input_view(var)->summary_fp);
+    if (summary_stream()) std::fflush(summary_stream());
     calibration_line(var);
 }
 

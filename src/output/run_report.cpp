@@ -10,6 +10,7 @@
 #include "forcing/forcing_options.h"
 #include "forcing/forcing_view.h"
 #include "framework/balance_view.h"
+#include "framework/errors.h"
 #include "framework/run_state.h"
 #include "input/input_view.h"
 #include "input/options.h"
@@ -462,7 +463,7 @@ void fprintline(FILE* fp, const char* label, double value, int column, const cha
 }
 
 void run_report(const main_var_struct* var) {
-    const report_out out{input_view(var)->summary_fp.get_fp()};
+    const report_out out{summary_stream()};
     event_header(var, out);
     rain_and_peak(var, out);
     water_volumes(var, out);

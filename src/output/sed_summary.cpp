@@ -298,7 +298,7 @@ bool write_bed_elevations(const main_var_struct* var) {
 void report_sediment_summaries(const main_var_struct* var) {
     if (input_view(var)->sed_flags.soil_erosion == 0 || quality_view(var)->ov_sed == nullptr)
         return;
-    const report_out out{input_view(var)->summary_fp.get_fp()};
+    const report_out out{summary_stream()};
     if (quality_view(var)->sed_scheme == 1) {
         overland_budget(var, out, true);
         out("\n");
@@ -324,7 +324,7 @@ void report_sediment_summaries(const main_var_struct* var) {
 }
 
 bool finish_sediment_summary(const main_var_struct* var) {
-    const report_out out{input_view(var)->summary_fp.get_fp()};
+    const report_out out{summary_stream()};
     if (input_view(var)->sed_flags.soil_erosion == 0 || quality_view(var)->ov_sed == nullptr)
         return true;
     if (quality_view(var)->sed_scheme == 1) overland_budget(var, out, false);

@@ -4,6 +4,7 @@
 #include "channel/channel_step.h"
 #include "forcing/forcing_view.h"
 #include "framework/balance_view.h"
+#include "framework/errors.h"
 #include "framework/run_state.h"
 #include "input/input_view.h"
 #include "output/output_state.h"
@@ -37,7 +38,7 @@ void store_lines(const report_out& out, const fland_params& cap, double uztw, do
 } // namespace
 
 void finish_groundwater_summary(const main_var_struct* var) {
-    const report_out out{input_view(var)->summary_fp.get_fp()};
+    const report_out out{summary_stream()};
     const subsurface_state& gw = *subsurface_view(var);
     output_state& figs = *var->output;
     const double A = var->gridsize * var->gridsize;
@@ -78,7 +79,7 @@ void finish_groundwater_summary(const main_var_struct* var) {
 }
 
 void finish_sacramento_summary(const main_var_struct* var) {
-    const report_out out{input_view(var)->summary_fp.get_fp()};
+    const report_out out{summary_stream()};
     const soil_state& soil = *soil_view(var);
     output_state& figs = *var->output;
     const fland_params& s = soil.sac_params;

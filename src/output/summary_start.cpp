@@ -3,13 +3,14 @@
 #include <cmath>
 #include <cstdio>
 
+#include "framework/errors.h"
 #include "framework/gfile.h"
 #include "framework/run_state.h"
 #include "input/input_view.h"
 #include "output/output_messages.h"
 
-void main_sumfile_start(const main_var_struct* var, const char* project_file) {
-    FILE* fp = input_view(var)->summary_fp.get_fp();
+void main_sumfile_start(const char* project_file) {
+    FILE* fp = summary_stream();
     if (fp == nullptr) return;
     std::fputs("\n\n", fp);
     std::fputs(output_msg::kSummaryBanner, fp);

@@ -7,8 +7,8 @@
 class gFILE;
 class main_var_struct;
 
-// Writes the start-up block to summary_fp; project_file is the name as the driver got it.
-void main_sumfile_start(const main_var_struct* var, const char* project_file);
+// Writes the start-up block to the summary file; project_file is the name as the driver got it.
+void main_sumfile_start(const char* project_file);
 // Writes the crash report of active cell `cell` (time in elapsed minutes) to `summary` and
 // to standard output.
 void crash_rept(gFILE& summary, int rows, int cols, int** mask, double* elev, int cell,

@@ -91,7 +91,7 @@ double ov_bmp_take_precip(main_var_struct* var, int cell, double depth, double d
 int ReadBMPMasterTable(const std::string& file, int code, double* const values[kBmpTableValues],
                        double* north, double* south, double* east, double* west, int* rows,
                        int* cols, int** mask, int nrows, int ncols, int num_contaminants,
-                       double** con_values, const gFILE& summary, int quiet) {
+                       double** con_values, FILE* summary, int quiet) {
     gFILE fp;
     if (!fp.open(file.c_str(), "r")) {
         raise_code(ERR_MTABLE_OPEN, file);
@@ -210,8 +210,7 @@ void Read_BMPs(main_var_struct* var) {
         return;
     }
     if (normal_run(var)) std::printf("%s\n", overland_msg::kBmpReading);
-    if (input_view(var)->summary_fp)
-        std::fprintf(input_view(var)->summary_fp, "%s\n", overland_msg::kBmpReading);
+    if (summary_stream()) std::fprintf(summary_stream(), "%s\n", overland_msg::kBmpReading);
 
     std::vector<std::vector<double>> work(kBmpTableValues,
                                           std::vector<double>(static_cast<size_t>(n) + 1, 0.0));
@@ -223,7 +222,7 @@ void Read_BMPs(main_var_struct* var) {
     const int ok = ReadBMPMasterTable(
         input_view(var)->mapping_table_file, kBmpTable, values, &var->north, &var->south,
         &var->east, &var->west, &var->map_rows, &var->map_cols, var->mask, var->rows, var->cols,
-        ncon, con_values, input_view(var)->summary_fp, var->toolbox_mode);
+        ncon, con_values, summary_stream(), var->toolbox_mode);
     if (!ok || errptr.stop) {
         d2_free(&con_values);
         return;

@@ -6,11 +6,11 @@
 // the rain that falls on a BMP's area into its storage.
 #pragma once
 
+#include <cstdio>
 #include <string>
 
 #include "framework/fixed_array.h"
 
-class gFILE;
 class main_var_struct;
 
 // Number of the BMPS table's values per ID before the constituent values.
@@ -95,7 +95,7 @@ void Read_BMPs(main_var_struct* var);
 int ReadBMPMasterTable(const std::string& file, int code, double* const values[kBmpTableValues],
                        double* north, double* south, double* east, double* west, int* rows,
                        int* cols, int** mask, int nrows, int ncols, int num_contaminants,
-                       double** con_values, const gFILE& summary, int quiet);
+                       double** con_values, FILE* summary, int quiet);
 // Loop step, when the BMP clock is due: every BMP's water balance, the totals, the clock.
 void mainloop_ov_BMP(main_var_struct* var);
 // With BMPs, the BMP clock takes the overland clock's last and next times; for the event

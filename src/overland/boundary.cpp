@@ -369,8 +369,8 @@ void Read_OV_Boundary(main_var_struct* var) {
             input_view(var)->talf_input_file, input_view(var)->mapping_table_file,
             kOverlandBoundaryTable, var->ov->boundary_temp, var->ov->boundary_val, nullptr, nullptr,
             nullptr, nullptr, nullptr, &var->north, &var->south, &var->east, &var->west,
-            &var->map_rows, &var->map_cols, var->mask, var->rows, var->cols,
-            input_view(var)->summary_fp, 0, nullptr);
+            &var->map_rows, &var->map_cols, var->mask, var->rows, var->cols, summary_stream(), 0,
+            nullptr);
         if (!ok || errptr.stop) return;
         bool rating = false;
         for (int c = 1; c <= n; ++c) {

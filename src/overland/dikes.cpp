@@ -334,8 +334,8 @@ void Read_Dikes(main_var_struct* var) {
     var->ov->dike_mask.alloc(var->num_cells, "dike_mask");
     if (var->super_quiet == 0 && my_process_id() == 0 && var->toolbox_mode != 1)
         std::printf(overland_msg::kDikeReadingMap, var->overland_opts->dike_map_file.c_str());
-    if (input_view(var)->summary_fp)
-        std::fprintf(input_view(var)->summary_fp, overland_msg::kDikeReadingMap,
+    if (summary_stream())
+        std::fprintf(summary_stream(), overland_msg::kDikeReadingMap,
                      var->overland_opts->dike_map_file.c_str());
     read_grass_map(map, var->overland_opts->dike_map_file.c_str(), MAPREAD_CELL_IDS, &var->north,
                    &var->south, &var->east, &var->west, &var->map_rows, &var->map_cols, var->mask,

@@ -26,7 +26,7 @@ namespace {
 // A start-up line: on the screen unless the run is super-quiet, always in the summary file.
 void startup_line(main_var_struct* var, const std::string& text) {
     if (var->super_quiet == 0 && my_process_id() == 0) std::fputs(text.c_str(), stdout);
-    if (input_view(var)->summary_fp) std::fputs(text.c_str(), input_view(var)->summary_fp);
+    if (summary_stream()) std::fputs(text.c_str(), summary_stream());
 }
 
 // Refuses a negative depth of an initial-depth map, naming the map's line, row and column:

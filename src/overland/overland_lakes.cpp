@@ -184,8 +184,8 @@ void Read_Overland_Lakes(main_var_struct* var) {
     if (screen)
         std::printf(overland_msg::kLakeReadingMap,
                     var->overland_opts->overland_lake_map_file.c_str());
-    if (input_view(var)->summary_fp)
-        std::fprintf(input_view(var)->summary_fp, overland_msg::kLakeReadingMap,
+    if (summary_stream())
+        std::fprintf(summary_stream(), overland_msg::kLakeReadingMap,
                      var->overland_opts->overland_lake_map_file.c_str());
 
     gFILE& map = var->ov->overland_lake_map_fp;

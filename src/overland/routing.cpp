@@ -121,9 +121,9 @@ bool check_event_end(main_var_struct* var) {
         return false;
     if (routed_channel_volume(var) < 0.0001 * forcing_view(var)->rain_vol) {
         std::fputs(overland_msg::kRainEndedScreen, stdout);
-        if (input_view(var)->summary_fp) {
-            std::fputs(overland_msg::kRainEndedSummary, input_view(var)->summary_fp);
-            std::fflush(input_view(var)->summary_fp);
+        if (summary_stream()) {
+            std::fputs(overland_msg::kRainEndedSummary, summary_stream());
+            std::fflush(summary_stream());
         }
         soil_set_event_running(var, 0);
         set_balance_due(var, true);

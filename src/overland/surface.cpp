@@ -31,7 +31,7 @@ constexpr int kTableFlowBlock = 34;
 void startup_line(main_var_struct* var, const std::string& text) {
     if (var->super_quiet == 0 && my_process_id() == 0 && var->toolbox_mode != 1)
         std::fputs(text.c_str(), stdout);
-    if (input_view(var)->summary_fp) std::fputs(text.c_str(), input_view(var)->summary_fp);
+    if (summary_stream()) std::fputs(text.c_str(), summary_stream());
 }
 
 // Stops the run after the message the caller printed.
@@ -55,7 +55,7 @@ void read_table(main_var_struct* var, int code, double* c1, double* c2 = nullptr
                     input_view(var)->talf_input_file, input_view(var)->mapping_table_file, code, c1,
                     c2, c3, c4, c5, nullptr, nullptr, &var->north, &var->south, &var->east,
                     &var->west, &var->map_rows, &var->map_cols, var->mask, var->rows, var->cols,
-                    input_view(var)->summary_fp, 0, nullptr);
+                    summary_stream(), 0, nullptr);
 }
 
 } // namespace
@@ -168,8 +168,7 @@ void Copy_Overland_Roughness_Values(main_var_struct* var) {
         return;
     }
     std::fputs(overland_msg::kSnowDarcyWins, stdout);
-    if (input_view(var)->summary_fp)
-        std::fputs(overland_msg::kSnowDarcyWins, input_view(var)->summary_fp);
+    if (summary_stream()) std::fputs(overland_msg::kSnowDarcyWins, summary_stream());
 }
 
 void Read_Ovr_Flow_Block(main_var_struct* var) {

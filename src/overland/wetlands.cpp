@@ -67,7 +67,7 @@ bool ReadWetlandsMasterTable(int talf_input, int talf_id, const std::string& tal
                              double*, double*, double*, double*, double*, int* num_ids,
                              wland** props, int* wetland_mask, double* north, double* south,
                              double* east, double* west, int* map_rows, int* map_cols, int** mask,
-                             int rows, int cols, const gFILE& summary, int toolbox_mode) {
+                             int rows, int cols, FILE* summary, int toolbox_mode) {
     (void)summary;
     gFILE table;
     if (!table.open(mapping_table_file, "r")) {
@@ -200,14 +200,12 @@ void Read_Wetlands(main_var_struct* var) {
         input_view(var)->talf_input_file, input_view(var)->mapping_table_file, kTableWetlands,
         nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &var->ov->num_wetland_ids, &props,
         var->ov->wetland_mask, &var->north, &var->south, &var->east, &var->west, &var->map_rows,
-        &var->map_cols, var->mask, var->rows, var->cols, input_view(var)->summary_fp,
-        var->toolbox_mode);
+        &var->map_cols, var->mask, var->rows, var->cols, summary_stream(), var->toolbox_mode);
     var->ov->wetland_props.reset(props);
     if (!read) return;
     if (var->super_quiet == 0 && my_process_id() == 0)
         std::fputs(overland_msg::kWetlandsSimulating, stdout);
-    if (input_view(var)->summary_fp)
-        std::fputs(overland_msg::kWetlandsSimulating, input_view(var)->summary_fp);
+    if (summary_stream()) std::fputs(overland_msg::kWetlandsSimulating, summary_stream());
 }
 
 void wetland_event_start(main_var_struct* var) {

@@ -5,9 +5,9 @@
 // (wetland_event_start).
 #pragma once
 
+#include <cstdio>
 #include <string>
 
-class gFILE;
 class main_var_struct;
 
 struct wland {
@@ -31,7 +31,7 @@ bool ReadWetlandsMasterTable(int talf_input, int talf_id, const std::string& tal
                              double*, double*, double*, double*, double*, int* num_ids,
                              wland** props, int* wetland_mask, double* north, double* south,
                              double* east, double* west, int* map_rows, int* map_cols, int** mask,
-                             int rows, int cols, const gFILE& summary, int toolbox_mode);
+                             int rows, int cols, FILE* summary, int toolbox_mode);
 
 // Event start, unless Richards infiltration, groundwater, overland point sources or
 // redistribution run: the wetland cells at their initial depth (their ground lowered once, at

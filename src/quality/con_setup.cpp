@@ -44,7 +44,7 @@ void say(const main_var_struct* var, const char* text) {
 // A line on the screen (unless super-quiet) and in the summary file.
 void announce(main_var_struct* var, const char* text) {
     if (!var->super_quiet) std::printf("%s\n", text);
-    const gFILE& summary = input_view(var)->summary_fp;
+    FILE* summary = summary_stream();
     if (summary) std::fprintf(summary, "%s\n", text);
 }
 
@@ -113,7 +113,7 @@ bool read_rows(main_var_struct* var, gFILE& fp, int p, const indexmapname* map) 
     }
     read_index_map(mapfp, map->file, &var->north, &var->south, &var->east, &var->west,
                    &var->map_rows, &var->map_cols, var->mask, idx, maxid, var->rows, var->cols,
-                   input_view(var)->summary_fp, var->toolbox_mode);
+                   summary_stream(), var->toolbox_mode);
     mapfp.close();
     if (errptr.stop) return false;
     std::vector<double> column(static_cast<size_t>(maxid) + 1, 0.0);
@@ -457,8 +457,8 @@ void Read_Overland_Contaminants(main_var_struct* var) {
         }
         if (!var->super_quiet)
             std::printf(quality_msg::kContamMapScreen, qo.contam_map_file.c_str());
-        if (input_view(var)->summary_fp)
-            std::fprintf(input_view(var)->summary_fp, quality_msg::kContamMapSummary,
+        if (summary_stream())
+            std::fprintf(summary_stream(), quality_msg::kContamMapSummary,
                          qo.contam_map_file.c_str());
         double* values = var->quality->contam_map_values;
         read_grass_map(var->quality->contam_map_fp, qo.contam_map_file, MAPREAD_CELL_VALUES,

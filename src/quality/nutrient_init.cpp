@@ -59,7 +59,7 @@ int read_table(main_var_struct* var, int code, std::initializer_list<double*> ou
     return ReadMasterTable(var->toolbox_mode, in.talf_input, in.talf_input_id, in.talf_input_file,
                            in.mapping_table_file, code, o[0], o[1], o[2], o[3], o[4], o[5], o[6],
                            &var->north, &var->south, &var->east, &var->west, &var->map_rows,
-                           &var->map_cols, var->mask, var->rows, var->cols, in.summary_fp, nconc,
+                           &var->map_cols, var->mask, var->rows, var->cols, summary_stream(), nconc,
                            conc);
 }
 

@@ -36,7 +36,7 @@ constexpr size_t kOutputNameLength = 1024;
 // The screen line (unless super-quiet) and its summary-file copy of a table being read.
 void announce(main_var_struct* var, const char* text) {
     if (!var->super_quiet) std::printf("%s\n", text);
-    const gFILE& summary = input_view(var)->summary_fp;
+    FILE* summary = summary_stream();
     if (summary) std::fprintf(summary, "%s\n", text);
 }
 
@@ -176,7 +176,7 @@ int ReadSedErosPropsMasterTable(main_var_struct* var, const std::string& file, i
         }
         read_index_map(map, index_file, &var->north, &var->south, &var->east, &var->west,
                        &var->map_rows, &var->map_cols, var->mask, idx, maxid, var->rows, var->cols,
-                       input_view(var)->summary_fp, var->toolbox_mode);
+                       summary_stream(), var->toolbox_mode);
         if (errptr.stop) return 0;
     }
     // Every active cell takes the row of its ID: an ID that no row gives would leave the

@@ -139,7 +139,7 @@ void check_output_cards(main_var_struct* var) {
     (void)main_check_output_cards(var);
 }
 void start_summary(main_var_struct* var) {
-    main_sumfile_start(var, var->project_file);
+    main_sumfile_start(var->project_file);
 }
 void place_time_series(main_var_struct* var) {
     main_timeseries_init(var, main_run_start_time(var));

@@ -358,8 +358,7 @@ void Read_Permafrost_Mask(main_var_struct* var) {
         return;
     }
     if (screen(var)) std::printf(snow_msg::kPermaMaskReading, name);
-    if (input_view(var)->summary_fp)
-        std::fprintf(input_view(var)->summary_fp, snow_msg::kPermaMaskReading, name);
+    if (summary_stream()) std::fprintf(summary_stream(), snow_msg::kPermaMaskReading, name);
     sn.permaf_mask.alloc(var->num_cells, "permaf_mask");
     read_grass_map(sn.permafrost_gipl_fp, name, MAPREAD_CELL_IDS, &var->north, &var->south,
                    &var->east, &var->west, &var->map_rows, &var->map_cols, var->mask, nullptr,

@@ -66,7 +66,7 @@ void Read_Snow_Canopy(main_var_struct* var) {
                               input_view(var)->mapping_table_file, kTableSnowCanopy, s.SHD,
                               s.LAI_Max, s.LAI_Min, nullptr, nullptr, nullptr, nullptr, &var->north,
                               &var->south, &var->east, &var->west, &var->map_rows, &var->map_cols,
-                              var->mask, var->rows, var->cols, input_view(var)->summary_fp, 0, nullptr)
+                              var->mask, var->rows, var->cols, summary_stream(), 0, nullptr)
             : -1;
     if (read == 1 || errptr.stop) return;
     if (read < 0)

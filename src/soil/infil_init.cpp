@@ -37,7 +37,7 @@ void warn(main_var_struct* var, const char* format, int count) {
     if (count == 0) return;
     if (var->super_quiet == 0 && my_process_id() == 0 && var->toolbox_mode != 1)
         std::printf(format, count);
-    if (input_view(var)->summary_fp) std::fprintf(input_view(var)->summary_fp, format, count);
+    if (summary_stream()) std::fprintf(summary_stream(), format, count);
 }
 
 // Brings v inside [low, high]; counts which bound was applied.

@@ -44,7 +44,7 @@ bool screen(const main_var_struct* var) {
 // A message for the screen (when allowed) and the summary file.
 void report(main_var_struct* var, const std::string& text, bool to_screen = true) {
     if (to_screen && screen(var)) std::fputs(text.c_str(), stdout);
-    if (input_view(var)->summary_fp) std::fputs(text.c_str(), input_view(var)->summary_fp);
+    if (summary_stream()) std::fputs(text.c_str(), summary_stream());
 }
 
 std::string with_name(const char* format, const char* name) {
@@ -104,7 +104,7 @@ void read_green_ampt(main_var_struct* var) {
                         var->soil->hc_map, var->soil->phi_map, var->soil->lam_map,
                         var->soil->thr_map, var->soil->field_capacity, var->soil->Wp, &var->north,
                         &var->south, &var->east, &var->west, &var->map_rows, &var->map_cols,
-                        var->mask, var->rows, var->cols, input_view(var)->summary_fp, 0, nullptr);
+                        var->mask, var->rows, var->cols, summary_stream(), 0, nullptr);
         if (errptr.stop) return;
     }
     const char* method = input_view(var)->inf_redist == 1 ? "infiltration redistribution"
@@ -332,7 +332,7 @@ void Read_Initial_Moisture(main_var_struct* var) {
                         input_view(var)->mapping_table_file, kTableInitialMoisture, var->soil->thi,
                         nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &var->north,
                         &var->south, &var->east, &var->west, &var->map_rows, &var->map_cols,
-                        var->mask, var->rows, var->cols, input_view(var)->summary_fp, 0, nullptr);
+                        var->mask, var->rows, var->cols, summary_stream(), 0, nullptr);
 }
 
 void Read_Infiltration(main_var_struct* var) {
@@ -386,8 +386,7 @@ void Read_Area_Reduction(main_var_struct* var) {
             input_view(var)->talf_input_file, input_view(var)->mapping_table_file,
             kTableAreaReduction, var->soil->area_redux, nullptr, nullptr, nullptr, nullptr, nullptr,
             nullptr, &var->north, &var->south, &var->east, &var->west, &var->map_rows,
-            &var->map_cols, var->mask, var->rows, var->cols, input_view(var)->summary_fp, 0,
-            nullptr);
+            &var->map_cols, var->mask, var->rows, var->cols, summary_stream(), 0, nullptr);
         if (errptr.stop) return;
     }
     // The input gives the fraction of the cell taken away.

@@ -448,10 +448,10 @@ bool initialize_rich(main_var_struct* var) {
             root_water += w;
         }
     }
-    if (input_view(var)->summary_fp) {
+    if (summary_stream()) {
         const double area = var->gridsize * var->gridsize / 100.0;
-        std::fprintf(input_view(var)->summary_fp, soil_msg::kRichRootVolume, root_water * area);
-        std::fprintf(input_view(var)->summary_fp, soil_msg::kRichColumnVolume, column_water * area);
+        std::fprintf(summary_stream(), soil_msg::kRichRootVolume, root_water * area);
+        std::fprintf(summary_stream(), soil_msg::kRichColumnVolume, column_water * area);
     }
     return true;
 }

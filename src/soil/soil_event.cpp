@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "framework/balance_view.h"
+#include "framework/errors.h"
 #include "framework/run_state.h"
 #include "framework/threads.h"
 #include "input/input_view.h"
@@ -78,9 +79,8 @@ void richards_event_catch_up(main_var_struct* var) {
     var->soil->step_evap =
         richards_solver(var, (var->now - var->soil->inf_clock.last) * kSecondsPerDay);
     var->soil->tot_evap_vol += var->soil->step_evap * A;
-    if (input_view(var)->summary_fp)
-        std::fprintf(input_view(var)->summary_fp, soil_msg::kEvapAtEventStart,
-                     var->soil->tot_evap_vol);
+    if (summary_stream())
+        std::fprintf(summary_stream(), soil_msg::kEvapAtEventStart, var->soil->tot_evap_vol);
     var->soil->event_evap_vol = 0.0;
     if (var->soil->infdep != nullptr && var->soil->infdep2 != nullptr)
         for (int i = 1; i <= var->num_cells; ++i)

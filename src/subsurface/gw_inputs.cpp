@@ -47,7 +47,7 @@ std::string with(const char* format, const char* text) {
 // One announcement: `on_screen` to the screen when allowed, `in_summary` to the summary file.
 void announce(main_var_struct* var, const std::string& on_screen, const std::string& in_summary) {
     if (screen(var)) std::fputs(on_screen.c_str(), stdout);
-    if (input_view(var)->summary_fp) std::fputs(in_summary.c_str(), input_view(var)->summary_fp);
+    if (summary_stream()) std::fputs(in_summary.c_str(), summary_stream());
 }
 
 void read_cell_map(main_var_struct* var, gFILE& file, const char* name, double* target) {
@@ -62,7 +62,7 @@ void read_table(main_var_struct* var, int code, double* out1, double* out2) {
                     input_view(var)->talf_input_file, input_view(var)->mapping_table_file, code,
                     out1, out2, nullptr, nullptr, nullptr, nullptr, nullptr, &var->north,
                     &var->south, &var->east, &var->west, &var->map_rows, &var->map_cols, var->mask,
-                    var->rows, var->cols, input_view(var)->summary_fp, 0, nullptr);
+                    var->rows, var->cols, summary_stream(), 0, nullptr);
 }
 
 void stop_with(const std::string& text) {
@@ -178,7 +178,7 @@ bool read_wells_or_fluxes(main_var_struct* var) {
                  subsurface_msg::kWellMapSummary);
         ReadWellMasterTable(input_view(var)->mapping_table_file, &var->north, &var->south,
                             &var->east, &var->west, &var->map_rows, &var->map_cols, var->mask,
-                            var->rows, var->cols, input_view(var)->summary_fp, var->toolbox_mode);
+                            var->rows, var->cols, summary_stream(), var->toolbox_mode);
         return errptr.stop == 0;
     }
     int num_flux = 0, num_dynamic = 0;

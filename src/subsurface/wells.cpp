@@ -89,7 +89,7 @@ void wlDestroyWellList() {
 
 bool ReadWellMasterTable(const std::string& file, double* north, double* south, double* east,
                          double* west, int* map_rows, int* map_cols, int** mask, int rows, int cols,
-                         const gFILE&, int toolbox_mode) {
+                         FILE*, int toolbox_mode) {
     if (gsTimeSeriesRead == 0) ReadTimeSeriesMasterTable(file);
     gFILE fp;
     if (!fp.open(file.c_str(), "r")) {

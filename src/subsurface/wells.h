@@ -4,9 +4,8 @@
 // run-state record's destructor and the end-of-program clean-up empty the list.
 #pragma once
 
+#include <cstdio>
 #include <string>
-
-class gFILE;
 
 // One well: a constant rate or a rate that follows a mapping-table time series.
 struct well_struct {
@@ -25,7 +24,7 @@ struct well_struct {
 // still built.
 bool ReadWellMasterTable(const std::string& file, double* north, double* south, double* east,
                          double* west, int* map_rows, int* map_cols, int** mask, int rows, int cols,
-                         const gFILE& summary, int toolbox_mode);
+                         FILE* summary, int toolbox_mode);
 // Pushes a table row on the table list.
 void wlAddWellFromTable(int id, int ts_flag, double rate, int ts_index);
 // Pushes `w` at the head of the list `head`.

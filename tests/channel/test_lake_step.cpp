@@ -161,6 +161,7 @@ TEST_F(LakeStepTest, FullExtentWarnsOncePerRun) {
     read_lakes({kPool, "INITWSE 100.2\nNUMPTS 1\n2 1\n"});
     var->elev[cell(2, 1)] = 100.0;
     var->input->summary_fp.open(path("summary.txt").c_str(), "w");
+    errptr.out = &var->input->summary_fp;
     const std::string warning =
         "Warning: Lake #1 has reached your specified maximum areal extent\n"
         "This likely means you should increase the maximum water surface elevation\n"
@@ -172,6 +173,7 @@ TEST_F(LakeStepTest, FullExtentWarnsOncePerRun) {
     printed = step(500.0) + step(100.0, 2);
     EXPECT_EQ(printed.find("Warning"), std::string::npos) << printed;
     EXPECT_EQ(var->chan->lake_cells[1], 4);
+    errptr.out = nullptr;
     var->input->summary_fp.close();
     EXPECT_EQ(korve_test::read_file(path("summary.txt")), "\n" + std::string(warning) + "\n");
 }

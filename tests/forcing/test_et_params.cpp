@@ -5,6 +5,7 @@
 #include "forcing/forcing_options.h"
 #include "forcing/forcing_state.h"
 #include "framework/alloc.h"
+#include "framework/errors.h"
 #include "input/input_state.h"
 #include "input/options.h"
 #include "soil/infil_params.h"
@@ -31,6 +32,7 @@ TEST_F(EtParams, LongTermPenmanMapsAndTheirMessages) {
     var->forcing_opts->wilting_point_file = write("wp.asc", grass_map({"0.1 0.1"}));
     ASSERT_TRUE(var->forcing->wilting_point_fp.open(var->forcing_opts->wilting_point_file, "r"));
     ASSERT_TRUE(var->input->summary_fp.open(dir.file("summary.txt"), "w"));
+    errptr.out = &var->input->summary_fp;
     var->super_quiet = 0;
     var->toolbox_mode = 0;
     // The wilting-point map is the soil's, which the infiltration reader passes right after.
@@ -38,6 +40,7 @@ TEST_F(EtParams, LongTermPenmanMapsAndTheirMessages) {
         Read_ET(var.get());
         et_read_wilting_point(var.get(), var->soil->Wp);
     });
+    errptr.out = nullptr;
     var->input->summary_fp.close();
     EXPECT_EQ(errptr.stop, 0);
     EXPECT_DOUBLE_EQ(var->forcing->alb[2], 0.3);

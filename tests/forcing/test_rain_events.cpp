@@ -11,6 +11,7 @@
 #include "forcing/forcing_state.h"
 #include "forcing/precip_file.h"
 #include "forcing/rain_events.h"
+#include "framework/errors.h"
 #include "input/input_state.h"
 #include "input/options.h"
 #include "soil/soil_state.h"
@@ -424,9 +425,11 @@ TEST(RainEvents, OptimizeOutputAndFileFailures) {
         var->optimize = 1;
         forcing_set_optimize_file(var.get(), dir.file("optim.out"));
         ASSERT_TRUE(var->input->summary_fp.open(dir.file("summary.txt").c_str(), "w"));
+        errptr.out = &var->input->summary_fp;
         CaptureStderr();
         init_output(var.get());
         const std::string err = GetCapturedStderr();
+        errptr.out = nullptr;
         var->input->summary_fp.close();
         const std::string line =
             "writing output for optimization to file " + dir.file("optim.out") + "\n";

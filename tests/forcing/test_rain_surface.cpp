@@ -14,6 +14,7 @@
 #include "forcing/rain_distribution.h"
 #include "forcing/rain_surface.h"
 #include "framework/balance_state.h"
+#include "framework/errors.h"
 #include "input/input_state.h"
 #include "input/options.h"
 #include "overland/bmp.h"
@@ -427,9 +428,11 @@ TEST(Interception, ReadsTableAndMaps) {
     ASSERT_TRUE(
         var->forcing->storage_capacity_fp.open(var->forcing_opts->storage_capacity_file, "r"));
     ASSERT_TRUE(var->input->summary_fp.open(dir.file("summary.txt").c_str(), "w"));
+    errptr.out = &var->input->summary_fp;
     CaptureStdout();
     Read_Interception(var.get());
     const std::string out = GetCapturedStdout();
+    errptr.out = nullptr;
     var->input->summary_fp.close();
     EXPECT_EQ(errptr.stop, 0) << out;
     EXPECT_EQ(out, "reading interception storage from file: " + dir.file("storage.asc") +

@@ -10,6 +10,7 @@
 
 #include "channel/channel_state.h"
 #include "channel/net_fixture.h"
+#include "framework/errors.h"
 #include "input/input_state.h"
 #include "input/options.h"
 #include "output/con_summary.h"
@@ -58,8 +59,10 @@ class ConSummary : public NetTest {
         q.lake_mass[1][1] = 4500.0;
         q.lake_conc[1][1] = 5.625;
         ASSERT_TRUE(var->input->summary_fp.open((dir_.path() + "/run.sum").c_str(), "w"));
+        errptr.out = &var->input->summary_fp;
     }
     std::string summary() {
+        errptr.out = nullptr;
         var->input->summary_fp.close();
         std::ifstream in(dir_.path() + "/run.sum");
         std::stringstream s;

@@ -8,6 +8,7 @@
 #include "channel/channel_state.h"
 #include "forcing/forcing_state.h"
 #include "framework/balance_state.h"
+#include "framework/errors.h"
 #include "input/input_state.h"
 #include "input/options.h"
 #include "output/mass_balance.h"
@@ -42,6 +43,7 @@ class EventReport : public OutputTest {
         var->map_interval = 360;
         var->hyd_interval = 30;
         open_out(var->input->summary_fp, "run.sum");
+        errptr.out = &var->input->summary_fp;
     }
     void TearDown() override {
         delete var;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "framework/errors.h"
 #include "output_fixtures.h"
 #include "channel/channel_state.h"
 #include "forcing/forcing_files.h"
@@ -37,6 +38,7 @@ class FinishOutput : public OutputTest {
         fill_vec(var->ov->h, {0.0, 0.0, 0.0, 0.0});
         fill_vec(var->elev, {10, 11, 12, 13});
         open_out(var->input->summary_fp, "run.sum");
+        errptr.out = &var->input->summary_fp;
     }
     void TearDown() override {
         delete var;
@@ -137,6 +139,7 @@ TEST_F(FinishOutput, HighOverallErrorWarnsWhateverItsSign) {
         {1.0, false}, {1.01, true}, {-1.01, true}, {-0.5, false}, {0.0, false}};
     for (const warn_case& c : cases) {
         open_out(var->input->summary_fp, "run.sum");
+        errptr.out = &var->input->summary_fp;
         var->output->overall_mb_error = c.error;
         const std::string screen = captured([&] { finish_global_block(var, 0.0); });
         const std::string sum = summary();

@@ -27,7 +27,9 @@ class SedSummary : public ChanSedTest {
     std::string summary(void (*write)(const main_var_struct*)) {
         const std::string file = path("run.sum");
         var->input->summary_fp.open(file.c_str(), "w");
+        errptr.out = &var->input->summary_fp;
         write(var.get());
+        errptr.out = nullptr;
         var->input->summary_fp.close();
         return korve_test::read_file(file);
     }
@@ -286,8 +288,10 @@ TEST_F(SedSummary, UnopenableBedFileEndsTheOutput) {
     bool ok = true;
     const std::string file = path("run.sum");
     var->input->summary_fp.open(file.c_str(), "w");
+    errptr.out = &var->input->summary_fp;
     ok = finish_sediment_summary(var.get());
     const std::string said = captured();
+    errptr.out = nullptr;
     var->input->summary_fp.close();
     EXPECT_FALSE(ok);
     EXPECT_EQ(errptr.stop, 1);

@@ -9,6 +9,7 @@
 #include "channel/channel_step.h"
 #include "forcing/forcing_state.h"
 #include "framework/balance_state.h"
+#include "framework/errors.h"
 #include "input/input_state.h"
 #include "input/options.h"
 #include "output/finish_output.h"
@@ -32,6 +33,7 @@ class SubsurfaceSummary : public OutputTest {
         var = std::make_unique<run_record>();
         output_test::set_grid(var.get(), {"11", "11"});
         open_out(var->input->summary_fp, "s.sum");
+        errptr.out = &var->input->summary_fp;
         return *var;
     }
     std::string text() { return written(var->input->summary_fp, "s.sum"); }

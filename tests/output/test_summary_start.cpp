@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "calibration/replace.h"
+#include "framework/errors.h"
 #include "framework/gfile.h"
 #include "input/input_state.h"
 #include "output/summary_start.h"
@@ -32,14 +33,16 @@ const std::string kBlock = "\n\n_________KORVE start-up information________\n"
 
 // The two start-up rows in their order: the block, then the replacement values if any.
 void start_summary(main_var_struct* var) {
-    main_sumfile_start(var, "runs/basin.prj");
+    main_sumfile_start("runs/basin.prj");
     main_sumfile_replacement(var);
 }
 
 TEST_F(SummaryStart, PlainRunWritesTheBlock) {
     run_record var;
     ASSERT_TRUE(var.input->summary_fp.open(path("run.sum"), "w"));
+    errptr.out = &var.input->summary_fp;
     const std::string screen = captured([&] { start_summary(&var); });
+    errptr.out = nullptr;
     var.input->summary_fp.close();
     EXPECT_EQ(read_file(path("run.sum")), kBlock);
     EXPECT_EQ(screen, "");
@@ -64,7 +67,9 @@ TEST_F(SummaryStart, ReplacementValuesFollowTheBlock) {
         run_record var;
         var.toolbox_mode = toolbox;
         ASSERT_TRUE(var.input->summary_fp.open(path("run.sum"), "w"));
+        errptr.out = &var.input->summary_fp;
         const std::string screen = captured([&] { start_summary(&var); });
+        errptr.out = nullptr;
         var.input->summary_fp.close();
         EXPECT_EQ(read_file(path("run.sum")), kBlock + read_file(path("list"))) << toolbox;
         // A toolbox run keeps the values off the screen.

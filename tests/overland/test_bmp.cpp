@@ -334,7 +334,9 @@ TEST(OverlandBmpReader, ReadsTheBmpCellsAndTheirProperties) {
     var->input->sed_flags.soil_erosion = 1;
     const std::string summary = p.f.path("summary.out");
     ASSERT_TRUE(var->input->summary_fp.open(summary.c_str(), "w"));
+    errptr.out = &var->input->summary_fp;
     const std::string out = printed([&] { Read_BMPs(var.get()); });
+    errptr.out = nullptr;
     var->input->summary_fp.close();
     ASSERT_EQ(errptr.stop, 0) << out;
     EXPECT_EQ(out.rfind("Reading BMP properties table from mapping table file", 0), 0u) << out;

@@ -65,6 +65,7 @@ class OverlandStartup : public RunStateTest {
         var->ov->h_old.alloc(5, "array");
         var->ov->hold_ov.alloc(5, "array");
         ASSERT_TRUE(var->input->summary_fp.open(path("summary.txt"), "w"));
+        errptr.out = &var->input->summary_fp;
     }
     // What went to the summary file so far.
     std::string summary() {

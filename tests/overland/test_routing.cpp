@@ -194,9 +194,11 @@ TEST(OverlandStep, EventEndsWhenTheChannelHasDrained) {
                 var->chan->area[node][k] = k == 1 ? c.area : 50.0;
         }
         ASSERT_TRUE(var->input->summary_fp.open(dir.file("summary.txt"), "w"));
+        errptr.out = &var->input->summary_fp;
         testing::internal::CaptureStdout();
         sched_after_step(var, mainloop_overland_routing(var));
         const std::string out = testing::internal::GetCapturedStdout();
+        errptr.out = nullptr;
         var->input->summary_fp.close();
         EXPECT_EQ(out, c.ends ? "Rainfall for this event has ended.\n" : "");
         EXPECT_EQ(korve_test::read_file(dir.file("summary.txt")),

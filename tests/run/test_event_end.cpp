@@ -11,6 +11,7 @@
 #include "forcing/forcing_state.h"
 #include "framework/balance_state.h"
 #include "framework/calendar.h"
+#include "framework/errors.h"
 #include "framework/gfile.h"
 #include "input/input_state.h"
 #include "input/options.h"
@@ -380,6 +381,7 @@ TEST(EventEnd, BalanceRowGivesTheEventToTheCallersResults) {
     results.qp_loc[2] = results.vol_loc[2] = -1.0;
     var->calib->calib_results.reset(&results);
     ASSERT_TRUE(var->input->summary_fp.open(dir.file("run.sum").c_str(), "w"));
+    errptr.out = &var->input->summary_fp;
     ASSERT_TRUE(var->forcing->optimize_fp.open(dir.file("opt.out").c_str(), "w"));
 
     mainloop_balance_row(var.get());

@@ -11,6 +11,7 @@
 #include "forcing/rain_fixture.h"
 #include "framework/balance_state.h"
 #include "framework/calendar.h"
+#include "framework/errors.h"
 #include "input/input_state.h"
 #include "input/options.h"
 #include "output/output_options.h"
@@ -283,6 +284,7 @@ TEST(EventStart, RainRowWritesAnOwedBalanceBeforeTheNextEvent) {
         auto v = rain_test::make_state(1, 1, 100.0);
         rain_test::open_rain_file(v.get(), dir, two_events);
         ASSERT_TRUE(v->input->summary_fp.open(dir.file("run.sum").c_str(), "w"));
+        errptr.out = &v->input->summary_fp;
         v->long_term = 1;
         v->forcing->start_date_given = start_date_given;
         v->toolbox_mode = 1;
@@ -308,6 +310,7 @@ TEST(EventStart, RainRowWritesAnOwedBalanceBeforeTheNextEvent) {
         screen_of([&] { sched_after_step(v.get(), mainloop_rain_row(v.get())); });
         ASSERT_EQ(v->event_num, 2);
         EXPECT_EQ(v->balance->mass_balance_due, 0);
+        errptr.out = nullptr;
         v->input->summary_fp.close();
         const std::string sum = korve_test::read_file(dir.file("run.sum"));
         const size_t report = sum.find("LONG-TERM RUNOFF SIMULATION SUMMARY- EVENT 1\n");

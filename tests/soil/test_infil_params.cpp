@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/errors.h"
 #include "framework/gfile.h"
 #include "input/input_state.h"
 #include "input/mapping_table.h"
@@ -45,8 +46,12 @@ class InfilParams : public soil_test::SoilTest {
         name = write(file, grass_map({values}));
         ASSERT_TRUE(fp.open(name, "r"));
     }
-    void summary() { ASSERT_TRUE(var->input->summary_fp.open(dir.file("summary.txt"), "w")); }
+    void summary() {
+        ASSERT_TRUE(var->input->summary_fp.open(dir.file("summary.txt"), "w"));
+        errptr.out = &var->input->summary_fp;
+    }
     std::string summary_text() {
+        errptr.out = nullptr;
         var->input->summary_fp.close();
         return korve_test::read_file(dir.file("summary.txt"));
     }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "framework/balance_state.h"
+#include "framework/errors.h"
 #include "framework/gfile.h"
 #include "input/input_state.h"
 #include "input/options.h"
@@ -81,8 +82,10 @@ class RichardsRead : public soil_test::SoilTest {
         ASSERT_TRUE(var->soil->soil_type_map_fp.open(p, "r"));
         ASSERT_TRUE(var->soil->soil_layer_input_file_fp.open(write("rich.txt", table), "r"));
         ASSERT_TRUE(var->input->summary_fp.open(dir.file("summary.txt"), "w"));
+        errptr.out = &var->input->summary_fp;
     }
     std::string summary_text() {
+        errptr.out = nullptr;
         var->input->summary_fp.close();
         return korve_test::read_file(dir.file("summary.txt"));
     }

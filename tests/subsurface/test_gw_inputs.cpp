@@ -61,6 +61,7 @@ class GwInputs : public ::testing::Test {
         for (int i = 1; i <= var->num_cells; ++i)
             var->elev[i] = 100.0;
         EXPECT_TRUE(var->input->summary_fp.open(dir.file("summary.txt"), "w"));
+        errptr.out = &var->input->summary_fp;
         return *var;
     }
     std::string write(const std::string& name, const std::string& text) {
@@ -76,6 +77,7 @@ class GwInputs : public ::testing::Test {
         ASSERT_TRUE(fp.open(p, "r"));
     }
     std::string summary_text() {
+        errptr.out = nullptr;
         var->input->summary_fp.close();
         return korve_test::read_file(dir.file("summary.txt"));
     }
