@@ -34,8 +34,9 @@ rows`, `ts_struct* series`, `int& count`), and each non-propagating holder of so
 (`std::unique_ptr<T>`, `std::shared_ptr<T>`, `std::span<T>`), is reported as `file:line: <type>::
 <member> is reached from <state> and stays writable through a const view; hold it as a pointer to
 const, an owned record, a fixed or flex array or a deep_ptr`, listed under the name
-`<type>::<member>`. The const-propagating holders (HOLDERS) keep their pointers to themselves:
-only a public pointer member of theirs is reported.
+`<type>::<member>`. The const-propagating holders (HOLDERS, the file wrapper gFILE among them,
+whose stream a const wrapper does not hand out) keep their pointers to themselves: only a public
+pointer member of theirs is reported.
 Not seen: a state reached through a name the check does not know as the record (a member of
 another struct, a function's result), a cast other than const_cast (a C-style cast), a macro
 defined in another file; a type named through an alias (`using`, `typedef`) is not followed.
@@ -107,7 +108,7 @@ def group_end(toks, i):
 # tests/framework/test_const_views.cpp: their own pointers are private; what they hold is checked
 # where a state names them (`fixed_array_1d<ts_struct*>` holds a writable pointer).
 HOLDERS = {"fixed_array_1d", "fixed_array_2d", "fixed_array_3d", "flex_array_1d", "flex_array_2d",
-           "flex_array_3d", "owned", "deep_ptr", "zeroed_table"}
+           "flex_array_3d", "owned", "deep_ptr", "zeroed_table", "gFILE"}
 # Holders that hand out what they hold writable through a const holder.
 LOOSE = {"unique_ptr", "shared_ptr", "weak_ptr", "span", "reference_wrapper", "held_state"}
 # Statements of a class body that declare no data member.

@@ -83,7 +83,8 @@ struct forcing_state {
     // the clock of hydrometeorological records (hourly)
     process_clock hmet_clock;
 
-    gFILE optimize_fp; // file of card OPTIMIZE, opened "w"
+    // file of card OPTIMIZE, opened "w"; output writes it, the run handing it the stream
+    gFILE optimize_fp;
     // the name card OPTIMIZE gives it, as calibration hands it on (empty: the default name)
     std::string optimize_file;
 

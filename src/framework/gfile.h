@@ -35,8 +35,10 @@ class gFILE {
     // True when the stream handle matches its check copy; prints a warning otherwise.
     bool test();
 
-    FILE* get_fp() const { return fp; }
-    operator FILE*() const { return fp; }
+    // The stream, for the holder of a writable wrapper only: a wrapper reached const (through a
+    // view) tells whether it is open and nothing more.
+    FILE* get_fp() { return fp; }
+    operator FILE*() { return fp; }
     explicit operator bool() const { return fp != nullptr; }
     bool operator==(const FILE* f) const { return fp == f; }
     bool operator!=(const FILE* f) const { return fp != f; }

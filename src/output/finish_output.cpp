@@ -118,15 +118,14 @@ void boundary_totals(const main_var_struct* var) {
 }
 
 // Step 14.
-void calibration_result(const main_var_struct* var) {
+void calibration_result(const main_var_struct* var, FILE* fp) {
     if (!var->optimize) return;
-    double value = var->optimize_sed ? quality_view(var)->tot_wash_out
-                                              : overland_view(var)->tot_discharge_vol;
+    double value =
+        var->optimize_sed ? quality_view(var)->tot_wash_out : overland_view(var)->tot_discharge_vol;
     if (!var->optimize_sed && var->output->qout_cfs) value *= kCalibrationCfs;
-    if (forcing_view(var)->optimize_fp) {
-        std::fprintf(forcing_view(var)->optimize_fp, "%d %13lf\n", var->event_num + 1,
-                     value);
-        std::fflush(forcing_view(var)->optimize_fp);
+    if (fp != nullptr) {
+        std::fprintf(fp, "%d %13lf\n", var->event_num + 1, value);
+        std::fflush(fp);
     }
 }
 
@@ -451,7 +450,7 @@ void finish_global_block(const main_var_struct* var, double simple_soil_error) {
     }
 }
 
-void main_finish_output(const main_var_struct* var) {
+void main_finish_output(const main_var_struct* var, FILE* calibration) {
     const double A = var->gridsize * var->gridsize;
     perennial_lake_volume(var);
     if (subsurface_view(var)->gw_simulation) finish_groundwater_summary(var);
@@ -464,6 +463,6 @@ void main_finish_output(const main_var_struct* var) {
     finish_global_block(var, simple_soil_error);
     if (input_view(var)->sed_flags.soil_erosion && !finish_sediment_summary(var)) return;
     finish_constituent_summaries(var);
-    calibration_result(var);
+    calibration_result(var, calibration);
     main_final_maps(var);
 }

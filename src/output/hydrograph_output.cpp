@@ -73,7 +73,8 @@ series_time closing_time(const main_var_struct* var) {
 // Basin runoff (mm/h over the watershed) and cell-mean rainfall (mm/h); these two files keep
 // the event time in long-term runs.
 void write_basin_rates(const main_var_struct* var) {
-    const char* form = var->options->strict_julian_date != 0 ? "%16.6lf %16.8lf\n" : "%8.2lf %16.8lf\n";
+    const char* form =
+        var->options->strict_julian_date != 0 ? "%16.6lf %16.8lf\n" : "%8.2lf %16.8lf\n";
     const series_time& at = var->output->series_at;
     const double time = var->options->strict_julian_date != 0 ? at.julian : at.elapsed_min;
     FILE* fp = var->output->runoff_mmph_fp.get_fp();
@@ -90,8 +91,9 @@ void write_basin_rates(const main_var_struct* var) {
 
 // Outlet sediment: the overland outflow rate without channel sediment routing, else the
 // outlet discharge of every wash-load and sand class (and the outlet concentration).
-void write_outlet_sediment(const main_var_struct* var, double time, double cfs) {
-    FILE* fp = quality_view(var)->outlet_sed_flux_fp.get_fp();
+void write_outlet_sediment(const main_var_struct* var, const held_streams& files, double time,
+                           double cfs) {
+    FILE* fp = files.outlet_sed_flux;
     if (input_view(var)->chan_sed_routing == 0) {
         if (fp == nullptr) return;
         const ov_sed_var_struct* sp = quality_view(var)->ov_sed.get();
@@ -120,7 +122,7 @@ void write_outlet_sediment(const main_var_struct* var, double time, double cfs) 
             std::fprintf(fp, " %16.10lf", quality_view(var)->qs_out_chan_sand[k] * cfs);
         std::fputs("\n", fp);
     }
-    FILE* tss = quality_view(var)->outlet_sed_tss_fp.get_fp();
+    FILE* tss = files.outlet_sed_tss;
     if (var->quality_opts->outlet_sed_tss != 0 && tss != nullptr &&
         input_view(var)->chan_explic != 0 && quality_view(var)->chan_sed_conc != nullptr &&
         chan_view(var)->nx != nullptr && chan_view(var)->links > 0) {
@@ -131,7 +133,7 @@ void write_outlet_sediment(const main_var_struct* var, double time, double cfs) 
 }
 
 // The outlet hydrograph line, its second copy, and the outlet sediment of the same time.
-void write_outlet(const main_var_struct* var) {
+void write_outlet(const main_var_struct* var, const held_streams& files) {
     const double cfs = series_discharge_factor(var);
     const double q = overland_view(var)->q_outlet * cfs;
     double time = var->output->series_at.elapsed_min;
@@ -150,7 +152,7 @@ void write_outlet(const main_var_struct* var) {
     if (FILE* sig = var->output->sig_outlet_hydro_fp.get_fp();
         var->output_opts->sig_outlet_hydro != 0 && sig != nullptr)
         std::fprintf(sig, "%8.2lf %16.8lf\n", time, q);
-    if (input_view(var)->sed_flags.soil_erosion != 0) write_outlet_sediment(var, time, cfs);
+    if (input_view(var)->sed_flags.soil_erosion != 0) write_outlet_sediment(var, files, time, cfs);
 }
 
 void write_channel_record(const main_var_struct* var, gFILE& file, int& counter,
@@ -267,7 +269,7 @@ void ntr_write_outlet_nutrient_graphs(const main_var_struct* var) {
     }
 }
 
-void mainloop_hydrograph_output(const main_var_struct* var) {
+void mainloop_hydrograph_output(const main_var_struct* var, const held_streams& files) {
     var->output->gwflux_line_ended = var->output->series_written = 0;
     const q8_options& q8 = var->output_opts->q8;
     if (q8.q8_fluxes != 0)
@@ -298,11 +300,11 @@ void mainloop_hydrograph_output(const main_var_struct* var) {
     if (q8.q8_fluxes != 0) q8WriteFlux(var->output->q8_data.get(), fractional_day(at));
 
     write_basin_rates(var);
-    write_outlet(var);
+    write_outlet(var, files);
 
     write_channel_location_series(var);
     write_theta_location_series(var);
-    write_cell_location_series(var);
+    write_cell_location_series(var, files);
 
     // Both outlet files are complete on disk after every output time.
     if (FILE* fp = var->output->outlet_hydro_fp.get_fp()) std::fflush(fp);
@@ -312,7 +314,7 @@ void mainloop_hydrograph_output(const main_var_struct* var) {
 
     write_link_node_records(var);
 
-    write_gipl_temperature_series(var);
+    write_gipl_temperature_series(var, files.gipl_temperatures);
     if (var->quality_opts->nutrients != 0) ntr_write_outlet_nutrient_graphs(var);
     write_constituent_datasets(var);
     Do_XY_Output(var, at.julian);

@@ -6,11 +6,14 @@
 // pass of the time loop, after the end-of-event mass balance.
 #pragma once
 
+#include "output/held_streams.h"
+
 class main_var_struct;
 
 // Loop step: acts at every step that is a multiple of hyd_interval, and at the pass that ends
 // a long-term run between two such steps (the reservoir-model flux sums are fed every step).
-void mainloop_hydrograph_output(const main_var_struct* var);
+// `files` are the series files other folders hold.
+void mainloop_hydrograph_output(const main_var_struct* var, const held_streams& files);
 // Writes the outlet mass and concentration lines of the nutrient species whose outlet graph
 // the project asked for.
 void ntr_write_outlet_nutrient_graphs(const main_var_struct* var);

@@ -241,8 +241,7 @@ void write_accounting_moisture(FILE* fp, const main_var_struct* var, int c) {
     std::fprintf(fp, "%12.6lf %12.6lf ", theta1, theta2);
 }
 
-void write_well_levels(const main_var_struct* var) {
-    FILE* fp = subsurface_view(var)->gw_well_level_fp.get_fp();
+void write_well_levels(const main_var_struct* var, FILE* fp) {
     if (subsurface_view(var)->gw_well_level == 0 || fp == nullptr) return;
     put_series_time(fp, var, " ");
     for (int i = 1; subsurface_view(var)->elevgw != nullptr && i <= subsurface_view(var)->num_wells;
@@ -301,8 +300,7 @@ void write_lakes(const main_var_struct* var) {
 
 // Channel sediment discharge by class at the sediment locations: the wash-load classes, then
 // the sand classes and one more slot.
-void write_sediment_locations(const main_var_struct* var, double cfs) {
-    FILE* fp = quality_view(var)->out_sed_hyd_location_fp.get_fp();
+void write_sediment_locations(const main_var_struct* var, FILE* fp, double cfs) {
     if (input_view(var)->chan_sed_routing == 0 || input_view(var)->in_sed_loc == 0 || fp == nullptr)
         return;
     put_series_time(fp, var, " ");
@@ -321,8 +319,7 @@ void write_sediment_locations(const main_var_struct* var, double cfs) {
     end_line(fp);
 }
 
-void write_suspended_sediment_locations(const main_var_struct* var) {
-    FILE* fp = quality_view(var)->out_tss_loc_fp.get_fp();
+void write_suspended_sediment_locations(const main_var_struct* var, FILE* fp) {
     if (input_view(var)->chan_sed_routing == 0 || var->quality_opts->out_tss_loc == 0 ||
         fp == nullptr)
         return;
@@ -390,14 +387,14 @@ void write_theta_location_series(const main_var_struct* var) {
     end_line(fp);
 }
 
-void write_cell_location_series(const main_var_struct* var) {
+void write_cell_location_series(const main_var_struct* var, const held_streams& files) {
     const double cfs = series_discharge_factor(var);
-    write_well_levels(var);
+    write_well_levels(var, files.well_levels);
     write_overland_depths(var);
     write_overland_levels(var);
     write_lakes(var);
-    write_sediment_locations(var, cfs);
-    write_suspended_sediment_locations(var);
+    write_sediment_locations(var, files.sed_locations, cfs);
+    write_suspended_sediment_locations(var, files.tss_locations);
 }
 
 bool gipl_series_has_profile(const main_var_struct* var) {
@@ -412,8 +409,7 @@ bool gipl_series_has_profile(const main_var_struct* var) {
     return p.Dn_nums[kGiplSoilType] <= p.max_nodes;
 }
 
-void write_gipl_temperature_series(const main_var_struct* var) {
-    FILE* fp = snow_view(var)->out_gipl_temp_fp.get_fp();
+void write_gipl_temperature_series(const main_var_struct* var, FILE* fp) {
     if (!gipl_output_on(var) || fp == nullptr) return;
     const permalayered& p = snow_view(var)->perma_soil;
     const bool profile = gipl_series_has_profile(var);
@@ -437,9 +433,8 @@ void write_gipl_temperature_series(const main_var_struct* var) {
     std::fputs(" \n", fp);
 }
 
-void main_check_gipl_output(const main_var_struct* var) {
-    if (!gipl_output_on(var) || !snow_view(var)->out_gipl_temp_fp || gipl_series_has_profile(var))
-        return;
+void main_check_gipl_output(const main_var_struct* var, const FILE* temperatures) {
+    if (!gipl_output_on(var) || temperatures == nullptr || gipl_series_has_profile(var)) return;
     std::printf(output_msg::kGiplNoProfile, kGiplCell, kGiplSoilType);
     if (FILE* s = summary_stream())
         std::fprintf(s, output_msg::kGiplNoProfile, kGiplCell, kGiplSoilType);

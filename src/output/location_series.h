@@ -7,6 +7,8 @@
 
 #include <cstdio>
 
+#include "output/held_streams.h"
+
 class main_var_struct;
 
 // Discharges (m3/s) as the series print them: times the cubic feet per cubic metre with
@@ -23,10 +25,11 @@ void write_channel_location_series(const main_var_struct* var);
 // Soil moisture at the soil-moisture locations.
 void write_theta_location_series(const main_var_struct* var);
 // Wells, overland depths and water-surface elevations, lakes, and channel sediment at the
-// sediment locations.
-void write_cell_location_series(const main_var_struct* var);
-// Permafrost temperature profile of watershed cell 45 with the nodes of soil type 1.
-void write_gipl_temperature_series(const main_var_struct* var);
+// sediment locations (`files`: the well and sediment series other folders hold).
+void write_cell_location_series(const main_var_struct* var, const held_streams& files);
+// Permafrost temperature profile of watershed cell 45 with the nodes of soil type 1, into snow's
+// temperature file `fp` (null: none).
+void write_gipl_temperature_series(const main_var_struct* var, FILE* fp);
 
 // Start-up after the drain reader (card DRAIN_OUTPUT): opens the drain output file and writes
 // its header line; a file that cannot be opened stops the run.
@@ -35,5 +38,6 @@ void open_drain_output(const main_var_struct* var);
 // True when the permafrost profile has its cell and soil type to read.
 bool gipl_series_has_profile(const main_var_struct* var);
 // Start-up check after the permafrost set-up: warns once when the permafrost temperature
-// output is on but has no profile (only the time and air temperature are then written).
-void main_check_gipl_output(const main_var_struct* var);
+// output is on, its file `temperatures` open, but has no profile (only the time and air
+// temperature are then written).
+void main_check_gipl_output(const main_var_struct* var, const FILE* temperatures);

@@ -290,9 +290,8 @@ void final_soil_moisture(const main_var_struct* var) {
 
 // Step 17: the calibration line of the event (the records of step 18 are calibration's,
 // written from the same figures).
-void calibration_line(const main_var_struct* var) {
+void calibration_line(const main_var_struct* var, FILE* fp) {
     if (!var->optimize) return;
-    FILE* fp = forcing_view(var)->optimize_fp.get_fp();
     if (fp == nullptr) return;
     const calib_event_figures e = calibration_event_figures(var);
     const bool sediment = var->optimize_sed != 0;
@@ -351,7 +350,7 @@ void mass_balance_run_start(const main_var_struct* var) {
     var->output->exfil_vol = var->output->event_start_exfil_vol = 0.0;
 }
 
-void mainloop_EoEv_Mass_Balance(const main_var_struct* var) {
+void mainloop_EoEv_Mass_Balance(const main_var_struct* var, FILE* calibration) {
     const double A = var->gridsize * var->gridsize;
     infiltrated_volume(var, A);
     surface_volume(var, A);
@@ -366,7 +365,7 @@ void mainloop_EoEv_Mass_Balance(const main_var_struct* var) {
     if (!errptr.quiet && !var->super_quiet && var->toolbox_mode != 1)
         std::printf("%s\n", output_msg::kFinishedEvent);
     if (summary_stream()) std::fflush(summary_stream());
-    calibration_line(var);
+    calibration_line(var, calibration);
 }
 
 void output_event_figures_start(const main_var_struct* var) {

@@ -3,12 +3,14 @@
 // balance is still owed as the next event begins (run/event_end, run/event_start).
 #pragma once
 
+#include <cstdio>
+
 class main_var_struct;
 
 // Writes the balance of the event just ended from what the folders' event ends booked (the
 // run's balance row runs them first, once `mass_balance_due` is set); in calibration runs it
-// ends with the event's calibration line.
-void mainloop_EoEv_Mass_Balance(const main_var_struct* var);
+// ends with the event's calibration line, into forcing's calibration file `calibration`.
+void mainloop_EoEv_Mass_Balance(const main_var_struct* var, FILE* calibration);
 
 // The balance's own figures at the start of an event (called by the run's event-start reset,
 // run/event_start): the peak, the outlet volume, the infiltrated and exfiltrated volumes and the

@@ -296,7 +296,7 @@ void ln_point_container::write_data(FILE* f, const double* const* q) const {
 }
 
 void grid_container::SetMaskData(double north, double west, int rows, int cols, double cellsize,
-                                 int** mask) {
+                                 const int* const* mask) {
     grid.north = north;
     grid.west = west;
     grid.rows = rows;
@@ -364,13 +364,13 @@ bool grid_container::ReadXYOutputMask(const std::string& name) {
     inset.owned.reset();
     inset.owned.alloc(h.rows + 1, h.cols + 1, "smaller_mask.mask");
     inset.mask = inset.owned;
-    if (inset.mask == nullptr) {
+    if (inset.owned == nullptr) {
         stop_run("");
         return false;
     }
     double n = 0, s = 0, e = 0, w = 0;
     int rows = 0, cols = 0;
-    read_grass_map(f, name, MAPREAD_GRID, &n, &s, &e, &w, &rows, &cols, inset.mask, nullptr,
+    read_grass_map(f, name, MAPREAD_GRID, &n, &s, &e, &w, &rows, &cols, inset.owned, nullptr,
                    nullptr, nullptr, h.rows, h.cols, 1);
     if (errptr.stop) return false;
     inset.north = n;
@@ -383,8 +383,8 @@ bool grid_container::ReadXYOutputMask(const std::string& name) {
     int number = 0;
     for (int i = 1; i <= rows; ++i)
         for (int j = 1; j <= cols; ++j) {
-            if (inset.mask[i][j] == 0) continue;
-            inset.mask[i][j] = ++number;
+            if (inset.owned[i][j] == 0) continue;
+            inset.owned[i][j] = ++number;
             if (!inset.is_cell_boundary(i, j)) continue;
             double x = 0.0, y = 0.0;
             inset.XYFromIJ(i, j, x, y);

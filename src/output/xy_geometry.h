@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "framework/deep_ptr.h"
 #include "framework/fixed_array.h"
 
 // Prints a text on standard error and on standard output (the XY output's warnings).
@@ -67,7 +66,8 @@ class maskdata {
     double north = 0.0, west = 0.0, south = 0.0, east = 0.0;
     int rows = 0, cols = 0;
     double cellsize = 0.0;
-    deep_ptr<int*> mask; // [1..rows][1..cols], owned by `owned` when the grid was read here
+    // [1..rows][1..cols]: the run's mask, read only, or `owned` when the grid was read here
+    const int* const* mask = nullptr;
     fixed_array_2d<int> owned;
     std::vector<lineseg> bdy; // outline segments
 
@@ -131,7 +131,8 @@ class grid_container {
     maskdata grid;  // the run's grid (its mask is the run's, not owned)
     maskdata inset; // the inset mask (owned)
 
-    void SetMaskData(double north, double west, int rows, int cols, double cellsize, int** mask);
+    void SetMaskData(double north, double west, int rows, int cols, double cellsize,
+                     const int* const* mask);
     // Points from a points file (count, then x y id lines). False after a stop: a file that
     // cannot be opened or a line that is not a point.
     bool ReadXYOutputFile(const std::string& name);

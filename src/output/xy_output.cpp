@@ -56,8 +56,8 @@ xy_output::~xy_output() {
         }
 }
 
-bool xy_output::init(double north, double west, double gridsize, int rows, int cols, int** mask,
-                     const double* h, const double* elevgw) {
+bool xy_output::init(double north, double west, double gridsize, int rows, int cols,
+                     const int* const* mask, const double* h, const double* elevgw) {
     grid.SetMaskData(north, west, rows, cols, gridsize, mask);
     const bool read =
         input_type == 0 ? grid.ReadXYOutputFile(input_file) : grid.ReadXYOutputMask(input_file);
@@ -161,7 +161,7 @@ void xy_output::write(double now) {
     }
 }
 
-void Init_XY_Output(main_var_struct* var) {
+void Init_XY_Output(const main_var_struct* var) {
     var->output->xy_writer.reset();
     if (!var->options->xy_output_given) return;
     auto writer = std::make_unique<xy_output>(var->options->xy_out);

@@ -16,11 +16,11 @@ class main_var_struct;
 
 class xy_output {
   public:
-    int input_type = -1;               // 0 points file, 1 inset mask
-    int gw_on = 0, ov_on = 0;          // groundwater-head and overland-depth files active
-    int st_on = 0;                     // stream file active
-    const double* ov_source = nullptr; // overland depth per cell, m
-    const double* gw_source = nullptr; // groundwater head per cell, m
+    int input_type = -1;                      // 0 points file, 1 inset mask
+    int gw_on = 0, ov_on = 0;                 // groundwater-head and overland-depth files active
+    int st_on = 0;                            // stream file active
+    const double* ov_source = nullptr;        // overland depth per cell, m
+    const double* gw_source = nullptr;        // groundwater head per cell, m
     const double* const* st_source = nullptr; // channel discharge [node][link], m3/s
     grid_container grid;
     ln_point_container streams;
@@ -36,8 +36,8 @@ class xy_output {
     // Reads the points, opens the overland and groundwater files (a file that does not open is
     // switched off with a message) and writes their headers. False after a stop (an unreadable
     // points file or mask).
-    bool init(double north, double west, double gridsize, int rows, int cols, int** mask,
-              const double* h, const double* elevgw);
+    bool init(double north, double west, double gridsize, int rows, int cols,
+              const int* const* mask, const double* h, const double* elevgw);
     // Finds the stream crossings of the inset outline in the channel input file `cif` (links
     // and computational nodes checked against `links` and nx) and opens the stream file. False
     // after a stop (a crossing outside the network).
@@ -49,6 +49,6 @@ class xy_output {
 };
 
 // Start-up: sets up the XY output when XYBDYOUTPUT_PTS or XYBDYOUTPUT_MASK was given.
-void Init_XY_Output(main_var_struct* var);
+void Init_XY_Output(const main_var_struct* var);
 // Loop hand-over at each hydrograph output time: one line per active XY file, dated `julian`.
 void Do_XY_Output(const main_var_struct* var, double julian);

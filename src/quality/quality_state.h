@@ -637,6 +637,7 @@ struct quality_state {
     int out_mass_location = 0;
 
     // ---- The sediment series files the sediment start-up opens and output writes ----
+    // (the run hands output their streams)
     gFILE outlet_sed_flux_fp; // the outlet sedigraph (card OUTLET_SED_FLUX)
     gFILE outlet_sed_tss_fp;  // the outlet suspended-sediment series (card OUTLET_SED_TSS)
     gFILE out_tss_loc_fp;     // the suspended-sediment series at locations (card OUT_TSS_LOC)

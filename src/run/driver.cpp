@@ -327,7 +327,7 @@ double seconds_since(double start) {
 } // namespace
 
 void mainloop_hydrograph_row(main_var_struct* var) {
-    mainloop_hydrograph_output(var);
+    mainloop_hydrograph_output(var, held_streams_of(var));
     if (var->output->series_written) gipl_diag_output(var);
     if (var->output->gwflux_line_ended) gw_restart_exchange_volumes(var);
 }
@@ -467,7 +467,7 @@ int main_korve(const char* project_file, run_results* results, const char* flag_
     if (completed) {
         if (errptr.code == 0) {
             main_run_end(var);
-            main_finish_output(var);
+            main_finish_output(var, held_streams_of(var).calibration);
             probe(var, "main_finish_output");
             if (run_goes_on()) do_analyzers(var, 16);
         } else {

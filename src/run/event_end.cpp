@@ -21,6 +21,7 @@
 #include "quality/con_masses.h"
 #include "quality/quality_options.h"
 #include "run/run_messages.h"
+#include "run/run_record.h"
 #include "run/scheduler.h"
 #include "run/time_step_setup.h"
 #include "run/tpx.h"
@@ -224,7 +225,7 @@ void mainloop_balance_row(main_var_struct* var) {
     set_balance_due(var, false);
     for (const end_row& row : kEventEnd)
         row.run(var);
-    mainloop_EoEv_Mass_Balance(var);
+    mainloop_EoEv_Mass_Balance(var, held_streams_of(var).calibration);
     calib_record_event(var);
 }
 

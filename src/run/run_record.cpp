@@ -74,3 +74,15 @@ run_record::~run_record() {
     wlDestroyWellList();
     rpDestroyReplaceSet();
 }
+
+held_streams held_streams_of(main_var_struct* var) {
+    held_streams files;
+    files.calibration = var->forcing->optimize_fp.get_fp();
+    files.outlet_sed_flux = var->quality->outlet_sed_flux_fp.get_fp();
+    files.outlet_sed_tss = var->quality->outlet_sed_tss_fp.get_fp();
+    files.sed_locations = var->quality->out_sed_hyd_location_fp.get_fp();
+    files.tss_locations = var->quality->out_tss_loc_fp.get_fp();
+    files.well_levels = var->subsurface->gw_well_level_fp.get_fp();
+    files.gipl_temperatures = var->snow->out_gipl_temp_fp.get_fp();
+    return files;
+}

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "framework/run_state.h"
+#include "output/held_streams.h"
 
 class run_record : public main_var_struct {
   public:
@@ -16,3 +17,7 @@ class run_record : public main_var_struct {
     run_record(const run_record&) = delete;
     run_record& operator=(const run_record&) = delete;
 };
+
+// The streams of the series files other folders hold and output writes, taken from their holders
+// for output's writers.
+held_streams held_streams_of(main_var_struct* var);

@@ -53,7 +53,8 @@ struct snow_state {
     snow_switches sw;
     // initial snow water equivalent map (INIT_SWE_DEPTH with a file), opened "r" at start-up
     gFILE init_swe_depth_fp;
-    // permafrost temperature output (OUT_GIPL_TEMP with a permafrost card), opened "w"
+    // permafrost temperature output (OUT_GIPL_TEMP with a permafrost card), opened "w"; output
+    // writes it, the run handing it the stream
     gFILE out_gipl_temp_fp;
 
     // ---- Clocks ----

@@ -42,7 +42,9 @@ struct subsurface_state {
     std::string gw_output_file;         // their base name; maps "%sgw_head.%s"
     int gw_well_level = 0;              // well water levels are written (GW_WELL_LEVEL)
     std::string gw_well_level_file;
-    gFILE gw_well_level_fp; // the well level output, opened "w" with the aquifer's inputs
+    // the well level output, opened "w" with the aquifer's inputs; output writes it, the run
+    // handing it the stream
+    gFILE gw_well_level_fp;
 
     // ---- Clocks ----
     // the clock of sub-surface drains (set by the time-step set-up)

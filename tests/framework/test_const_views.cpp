@@ -3,6 +3,8 @@
 // the writable state as well, so that a concept that never compiles proves nothing.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "channel/channel_view.h"
 #include "forcing/forcing_view.h"
 #include "framework/deep_ptr.h"
@@ -111,8 +113,19 @@ template <class S>
 concept writes_flex_row = requires(S s) {
     s->chan_conc.data()[1][1] = 1.0;
 };
+// a file a state holds: a const wrapper says whether it is open and hands out no stream
+template <class S>
+concept writes_file = requires(S s) {
+    std::fputs("", s->optimize_fp.get_fp());
+};
+template <class S>
+concept takes_stream = requires(S s) {
+    [](FILE*) {}(s->optimize_fp);
+};
 
 static_assert(!writes_depth<ov_seen> && writes_depth<overland_state*>);
+static_assert(!writes_file<forcing_seen> && writes_file<forcing_state*>);
+static_assert(!takes_stream<forcing_seen> && takes_stream<forcing_state*>);
 static_assert(!writes_radar_rate<forcing_seen> && writes_radar_rate<forcing_state*>);
 static_assert(!writes_table_row<forcing_seen> && writes_table_row<forcing_state*>);
 static_assert(!takes_table<forcing_seen> && takes_table<forcing_state*>);

@@ -46,7 +46,7 @@ class FinishOutput : public OutputTest {
     }
     std::string summary() { return written(var->input->summary_fp, "run.sum"); }
     std::string finish() {
-        return captured([&] { main_finish_output(var); });
+        return captured([&] { main_finish_output(var, held_streams_of(var).calibration); });
     }
     run_record* var = nullptr;
 };

@@ -48,7 +48,7 @@ class HydrographOutput : public OutputTest {
     }
     void run_at(int step) {
         var->step = step;
-        mainloop_hydrograph_output(var);
+        mainloop_hydrograph_output(var, held_streams_of(var));
     }
     run_record* var = nullptr;
 };
@@ -164,7 +164,7 @@ TEST_F(HydrographOutput, ThePassThatEndsALongTermRunWritesItsLastInterval) {
         var->day_of_year = 1;
         var->hour = 12;
         var->minute = c.step * 10 / 60;
-        mainloop_hydrograph_output(var);
+        mainloop_hydrograph_output(var, held_streams_of(var));
         EXPECT_EQ(written(var->output->outlet_hydro_fp, outlet), c.outlet);
         EXPECT_EQ(written(var->output->runoff_mmph_fp, runoff), c.runoff);
         var->output->outlet_hydro_fp.close();

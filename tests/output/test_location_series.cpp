@@ -263,7 +263,7 @@ TEST_F(LocationSeries, WellsOverlandDepthsAndLevels) {
     open_out(var->subsurface->gw_well_level_fp, "wells.txt");
     open_out(var->output->overland_depths_fp, "depths.txt");
     open_out(var->output->overland_wse_fp, "wse.txt");
-    write_cell_location_series(var);
+    write_cell_location_series(var, held_streams_of(var));
     EXPECT_EQ(written(var->subsurface->gw_well_level_fp, "wells.txt"),
               "   15.00000000     8.000000     0.000000 \n");
     EXPECT_EQ(written(var->output->overland_depths_fp, "depths.txt"),
@@ -277,10 +277,10 @@ TEST_F(LocationSeries, LakesInEventAndLongTermRuns) {
     fill_vec(var->chan->lake_elev, {101.25, 99.5});
     fill_vec(var->chan->lake_volume, {12345.678, 10.0});
     open_out(var->output->lake_output_fp, "lakes.txt");
-    write_cell_location_series(var);
+    write_cell_location_series(var, held_streams_of(var));
     var->long_term = 1;
     var->output->series_at.julian = 2451545.0 + 30.0 / 1440.0; // 1 January 2000 12:30
-    write_cell_location_series(var);
+    write_cell_location_series(var, held_streams_of(var));
     EXPECT_EQ(written(var->output->lake_output_fp, "lakes.txt"),
               "   15.00000000   101.250  12345.678    99.500     10.000 \n"
               "2000  1  1 12 30   101.250  12345.678    99.500     10.000 \n");
@@ -302,9 +302,10 @@ TEST_F(LocationSeries, ChannelSedimentAtTheSedimentLocations) {
     var->quality->chan_sed_conc[6][0] = 42.0;
     open_out(var->quality->out_sed_hyd_location_fp, "sed.txt");
     open_out(var->quality->out_tss_loc_fp, "tss.txt");
-    write_cell_location_series(var); // grid-stream tables not built: the time alone
+    // grid-stream tables not built: the time alone
+    write_cell_location_series(var, held_streams_of(var));
     var->chan->gst_active = 1;
-    write_cell_location_series(var);
+    write_cell_location_series(var, held_streams_of(var));
     EXPECT_EQ(written(var->quality->out_sed_hyd_location_fp, "sed.txt"),
               "   15.00000000 \n"
               "   15.00000000     0.5000000000     0.2500000000     0.1250000000 \n");
@@ -343,14 +344,16 @@ class PermafrostSeries : public LocationSeries {
         }
         open_out(var->snow->out_gipl_temp_fp, "gipl.txt");
     }
+    // The run hands the writers snow's temperature file.
+    FILE* gipl() { return var->snow->out_gipl_temp_fp.get_fp(); }
 };
 
 TEST_F(PermafrostSeries, ProfileOfCell45) {
     build(50);
     var->output->series_at.elapsed_min = 0.0;
-    write_gipl_temperature_series(var);
+    write_gipl_temperature_series(var, gipl());
     var->output->series_at.elapsed_min = 60.0;
-    write_gipl_temperature_series(var);
+    write_gipl_temperature_series(var, gipl());
     EXPECT_EQ(written(var->snow->out_gipl_temp_fp, "gipl.txt"),
               "Time             Air Temp(C) Depth(m) Soil Temp(C)Depth(m) Soil Temp(C)\n"
               "      0.00000000  -12.500   1.0000      -0.2000  2.0000       0.7500 \n"
@@ -362,13 +365,13 @@ TEST_F(PermafrostSeries, ProfileOfCell45) {
 TEST_F(PermafrostSeries, WithoutCell45OnlyTimeAndAirTemperature) {
     build(20);
     var->output->series_at.elapsed_min = 0.0;
-    const std::string warning = captured([&] { main_check_gipl_output(var); });
+    const std::string warning = captured([&] { main_check_gipl_output(var, gipl()); });
     EXPECT_NE(warning.find("cell 45"), std::string::npos) << warning;
-    write_gipl_temperature_series(var);
+    write_gipl_temperature_series(var, gipl());
     var->long_term = 1;
     var->output->series_at.julian = 2451545.5;
     var->output->series_at.elapsed_min = 60.0;
-    write_gipl_temperature_series(var);
+    write_gipl_temperature_series(var, gipl());
     EXPECT_EQ(written(var->snow->out_gipl_temp_fp, "gipl.txt"), "Time             Air Temp(C) \n"
                                                                 "      0.00000000  -12.500  \n"
                                                                 "2451545.50000000  -12.500  \n");
@@ -376,9 +379,9 @@ TEST_F(PermafrostSeries, WithoutCell45OnlyTimeAndAirTemperature) {
 
 TEST_F(PermafrostSeries, NoWarningWhenTheProfileExists) {
     build(45);
-    EXPECT_EQ(captured([&] { main_check_gipl_output(var); }), "");
+    EXPECT_EQ(captured([&] { main_check_gipl_output(var, gipl()); }), "");
     var->snow->perma_soil.num_types = 0; // soil type 1 not described
-    EXPECT_NE(captured([&] { main_check_gipl_output(var); }), "");
+    EXPECT_NE(captured([&] { main_check_gipl_output(var, gipl()); }), "");
 }
 
 } // namespace

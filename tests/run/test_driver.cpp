@@ -225,6 +225,9 @@ TEST(Driver, CallerResultsMakeACalibrationRun) {
     r.drive(&results, r.prj.c_str());
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(log_.optimize_after_read, 1); // the project has no OPTIMIZE card
+    // The rain set-up opens the calibration file; output writes into it the event's line, then
+    // the run's result.
+    EXPECT_EQ(r.file("korve_optim.out"), "1     0.081         143.8446\n2    143.844576\n");
     // The caller's record outlives the run (the sanitizer build would see a double release).
     results.num_events = 1;
 }
