@@ -20,10 +20,8 @@ using namespace whole_run;
 
 namespace {
 
+// The long-term example's watershed and soil maps; the tests write their own weather and rain.
 const std::string kExample = std::string(KORVE_TEST_DATA) + "/../../examples/long_term_soil/";
-const std::vector<std::string> kFiles = {"longterm.prj", "small.msk", "small.ele", "alb.map",
-                                         "k.map",        "hc.map",    "phi.map",   "thi.map",
-                                         "lam.map",      "thr.map"};
 
 // Hourly QTA weather from 1 March 2005 for two days: `day_f` deg F by day, 12 less at night,
 // sun from 07:00 to 17:00.
@@ -120,9 +118,9 @@ double owed(const account_step& s) {
 // rates serve ponds and soil alike, so every step evaporates exactly the rates it applies.
 TEST(EvaporationHours, EachHoursRateServesItsOwnHourOnce) {
     // Snow of 5 mm on the upper two rows of the watershed, none below.
-    const std::string swe = "north: 150\nsouth: 0\neast: 120\nwest: 0\nrows: 5\ncols: 4\n"
-                            "0.005 0.005 0.005 0.005\n0.005 0.005 0.005 0.005\n"
-                            "0 0 0 0\n0 0 0 0\n0 0 0 0\n";
+    std::string swe = "north: 150\nsouth: 0\neast: 120\nwest: 0\nrows: 5\ncols: 4\n";
+    for (int row = 1; row <= 5; ++row)
+        swe += row <= 2 ? "0.005 0.005 0.005 0.005\n" : "0 0 0 0\n";
     const struct {
         const char* name;
         std::string extra, weather, rain;
@@ -140,8 +138,11 @@ TEST(EvaporationHours, EachHoursRateServesItsOwnHourOnce) {
         SCOPED_TRACE(c.name);
         seen_ = seen{};
         korve_test::TempDir dir("korve_evap_hours");
-        for (const std::string& f : kFiles)
-            std::filesystem::copy_file(kExample + f, dir.file(f));
+        for (const auto& entry : std::filesystem::directory_iterator(kExample))
+            if (entry.path().extension() == ".map" || entry.path().extension() == ".msk" ||
+                entry.path().extension() == ".ele")
+                std::filesystem::copy_file(entry.path(),
+                                           dir.file(entry.path().filename().string()));
         std::string prj = korve_test::read_file(kExample + "longterm.prj");
         for (const char* card : {"TOT_TIME", "TIMESTEP", "START_DATE"})
             prj.erase(prj.find(card), prj.find('\n', prj.find(card)) + 1 - prj.find(card));
