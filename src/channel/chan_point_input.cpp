@@ -68,6 +68,8 @@ class word_reader {
     }
 
     const char* name() const { return name_.c_str(); }
+    // The line of the last word handed out.
+    int line() const { return in_.line(); }
 
   private:
     word_stream in_;
@@ -120,6 +122,36 @@ void set_next_time(main_var_struct* var) {
     var->chan->chan_point_next_time = greg_2_jul(
         var->chan->chan_point_year, var->chan->chan_point_month, var->chan->chan_point_day,
         var->chan->chan_point_hour, var->chan->chan_point_minute, 0.0);
+}
+
+// The dates of the INPUT records, checked before the run: a set dated before the one above it
+// would be read at once and overwrite that set, which then never flows. False when refused.
+bool check_point_dates(gFILE& file) {
+    word_reader in(file);
+    std::string w;
+    double last = 0.0;
+    int last_line = 0;
+    static const char* const kFields[5] = {"year", "month", "day", "hour", "minute"};
+    while (in.word(w)) {
+        if (!word_reader::is(w, "input")) continue;
+        const int line = in.line();
+        int f[5] = {0, 0, 0, 0, 0};
+        int r = 1;
+        for (int i = 0; i < 5 && r == 1; ++i)
+            r = in.integer(&f[i], kFields[i]);
+        if (r == -2) return false;
+        if (r == -1) break;
+        if (f[0] < kTwoDigitYears) f[0] += 1900;
+        const double at = greg_2_jul(f[0], f[1], f[2], f[3], f[4], 0.0);
+        if (last_line > 0 && at < last) {
+            raise_error(ERR_STOP, channel_msg::kPointDateBackwards, in.name(), line, last_line);
+            return false;
+        }
+        last = at;
+        last_line = line;
+    }
+    std::rewind(file.get_fp());
+    return true;
 }
 
 } // namespace
@@ -208,7 +240,7 @@ void chan_point_input_init(main_var_struct* var) {
     if (quality_view(var)->num_constituents > 0 && var->chan->chan_point_conc == nullptr)
         var->chan->chan_point_conc.alloc_once(quality_view(var)->num_constituents,
                                               var->chan->node_link_dim, "chan_point_conc");
-    if (errptr.stop) return;
+    if (errptr.stop || !check_point_dates(var->chan->chan_point_input_fp)) return;
     const int r = read_chan_point_input_data(var->chan->chan_point_input_fp, var);
     if (r == 1) {
         set_next_time(var);

@@ -105,6 +105,9 @@ struct channel_state {
     fixed_array_2d<int> table_num;       // matrix
     fixed_array_2d<int> uslinks;         // matrix
     fixed_array_1d<int> dslink;          // vector
+    // line of each link's CONNECT card in the channel file, and of a second one (0: none), for
+    // the network check of the set-up
+    fixed_array_1d<int> connect_line, connect_again;
     // link type code per link (4 trapezoid, 8 break-point, 32 lake, 64 structure; +1 subsurface, +2
     // erodible, +256 overbank, +512 backwater)
     fixed_array_1d<int> ltype;
