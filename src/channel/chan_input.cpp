@@ -646,8 +646,8 @@ bool chan_check_output_locations(main_var_struct* var) {
          input_view(var)->in_hyd_location_file.c_str()},
         {input_view(var)->num_sed_locations, input_view(var)->slink, input_view(var)->snode,
          input_view(var)->in_sed_loc_file},
-        {input_view(var)->num_gwflux_locations, input_view(var)->gwflink,
-         input_view(var)->gwfnode, var->subsurface_opts->in_gwflux_location_file.c_str()},
+        {input_view(var)->num_gwflux_locations, input_view(var)->gwflink, input_view(var)->gwfnode,
+         var->subsurface_opts->in_gwflux_location_file.c_str()},
     };
     for (const location_list& list : lists) {
         if (list.links == nullptr || list.nodes == nullptr) continue;

@@ -222,6 +222,14 @@ int update_chan_point_input(gFILE& file, main_var_struct* var) {
     return read_date(in, var);
 }
 
+void chan_alloc_sinks(main_var_struct* var) {
+    const int nd = var->chan->node_dim, ld = var->chan->link_dim;
+    var->chan->sink_asked.alloc_once(nd, ld, "sink_asked");
+    var->chan->sink_taken.alloc_once(nd, ld, "sink_taken");
+    var->chan->sink_asked_vol.alloc_once(nd, ld, "sink_asked_vol");
+    var->chan->sink_taken_vol.alloc_once(nd, ld, "sink_taken_vol");
+}
+
 void chan_point_input_init(main_var_struct* var) {
     if (!var->chan->chan_point_input_fp.open(var->channel_opts->chan_point_input_file, "r")) {
         // The project asked for point inputs: running without them would be a different run.
@@ -235,6 +243,7 @@ void chan_point_input_init(main_var_struct* var) {
     var->chan->chan_point_next_time = 0.0;
     var->chan->chan_point_Q.alloc_once(var->chan->node_link_dim, "chan_point_Q");
     var->chan->chan_point_address.alloc(var->chan->node_link_dim, "chan_point_address");
+    chan_alloc_sinks(var);
     if (quality_view(var)->chan_con_trans)
         var->chan->vol_chan_point.alloc(var->chan->node_link_dim, "vol_chan_point");
     if (quality_view(var)->num_constituents > 0 && var->chan->chan_point_conc == nullptr)

@@ -100,8 +100,8 @@ bool check_network_topology(const channel_state& chan, const char* file) {
                                        l, up, up, chan.dslink[up]);
             for (int j = 1; j < k; ++j)
                 if (chan.uslinks[l][j] == up)
-                    return chan_line_error(file, chan.connect_line[l],
-                                           channel_msg::kUpstreamTwice, l, up);
+                    return chan_line_error(file, chan.connect_line[l], channel_msg::kUpstreamTwice,
+                                           l, up);
         }
         const int down = chan.dslink[l];
         if (down == 0) {
@@ -334,6 +334,7 @@ void Read_New_Streams(main_var_struct* var) {
     subsurface_read_sewer_locations(var);
     if (errptr.stop || !chan_check_output_locations(var)) return;
 
+    if (var->chan->stream_pointsource != nullptr) chan_alloc_sinks(var);
     var->chan->con_vect.alloc(nd, ld, "con_vect");
     var->chan->qlat.alloc(nd, ld, "qlat");
     if (!var->toolbox_mode) std::fputs(channel_msg::kSettingUpGst, stdout);

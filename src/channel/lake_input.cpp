@@ -182,11 +182,10 @@ class lake_block_reader {
                 return false;
             // The table is searched in order: a level or volume below the row before it would
             // be found on the wrong row or not at all.
-            if (r > 1 && (var->chan->lake_rate_elev[lake_][r] < var->chan->lake_rate_elev[lake_][r - 1] ||
-                          var->chan->lake_rate_volume[lake_][r] <
-                              var->chan->lake_rate_volume[lake_][r - 1]))
-                return chan_line_error(file_, line_no(), channel_msg::kLakeRatingOrder, r,
-                                       lake_);
+            if (r > 1 &&
+                (var->chan->lake_rate_elev[lake_][r] < var->chan->lake_rate_elev[lake_][r - 1] ||
+                 var->chan->lake_rate_volume[lake_][r] < var->chan->lake_rate_volume[lake_][r - 1]))
+                return chan_line_error(file_, line_no(), channel_msg::kLakeRatingOrder, r, lake_);
         }
         return true;
     }

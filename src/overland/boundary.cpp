@@ -349,8 +349,7 @@ bool check_table_codes(main_var_struct* var) {
         const int code = table_int_part(var->ov->boundary_temp[c]);
         const double value = var->ov->boundary_val[c];
         const char* fault = nullptr;
-        if ((code < OV_BOUND_NONE || code > OV_BOUND_XY_SERIES) &&
-            code != OV_BOUND_RATING_RECEIVER)
+        if ((code < OV_BOUND_NONE || code > OV_BOUND_XY_SERIES) && code != OV_BOUND_RATING_RECEIVER)
             fault = overland_msg::kBoundCodeUnknown;
         else if (code == OV_BOUND_NORMAL_DEPTH && value < 0.0)
             fault = overland_msg::kBoundNegativeSlope;
@@ -366,8 +365,8 @@ bool check_table_codes(main_var_struct* var) {
                     col = j;
                     break;
                 }
-        raise_error(ERR_STOP, overland_msg::kBoundCodeRefused,
-                    input_view(var)->mapping_table_file, row, col, code, value, fault);
+        raise_error(ERR_STOP, overland_msg::kBoundCodeRefused, input_view(var)->mapping_table_file,
+                    row, col, code, value, fault);
         return false;
     }
     return true;
