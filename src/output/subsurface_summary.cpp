@@ -42,14 +42,8 @@ void pump_shortfall_lines(const main_var_struct* var, const report_out& out) {
     if (gw.pump_short_vol == nullptr || gw.pump_vol == nullptr) return;
     for (int i = 1; i <= var->num_cells; ++i) {
         if (!(gw.pump_short_vol[i] > 0.0)) continue;
-        int row = 0, col = 0;
-        for (int r = 1; r <= var->rows && row == 0; ++r)
-            for (int c = 1; c <= var->cols; ++c)
-                if (var->mask[r][c] == i) {
-                    row = r;
-                    col = c;
-                    break;
-                }
+        const bool placed = var->cell_row.cell_count >= i;
+        const int row = placed ? var->cell_row[i] : 0, col = placed ? var->cell_col[i] : 0;
         out("  Pumping cell at row %d, column %d was asked for %.2lf and pumped %.2lf: the "
             "aquifer under it was too thin\n",
             row, col, gw.pump_vol[i] + gw.pump_short_vol[i], gw.pump_vol[i]);

@@ -357,14 +357,8 @@ bool check_table_codes(main_var_struct* var) {
                  !var->options->xy_ov_input)
             fault = overland_msg::kBoundXyMissing;
         if (fault == nullptr) continue;
-        int row = 0, col = 0;
-        for (int i = 1; i <= var->rows && row == 0; ++i)
-            for (int j = 1; j <= var->cols; ++j)
-                if (var->mask[i][j] == c) {
-                    row = i;
-                    col = j;
-                    break;
-                }
+        const bool placed = var->cell_row.cell_count >= c;
+        const int row = placed ? var->cell_row[c] : 0, col = placed ? var->cell_col[c] : 0;
         raise_error(ERR_STOP, overland_msg::kBoundCodeRefused, input_view(var)->mapping_table_file,
                     row, col, code, value, fault);
         return false;
