@@ -443,6 +443,9 @@ const text_list& listed() {
         l.TEXT(channel_msg::kNoLink);
         l.TEXT(channel_msg::kNoNode);
         l.TEXT(channel_msg::kNoLake);
+        l.TEXT(channel_msg::kLakeNoCells);
+        l.TEXT(channel_msg::kLakeRatingOrder);
+        l.TEXT(channel_msg::kLakeCellTwice);
         l.TEXT(channel_msg::kBeforeHeader);
         l.TEXT(channel_msg::kConnectAfterLink);
         l.TEXT(channel_msg::kNotBreakpoint);
@@ -454,6 +457,8 @@ const text_list& listed() {
         l.TEXT(channel_msg::kFewCompNodes);
         l.TEXT(channel_msg::kStructureNodes);
         l.TEXT(channel_msg::kNoBreakpointSection);
+        l.TEXT(channel_msg::kPointDateBackwards);
+        l.TEXT(channel_msg::kPointSourceLastNode);
         l.TEXT(channel_msg::kUnknownPointSource);
         l.TEXT(channel_msg::kNoBedParameters);
         l.TEXT(channel_msg::kBadTrapezoid);
@@ -467,6 +472,14 @@ const text_list& listed() {
         l.TEXT(channel_msg::kGstNoCell);
         l.TEXT(channel_msg::kGstTooManyPieces);
         l.TEXT(channel_msg::kGstNodeRange);
+        l.TEXT(channel_msg::kConnectMissing);
+        l.TEXT(channel_msg::kConnectTwice);
+        l.TEXT(channel_msg::kUpstreamDisagrees);
+        l.TEXT(channel_msg::kUpstreamTwice);
+        l.TEXT(channel_msg::kDownstreamUnlisted);
+        l.TEXT(channel_msg::kOutletNotLast);
+        l.TEXT(channel_msg::kLastNotOutlet);
+        l.TEXT(channel_msg::kNetworkLoop);
         l.TEXT(channel_msg::kLocationLink);
         l.TEXT(channel_msg::kLocationNode);
         l.TEXT(channel_msg::kPumpFlowType);
@@ -556,6 +569,7 @@ const text_list& listed() {
         l.TEXT(channel_msg::kLinkErrorNext);
         l.TEXT(channel_msg::kStructManyUpstream);
         l.TEXT(channel_msg::kStructNoUpstream);
+        l.TEXT(channel_msg::kStructInSeries);
         l.TEXT(channel_msg::kStructIsOutlet);
         l.TEXT(channel_msg::kSagWeirShape);
         l.TEXT(channel_msg::kOvalInletControl);
@@ -1043,6 +1057,10 @@ const text_list& listed() {
         l.TEXT(overland_msg::kHotstartMap);
         l.TEXT(overland_msg::kNegativeInitialDepth);
         l.TEXT(overland_msg::kRatingRow);
+        l.TEXT(overland_msg::kBoundCodeRefused);
+        l.TEXT(overland_msg::kBoundCodeUnknown);
+        l.TEXT(overland_msg::kBoundNegativeSlope);
+        l.TEXT(overland_msg::kBoundXyMissing);
         l.TEXT(overland_msg::kBmpReading);
         l.TEXT(overland_msg::kBmpNoMappingTable);
         l.TEXT(overland_msg::kBmpNoTable);
@@ -1411,6 +1429,7 @@ const text_list& listed() {
         l.TEXT(subsurface_msg::kDrainJunctionOrder);
         l.TEXT(subsurface_msg::kDrainJunctionsIncrease);
         l.TEXT(subsurface_msg::kDrainSharedUpstream);
+        l.TEXT(subsurface_msg::kDrainLoop);
         l.TEXT(subsurface_msg::kDrainLinkOrder);
         l.TEXT(subsurface_msg::kDrainLinksIncrease);
         l.TEXT(subsurface_msg::kDrainDeadEnd);
