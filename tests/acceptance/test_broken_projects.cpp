@@ -150,7 +150,6 @@ std::string ov_series(const char* count, const char* depth) {
            "\n2001 7 4 1 0 0\n";
 }
 
-
 // `text` with the first line starting with `from` replaced by `to` (removed when `to` is empty).
 std::string edit(std::string text, const std::string& from, const std::string& to) {
     const size_t at = text.rfind(from, 0) == 0 ? 0 : text.find("\n" + from);
@@ -863,6 +862,150 @@ TEST(BrokenProjects, HotStartsThatCannotBeWrittenFailTheRun) {
         EXPECT_NE(WEXITSTATUS(status), 0) << cards << last_lines(out);
         EXPECT_NE(out.find("finished event"), std::string::npos) << cards << last_lines(out);
         EXPECT_NE(out.find(expected), std::string::npos) << cards << last_lines(out);
+    }
+}
+
+// The files of the run: an output named like an input, two outputs on one file, an output that
+// cannot be written, an output folder that cannot be made, and the calibration modes' failures.
+// Each run fails with its message, and every file there before the run is there after it,
+// byte for byte (a file taken for a folder stays a folder).
+TEST(FilesOfTheRun, NothingReadIsLostAndEveryFailureSays) {
+    const std::string pst_head =
+        "pcf\n* control data\nnorestart estimation\n1 1 1 0 1\n0 1 single point 1 0 0\n"
+        "0.01 2.0 0.3 0.01 10\n5.0 5.0 0.001 0\n0.1 w\n20 0.001 4 4 0.001 3\n1 1 1\n"
+        "0 0 0.5 0 0.2 v.prj\n* parameter groups\nrough relative 0.01 0.0 switch 2.0 parabolic\n"
+        "* parameter data\nMANN log factor 0.05 0.01 0.1 rough 1 0 1\n* observation groups\nflow\n"
+        "* observation data\n";
+    const auto pst = [&](const char* weight, const char* output) {
+        return pst_head + "q10 0.0225 " + weight + " flow\n* model command line\nnone true\n" +
+               "* model input/output\nq.ins " + output + "\n";
+    };
+    const std::string sce = "1\n[MANN] \"%8.5lf\"\n";
+    struct file_case {
+        const char* name;
+        std::string cards;                                      // added to the project
+        std::vector<std::pair<std::string, std::string>> files; // more files (kFolder: a folder)
+        const char* args;                                       // the program's arguments
+        const char* expected;                                   // part of the message
+    };
+    const std::vector<file_case> cases = {
+        {"outlet hydrograph over the elevations",
+         "OUTLET_HYDRO v.ele\n",
+         {},
+         "v.prj",
+         "Error: the output v.ele (card OUTLET_HYDRO) is the input v.ele (card ELEVATION)"},
+        {"summary over the project file",
+         "SUMMARY ./v.prj\n",
+         {},
+         "v.prj",
+         "the input v.prj (the project file)"},
+        {"analyzer report over the elevations",
+         "ANALYZERS an.txt\n",
+         {{"an.txt", "2DS depth s > 0 f v.ele\n"}},
+         "v.prj",
+         "Error: the output v.ele (card ANALYZERS) is the input v.ele (card ELEVATION)"},
+        {"one base for the channel hot starts",
+         "READ_CHAN_HOTSTART hs\nWRITE_CHAN_HOTSTART hs\n",
+         {{"hs.dht", "1 1 99.6\n"}, {"hs.qht", "1 1 0\n"}},
+         "v.prj",
+         "(card WRITE_CHAN_HOTSTART) is the input hs.dht (card READ_CHAN_HOTSTART)"},
+        {"hydrograph and summary on one file",
+         "OUTLET_HYDRO v.sum\n",
+         {},
+         "v.prj",
+         "Error: the outputs v.sum (card SUMMARY) and v.sum (card OUTLET_HYDRO) are one file"},
+        {"depth dataset on the hydrograph",
+         "MAP_TYPE 1\nDEPTH v.otl\n",
+         {},
+         "v.prj",
+         "the outputs v.otl (card OUTLET_HYDRO) and v.otl (card DEPTH) are one file"},
+        {"flood grid on the summary",
+         "FLOOD_GRID v.sum\n",
+         {},
+         "v.prj",
+         "v.sum (card FLOOD_GRID) are one file"},
+        {"hydrograph on the mask map",
+         "OUTLET_HYDRO maskmap\n",
+         {},
+         "v.prj",
+         "the outputs maskmap (a file the run names itself) and maskmap (card OUTLET_HYDRO)"},
+        {"QRZ hydrograph that cannot be written",
+         "QRZ_HYDRO q.qrz\n",
+         {{"q.qrz", kFolder}},
+         "v.prj",
+         "Error: unable to write the QRZ hydrograph file q.qrz\n"},
+        {"flood grid and its fallback that cannot be written",
+         "FLOOD_GRID fg.asc\n",
+         {{"fg.asc", kFolder}, {"maxdep_failsafe.asc", kFolder}},
+         "v.prj",
+         "Error: unable to write the maximum depth map fg.asc, nor its fallback"},
+        {"output folder under a missing folder",
+         "OUTPUT_FOLDER none/out\n",
+         {},
+         "v.prj",
+         "Error: the folder none/out/ of card OUTPUT_FOLDER"},
+        {"output folder that is a file",
+         "OUTPUT_FOLDER v.ele\n",
+         {},
+         "v.prj",
+         "Error: the folder v.ele/ of card OUTPUT_FOLDER"},
+        {"SCE whose every trial fails",
+         "",
+         {{"sce.in", "none.prj\nparams.in\nobs.txt\n20 3 0.01 1 1969 0 1\n0 0 0 0 0 0\n"
+                     "0.05 0.01 0.1\n"},
+          {"params.in", sce},
+          {"obs.txt", "1\n0.1 1 2 0\n"}},
+         "-c sce.in",
+         "SCE runs stopped on an error; no best parameter set is written"},
+        {"a negative observed peak",
+         "",
+         {{"sce.in", "v.prj\nparams.in\nobs.txt\n20 3 0.01 1 1969 0 1\n0 0 0 0 0 0\n"
+                     "0.05 0.01 0.1\n"},
+          {"params.in", sce},
+          {"obs.txt", "1\n-0.1 1 2 0\n"}},
+         "-c sce.in",
+         "obs.txt, line 2: the observed peak"},
+        {"an instruction output that is a model input",
+         "",
+         {{"c.pst", pst("1", "v.ele")}, {"q.ins", "pif ~\nl2 w w !q10!\n"}},
+         "-slm c.pst",
+         "Error: the model output file v.ele of instruction file q.ins is v.ele, which the model "
+         "run reads (ELEVATION)"},
+        {"a negative observation weight",
+         "",
+         {{"c.pst", pst("-1", "v.otl")}, {"q.ins", "pif ~\nl2 w w !q10!\n"}},
+         "-slm c.pst",
+         "Error in the control file c.pst, line 19: the weight of observation q10 is -1"},
+    };
+    for (const file_case& c : cases) {
+        korve_test::TempDir dir("korve_files");
+        for (const auto& [name, text] : base_files(base_prj() + c.cards))
+            korve_test::write_file(dir.file(name), text);
+        for (const auto& [name, text] : c.files) {
+            if (text == kFolder)
+                std::filesystem::create_directory(dir.file(name));
+            else
+                korve_test::write_file(dir.file(name), text);
+        }
+        std::vector<std::pair<std::string, std::string>> before;
+        for (const auto& e : std::filesystem::directory_iterator(dir.path()))
+            before.emplace_back(e.path().filename().string(),
+                                e.is_directory() ? std::string(kFolder)
+                                                 : korve_test::read_file(e.path().string()));
+        int status = 0;
+        const std::string out = run_program(
+            "cd " + dir.path() + " && timeout 60 " + KORVE_BINARY + " " + c.args, &status);
+        ASSERT_TRUE(WIFEXITED(status)) << c.name << last_lines(out);
+        EXPECT_NE(WEXITSTATUS(status), 0) << c.name << last_lines(out);
+        EXPECT_NE(out.find(c.expected), std::string::npos) << c.name << "\n" << out;
+        for (const auto& [name, content] : before) {
+            const std::string path = dir.file(name);
+            const std::string now = std::filesystem::is_directory(path)
+                                        ? std::string(kFolder)
+                                        : korve_test::read_file(path);
+            EXPECT_EQ(now, content) << c.name << ": " << name << " changed";
+        }
+        EXPECT_FALSE(std::filesystem::exists(dir.file("0000_sce_best.out"))) << c.name;
     }
 }
 

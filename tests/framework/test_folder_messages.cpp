@@ -119,6 +119,7 @@ const text_list& listed() {
         l.TEXT(calibration_msg::kCtlCountBeyondFile);
         l.TEXT(calibration_msg::kCtlNotFinite);
         l.TEXT(calibration_msg::kCtlBelow);
+        l.TEXT(calibration_msg::kCtlNegativeWeight);
         l.TEXT(calibration_msg::kCtlBadWord);
         l.TEXT(calibration_msg::kCtlGroupItem);
         l.TEXT(calibration_msg::kCtlParamItem);
@@ -165,6 +166,7 @@ const text_list& listed() {
         l.TEXT(calibration_msg::kStop2a);
         l.TEXT(calibration_msg::kStop2b);
         l.TEXT(calibration_msg::kStop3);
+        l.TEXT(calibration_msg::kOutputIsModelInput);
         l.TEXT(calibration_msg::kNoModelRun);
         l.TEXT(calibration_msg::kJacobianRuns);
         l.TEXT(calibration_msg::kRunsCompleted);
@@ -334,6 +336,7 @@ const text_list& listed() {
         l.TEXT(calibration_msg::kMcBest);
         l.TEXT(calibration_msg::kMcBestOpen);
         l.TEXT(calibration_msg::kMcAllFailed);
+        l.TEXT(calibration_msg::kSceAllFailed);
         l.TEXT(calibration_msg::kMcSomeFailed);
         l.TEXT(calibration_msg::kSensitivityRanges);
         l.TEXT(calibration_msg::kAnalyzersSetUp);
@@ -992,6 +995,8 @@ const text_list& listed() {
         l.TEXT(output_msg::kLateralSedimentFail);
         l.TEXT(output_msg::kOvHotstartFail);
         l.TEXT(output_msg::kSmHotstartFail);
+        l.TEXT(output_msg::kQrzFail);
+        l.TEXT(output_msg::kFloodGridFail);
         l.TEXT(output_msg::kQrzAbort);
         l.TEXT(output_msg::kNoDisplay);
         l.TEXT(output_msg::kNoFont);
@@ -1217,6 +1222,9 @@ const text_list& listed() {
         l.TEXT(run_msg::kExchangeWriteFail);
         l.TEXT(run_msg::kExchangeShareFileFail);
         l.TEXT(run_msg::kExchangeReadingMaps);
+        l.TEXT(run_msg::kOutputOverInput);
+        l.TEXT(run_msg::kOutputsOnOneFile);
+        l.TEXT(run_msg::kOutputFolderUnusable);
         l.TEXT(run_msg::kNotInThisBuild);
         l.TEXT(run_msg::kCardWithValue);
         // soil
