@@ -275,8 +275,8 @@ melt_figures melt_;
 void take_melt(main_var_struct* var, const char* step) {
     const std::string name = step;
     const soil_state& so = *var->soil;
-    if (name == "mainloop_EoEv_Mass_Balance") {
-        ++melt_.balances;
+    if (name == "mainloop_EoEv_Mass_Balance" && var->forcing->events_done > melt_.balances) {
+        melt_.balances = var->forcing->events_done;
         melt_.worst_richards =
             std::max(melt_.worst_richards, std::fabs(var->output->richards_mass_error));
     } else if (name == "main_finish_output") {
