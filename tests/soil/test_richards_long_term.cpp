@@ -38,19 +38,24 @@ template <class F> std::string grid(F value) {
     return text;
 }
 
-// Hourly QTA weather from 1 June 2004 00:00 to 5 June 00:00: 15 deg C by night and 25 by day
-// under a clear sky, dry air, a light wind.
-std::string weather() {
+// Hourly QTA weather of 2004 from the 1st 00:00 to the 5th 00:00 of `month` under a clear sky,
+// dry air and a light wind, at the temperature (deg F) fahrenheit(day, sun up).
+std::string hourly_weather(int month, double (*fahrenheit)(int day, bool sun)) {
     std::string text;
     for (int k = 0; k <= 4 * 24; ++k) {
         const int day = 1 + k / 24, hour = k % 24;
         const bool sun = hour >= 7 && hour <= 18;
         char line[128];
-        std::snprintf(line, sizeof line, "2004 6 %d %d 29.92 35 1 6 %.1f %.1f %.1f\n", day, hour,
-                      sun ? 77.0 : 59.0, sun ? 450.0 : 0.0, sun ? 600.0 : 0.0);
+        std::snprintf(line, sizeof line, "2004 %d %d %d 29.92 35 1 6 %.1f %.1f %.1f\n", month, day,
+                      hour, fahrenheit(day, sun), sun ? 450.0 : 0.0, sun ? 600.0 : 0.0);
         text += line;
     }
     return text;
+}
+
+// June: 15 deg C by night and 25 by day.
+std::string weather() {
+    return hourly_weather(6, [](int, bool sun) { return sun ? 77.0 : 59.0; });
 }
 
 // Two storms of 10 mm in an hour: on 1 June 08:00 and on 3 June 06:00.
@@ -240,19 +245,9 @@ TEST(RichardsLongTerm, RootsDryingTheSoilOverAStaticTableDrawOnTheTable) {
 
 namespace {
 
-// Hourly weather from 1 March 2004 00:00 to 5 March 00:00 under a clear sky: -10 deg C the
-// first day, then a hot spell of 38 deg C.
+// March: -10 deg C the first day, then a hot spell of 38 deg C.
 std::string melt_weather() {
-    std::string text;
-    for (int k = 0; k <= 4 * 24; ++k) {
-        const int day = 1 + k / 24, hour = k % 24;
-        const bool sun = hour >= 7 && hour <= 18;
-        char line[128];
-        std::snprintf(line, sizeof line, "2004 3 %d %d 29.92 35 1 6 %.1f %.1f %.1f\n", day, hour,
-                      day == 1 ? 14.0 : 100.0, sun ? 450.0 : 0.0, sun ? 600.0 : 0.0);
-        text += line;
-    }
-    return text;
+    return hourly_weather(3, [](int day, bool) { return day == 1 ? 14.0 : 100.0; });
 }
 
 // 150 mm of snow on the first morning and 40 mm of rain on 4 March.
