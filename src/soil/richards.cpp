@@ -322,7 +322,6 @@ void richards_column(const rich_column& c, const rich_work& w, const rich_option
         // with the water it had; roots whose wilting point lies below residual moisture draw a
         // node under it): it comes up through the bottom as the seeping water does.
         const double bottom = c.WATFLUX[N] * dt - settled - raised;
-        k.clamped += raised;
         k.bottomfav += bottom;
         k.gwrechage += bottom;
 
