@@ -385,9 +385,9 @@ TEST_F(PermafrostSeries, NoWarningWhenTheProfileExists) {
     EXPECT_EQ(captured([&] { main_check_gipl_output(var, gipl()); }), "");
     var->snow->perma_soil.num_types = 0; // soil type 1 not described
     EXPECT_NE(captured([&] { main_check_gipl_output(var, gipl()); }), "");
-}
     var->snow->perma_soil.num_types = 1;
     var->snow->permaf_mask[45] = 0; // cell 45 has no soil column
     EXPECT_NE(captured([&] { main_check_gipl_output(var, gipl()); }), "");
+}
 
 } // namespace
