@@ -455,6 +455,7 @@ const text_list& listed() {
         l.TEXT(channel_msg::kStructureNodes);
         l.TEXT(channel_msg::kNoBreakpointSection);
         l.TEXT(channel_msg::kUnknownPointSource);
+        l.TEXT(channel_msg::kNodeWithoutElev);
         l.TEXT(channel_msg::kNoBedParameters);
         l.TEXT(channel_msg::kBadTrapezoid);
         l.TEXT(channel_msg::kGstHeader);
@@ -464,6 +465,7 @@ const text_list& listed() {
         l.TEXT(channel_msg::kOutsideGrid);
         l.TEXT(channel_msg::kOutsideWatershed);
         l.TEXT(channel_msg::kGstTooMany);
+        l.TEXT(channel_msg::kGstFewCells);
         l.TEXT(channel_msg::kGstNoCell);
         l.TEXT(channel_msg::kGstTooManyPieces);
         l.TEXT(channel_msg::kGstNodeRange);
@@ -676,6 +678,8 @@ const text_list& listed() {
         l.TEXT(forcing_msg::kEventPlain);
         l.TEXT(forcing_msg::kNoGages);
         l.TEXT(forcing_msg::kTooManyValues);
+        l.TEXT(forcing_msg::kRecordAfterEvent);
+        l.TEXT(forcing_msg::kRecordBeforeEvent);
         l.TEXT(forcing_msg::kBadMonth);
         l.TEXT(forcing_msg::kRadarNameTooLong);
         l.TEXT(forcing_msg::kGageErrorBanner);
@@ -829,6 +833,8 @@ const text_list& listed() {
         l.TEXT(input_msg::kReadingMaskTalf);
         l.TEXT(input_msg::kCellCount);
         l.TEXT(input_msg::kReadingElevationTalf);
+        l.TEXT(input_msg::kNoSuchDate);
+        l.TEXT(input_msg::kNoSuchTime);
         l.TEXT(input_msg::kOutletOutside);
         l.TEXT(input_msg::kOutletCell);
         l.TEXT(input_msg::kBuildingConnectivity);
@@ -851,6 +857,8 @@ const text_list& listed() {
         l.TEXT(input_msg::kTableMissingRow);
         l.TEXT(input_msg::kTableCountTooLarge);
         l.TEXT(input_msg::kTableCountBeyondFile);
+        l.TEXT(input_msg::kTableRowNoValues);
+        l.TEXT(input_msg::kTableRowValueEarly);
         l.TEXT(input_msg::kTableCountBad);
         l.TEXT(input_msg::kTableIdBelowOne);
         l.TEXT(input_msg::kStTableCheckHead);
@@ -969,6 +977,7 @@ const text_list& listed() {
         l.TEXT(output_msg::kRunScreenWarning);
         l.TEXT(output_msg::kSacramentoNote);
         l.TEXT(output_msg::kDikeLines);
+        l.TEXT(output_msg::kFloodGridFallback);
         l.TEXT(output_msg::kGwHotstartFail);
         l.TEXT(output_msg::kAdjustElevFail);
         l.TEXT(output_msg::kSatSourceFail);
@@ -1105,6 +1114,7 @@ const text_list& listed() {
         l.TEXT(quality_msg::kContamMapScreen);
         l.TEXT(quality_msg::kContamMapSummary);
         l.TEXT(quality_msg::kUniformCardsIgnored);
+        l.TEXT(quality_msg::kNoConstituents);
         l.TEXT(quality_msg::kContamMapWithoutContaminant);
         l.TEXT(quality_msg::kOvConNeedsChanCon);
         l.TEXT(quality_msg::kNoPointSourceFile);
@@ -1177,6 +1187,7 @@ const text_list& listed() {
         l.TEXT(run_msg::kStartAfterLastEvent);
         l.TEXT(run_msg::kPositionOffGlobe);
         l.TEXT(run_msg::kStepNotMultiple);
+        l.TEXT(run_msg::kEndBeforeStart);
         l.TEXT(soil_msg::kEvapAtEventStart);
         l.TEXT(run_msg::kInitialized);
         l.TEXT(run_msg::kDuration);
@@ -1204,6 +1215,7 @@ const text_list& listed() {
         l.TEXT(soil_msg::kCapillaryFromFile);
         l.TEXT(soil_msg::kCapillaryFromTable);
         l.TEXT(soil_msg::kPorosityFromFile);
+        l.TEXT(soil_msg::kGreenAmptNoRow);
         l.TEXT(soil_msg::kPorosityFromTable);
         l.TEXT(soil_msg::kPoreIndexFromFile);
         l.TEXT(soil_msg::kPoreIndexFromTable);
