@@ -5,6 +5,7 @@
 #include "forcing/forcing_messages.h"
 #include "forcing/forcing_options.h"
 #include "forcing/forcing_state.h"
+#include "framework/checked_read.h"
 #include "framework/errors.h"
 #include "framework/process_id.h"
 #include "framework/run_state.h"
@@ -62,6 +63,10 @@ void Read_ET(main_var_struct* var) {
         read_parameter(var, var->forcing->albedo_fp, var->forcing_opts->albedo_file.c_str(),
                        forcing_msg::kAlbedoFromFile, forcing_msg::kAlbedoFromTable, alb);
         if (errptr.stop) return;
+        if (var->forcing->albedo_fp &&
+            !check_map_bound(alb, var->mask, var->rows, var->cols, phys_bound::fraction,
+                             var->forcing_opts->albedo_file, "albedo"))
+            return;
         if (alb != nullptr && var->forcing->albedo_w_snow != nullptr)
             for (int i = 1; i <= var->num_cells; ++i)
                 var->forcing->albedo_w_snow[i] = alb[i];

@@ -464,6 +464,10 @@ bool dq_run_card(dq_reader& r, const dq_card& c) {
         } else {
             if (!number_word_ok(r, c.word)) return false;
             daReadDouble(r.line, static_cast<double*>(p));
+            if (c.bounded && !check_bound(*static_cast<double*>(p), c.bound,
+                                          read_place{r.path, r.line_number},
+                                          card_value_name(c.word).c_str()))
+                return false;
             if (c.text != nullptr) std::printf(c.text, *static_cast<double*>(p));
         }
         raise_flags(r, c, 1);

@@ -104,7 +104,15 @@ bool check_layer_value(std::string_view word, const read_place& at, int option, 
                                          "layer thickness"};
     const int spacing = layer_width(option) - 1;
     if (i == 0) return checked_double_word(word, at, kNames[i], v + i, 0.0);
-    if (i <= 5) return checked_double_word(word, at, kNames[i], v + i, 0.0, 1.0);
+    if (i <= 5 && !checked_double_word(word, at, kNames[i], v + i, 0.0, 1.0)) return false;
+    // A column's retention needs room between the residual moisture and the porosity, and
+    // starts within it.
+    if (i == 1) return check_bound(v[1], phys_bound::porosity, at, kNames[i]);
+    if (i == 2) return check_below(v[2], v[1], place_text(at), kNames[i], "porosity");
+    if (i == 3)
+        return check_between(v[3], v[2], v[1], place_text(at), kNames[i], "residual moisture",
+                             "porosity");
+    if (i <= 5) return true;
     if (i == 6) return checked_double_word(word, at, kNames[i], v + i, 0.0);
     if (i == spacing)
         return checked_double_word(word, at, "node spacing", v + i, 0.0,
@@ -170,8 +178,11 @@ int rich_read_plain_table(gFILE& file, int option, int long_term, layered* soil_
             for (int e = LY_ALBEDO; e <= LY_CANOPY_RS; ++e) {
                 const std::string_view w = in.next();
                 if (w.empty()) return short_layer(1, id, name, width);
-                if (!checked_double_word(w, read_place{name, in.line()}, "evapotranspiration value",
-                                         &rec.values[e]))
+                const read_place at_value{name, in.line()};
+                if (!checked_double_word(w, at_value, "evapotranspiration value", &rec.values[e]))
+                    return -1;
+                if (e == LY_ALBEDO &&
+                    !check_bound(rec.values[e], phys_bound::fraction, at_value, "albedo"))
                     return -1;
             }
         for (int k = 1; k <= 3; ++k) {
