@@ -26,8 +26,8 @@ constexpr int CHAN_DRAIN = 2;
 constexpr int CHAN_EXPLIC = 3;
 constexpr int CHAN_MESH = 4;
 
-// M_LAKE: the lake bed's thickness (0 when left out, and refused), and the option switch, which the card clears.
-// fields: exponent, switch.
+// M_LAKE: the lake bed's thickness (0 when left out, and refused), and the option switch, which the
+// card clears. fields: exponent, switch.
 bool act_m_lake(dq_reader& r, const dq_card& c) {
     *static_cast<int*>(c.fields[1].at(r.rec)) = 0;
     // The lake bed's thickness divides every exchange with the aquifer.

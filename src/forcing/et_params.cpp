@@ -83,16 +83,14 @@ void Read_ET(main_var_struct* var) {
         };
         const map_row maps[] = {
             {var->forcing->vheight != 0, var->forcing->vheight_fp,
-             var->forcing_opts->vheight_file.c_str(),
-             forcing_msg::kVegHeightFromFile, forcing_msg::kVegHeightFromTable, var->forcing->veg},
+             var->forcing_opts->vheight_file.c_str(), forcing_msg::kVegHeightFromFile,
+             forcing_msg::kVegHeightFromTable, var->forcing->veg},
             {var->forcing->tcoeff == 1, var->forcing->tcoeff_fp,
-             var->forcing_opts->tcoeff_file.c_str(),
-             forcing_msg::kTransmissionFromFile, forcing_msg::kTransmissionFromTable,
-             var->forcing->Kt},
+             var->forcing_opts->tcoeff_file.c_str(), forcing_msg::kTransmissionFromFile,
+             forcing_msg::kTransmissionFromTable, var->forcing->Kt},
             {var->forcing->canopy == 1, var->forcing->canopy_fp,
-             var->forcing_opts->canopy_file.c_str(),
-             forcing_msg::kCanopyResistanceFromFile, forcing_msg::kCanopyResistanceFromTable,
-             var->forcing->Rs},
+             var->forcing_opts->canopy_file.c_str(), forcing_msg::kCanopyResistanceFromFile,
+             forcing_msg::kCanopyResistanceFromTable, var->forcing->Rs},
         };
         for (const map_row& m : maps) {
             if (!m.given) continue;

@@ -112,7 +112,7 @@ struct table_position {
 table_position current;
 
 void report_table_error(int code, const std::string& file, const std::string& name = std::string(),
-                 int num1 = 0, int num2 = 0) {
+                        int num1 = 0, int num2 = 0) {
     report_error(code, name, file, num1, num2);
 }
 
@@ -251,21 +251,21 @@ struct column_bounds {
     const char* columns;
 };
 constexpr column_bounds kColumnBounds[] = {
-    {1, "p"},        // ROUGHNESS: Manning n
+    {1, "p"},         // ROUGHNESS: Manning n
     {11, "nnnnnnnn"}, // CONTAMINANT_TRANSPORT: dispersion, decay, uptake, mass load, the
                       // groundwater, water and surface-soil concentrations, partition
-    {34, "fffff"},   // OVR_FLOW_BLOCK: the share of the area blocked and of each side
-    {3, "n"},        // RETENTION: a depth
-    {4, "n-opf--"},  // GREEN_AMPT_INFILTRATION: Ks, -, porosity, pore-size index, residual
-    {8, "f---"},     // EVAPOTRANSPIRATION: albedo
-    {17, "no"},      // GROUNDWATER: conductivity, porosity
-    {19, "f"},       // AREA_REDUCTION: the share of the cell taken away
-    {20, "nnnn"},    // KVL_N .. DISPERSION: concentrations, a carbon fraction, dispersion
+    {34, "fffff"},    // OVR_FLOW_BLOCK: the share of the area blocked and of each side
+    {3, "n"},         // RETENTION: a depth
+    {4, "n-opf--"},   // GREEN_AMPT_INFILTRATION: Ks, -, porosity, pore-size index, residual
+    {8, "f---"},      // EVAPOTRANSPIRATION: albedo
+    {17, "no"},       // GROUNDWATER: conductivity, porosity
+    {19, "f"},        // AREA_REDUCTION: the share of the cell taken away
+    {20, "nnnn"},     // KVL_N .. DISPERSION: concentrations, a carbon fraction, dispersion
     {21, "nnn"},
     {22, "nf"},
     {23, "nnn"},
     {24, "n"},
-    {25, "nn"},      // the soil pools, groundwater concentrations, Km and Koc
+    {25, "nn"}, // the soil pools, groundwater concentrations, Km and Koc
     {26, "nnnnn"},
     {27, "nnnnnn"},
     {28, "nnnn"},
@@ -803,4 +803,3 @@ void PrintCheckLine(const std::string& label, int flag) {
 void RemoveQuotes(std::string& s) {
     s.erase(std::remove(s.begin(), s.end(), '"'), s.end());
 }
-

@@ -137,8 +137,7 @@ void Read_Overland_Roughness(main_var_struct* var) {
                       var->ov->dist_rough);
         if (errptr.stop == 0)
             check_map_bound(var->ov->dist_rough, var->mask, var->rows, var->cols,
-                            phys_bound::positive, var->overland_opts->roughness_file,
-                            "Manning n");
+                            phys_bound::positive, var->overland_opts->roughness_file, "Manning n");
     } else {
         startup_line(var, overland_msg::kRoughnessTable);
         if (var->options->mapping_table && input_view(var)->mtable_flags.roughness)

@@ -271,8 +271,8 @@ bool gipl_check_type(const permalayered& p, int t, const std::string& table,
             file = init_file.empty() ? &table : &init_file;
         }
     // An output depth outside the column has no node to report.
-    for (int k = 1; why == nullptr && p.Dn_out != nullptr && p.Dn_out[t] != nullptr &&
-                    k <= p.Dn_out_nums[t];
+    for (int k = 1;
+         why == nullptr && p.Dn_out != nullptr && p.Dn_out[t] != nullptr && k <= p.Dn_out_nums[t];
          ++k)
         if (!(p.Dn_out[t][k] >= p.Depth[t][1] && p.Dn_out[t][k] <= p.Depth[t][n])) {
             why = "its output depths must lie within its column of nodes";

@@ -41,10 +41,9 @@ bool snow_initial_cover(main_var_struct* var) {
                        &var->map_rows, &var->map_cols, var->mask, var->snow->snowdepth, nullptr,
                        nullptr, var->rows, var->cols, var->toolbox_mode);
         var->snow->init_swe_depth_fp.close();
-        if (errptr.stop ||
-            !check_map_bound(var->snow->snowdepth, var->mask, var->rows, var->cols,
-                             phys_bound::non_negative, so.init_swe_depth_file,
-                             "initial snow water equivalent"))
+        if (errptr.stop || !check_map_bound(var->snow->snowdepth, var->mask, var->rows, var->cols,
+                                            phys_bound::non_negative, so.init_swe_depth_file,
+                                            "initial snow water equivalent"))
             return false;
         for (int i = 1; i <= n; ++i)
             var->snow->snowdepth_m[i] = kInitialSnowDepthPerSwe * var->snow->snowdepth[i];

@@ -57,7 +57,8 @@ std::string with_name(const char* format, const char* name) {
 
 // Stops the run: the method lacks `parameter`, which only `card` or the Green-Ampt table gives.
 void refuse_missing(const char* method, const char* parameter, const char* card) {
-    raise_error(ERR_STOP, err_outlet::error_stream, soil_msg::kMissingParameter, method, parameter, card);
+    raise_error(ERR_STOP, err_outlet::error_stream, soil_msg::kMissingParameter, method, parameter,
+                card);
     main_err(&errptr);
 }
 
@@ -409,9 +410,8 @@ void Read_Area_Reduction(main_var_struct* var) {
         read_cell_map(var, var->soil->area_reduction_fp, file, MAPREAD_CELL_VALUES_B,
                       var->soil->area_redux);
         var->soil->area_reduction_fp.close();
-        if (errptr.stop || !check_map_bound(var->soil->area_redux, var->mask, var->rows,
-                                            var->cols, phys_bound::fraction, file,
-                                            "area reduction"))
+        if (errptr.stop || !check_map_bound(var->soil->area_redux, var->mask, var->rows, var->cols,
+                                            phys_bound::fraction, file, "area reduction"))
             return;
     } else if (var->options->mapping_table && input_view(var)->mtable_flags.area_reduction) {
         report(var, soil_msg::kAreaReductionFromTable);

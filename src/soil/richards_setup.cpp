@@ -96,8 +96,7 @@ bool take_id(int id, const std::string& file) {
 // node spacing not above the layer's thickness (a wider spacing gives the layer no node, and
 // its bottom node that thickness); the shape parameters of the relations only finite (their
 // own checks follow in store_layer, as does that of a spacing of 0).
-bool check_layer_value(std::string_view word, const read_place& at, int option, int i,
-                       double* v) {
+bool check_layer_value(std::string_view word, const read_place& at, int option, int i, double* v) {
     static const char* const kNames[] = {"saturated conductivity", "porosity",
                                          "residual moisture",      "initial moisture",
                                          "wilting-point moisture", "field-capacity moisture",
@@ -127,7 +126,8 @@ bool layer_nodes_fit(const double* v, int option, int k, int id, const read_plac
     const double nodes = v[6] / spacing;
     if (nodes <= kMaxLayerNodes) return true;
     const std::string file(at.file);
-    raise_error(ERR_STOP, soil_msg::kRichTooManyNodes, file.c_str(), at.line, k, id, nodes, kMaxLayerNodes);
+    raise_error(ERR_STOP, soil_msg::kRichTooManyNodes, file.c_str(), at.line, k, id, nodes,
+                kMaxLayerNodes);
     return false;
 }
 
@@ -192,8 +192,7 @@ int rich_read_plain_table(gFILE& file, int option, int long_term, layered* soil_
                 const std::string_view w = in.next();
                 if (w.empty()) return short_layer(k, id, name, width);
                 if (i == 0) line_of_layer = in.line();
-                if (!check_layer_value(w, read_place{name, in.line()}, option, i, v))
-                    return -1;
+                if (!check_layer_value(w, read_place{name, in.line()}, option, i, v)) return -1;
             }
             if (!layer_nodes_fit(v, option, k, id, read_place{name, line_of_layer})) return -1;
             if (!store_layer(rec, k, v, option, id, name)) return -1;

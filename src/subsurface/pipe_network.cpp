@@ -354,7 +354,8 @@ int network_reader::node(const std::vector<std::string>& w, int k) {
     n_.grate_sidelength_node[m][k] = f.dbls[7];
     n_.grate_dia_node[m][k] = f.dbls[8];
     node_read_[at(m, k)] = 1;
-    if (!plan_area_ok(f.dbls[3], "node " + std::to_string(m) + " of superlink " + std::to_string(k)))
+    if (!plan_area_ok(f.dbls[3],
+                      "node " + std::to_string(m) + " of superlink " + std::to_string(k)))
         return -1;
     if (f.dbls[1] < f.dbls[2]) std::printf(msg::kNodeGroundLow, k, m);
     // Only interior nodes take water in: the end nodes stand in their junctions.

@@ -113,7 +113,8 @@ void subsurface_derive_switches(main_var_struct* var) {
 
 bool subsurface_check_richards_aquifer(main_var_struct* var) {
     const subsurface_state& s = *var->subsurface;
-    if (s.gw_simulation && s.aquifer_delta_z <= 0.0) return raise_refusal(ERR_AQUIFER_DELTA_Z_MISSING);
+    if (s.gw_simulation && s.aquifer_delta_z <= 0.0)
+        return raise_refusal(ERR_AQUIFER_DELTA_Z_MISSING);
     return 1;
 }
 
@@ -125,7 +126,8 @@ bool subsurface_check_groundwater(main_var_struct* var) {
         return raise_refusal(ERR_GW_POROSITY_BOTH);
     if (s.gw_porosity_map != 1 && s.gw_unif_porosity_given != 1 && table != 1)
         raise_warning(ERR_WARN_GW_POROSITY_NONE);
-    if (s.gw_hycond_map == 1 && s.gw_unif_hycond_given == 1) return raise_refusal(ERR_GW_HYCOND_BOTH);
+    if (s.gw_hycond_map == 1 && s.gw_unif_hycond_given == 1)
+        return raise_refusal(ERR_GW_HYCOND_BOTH);
     if (s.gw_hycond_map != 1 && s.gw_unif_hycond_given != 1 && table != 1)
         raise_warning(ERR_WARN_GW_HYCOND_NONE);
     if (var->soil_opts->sacramento) return raise_refusal(ERR_GW_AND_SACRAMENTO);

@@ -150,7 +150,6 @@ std::string ov_series(const char* count, const char* depth) {
            "\n2001 7 4 1 0 0\n";
 }
 
-
 // `text` with the first line starting with `from` replaced by `to` (removed when `to` is empty).
 std::string edit(std::string text, const std::string& from, const std::string& to) {
     const size_t at = text.rfind(from, 0) == 0 ? 0 : text.find("\n" + from);
@@ -209,8 +208,8 @@ std::string rain_prj() {
 std::string ga_table(const std::string& values) {
     return "KORVE_INDEX_MAP_TABLES\nINDEX_MAP v.idx Soils\nGREEN_AMPT_INFILTRATION Soils\n"
            "NUM_IDS 1\nheader\n" +
-           table_row("1", values) +
-           "GREEN_AMPT_INITIAL_SOIL_MOISTURE Soils\nNUM_IDS 1\nheader\n" + table_row("1", "0.2");
+           table_row("1", values) + "GREEN_AMPT_INITIAL_SOIL_MOISTURE Soils\nNUM_IDS 1\nheader\n" +
+           table_row("1", "0.2");
 }
 constexpr const char* kGaSoil = "0.34 8.89 0.43 0.25 0.03 0.3 0.1";
 constexpr const char* kGaCards = "MAPPING_TABLE ga.cmt\nGREEN_AMPT\n";

@@ -466,8 +466,8 @@ TEST_F(ChanTest, MalformedFiles) {
         {"a negative weir coefficient",
          structure("STRUCTTYPE WEIR\nDISCHARGE_COEFF_FORWARD -0.6\n"), "",
          "the DISCHARGE_COEFF_FORWARD value -0.6 must be 0 or more", ERR_STOP},
-        {"a culvert of negative diameter", structure("STRUCTTYPE ROUND_CULVERT\nDIAMETER -1\n"),
-         "", "the DIAMETER value -1 must be more than 0", ERR_STOP},
+        {"a culvert of negative diameter", structure("STRUCTTYPE ROUND_CULVERT\nDIAMETER -1\n"), "",
+         "the DIAMETER value -1 must be more than 0", ERR_STOP},
         {"a culvert of no diameter", structure("STRUCTTYPE ROUND_CULVERT\nDIAMETER 0\n"), "",
          "the DIAMETER value 0 must be more than 0", ERR_STOP},
         {"a box culvert of no height", structure("STRUCTTYPE RECT_CULVERT\nHEIGHT 0\n"), "",
@@ -498,8 +498,7 @@ TEST_F(ChanTest, MalformedFiles) {
          "line 11: the file ends within the list of NUMRATE 1000000000.", ERR_STOP},
         // The lake cards' numbers are numbers: a word that is none, or a missing one, stops the
         // run naming the file and line.
-        {"MLAKE of letters",
-         chan_file(1, 3, one, "LINK 1\nLAKE\nMLAKE fast\nINITWSE 101\n"), "",
+        {"MLAKE of letters", chan_file(1, 3, one, "LINK 1\nLAKE\nMLAKE fast\nINITWSE 101\n"), "",
          "line 10: the MLAKE value \"fast\" is not a number", ERR_STOP},
         {"a rating row without its area",
          chan_file(1, 3, one, "LINK 1\nLAKE\nINITWSE 101\nNUMRATE 1\n100 1000\n"), "",
@@ -760,7 +759,7 @@ TEST_F(ChanTest, RatingTableLakes) {
     const std::string file = chan_file(1, 2, "CONNECT 1 0 0\n", block);
     var->subsurface->gw_simulation = 1;
     var->subsurface->gwbound.alloc(var->num_cells, "gwbound");
-    var->elev[2] = 100.7;       // above the initial surface
+    var->elev[2] = 100.7;     // above the initial surface
     EXPECT_EQ(read(file), 1); // the MLAKE flag
     ASSERT_EQ(errptr.stop, 0) << out;
     EXPECT_EQ(var->chan->yes_defined_curve_lake[1], 1);

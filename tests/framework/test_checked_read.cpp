@@ -130,10 +130,10 @@ TEST(CheckedRead, PhysicalBoundsAtTheirEnds) {
     };
     const double inf = HUGE_VAL, nan = std::nan("");
     const std::vector<Case> cases = {
-        {-1e-300, false, false, false, false}, {0.0, true, true, false, false},
-        {1e-300, true, true, true, true},      {1.0, true, true, true, true},
+        {-1e-300, false, false, false, false},   {0.0, true, true, false, false},
+        {1e-300, true, true, true, true},        {1.0, true, true, true, true},
         {1.0 + 1e-15, false, true, true, false}, {1e300, false, true, true, false},
-        {inf, false, false, false, false},     {nan, false, false, false, false},
+        {inf, false, false, false, false},       {nan, false, false, false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.v);
@@ -159,7 +159,8 @@ TEST(CheckedRead, BoundMessagesNameThePlaceTheValueAndTheBound) {
     rows[2] = row2;
     const double cells[3] = {0.0, 0.3, 1.4};
     const std::vector<Case> cases = {
-        {"a porosity above 1", [&] { return check_bound(1.5, phys_bound::porosity, at, "porosity"); },
+        {"a porosity above 1",
+         [&] { return check_bound(1.5, phys_bound::porosity, at, "porosity"); },
          "Error: file f.txt, line 3: the porosity 1.5 must be more than 0 and at most 1\n"},
         {"a fraction", [&] { return check_bound(0.25, phys_bound::fraction, at, "share"); }, ""},
         {"a card", [] { return check_bound_at(-2, phys_bound::non_negative, "card X", "X value"); },
