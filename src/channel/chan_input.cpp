@@ -328,7 +328,7 @@ bool chan_reader::counting_card(int card, da_line& line) {
         return true;
     case CC_MANNINGS_N:
         if (!need_link(card)) return false;
-        if (!real_within(line, &roughness_[link_], phys_bound::positive)) return false;
+        if (!real(line, &roughness_[link_])) return false;
         if (roughness_[link_] < kMinManning) {
             std::printf(channel_msg::kReadingLink, link_);
             std::fputs(channel_msg::kManningZero, stdout);
