@@ -53,8 +53,8 @@ std::string working_directory_name(const char* name) {
 bool float_map(const main_var_struct* var, const std::string& name, const double* values) {
     gFILE file;
     if (!file.open(name, "w")) return false;
-    write_float_grass_map(file, var->mask, var->north, var->south, var->east, var->west, var->map_rows,
-                          var->map_cols, values);
+    write_float_grass_map(file, var->mask, var->north, var->south, var->east, var->west,
+                          var->map_rows, var->map_cols, values);
     file.close();
     return true;
 }
@@ -215,8 +215,8 @@ void qrz_hydrograph(const main_var_struct* var) {
         return;
     }
     WriteQrzHydrograph(outlet, var->output->qrz_hydro_fp, var->output->out_hyd_location_final_fp,
-                       var->output_opts->qrz_hydro_file.c_str(), var->start_yyyymmdd, var->start_hhmm,
-                       var->hyd_interval, var->output->hyd_output_count,
+                       var->output_opts->qrz_hydro_file.c_str(), var->start_yyyymmdd,
+                       var->start_hhmm, var->hyd_interval, var->output->hyd_output_count,
                        input_view(var)->num_hyd_locations, input_view(var)->hlink,
                        input_view(var)->hnode);
 }
@@ -273,8 +273,7 @@ void main_final_maps(const main_var_struct* var) {
     }
     if (!saturated_source(var)) return;
     qrz_hydrograph(var);
-    if (var->output_opts->q8.q8_input)
-        q8FinalizeWrite(var->output->q8_inflow_fp);
+    if (var->output_opts->q8.q8_input) q8FinalizeWrite(var->output->q8_inflow_fp);
     const output_options& o = *var->output_opts;
     // A hot start that was asked for and not written is a failed run, found out only when the
     // next run cannot start from it; the other end-of-run files are still written, and the

@@ -136,8 +136,10 @@ void Read_Overland_Roughness(main_var_struct* var) {
         read_cell_map(var, var->ov->roughness_fp, var->overland_opts->roughness_file.c_str(),
                       var->ov->dist_rough);
         if (errptr.stop == 0)
+            // A cell of n 0 keeps the refusal below, which names the cell.
             check_map_bound(var->ov->dist_rough, var->mask, var->rows, var->cols,
-                            phys_bound::positive, var->overland_opts->roughness_file, "Manning n");
+                            phys_bound::non_negative, var->overland_opts->roughness_file,
+                            "Manning n");
     } else {
         startup_line(var, overland_msg::kRoughnessTable);
         if (var->options->mapping_table && input_view(var)->mtable_flags.roughness)

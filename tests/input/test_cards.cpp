@@ -78,6 +78,15 @@ class table {
             c.expect[f] = "1";
         rows.push_back(c);
     }
+    // A number card reading a double that must be a fraction (from 0 to 1).
+    void fraction_number(const std::string& card, const char* field,
+                         std::initializer_list<const char*> flags = {}) {
+        const std::string v = "0." + std::to_string(next++);
+        card_case c{card + " " + v, {{field, v}}};
+        for (const char* f : flags)
+            c.expect[f] = "1";
+        rows.push_back(c);
+    }
     // A card reading several ints, one per field.
     void ints(const std::string& card, std::initializer_list<const char*> fields) {
         card_case c{card, {}};
@@ -246,7 +255,12 @@ std::vector<card_case> all_cards() {
           "NWSRFS_NMF", "NWSRFS_FUA", "NWSRFS_PLWHC", "SNOW_TEMP_BASE", "SNOW_PXTEMP",
           "SNOW_ROUGHNESS", "SNOW_DARCY", "SNOW_REYNOLDS"}) {
         const std::string f = lower(c), given = f + "_given";
-        t.double_number(c, f.c_str(), {given.c_str()});
+        const std::string w = c;
+        // These three are fractions of the pack: a value above 1 is refused.
+        if (w == "NWSRFS_FR_USE" || w == "NWSRFS_TIPM" || w == "NWSRFS_PLWHC")
+            t.fraction_number(c, f.c_str(), {given.c_str()});
+        else
+            t.double_number(c, f.c_str(), {given.c_str()});
     }
     t.double_number("NWSRFS_MF_CONSTANT", "nwsrfs_mf_constant");
     t.file("NWSRFS_ELEV_SNOW", "nwsrfs_elev_snow_file", {"nwsrfs_elev_snow"});
@@ -386,7 +400,7 @@ std::vector<card_case> all_cards() {
     t.file("GW_POROSITY_MAP", "gw_porosity_map_file", {"gw_porosity_map"});
     t.file("GW_HYCOND_MAP", "gw_hycond_map_file", {"gw_hycond_map"});
     t.file("GW_WELL_LEVEL", "gw_well_level_file", {"gw_well_level"});
-    t.double_number("GW_UNIF_POROSITY", "gw_unif_porosity", {"gw_unif_porosity_given"});
+    t.fraction_number("GW_UNIF_POROSITY", "gw_unif_porosity", {"gw_unif_porosity_given"});
     t.double_number("GW_UNIF_HYCOND", "gw_unif_hycond", {"gw_unif_hycond_given"});
 
     // storm sewers and subsurface drains

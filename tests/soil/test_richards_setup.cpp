@@ -142,10 +142,11 @@ TEST_F(RichardsRead, RefusedProjects) {
         {"spacing", zero_dz, RICH_BROOKS, "7 5000", "Error: the node spacing of layer 1 of soil 7"},
         {"lambda", zero_lambda, RICH_BROOKS, "7 5000",
          "Error: the pore-size index of layer 2 of soil 7"},
-        // Ten values a line read twelve at a time: the third line's wilting point is the
-        // thickness of the first.
+        // Ten values a line read twelve at a time: the second line's initial moisture is the
+        // first line's field capacity, above the porosity it reads.
         {"havercamp width", kTable, RICH_HAVERCAMP, "7 5000",
-         "line 5: the wilting-point moisture 20 is outside 0..1"},
+         "line 5: the initial moisture 0.25 must lie from the residual moisture 0.1 to the "
+         "porosity 0.2"},
     };
     for (const Case& c : cases) {
         errptr = err_struct();

@@ -109,12 +109,13 @@ TEST_F(GwInputs, WithoutWaterTableNothingIsRead) {
 TEST_F(GwInputs, TableAndBottomAreReadAndBottomKeptBelowGround) {
     make_run({"11"});
     give_map(var->subsurface->water_table_fp, var->subsurface_opts->water_table_file, "wt.asc",
-             {"95 96"});
+             {"95 100"});
+    // A bottom at the ground is lowered to it; it may not lie above the water table.
     give_map(var->subsurface->aquifer_bottom_fp, var->subsurface_opts->aquifer_bottom_file,
              "bot.asc", {"80 100"});
     const std::string out = captured([&] { Read_GW1(var.get()); });
     ASSERT_EQ(errptr.stop, 0);
-    EXPECT_EQ(var->subsurface->elevgw[2], 96.0);
+    EXPECT_EQ(var->subsurface->elevgw[2], 100.0);
     EXPECT_EQ(var->subsurface->bottom_elev[1], 80.0);
     EXPECT_EQ(var->subsurface->bottom_elev[2], 100.0);
     EXPECT_NE(var->soil->exfiltrate, nullptr);
