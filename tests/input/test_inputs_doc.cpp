@@ -136,8 +136,9 @@ TEST(InputsDoc, EveryNumericCardGivesItsDefaultOrIsRequired) {
     std::map<std::string, entry> rows;
     for (const entry& e : card_entries(inputs_doc()))
         rows.emplace(upper(e.word), e);
-    const std::regex said(R"(\bdefaults?\b|\brequired\b|acts on nothing|changes nothing|not available in this build|refused)",
-                          std::regex::icase);
+    const std::regex said(
+        R"(\bdefaults?\b|\brequired\b|acts on nothing|changes nothing|not available in this build|refused)",
+        std::regex::icase);
     for (const dq_card& c : dq_catalogue()) {
         const bool numeric = c.shape == dq_shape::number || c.shape == dq_shape::numbers ||
                              c.shape == dq_shape::echo_int || c.shape == dq_shape::echo_double;
