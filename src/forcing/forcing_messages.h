@@ -389,6 +389,22 @@ inline constexpr const char* kOrogHeaderBad =
 inline constexpr const char* kOrogLineMissing =
     "Error: the orographic gage file %s has no readable line %d (year, month, day, hour and "
     "temperature) for the weather hour.\n";
+// A weather record not one hour after the record before it (file, line, the date found, the
+// date expected).
+inline constexpr const char* kHmetRecordOutOfStep =
+    "Error: hourly weather file %s, line %d: the record of %d %d %d hour %d is not one hour "
+    "after the record before it; %d %d %d hour %d was expected. A missing hour is written "
+    "with the missing-value codes, not left out or repeated.\n";
+// The same of an orographic gage line.
+inline constexpr const char* kOrogLineOutOfStep =
+    "Error: the orographic gage file %s, line %d: %d %d %d hour %d is not one hour after the "
+    "line before it; %d %d %d hour %d was expected. The file has one line per weather hour.\n";
+// With a start date, the first record at or after it lies more than an hour after it (file,
+// line, the record's date, the start's date, hour and minute).
+inline constexpr const char* kHmetStartNotCovered =
+    "Error: hourly weather file %s, line %d: the first record at or after the start date is "
+    "%d %d %d hour %d, more than an hour after the start, %d %d %d %02d:%02d. The weather "
+    "must cover the run from its start.\n";
 
 // ---- Evapotranspiration ------------------------------------------------------------------
 inline constexpr const char* kCloudAboveOne =

@@ -284,6 +284,12 @@ struct forcing_state {
     // result of the last record read: -1 when it found no further record
     double hmet_read_status = 0.0;
     int orog_line = 0; // lines of the orographic gage file read, header included
+    // Julian times of the last weather record and the last orographic line the step read, each
+    // checked to follow the one before it by an hour (the flags: one has been read this run)
+    double hmet_last_record_time = 0.0;
+    bool hmet_record_read = false;
+    double orog_last_line_time = 0.0;
+    bool orog_line_read = false;
 
     // ---- Evapotranspiration ----
     // per-cell messages of the hour's energy balance (bits of et_fault), printed after its loop

@@ -131,6 +131,7 @@ int qta_record(main_var_struct* var) {
     f.hmet_pres = mbar;
     f.hmet_vel = ms;
     hmet_set_date(var, false, q.year, q.month, q.day, q.hour);
+    r.record_line = r.line;
     return qta_fields;
 }
 
@@ -261,6 +262,7 @@ int samson_record(main_var_struct* var) {
     f.hmet_pres = d.pres;
     f.hmet_vel = d.wind;
     hmet_set_date(var, false, y, m, day, h);
+    r.record_line = r.line;
     return 1;
 }
 

@@ -51,6 +51,9 @@ template <class T> struct hmet_slot {
 // starts at zero in every run.
 struct hmet_reader_state {
     int line = 0; // lines of the weather file read since the last rewind
+    // line of the record last delivered (of a Surface Airways day, the day's first line), for
+    // the hourly step's messages
+    int record_line = 0;
 
     // Repair slots: the last good value of each quantity, per hour or single.
     hmet_slot<double> direct_slot[HMET_HOUR_SLOTS] = {}; // QTA direct radiation per hour
@@ -62,6 +65,7 @@ struct hmet_reader_state {
     hmet_slot<int> last_pres; // QTA: inches of mercury x 1000; SAMSON, Surface Airways: as read
     hmet_slot<int> last_sky;  // SAMSON sky cover; Surface Airways total cover
     hmet_slot<int> last_wind; // SAMSON m/s x 100; Surface Airways knots
+    hmet_slot<int> last_opaque; // Surface Airways opaque sky cover, the last one read
     // QTA humidity, sky cover, wind and temperature, as written (they may carry decimals).
     hmet_slot<double> qta_rh_slot[HMET_HOUR_SLOTS] = {};
     hmet_slot<double> qta_temp_slot[HMET_HOUR_SLOTS] = {};
@@ -74,6 +78,8 @@ struct hmet_reader_state {
     // Surface Airways: the day block being delivered
     int day_hour = 0; // hour (0-23) of the block to deliver next; 0 reads a new block
     int day_year = 0, day_month = 0, day_day = 0;
+    int day_line = 0;                                 // the block's first line
+    bool day_given[HMET_DAY_ROWS] = {};               // the block has had a line of the row
     int day[HMET_DAY_ROWS][HMET_DAY_VALUES + 1] = {}; // value k of the day in slot k
     bool day_had[HMET_DAY_ROWS][HMET_DAY_VALUES + 1] = {}; // slot k holds a value to deliver
     int direct_seen = 0;                              // direct radiation given for this day

@@ -89,13 +89,23 @@ bool split(forcing_state& f, int e, int k, int v, int* first, int* second) {
     int& n = f.hmet_repaired;
     switch (e) {
     case TS: {
-        // The opaque part is what the day delivers; a missing cover keeps the slot's own.
+        // The opaque part is what the day delivers. A missing cover keeps the slot's own, the
+        // same hour of the day before; an hour that has had none yet takes the last opaque
+        // cover read, so a gap early in the first day does not stop the run.
         const bool gone = v >= sky_missing_from && v <= missing;
         *first = v / 100;
         *second = v - 100 * (v / 100);
         hmet_repair(n, *first, gone, r.last_sky);
-        if (gone) *second = r.day[HMET_DAY_OPAQUE_SKY][k];
-        return !gone || r.day_had[HMET_DAY_OPAQUE_SKY][k];
+        if (!gone) {
+            r.last_opaque = {*second, true};
+            return true;
+        }
+        if (r.day_had[HMET_DAY_OPAQUE_SKY][k]) {
+            *second = r.day[HMET_DAY_OPAQUE_SKY][k];
+            return true;
+        }
+        *second = r.last_opaque.value;
+        return r.last_opaque.had;
     }
     case WI:
         *first = v / 1000;
@@ -114,6 +124,7 @@ bool split(forcing_state& f, int e, int k, int v, int* first, int* second) {
 
 void put(hmet_reader_state& r, int e, int count, const int* first, const int* second,
          const bool* had) {
+    r.day_given[first_row(e)] = true;
     for (int k = 1; k <= count; ++k) {
         r.day[first_row(e)][k] = first[k];
         r.day_had[first_row(e)][k] = had[k];
@@ -131,6 +142,8 @@ int read_day(main_var_struct* var) {
     auto& f = *var->forcing;
     auto& r = f.hmet_reader;
     r.direct_seen = r.global_seen = 0;
+    for (bool& given : r.day_given)
+        given = false;
     bool have = false;
     int first[HMET_DAY_VALUES + 1] = {};
     int second[HMET_DAY_VALUES + 1] = {};
@@ -141,6 +154,7 @@ int read_day(main_var_struct* var) {
         r.day_year = r.tomorrow_year;
         r.day_month = r.tomorrow_month;
         r.day_day = r.tomorrow_day;
+        r.day_line = r.tomorrow_line;
         const int e = element_of(r.tomorrow_type);
         if (e >= 0)
             put(r, e, r.tomorrow_numper, r.tomorrow_values[0], r.tomorrow_values[1],
@@ -155,8 +169,12 @@ int read_day(main_var_struct* var) {
             r.day_year = a.year;
             r.day_month = a.month;
             r.day_day = a.day;
+            r.day_line = r.line;
         }
-        const bool today = a.year == r.day_year && a.month == r.day_month && a.day == r.day_day;
+        // A day's element given a second time starts a block of its own, so that a day written
+        // twice is delivered twice and the hourly step sees its hours repeat.
+        const bool today = a.year == r.day_year && a.month == r.day_month && a.day == r.day_day &&
+                           (a.element < 0 || !r.day_given[first_row(a.element)]);
         if (today && a.element < 0) continue;
         if (today) {
             for (int k = 1; k <= a.count; ++k)
@@ -171,6 +189,7 @@ int read_day(main_var_struct* var) {
         r.tomorrow_year = a.year;
         r.tomorrow_month = a.month;
         r.tomorrow_day = a.day;
+        r.tomorrow_line = r.line;
         for (int k = 1; k <= r.tomorrow_numper; ++k)
             r.tomorrow_had[k] = split(f, a.element, k, a.value[k], &r.tomorrow_values[0][k],
                                       &r.tomorrow_values[1][k]);
@@ -289,6 +308,7 @@ int hmet_airways_record(main_var_struct* var) {
     f.hmet_pres = mbar;
     f.hmet_vel = ms;
     hmet_set_date(var, false, r.day_year, r.day_month, r.day_day, h);
+    r.record_line = r.day_line;
     r.day_hour = (h + 1) % HMET_DAY_VALUES;
     return 0;
 }

@@ -297,5 +297,6 @@ int hmet_ascii_record(main_var_struct* var) {
     if (sizes_differ) std::printf("%s", forcing_msg::kHmetCountsDiffer);
     deliver_cells(var);
     hmet_set_date(var, false, y, m, d, h);
+    f.hmet_reader.record_line = f.hmet_reader.line;
     return 1;
 }

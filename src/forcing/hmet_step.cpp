@@ -28,7 +28,9 @@ constexpr double kDryRateLimit = 0.00981;
 constexpr double kTiny = 1e-16;
 constexpr double kFreshSnow = 0.83;
 
-// Julian time of the weather record last read.
+constexpr double kHourDays = 1.0 / 24.0;
+
+// Julian time of the weather record last read (an hour 24 is the next day's hour 0).
 double record_time(const forcing_state& f) {
     return greg_2_jul(f.hmet_start_year, f.hmet_start_month, f.hmet_start_day, f.hmet_start_hour, 0,
                       0.0);
@@ -38,18 +40,71 @@ bool orographic(const main_var_struct* var) {
     return var->forcing->hmet_orog_gages == 1 && !var->forcing->hmet_ascii;
 }
 
+// Each record of an hourly file must be dated an hour after the one before it. The files give
+// a missing hour as missing-value codes, so a record left out or written twice would move every
+// later hour's weather by an hour without a word. `last` and `read` keep the record before.
+// False after the stop naming the file, the line, the date found and the one expected.
+bool one_hour_on(const char* message, const char* file, int line, int year, int month, int day,
+                 int hour, double* last, bool* read) {
+    const double t = greg_2_jul(year, month, day, hour, 0, 0.0);
+    if (*read && std::llround((t - *last) / kHourDays) != 1) {
+        date want;
+        double second = 0.0;
+        calc_date(*last + kHourDays, &want.year, &want.month, &want.day, &want.hour, &want.minute,
+                  &second);
+        raise_error(ERR_STOP, message, file, line, year, month, day, hour, want.year, want.month,
+                    want.day, want.hour);
+        return false;
+    }
+    *last = t;
+    *read = true;
+    return true;
+}
+
+// The weather record just read follows the one before it; false after the stop.
+bool record_in_step(main_var_struct* var) {
+    forcing_state& f = *var->forcing;
+    return one_hour_on(forcing_msg::kHmetRecordOutOfStep, f.hmet_file, f.hmet_reader.record_line,
+                       f.hmet_start_year, f.hmet_start_month, f.hmet_start_day, f.hmet_start_hour,
+                       &f.hmet_last_record_time, &f.hmet_record_read);
+}
+
+// The hour's orographic line, read in step with the weather record and checked to follow the
+// line before it; false after the stop.
+bool orographic_hour(main_var_struct* var) {
+    forcing_state& f = *var->forcing;
+    date found;
+    hmet_orographic_rate(var, &found);
+    if (errptr.stop) return false;
+    return one_hour_on(forcing_msg::kOrogLineOutOfStep, f.hmet_orog_gages_file, f.orog_line,
+                       found.year, found.month, found.day, found.hour, &f.orog_last_line_time,
+                       &f.orog_line_read);
+}
+
 // First weather hour of a run with a start date: records before the start are passed over,
-// each with its orographic line.
+// each with its orographic line. The record the catch-up stops at must lie within an hour of
+// the start (a start between two hours stops at the next); one further off means the weather
+// does not reach back to the start.
 void catch_up_to_start(main_var_struct* var) {
     forcing_state& f = *var->forcing;
     while (true) {
         const int got = read_hmet(var);
         if (errptr.stop || got == -1) return;
-        if (orographic(var)) {
-            hmet_orographic_rate(var);
-            if (errptr.stop) return;
+        if (!record_in_step(var)) return;
+        if (orographic(var) && !orographic_hour(var)) return;
+        const double t = record_time(f);
+        if (t < var->now - var->time_tol) continue;
+        if (t > var->now + kHourDays + var->time_tol) {
+            date start;
+            double second = 0.0;
+            calc_date(var->now, &start.year, &start.month, &start.day, &start.hour, &start.minute,
+                      &second);
+            raise_error(ERR_STOP, forcing_msg::kHmetStartNotCovered, f.hmet_file,
+                        f.hmet_reader.record_line, f.hmet_start_year, f.hmet_start_month,
+                        f.hmet_start_day, f.hmet_start_hour, start.year, start.month, start.day,
+                        start.hour, start.minute);
         }
-        if (record_time(f) >= var->now - var->time_tol) return;
+        return;
     }
 }
 
@@ -66,13 +121,13 @@ double Calculate_Specific_Humidity(double T, double P, double rh) {
     return 0.622 * e / (0.1 * P);
 }
 
-void hmet_orographic_rate(main_var_struct* var) {
+void hmet_orographic_rate(main_var_struct* var, date* when) {
     forcing_state& f = *var->forcing;
     ++f.orog_line;
-    // Year, month, day and hour are read (each a whole number) and not used.
     word_stream in(var->forcing->hmet_orog_gages_fp);
     const read_place at{var->forcing->hmet_orog_gages_file, f.orog_line};
     double t = 0.0;
+    std::int32_t* const fields[4] = {&when->year, &when->month, &when->day, &when->hour};
     for (int field = 1; field <= 5; ++field) {
         const std::string_view w = in.next();
         if (w.empty()) {
@@ -83,6 +138,7 @@ void hmet_orographic_rate(main_var_struct* var) {
         int date_field = 0;
         const bool read = field < 5 ? checked_int_word(w, at, "orographic date field", &date_field)
                                     : checked_double_word(w, at, "orographic temperature", &t);
+        if (field < 5) *fields[field - 1] = date_field;
         if (!read) return;
     }
     double rate = (t - f.hmet_temper) / (f.orog_gage_elev1 - f.orog_gage_elev2);
@@ -115,6 +171,8 @@ step_report mainloop_Read_HMET(main_var_struct* var) {
     }
     f.hmet_read_status = read_hmet(var);
     if (errptr.stop) return {};
+    const bool record = f.hmet_read_status != -1;
+    if (record && !record_in_step(var)) return {};
 
     if (!ascii) {
         const double basin[7] = {f.hmet_direct, f.hmet_diffuse, f.hmet_cloud_cover, f.hmet_temper,
@@ -148,10 +206,9 @@ step_report mainloop_Read_HMET(main_var_struct* var) {
         shade_table_update(var);
         if (errptr.stop) return {};
     }
-    if (orographic(var)) {
-        hmet_orographic_rate(var);
-        if (errptr.stop) return {};
-    }
+    // The orographic file ends where the weather does: the hour whose read met the weather's
+    // end keeps the last record's values, its lapse rate too.
+    if (record && orographic(var) && !orographic_hour(var)) return {};
     if (!ascii) Determine_Variable_HMET_for_Entire_Basin(var, year, month, day, hour);
     if (snow_view(var)->sw.nwsrfs_snow_w_rad == 1) radiation_sw_update(var, year, month, day, hour);
 

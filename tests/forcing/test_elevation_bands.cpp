@@ -1,10 +1,12 @@
 // Elevation bands, lapse rates and the hourly weather step: the bands around the gage and the
 // cells' bands, dry and moist rates, the cells' weather from the bands or one fixed rate, the
-// orographic rate, and the step's catch-up, end of data and clocks.
+// orographic rate, and the step's catch-up, end of data, clocks and the order of the hours.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "forcing/forcing_state.h"
@@ -149,7 +151,8 @@ TEST(HourlyWeather, SpecificHumidityAndOrographicRate) {
         var->forcing->hmet_temper = 10.0;
         var->forcing->yes_dalr_value = -1.0;
         CaptureStdout();
-        hmet_orographic_rate(var.get());
+        date when;
+        hmet_orographic_rate(var.get(), &when);
         const std::string out = GetCapturedStdout();
         if (t.want >= 0.0) {
             EXPECT_NEAR(var->forcing->yes_dalr_value, t.want, 1e-12);
@@ -253,6 +256,153 @@ TEST(HourlyWeather, CatchUpAndEndOfData) {
             EXPECT_EQ(out, "End of meteorology data reached.  KORVE terminated");
             EXPECT_EQ(var->running, 0);
         }
+    }
+}
+
+// Runs the weather step hour by hour until the run stops or the weather has ended; the screen.
+std::string weather_hours(main_var_struct* var) {
+    var->running = 1;
+    std::string out;
+    for (int k = 0; k < 80 && var->running && !errptr.stop; ++k) {
+        CaptureStdout();
+        sched_after_step(var, mainloop_Read_HMET(var));
+        out += GetCapturedStdout();
+        var->now = var->forcing->hmet_clock.next;
+    }
+    return out;
+}
+
+// A weather record or orographic line that is not an hour after the one before it (an hour
+// left out or written twice, in every format; a QTA hour 24 is the next day's hour 0), or
+// weather that begins more than an hour after the start date, stops the run naming the file,
+// the line, the date found and the one expected. Files whose hours follow one another run to
+// the end of the weather, an orographic file with one line per weather record among them.
+TEST(HourlyWeather, RecordsOutOfStepStopTheRun) {
+    auto qta_hours = [](std::vector<std::pair<int, int>> day_hours) {
+        std::string text;
+        for (const auto& [day, hour] : day_hours)
+            text += qta(2004, 3, day, hour);
+        return text;
+    };
+    auto hours = [&qta_hours](std::vector<int> list) {
+        std::vector<std::pair<int, int>> day_hours;
+        for (int h : list)
+            day_hours.push_back({10, h});
+        return qta_hours(day_hours);
+    };
+    auto samson = [](std::vector<int> list) {
+        std::string text = samson_head();
+        for (int h : list)
+            text += samson_data(4, 3, 10, h, 100, 200, 5, 10.0, 50, 1000, 2.0);
+        return text;
+    };
+    auto orog = [](std::vector<int> list) {
+        std::string text;
+        for (int h : list)
+            text += "2004 3 10 " + std::to_string(h) + " 5.0\n";
+        return text;
+    };
+    const std::string qta_gap = ", line 3: the record of 2004 3 10 hour 3 is not one hour after "
+                                "the record before it; 2004 3 10 hour 2 was expected.";
+    const std::string qta_twice = ", line 3: the record of 2004 3 10 hour 1 is not one hour "
+                                  "after the record before it; 2004 3 10 hour 2 was expected.";
+    struct c {
+        std::string name;
+        format f;
+        std::string weather, orog; // no orographic file when empty
+        double start;              // 0: no start date
+        std::string message;       // empty: the weather runs to its end
+    };
+    const double at5 = greg_2_jul(2004, 3, 10, 5, 0, 0.0);
+    const std::vector<c> cases = {
+        {"QTA", QTA, hours({0, 1, 2, 3}), "", 0, ""},
+        {"QTA hours 1-24", QTA, qta_hours({{10, 22}, {10, 23}, {10, 24}, {11, 1}}), "", 0, ""},
+        {"QTA hour left out", QTA, hours({0, 1, 3, 4}), "", 0, qta_gap},
+        {"QTA hour twice", QTA, hours({0, 1, 1, 2}), "", 0, qta_twice},
+        {"QTA hour 24 and the next day's 0", QTA, qta_hours({{10, 23}, {10, 24}, {11, 0}}), "", 0,
+         ", line 3: the record of 2004 3 11 hour 0 is not one hour after the record before it; "
+         "2004 3 11 hour 1 was expected."},
+        {"SAMSON hour left out", SAMSON, samson({1, 2, 4}), "", 0,
+         ", line 5: the record of 1904 3 10 hour 4 is not one hour after the record before it; "
+         "1904 3 10 hour 3 was expected."},
+        {"SAMSON hour 24 twice", SAMSON, samson({23, 24, 24}), "", 0,
+         ", line 5: the record of 1904 3 11 hour 0 is not one hour after the record before it; "
+         "1904 3 11 hour 1 was expected."},
+        {"Surface Airways", AIRWAYS, airways_day(10) + airways_day(11), "", 0, ""},
+        {"Surface Airways day left out", AIRWAYS, airways_day(10) + airways_day(12), "", 0,
+         ", line 8: the record of 2004 3 12 hour 0 is not one hour after the record before it; "
+         "2004 3 11 hour 0 was expected."},
+        {"Surface Airways day twice", AIRWAYS, airways_day(10) + airways_day(10), "", 0,
+         ", line 8: the record of 2004 3 10 hour 0 is not one hour after the record before it; "
+         "2004 3 11 hour 0 was expected."},
+        {"gridded hour left out", ASCII, "00 01 03 04", "", 0, qta_gap},
+        {"gridded hour twice", ASCII, "00 01 01 02", "", 0, qta_twice},
+        {"orographic line per record", QTA, hours({0, 1, 2, 3}), orog({0, 1, 2, 3}), 0, ""},
+        {"orographic line left out", QTA, hours({0, 1, 2, 3}), orog({0, 1, 3, 4}), 0,
+         ", line 6: 2004 3 10 hour 3 is not one hour after the line before it; 2004 3 10 hour 2 "
+         "was expected."},
+        {"orographic line twice", QTA, hours({0, 1, 2, 3}), orog({0, 1, 1, 2}), 0,
+         ", line 6: 2004 3 10 hour 1 is not one hour after the line before it; 2004 3 10 hour 2 "
+         "was expected."},
+        {"start date", QTA, hours({3, 4, 5, 6, 7}), orog({3, 4, 5, 6, 7}), at5, ""},
+        {"start between two hours", QTA, hours({5, 6, 7}), "", greg_2_jul(2004, 3, 10, 4, 30, 0.0),
+         ""},
+        {"weather begins after the start", QTA, hours({6, 7, 8}), "",
+         greg_2_jul(2004, 3, 10, 4, 30, 0.0),
+         ", line 1: the first record at or after the start date is 2004 3 10 hour 6, more than "
+         "an hour after the start, 2004 3 10 04:30."},
+        {"hour left out before the start", QTA, hours({0, 1, 3, 4, 5, 6}), "", at5, qta_gap},
+    };
+    for (const c& t : cases) {
+        SCOPED_TRACE(t.name);
+        auto var = make_weather_state({100.0});
+        main_setup_hmet_elevation_adjustments(var.get());
+        forcing_state& f = *var->forcing;
+        korve_test::TempDir dir;
+        std::string weather = t.weather;
+        if (t.f == ASCII) {
+            // Stems of the hours named; the first hour's grids, which the later hours keep.
+            std::istringstream list(t.weather);
+            weather.clear();
+            for (std::string h; list >> h;)
+                weather += dir.file("w20040310" + h) + "\n";
+            const std::string stem = dir.file("w2004031000");
+            const std::string head = "ncols 1\nnrows 1\nxllcorner 0\nyllcorner -100\ncellsize "
+                                     "100\nNODATA_value -9999\n";
+            const std::pair<const char*, const char*> grids[] = {
+                {"_Clod.asc", "5"},   {"_Prcp.asc", "0"},  {"_Pres.asc", "29.92"},
+                {"_RlHm.asc", "50"},  {"_Temp.asc", "50"}, {"_Drad.asc", "100"},
+                {"_Grad.asc", "300"}, {"_WndS.asc", "2"}};
+            for (const auto& [suffix, value] : grids)
+                korve_test::write_file(stem + suffix, head + value + "\n");
+        }
+        open_hourly(var.get(), dir, weather, t.f, t.start > 0 ? t.start : at5);
+        f.start_date_given = t.start > 0;
+        const std::string orog_path = dir.file("orog.txt");
+        if (!t.orog.empty()) {
+            korve_test::write_file(orog_path, t.orog);
+            std::snprintf(f.hmet_orog_gages_file, sizeof f.hmet_orog_gages_file, "%s",
+                          orog_path.c_str());
+            f.hmet_orog_gages_fp.open(orog_path.c_str(), "r");
+            f.hmet_orog_gages = 1;
+            f.orog_line = 3; // past the header the set-up reads
+            f.orog_gage_elev1 = 0.0;
+            f.orog_gage_elev2 = 1000.0;
+        }
+        const std::string out = weather_hours(var.get());
+        if (t.message.empty()) {
+            EXPECT_EQ(errptr.stop, 0) << out;
+            EXPECT_NE(out.find("End of meteorology data reached."), std::string::npos) << out;
+            continue;
+        }
+        const bool in_orog = t.name.rfind("orographic", 0) == 0;
+        const std::string want =
+            (in_orog ? "Error: the orographic gage file " + orog_path
+                     : "Error: hourly weather file " + std::string(f.hmet_file)) +
+            t.message;
+        EXPECT_NE(out.find(want), std::string::npos) << out << "\n" << want;
+        EXPECT_EQ(errptr.stop, 1);
+        rain_test::clear_errors();
     }
 }
 

@@ -25,21 +25,6 @@ using testing::internal::GetCapturedStdout;
 
 namespace {
 
-enum format { QTA, SAMSON, AIRWAYS, ASCII };
-
-// Writes `text` as the weather file of `var` in format `f` and opens it.
-void open_weather(main_var_struct* var, const korve_test::TempDir& dir, const std::string& text,
-                  format f) {
-    const std::string path = dir.file("weather.txt");
-    korve_test::write_file(path, text);
-    std::snprintf(var->forcing->hmet_file, sizeof var->forcing->hmet_file, "%s", path.c_str());
-    ASSERT_TRUE(var->forcing->hmet_fp.open(path.c_str(), "r"));
-    var->forcing->hmet_qta = f == QTA;
-    var->forcing->hmet_samson = f == SAMSON;
-    var->forcing->hmet_surfaways = f == AIRWAYS;
-    var->forcing->hmet_ascii = f == ASCII;
-}
-
 // The set-up's scan: read counter 1, then 2. Returns the reader's result; `out` its lines.
 int scan(main_var_struct* var, std::string* out = nullptr) {
     var->forcing->hmet_read_count = 1;
@@ -103,20 +88,6 @@ std::string airways_bad(int from, const std::string& text) {
     std::string line = airways("TMPD", 2004, 3, 10, std::vector<int>(24, 77));
     line.replace(from - 1, text.size(), text);
     return line;
-}
-
-// One day of all seven elements; `change` alters the values of one element before writing.
-std::string airways_day(int d, const std::string& skip = "",
-                        const std::vector<int>& sky = std::vector<int>(24, 505)) {
-    std::string s;
-    const std::vector<std::pair<std::string, std::vector<int>>> rows = {
-        {"DRAD", std::vector<int>(24, 1000)}, {"GRAD", std::vector<int>(24, 3000)},
-        {"PRES", std::vector<int>(24, 29920)}, {"RHUM", std::vector<int>(24, 60)},
-        {"TMPD", std::vector<int>(24, 77)},   {"TSKC", sky},
-        {"WIND", std::vector<int>(24, 18010)}};
-    for (const auto& r : rows)
-        if (r.first != skip) s += airways(r.first, 2004, 3, d, r.second);
-    return s;
 }
 
 } // namespace
@@ -324,11 +295,17 @@ TEST(Hmet, SamsonRecords) {
 }
 
 // Surface Airways: the element counts, 24 hours a day with their dates, the split of sky cover
-// and wind, a missing sky cover, and the end of the data after the last day.
+// and wind, missing sky covers, and the end of the data after the last day.
 TEST(Hmet, SurfaceAirwaysDays) {
     std::vector<int> sky1(24, 505), sky2(24, 505);
     sky1[0] = 1008;  // total 10, opaque 8
     sky2[1] = 99950; // missing: the total takes the last, the opaque slot keeps day 10's 5
+    // Missing at hour 4 of the first day, which has no day before: the last opaque cover read
+    // (hour 3's 7); on the second day the same hour of the day before, not hour 3's 2.
+    sky1[3] = 1007;
+    sky1[4] = 99950;
+    sky2[3] = 1002;
+    sky2[4] = 99950;
     korve_test::TempDir dir;
     auto var = make_state(1, 1, 100.0);
     open_weather(var.get(), dir, airways_day(10, "", sky1) + airways_day(11, "", sky2), AIRWAYS);
@@ -348,9 +325,11 @@ TEST(Hmet, SurfaceAirwaysDays) {
             expect_date(var.get(), 2004, 3, day, h, what);
             weather w = usual;
             if (day == 10 && h == 0) w.cloud = 8;
+            if (h == 4 || (day == 10 && h == 3)) w.cloud = 7;
+            if (day == 11 && h == 3) w.cloud = 2;
             expect_weather(var.get(), w, what);
         }
-    EXPECT_EQ(f.hmet_repaired, 1);
+    EXPECT_EQ(f.hmet_repaired, 3);
     EXPECT_EQ(next(var.get()), -1);
     EXPECT_EQ(errptr.stop, 0);
 }
@@ -449,7 +428,9 @@ TEST(Hmet, ValuesTheAirCannotHoldStop) {
         {AIRWAYS, airways_with("RHUM", 4, 101),
          ", 2004 3 10 hour 4: the relative humidity 101 (101 percent) is outside 0..100 "
          "percent\n"},
-        {AIRWAYS, airways_with("TMPD", 1, 99999), ", 2004 3 10 hour 1: the air temperature" + missing},
+        {AIRWAYS, airways_with("TMPD", 1, 99999),
+         ", 2004 3 10 hour 1: the air temperature" + missing},
+        {AIRWAYS, airways_with("TSKC", 0, 99950), ", 2004 3 10 hour 0: the cloud cover" + missing},
         {AIRWAYS, airways_with("WIND", 0, 18999), ", 2004 3 10 hour 0: the wind speed" + missing},
     };
     for (size_t i = 0; i < cases.size(); ++i) {

@@ -3,8 +3,10 @@
 // weather file of hourly records opened and scanned as the long-term start-up does.
 #pragma once
 
+#include <cstdio>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "forcing/elevation_bands.h"
@@ -56,14 +58,26 @@ inline std::string qta(int y, int m, int d, int h, int temp_f = 50, int rh = 50)
            " 100.0 300.0\n";
 }
 
-// Writes `text` as the run's QTA weather file, scans it and sets the weather clock at `now`.
-inline void open_qta(main_var_struct* var, const korve_test::TempDir& dir, const std::string& text,
-                     double now) {
-    const std::string path = dir.file("weather.qta");
+enum format { QTA, SAMSON, AIRWAYS, ASCII };
+
+// Writes `text` as the weather file of `var` in format `f` and opens it.
+inline void open_weather(main_var_struct* var, const korve_test::TempDir& dir,
+                         const std::string& text, format f) {
+    const std::string path = dir.file("weather.txt");
     korve_test::write_file(path, text);
     std::snprintf(var->forcing->hmet_file, sizeof var->forcing->hmet_file, "%s", path.c_str());
-    var->forcing->hmet_fp.open(path.c_str(), "r");
-    var->forcing->hmet_qta = 1;
+    ASSERT_TRUE(var->forcing->hmet_fp.open(path.c_str(), "r"));
+    var->forcing->hmet_qta = f == QTA;
+    var->forcing->hmet_samson = f == SAMSON;
+    var->forcing->hmet_surfaways = f == AIRWAYS;
+    var->forcing->hmet_ascii = f == ASCII;
+}
+
+// Writes `text` as the run's weather file in format `f`, scans it as the long-term start-up
+// does and sets the weather clock at `now`.
+inline void open_hourly(main_var_struct* var, const korve_test::TempDir& dir,
+                        const std::string& text, format f, double now) {
+    open_weather(var, dir, text, f);
     var->forcing->hmet_read_count = 1;
     testing::internal::CaptureStdout();
     read_hmet(var);
@@ -74,6 +88,12 @@ inline void open_qta(main_var_struct* var, const korve_test::TempDir& dir, const
     var->forcing->hmet_clock.dt_days = 1.0 / 24.0;
     var->forcing->et_clock.next = now;
     var->forcing->et_clock.dt_days = 1.0 / 24.0;
+}
+
+// The same with a QTA file.
+inline void open_qta(main_var_struct* var, const korve_test::TempDir& dir, const std::string& text,
+                     double now) {
+    open_hourly(var, dir, text, QTA, now);
 }
 
 // Text placed at columns from..to (counted from 1) of a line, right-aligned, cut to the
@@ -129,6 +149,20 @@ inline std::string airways(const std::string& code, int y, int m, int d, const s
         s += b;
     }
     return s + "\n";
+}
+
+// One Surface Airways day of all seven elements but `skip`, with the sky cover values `sky`.
+inline std::string airways_day(int d, const std::string& skip = "",
+                               const std::vector<int>& sky = std::vector<int>(24, 505)) {
+    std::string s;
+    const std::vector<std::pair<std::string, std::vector<int>>> rows = {
+        {"DRAD", std::vector<int>(24, 1000)},  {"GRAD", std::vector<int>(24, 3000)},
+        {"PRES", std::vector<int>(24, 29920)}, {"RHUM", std::vector<int>(24, 60)},
+        {"TMPD", std::vector<int>(24, 77)},    {"TSKC", sky},
+        {"WIND", std::vector<int>(24, 18010)}};
+    for (const auto& r : rows)
+        if (r.first != skip) s += airways(r.first, 2004, 3, d, r.second);
+    return s;
 }
 
 } // namespace weather_test

@@ -768,6 +768,9 @@ const text_list& listed() {
         l.TEXT(forcing_msg::kEndOfMeteorology);
         l.TEXT(forcing_msg::kOrogHeaderBad);
         l.TEXT(forcing_msg::kOrogLineMissing);
+        l.TEXT(forcing_msg::kHmetRecordOutOfStep);
+        l.TEXT(forcing_msg::kOrogLineOutOfStep);
+        l.TEXT(forcing_msg::kHmetStartNotCovered);
         l.TEXT(forcing_msg::kCloudAboveOne);
         l.TEXT(forcing_msg::kTransmissionZero);
         l.TEXT(forcing_msg::kTransmissionNegative);
