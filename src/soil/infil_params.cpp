@@ -252,6 +252,11 @@ void alloc_infil_arrays(main_var_struct* var) {
         var->soil->Ws1_L1.alloc_once(n, "Ws1_L1");
         var->soil->Ws1_L2.alloc_once(n, "Ws1_L2");
         var->soil->sm_inf_depth.alloc_once(n, "sm_inf_depth");
+        if (var->long_term) {
+            var->soil->sm_pot_et.alloc_once(n, "sm_pot_et");
+            var->soil->sm_pot_aet.alloc_once(n, "sm_pot_aet");
+            var->soil->sm_ri.alloc_once(n, "sm_ri");
+        }
         if (subsurface_view(var)->gw_simulation) {
             var->soil->gw_inf_redist_theta.alloc_once(n, "gw_inf_redist_theta");
             var->soil->sm_bottom_loss.alloc_once(n, "sm_bottom_loss");

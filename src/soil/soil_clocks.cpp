@@ -103,16 +103,16 @@ void infil_clock_event_start(main_var_struct* var) {
 }
 
 void sm_clock_event_start(main_var_struct* var) {
-    if (!input_view(var)->sm_accounting) return;
-    var->soil->sm_clock.dt = var->soil->inf_clock.dt;
-    var->soil->sm_clock.dt_days = var->soil->inf_clock.dt_days;
-    var->soil->sm_clock.next = var->soil->inf_clock.next;
+    if (input_view(var)->sm_accounting) sm_clock_follow_infil(var);
 }
 
 void sm_clock_follow_infil(main_var_struct* var) {
-    var->soil->sm_clock.next = var->soil->inf_clock.next;
-    var->soil->sm_clock.dt = var->soil->inf_clock.dt;
-    var->soil->sm_clock.dt_days = var->soil->inf_clock.dt_days;
+    process_clock& sm = var->soil->sm_clock;
+    // A step due now still runs now, over the interval it closes: folded into the next step,
+    // that interval would take the next interval's rates of evaporation.
+    if (!sm.due(var->now, var->time_tol)) sm.next = var->soil->inf_clock.next;
+    sm.dt = var->soil->inf_clock.dt;
+    sm.dt_days = var->soil->inf_clock.dt_days;
 }
 
 void infil_clock_take_step(main_var_struct* var, double seconds, double days) {

@@ -33,7 +33,8 @@ void infil_clock_jump(main_var_struct* var, double last, double next);
 void infil_clock_event_start(main_var_struct* var);
 // Event start: soil-moisture accounting takes the infiltration clock.
 void sm_clock_event_start(main_var_struct* var);
-// Soil-moisture accounting takes the infiltration clock's step and next step.
+// Soil-moisture accounting takes the infiltration clock's step and next step; a step due now
+// still runs now and the new step counts from it.
 void sm_clock_follow_infil(main_var_struct* var);
 // The infiltration clock's step: `seconds` long, `days` in days.
 void infil_clock_take_step(main_var_struct* var, double seconds, double days);

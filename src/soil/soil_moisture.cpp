@@ -263,10 +263,34 @@ sm_result soil_moisture_gna_multi(const sm_arrays& a, ov_soil_cells pond, const 
     return run_accounts(a, pond, cells, sm_mode::layered, dt);
 }
 
+namespace {
+
+// Long-term runs: the forcing in force from now on, for the interval that begins now.
+void take_interval_forcing(main_var_struct* var) {
+    soil_state& s = *var->soil;
+    s.sm_forcing_taken = 1;
+    if (!var->long_term) return;
+    const double* pot_et = forcing_view(var)->pot_et;
+    const double* pot_aet = forcing_view(var)->pot_aet;
+    const double* ri = forcing_view(var)->ri;
+    for (int i = 1; i <= var->num_cells; ++i) {
+        s.sm_pot_et[i] = pot_et != nullptr ? pot_et[i] : 0.0;
+        s.sm_pot_aet[i] = pot_aet != nullptr ? pot_aet[i] : 0.0;
+        s.sm_ri[i] = ri != nullptr ? ri[i] : 0.0;
+    }
+}
+
+} // namespace
+
 void mainloop_soil_moisture(main_var_struct* var) {
-    if (!input_view(var)->sm_accounting || !var->soil->sm_clock.due(var->now, var->time_tol) ||
-        var->snow_opts->snow_calibrate == 1)
+    if (!input_view(var)->sm_accounting || var->snow_opts->snow_calibrate == 1) return;
+    if (!var->soil->sm_clock.due(var->now, var->time_tol)) {
+        // The first interval begins at the clock's start, in a pass of its own.
+        if (var->soil->sm_forcing_taken == 0 &&
+            std::fabs(var->now - var->soil->sm_clock.last) < var->time_tol)
+            take_interval_forcing(var);
         return;
+    }
     const double dt = (var->now - var->soil->sm_clock.last) * 86400.0;
     sm_arrays a;
     a.n = var->num_cells;
@@ -281,9 +305,12 @@ void mainloop_soil_moisture(main_var_struct* var) {
     a.gwrechage = var->soil->gwrechage;
     a.DIRECT_EVAP = var->soil->DIRECT_EVAP;
     a.yes_exfil = var->soil->yes_exfil;
-    a.pot_et = forcing_view(var)->pot_et;
-    a.pot_aet = forcing_view(var)->pot_aet;
-    a.ri = forcing_view(var)->ri;
+    // Evaporation applies the rates in force when the interval began: an hour's rates, taken
+    // when the hour begins, are not read ahead into the hour before it.
+    const bool taken = var->long_term != 0;
+    a.pot_et = taken ? var->soil->sm_pot_et.get() : forcing_view(var)->pot_et;
+    a.pot_aet = taken ? var->soil->sm_pot_aet.get() : forcing_view(var)->pot_aet;
+    a.ri = taken ? var->soil->sm_ri.get() : forcing_view(var)->ri;
     a.snow_present = snow_view(var)->snow_present;
     a.snowdepth = snow_view(var)->snowdepth;
     a.ovr_flow_block = var->overland_opts->ovr_flow_block;
@@ -312,6 +339,7 @@ void mainloop_soil_moisture(main_var_struct* var) {
     var->soil->tot_subsoil_evap_vol += r.from_below * area;
     var->soil->sm_clock.last = var->now;
     var->soil->sm_clock.next = var->now + var->soil->sm_clock.dt_days;
+    take_interval_forcing(var);
 
     for (int i = 1; i <= var->num_cells; ++i) {
         if (input_view(var)->inf_layered_soil) {

@@ -135,6 +135,14 @@ struct soil_state {
     fixed_array_1d<double> Ws1_L1;           // per-cell vector
     fixed_array_1d<double> Ws1_L2;           // per-cell vector
     fixed_array_1d<double> soil_depth;       // per-cell vector
+    // Long-term accounting: the potential evaporation rates (cm/s) and the rain rate of each
+    // cell in force when the current accounting interval began. The step applies them to the
+    // whole interval, so that the rate of an hour serves the hour after it was computed, in
+    // hourly and shorter steps alike, and no other.
+    fixed_array_1d<double> sm_pot_et;
+    fixed_array_1d<double> sm_pot_aet;
+    fixed_array_1d<double> sm_ri;
+    int sm_forcing_taken = 0; // 1 once the forcing of a first interval has been taken
     // 1 while the current event is active: set when its rain starts (or at setup for uniform rain),
     // cleared when the rain stops in distribution and when overland routing ends the event
     int event_running = 0;

@@ -59,7 +59,7 @@ TEST(SnowExample, PackBuildsByBandAndMeltsUpTheMountain) {
     EXPECT_LT(std::fabs(number_after(sum, "Mass balance error of surface components =")), 0.01);
     EXPECT_NEAR(number_after(sum, "Final volume of snow="), 0.0, 1e-6) << "all melted by June";
     EXPECT_NEAR(number_after(sum, "Total amount of precip="), 268968.75, 0.01);
-    EXPECT_NEAR(number_after(sum, "Total amount of discharge="), 114765.85, 0.01 * 114765.85);
+    EXPECT_NEAR(number_after(sum, "Total amount of discharge="), 115038.03, 0.01 * 115038.03);
     size_t reports = 0;
     for (size_t at = sum.find("RUNOFF SIMULATION SUMMARY- EVENT "); at != std::string::npos;
          at = sum.find("RUNOFF SIMULATION SUMMARY- EVENT ", at + 1))
@@ -104,7 +104,7 @@ TEST(SnowExample, PackBuildsByBandAndMeltsUpTheMountain) {
     EXPECT_NEAR(year, 2005.0 + (150.0 * 24 + 23) * 60 / 525600.0, 1e-8); // 31 May 23:00
     EXPECT_EQ(february, 0.0);
     EXPECT_GT(april, 0.1);
-    EXPECT_NEAR(largest, 0.9495, 0.02 * 0.9495);
+    EXPECT_NEAR(largest, 0.9556, 0.02 * 0.9556);
     EXPECT_EQ(static_cast<int>(largest_day), 130) << "10 May";
 
     // From its own folder on the bare name (a shorter period): the files found and written there.

@@ -60,8 +60,12 @@ class SoilMoisture : public soil_test::SoilTest {
         var->soil->Ws1_L2[i] = theta * (depth - d1);
         var->soil->Ws1[i] = var->soil->Ws1_L1[i] + var->soil->Ws1_L2[i];
     }
+    // One step of dt seconds from time 0, on the rates and the rain in force at time 0: the
+    // pass that starts the interval takes them, as a run's first pass does.
     void run_step(double dt) {
         start_clocks(dt);
+        var->soil->sm_forcing_taken = 0;
+        mainloop_soil_moisture(var.get());
         tick();
         mainloop_soil_moisture(var.get());
     }
