@@ -358,6 +358,31 @@ void add_analyzers(main_var_struct* var, const char* file) {
     if (!var->super_quiet) std::printf(calibration_msg::kAnalyzersSetUp, count);
 }
 
+std::vector<std::string> analyzer_report_files(const char* file) {
+    std::vector<std::string> files;
+    gFILE in;
+    if (!in.open(file, "r")) return files;
+    da_line line;
+    while (daGetLine(line, in)) {
+        if (line.text.empty() || line.text[0] == '#') continue;
+        const int type = get_analyzer_type(line);
+        if (type != 1 && type != 2) continue;
+        // The words ParseLine takes, in its order: data, times, operation, value, print flags.
+        std::string word[5];
+        for (std::string& w : word)
+            daReadString(line, w);
+        stanalyzer_2dst flags;
+        flags.ParseTimeFlags(word[1]);
+        flags.ParsePrintFlags(word[4]);
+        std::string seconds;
+        if (flags.time_flags & trigger_step) daReadString(line, seconds);
+        std::string name;
+        if (flags.print_flags & kPrintFileBit) daReadString(line, name);
+        if (!name.empty()) files.push_back(name);
+    }
+    return files;
+}
+
 void do_analyzers(main_var_struct* var, int trigger) {
     for (analyzer* a = var->calib->analyzer_list.get(); a != nullptr; a = a->Get_Next())
         a->Do_Analysis(trigger);

@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "calibration/analyzer_ops.h"
 #include "framework/checked_read.h"
@@ -101,6 +102,9 @@ class stanalyzer_2dst : public analyzer {
 
 // Builds the run's list from the definition file `file`.
 void add_analyzers(main_var_struct* var, const char* file);
+// The report files the analyzer list `file` names, as add_analyzers would open them; none when
+// the list cannot be read (add_analyzers then stops the run).
+std::vector<std::string> analyzer_report_files(const char* file);
 // Runs every analyzer of the run's list at `trigger`.
 void do_analyzers(main_var_struct* var, int trigger);
 // Takes the first word of the line: 0 "2DG", 1 "1DS", 2 "2DS", 3 "KVL_OV", 4 "KVL_ST",

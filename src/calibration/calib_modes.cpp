@@ -99,7 +99,14 @@ int sce_mode(char* file, const calib_context& context) {
         return 1;
     sce.set_korve_model(main_calib);
     sce.Set_log(1);
+    const int failed_before = failed_trials;
     const int result = sce.run_sceua();
+    // Without one run that went through, the "best" is only the sentinel's starting point.
+    const int runs = result - 1;
+    if (runs > 0 && failed_trials - failed_before >= runs) {
+        std::printf(calibration_msg::kSceAllFailed, runs);
+        return 1;
+    }
     const sce_abort abort = sce.get_abort();
     // A search cut short reports the best point of its last whole loop, when it has one.
     if (abort == SCE_CALLBACK_STOP || (abort != SCE_NOT_ABORTED && !sce.has_best())) return 1;

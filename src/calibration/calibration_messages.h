@@ -87,6 +87,9 @@ inline constexpr const char* kCtlCountBeyondFile =
 inline constexpr const char* kCtlObsTwice =
     "the observation name %s is given again; line %d gave it first";
 inline constexpr const char* kCtlBelow = "%s is %d, below %d";
+// An observation's weight below 0 (the observation, its weight).
+inline constexpr const char* kCtlNegativeWeight =
+    "the weight of observation %s is %g; a weight may not be negative";
 inline constexpr const char* kCtlBadWord = "\"%s\" is not a word %s takes";
 inline constexpr const char* kCtlGroupItem = "parameter group %d";
 inline constexpr const char* kCtlParamItem = "parameter %d";
@@ -158,6 +161,11 @@ inline constexpr const char* kStop2b =
     "ceasing execution with a full parameter statistics printout.\n";
 inline constexpr const char* kStop3 =
     "\n\nThe toolbox does not currently support pausing execution.\n";
+// An instruction output that the model run reads (the output, its instruction file, the input
+// as the run reads it, its card).
+inline constexpr const char* kOutputIsModelInput =
+    "Error: the model output file %s of instruction file %s is %s, which the model run reads "
+    "(%s); the toolbox deletes that output before every model run.\n";
 inline constexpr const char* kNoModelRun =
     "Error: no model is installed for the toolbox's evaluations.\n";
 
@@ -490,6 +498,9 @@ inline constexpr const char* kMcSomeFailed =
     "others.\n";
 inline constexpr const char* kMcAllFailed =
     "Error: all %d Monte Carlo runs stopped on an error; no best parameter set is written.\n";
+// Every model run of an SCE search stopped on an error (the number of runs).
+inline constexpr const char* kSceAllFailed =
+    "Error: all %d SCE runs stopped on an error; no best parameter set is written.\n";
 inline constexpr const char* kSensitivityRanges =
     "Warning: Number of ranges <= 0; will change to 1";
 

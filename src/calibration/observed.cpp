@@ -1,6 +1,5 @@
 #include "calibration/observed.h"
 
-#include <cfloat>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -79,10 +78,10 @@ int observed_data::read_observed_weighted_peakvol(const char* file) {
             raise_error(ERR_OBS_FORMAT);
             return -1;
         }
-        // A word is no observation: read as 0 it would be fitted to.
+        // A word is no observation: read as 0 it would be fitted to. A peak or volume below 0
+        // is no flow the model can give, and its logarithm is not a number.
         for (int k = 0; k < 4; ++k)
-            if (!checked_double_word(words[k], read_place{file, i + 1}, kWhat[k], into[k],
-                                     k % 2 == 1 ? 0.0 : -DBL_MAX))
+            if (!checked_double_word(words[k], read_place{file, i + 1}, kWhat[k], into[k], 0.0))
                 return -1;
     }
     return 1;
@@ -114,25 +113,24 @@ void observed_data::compute_weight() {
 double observed_data::compute_weighted_hmle(const double* peaks, const double* volumes) {
     if (peaks == nullptr || volumes == nullptr) return kMissing;
     compute_weight();
-    int points = 0;
+    // The estimator works on the logarithms of the observed peaks: a peak of 0 takes no part,
+    // and without a weighted peak (volumes alone) it has nothing to measure.
+    int peaks_taken = 0;
     for (int i = 1; i <= count; ++i) {
         if (peak_weight[i] > kWeighted) {
             if (peaks[i] < kNegative) return kMissing;
-            ++points;
+            if (obs_peak[i] > 0.0) ++peaks_taken;
         }
-        if (vol_weight[i] > kWeighted) {
-            if (volumes[i] < kNegative) return kMissing;
-            ++points;
-        }
+        if (vol_weight[i] > kWeighted && volumes[i] < kNegative) return kMissing;
     }
-    if (points == 0) return -1.0;
+    if (peaks_taken == 0) return -1.0;
     return minimize_hmle(peaks, volumes);
 }
 
 double observed_data::minimize_hmle(const double* peaks, const double*) {
     std::vector<double> o(1), r(1);
     for (int i = 1; i <= count; ++i)
-        if (peak_weight[i] > kWeighted) {
+        if (peak_weight[i] > kWeighted && obs_peak[i] > 0.0) {
             o.push_back(obs_peak[i]);
             r.push_back(obs_peak[i] - peaks[i]);
         }
@@ -140,7 +138,7 @@ double observed_data::minimize_hmle(const double* peaks, const double*) {
     double L = 0.0;
     for (int i = 1; i <= M; ++i)
         L += std::log(o[i]);
-    L /= M; // no weighted peak: not a number, as the estimator has nothing to measure
+    L /= M;
     std::vector<double> g(M + 1), w(M + 1);
     for (int i = 1; i <= M; ++i)
         g[i] = std::log(o[i]) / L;
@@ -240,16 +238,29 @@ double observed_data::compute_weighted_logerr(const double* peaks, const double*
     if (peaks == nullptr || volumes == nullptr) return kMissing;
     compute_weight();
     log_error = 0.0;
+    // The scale cancels in the difference of logarithms; without observed peaks it is 0.
+    const double scale = vol_scale > 0.0 && std::isfinite(vol_scale) ? vol_scale : 1.0;
+    bool no_flow = false;
     for (int i = 1; i <= count; ++i) {
         if (peaks[i] < kNegative) return kMissing;
-        if (peak_weight[i] > kWeighted)
-            log_error += std::fabs(std::log(peaks[i]) - std::log(obs_peak[i]));
+        // An observed 0 has no logarithm: the line takes no part in this term.
+        if (peak_weight[i] > kWeighted && obs_peak[i] > 0.0) {
+            if (peaks[i] > 0.0)
+                log_error += std::fabs(std::log(peaks[i]) - std::log(obs_peak[i]));
+            else
+                no_flow = true;
+        }
         if (volumes[i] < kNegative) return kMissing;
-        if (vol_weight[i] > kWeighted)
-            log_error +=
-                std::fabs(std::log(vol_scale * volumes[i]) - std::log(vol_scale * obs_vol[i]));
+        if (vol_weight[i] > kWeighted && obs_vol[i] > 0.0) {
+            if (volumes[i] > 0.0)
+                log_error += std::fabs(std::log(scale * volumes[i]) - std::log(scale * obs_vol[i]));
+            else
+                no_flow = true;
+        }
     }
-    return log_error;
+    // A trial that gave no flow where some was observed is infinitely far off in logarithms:
+    // it gets the measure's sentinel, a number a search can compare.
+    return no_flow ? kMissing : log_error;
 }
 
 namespace {

@@ -29,6 +29,7 @@
 #include "framework/text.h"
 #include "input/input_view.h"
 #include "input/setup_books.h"
+#include "subsurface/subsurface_options.h"
 
 namespace {
 
@@ -588,6 +589,8 @@ bool chan_reader::allocate_network() {
 // Pass 4: the CONNECT cards from the top of the file.
 bool chan_reader::connect_pass() {
     int got = 0;
+    var->chan->connect_line.alloc(var->chan->link_dim, "connect_line");
+    var->chan->connect_again.alloc(var->chan->link_dim, "connect_again");
     for (idx_ = 0; idx_ < lines_.size() && got < var->chan->links; ++idx_) {
         da_line line(lines_[idx_]);
         if (dqGetChannelCard(line) != CC_CONNECT) continue;
@@ -606,6 +609,10 @@ bool chan_reader::connect_pass() {
         }
         var->chan->dslink[link] = down;
         var->chan->ndep[link] = n;
+        if (var->chan->connect_line[link] == 0)
+            var->chan->connect_line[link] = line_no();
+        else if (var->chan->connect_again[link] == 0)
+            var->chan->connect_again[link] = line_no();
         ++got;
     }
     if (got < var->chan->links) {
@@ -639,6 +646,8 @@ bool chan_check_output_locations(main_var_struct* var) {
          input_view(var)->in_hyd_location_file.c_str()},
         {input_view(var)->num_sed_locations, input_view(var)->slink, input_view(var)->snode,
          input_view(var)->in_sed_loc_file},
+        {input_view(var)->num_gwflux_locations, input_view(var)->gwflink, input_view(var)->gwfnode,
+         var->subsurface_opts->in_gwflux_location_file.c_str()},
     };
     for (const location_list& list : lists) {
         if (list.links == nullptr || list.nodes == nullptr) continue;

@@ -199,6 +199,11 @@ bool chan_reader::element_card(int card, da_line& line) {
         // A lake is one node: its point source enters there.
         if (is_lake(var->chan->ltype[link_])) node_ = 1;
         if (!need_node(card)) return false;
+        // A stream link's given node k feeds computational node k; the last given node has
+        // none, and its water would never enter.
+        if (is_stream(var->chan->ltype[link_]) && node_ >= var->chan->nx1[link_])
+            return at_line(channel_msg::kPointSourceLastNode, node_, link_,
+                           var->chan->nx1[link_] - 1);
         ts_struct* ts = tsPointerFromName(name);
         if (ts == nullptr)
             return refuse(channel_msg::kUnknownPointSource, name.c_str(), link_, node_);

@@ -68,6 +68,8 @@ class word_reader {
     }
 
     const char* name() const { return name_.c_str(); }
+    // The line of the last word handed out.
+    int line() const { return in_.line(); }
 
   private:
     word_stream in_;
@@ -120,6 +122,36 @@ void set_next_time(main_var_struct* var) {
     var->chan->chan_point_next_time = greg_2_jul(
         var->chan->chan_point_year, var->chan->chan_point_month, var->chan->chan_point_day,
         var->chan->chan_point_hour, var->chan->chan_point_minute, 0.0);
+}
+
+// The dates of the INPUT records, checked before the run: a set dated before the one above it
+// would be read at once and overwrite that set, which then never flows. False when refused.
+bool check_point_dates(gFILE& file) {
+    word_reader in(file);
+    std::string w;
+    double last = 0.0;
+    int last_line = 0;
+    static const char* const kFields[5] = {"year", "month", "day", "hour", "minute"};
+    while (in.word(w)) {
+        if (!word_reader::is(w, "input")) continue;
+        const int line = in.line();
+        int f[5] = {0, 0, 0, 0, 0};
+        int r = 1;
+        for (int i = 0; i < 5 && r == 1; ++i)
+            r = in.integer(&f[i], kFields[i]);
+        if (r == -2) return false;
+        if (r == -1) break;
+        if (f[0] < kTwoDigitYears) f[0] += 1900;
+        const double at = greg_2_jul(f[0], f[1], f[2], f[3], f[4], 0.0);
+        if (last_line > 0 && at < last) {
+            raise_error(ERR_STOP, channel_msg::kPointDateBackwards, in.name(), line, last_line);
+            return false;
+        }
+        last = at;
+        last_line = line;
+    }
+    std::rewind(file.get_fp());
+    return true;
 }
 
 } // namespace
@@ -190,6 +222,14 @@ int update_chan_point_input(gFILE& file, main_var_struct* var) {
     return read_date(in, var);
 }
 
+void chan_alloc_sinks(main_var_struct* var) {
+    const int nd = var->chan->node_dim, ld = var->chan->link_dim;
+    var->chan->sink_asked.alloc_once(nd, ld, "sink_asked");
+    var->chan->sink_taken.alloc_once(nd, ld, "sink_taken");
+    var->chan->sink_asked_vol.alloc_once(nd, ld, "sink_asked_vol");
+    var->chan->sink_taken_vol.alloc_once(nd, ld, "sink_taken_vol");
+}
+
 void chan_point_input_init(main_var_struct* var) {
     if (!var->chan->chan_point_input_fp.open(var->channel_opts->chan_point_input_file, "r")) {
         // The project asked for point inputs: running without them would be a different run.
@@ -203,12 +243,13 @@ void chan_point_input_init(main_var_struct* var) {
     var->chan->chan_point_next_time = 0.0;
     var->chan->chan_point_Q.alloc_once(var->chan->node_link_dim, "chan_point_Q");
     var->chan->chan_point_address.alloc(var->chan->node_link_dim, "chan_point_address");
+    chan_alloc_sinks(var);
     if (quality_view(var)->chan_con_trans)
         var->chan->vol_chan_point.alloc(var->chan->node_link_dim, "vol_chan_point");
     if (quality_view(var)->num_constituents > 0 && var->chan->chan_point_conc == nullptr)
         var->chan->chan_point_conc.alloc_once(quality_view(var)->num_constituents,
                                               var->chan->node_link_dim, "chan_point_conc");
-    if (errptr.stop) return;
+    if (errptr.stop || !check_point_dates(var->chan->chan_point_input_fp)) return;
     const int r = read_chan_point_input_data(var->chan->chan_point_input_fp, var);
     if (r == 1) {
         set_next_time(var);

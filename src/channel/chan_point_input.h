@@ -19,5 +19,7 @@ int read_chan_point_input_data(gFILE& file, main_var_struct* var);
 // reached NRPDS: returns 0), the next INPUT date (returns 1). -1 when the file ends; -2 after
 // a malformed record (message printed, error record set).
 int update_chan_point_input(gFILE& file, main_var_struct* var);
+// Allocates the sinks' tallies of every node (once per run).
+void chan_alloc_sinks(main_var_struct* var);
 // Loop: applies every value set whose date has come, in file order (the last one holds).
 void mainloop_channel_point_inputs(main_var_struct* var);

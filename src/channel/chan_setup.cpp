@@ -77,6 +77,61 @@ bool blank(const std::string& s) {
     return s.find_first_not_of(" \t\r\n") == std::string::npos;
 }
 
+// The network as the CONNECT cards give it: one card per link, upstream lists that agree with
+// the downstream links, one outlet on the last link, and no loop. A network that fails routes
+// water in circles or strands it, so the first fault met stops the run, naming its line.
+bool check_network_topology(const channel_state& chan, const char* file) {
+    const int links = chan.links;
+    if (chan.connect_line == nullptr) return true;
+    for (int l = 1; l <= links; ++l) {
+        if (chan.connect_line[l] == 0) {
+            raise_error(ERR_STOP, channel_msg::kConnectMissing, file, l);
+            return false;
+        }
+        if (chan.connect_again[l] != 0)
+            return chan_line_error(file, chan.connect_again[l], channel_msg::kConnectTwice, l,
+                                   chan.connect_line[l]);
+    }
+    for (int l = 1; l <= links; ++l) {
+        for (int k = 1; k <= chan.ndep[l]; ++k) {
+            const int up = chan.uslinks[l][k];
+            if (chan.dslink[up] != l)
+                return chan_line_error(file, chan.connect_line[l], channel_msg::kUpstreamDisagrees,
+                                       l, up, up, chan.dslink[up]);
+            for (int j = 1; j < k; ++j)
+                if (chan.uslinks[l][j] == up)
+                    return chan_line_error(file, chan.connect_line[l], channel_msg::kUpstreamTwice,
+                                           l, up);
+        }
+        const int down = chan.dslink[l];
+        if (down == 0) {
+            if (l != links)
+                return chan_line_error(file, chan.connect_line[l], channel_msg::kOutletNotLast, l,
+                                       links);
+            continue;
+        }
+        bool listed = false;
+        for (int k = 1; k <= chan.ndep[down]; ++k)
+            listed = listed || chan.uslinks[down][k] == l;
+        if (!listed)
+            return chan_line_error(file, chan.connect_line[l], channel_msg::kDownstreamUnlisted, l,
+                                   down);
+    }
+    if (links >= 1 && chan.dslink[links] != 0)
+        return chan_line_error(file, chan.connect_line[links], channel_msg::kLastNotOutlet, links,
+                               chan.dslink[links]);
+    // With one outlet, a link whose downstream path does not reach it within `links` steps
+    // lies on a loop or above one.
+    for (int l = 1; l <= links; ++l) {
+        int at = l;
+        for (int step = 0; step < links && at != 0; ++step)
+            at = chan.dslink[at];
+        if (at != 0)
+            return chan_line_error(file, chan.connect_line[at], channel_msg::kNetworkLoop, at);
+    }
+    return true;
+}
+
 } // namespace
 
 void Read_Old_Streams(main_var_struct* var) {
@@ -222,6 +277,7 @@ void Read_New_Streams(main_var_struct* var) {
     var->chan->lake_gw_exchange =
         read_chan_input(var->chan->channel_input_fp, var->chan->stream_cell_fp, var);
     if (errptr.code != 0) return;
+    if (!check_network_topology(*var->chan, var->channel_opts->channel_input.c_str())) return;
     // A structure that would lose or invent water at its junction is refused before the run.
     if (!check_structure_links(var)) return;
 
@@ -278,6 +334,7 @@ void Read_New_Streams(main_var_struct* var) {
     subsurface_read_sewer_locations(var);
     if (errptr.stop || !chan_check_output_locations(var)) return;
 
+    if (var->chan->stream_pointsource != nullptr) chan_alloc_sinks(var);
     var->chan->con_vect.alloc(nd, ld, "con_vect");
     var->chan->qlat.alloc(nd, ld, "qlat");
     if (!var->toolbox_mode) std::fputs(channel_msg::kSettingUpGst, stdout);

@@ -95,6 +95,13 @@ inline constexpr const char* kListPastEnd = "the file ends within the list of %s
 inline constexpr const char* kNoLink = "%s needs a LINK card before it.\n";
 inline constexpr const char* kNoNode = "%s needs a NODE card before it.\n";
 inline constexpr const char* kNoLake = "%s needs a LAKE card before it.\n";
+inline constexpr const char* kLakeNoCells =
+    "lake %d has no NUMRATE table and NUMPTS 0: a level-pool lake needs its search cells.\n";
+inline constexpr const char* kLakeRatingOrder =
+    "row %d of the NUMRATE table of lake %d falls below the row before it; elevations and "
+    "volumes must not decrease.\n";
+inline constexpr const char* kLakeCellTwice =
+    "search cell row %d, column %d is given twice in the NUMPTS list of lake %d.\n";
 inline constexpr const char* kBeforeHeader =
     "%s stands before the header cards ALPHA, BETA, THETA, LINKS and MAXNODES are complete.\n";
 inline constexpr const char* kConnectAfterLink = "CONNECT cards must stand before the first LINK "
@@ -116,6 +123,12 @@ inline constexpr const char* kStructureNodes =
 inline constexpr const char* kNoBreakpointSection =
     "Error: breakpoint link %d of the channel input file %s has no cross-section (NPAIRS "
     "card).\n";
+inline constexpr const char* kPointDateBackwards =
+    "Error: file %s, line %d: this INPUT record is dated before the one on line %d; the records "
+    "must follow each other in time.\n";
+inline constexpr const char* kPointSourceLastNode =
+    "POINTSOURCE under node %d of link %d: a stream link's point sources stand under its given "
+    "nodes 1..%d, the last given node feeds no computational node.\n";
 inline constexpr const char* kUnknownPointSource =
     "Error: the point-source series \"%s\" of link %d, node %d in the channel input file is not "
     "a known time series.\n";
@@ -146,6 +159,25 @@ inline constexpr const char* kGstTooManyPieces =
     "more LINKNODE cards than the NUMNODES (%d) of stream cell %d.\n";
 inline constexpr const char* kGstNodeRange =
     "node %d is outside the computational nodes 1..%d of link %d.\n";
+
+// ---- Network check of the set-up (after "Error in file %s, line %d: ") -------------------
+inline constexpr const char* kConnectMissing =
+    "Error in file %s: link %d has no CONNECT line; every link needs exactly one.\n";
+inline constexpr const char* kConnectTwice =
+    "a second CONNECT line for link %d (its first is line %d); every link needs exactly one.\n";
+inline constexpr const char* kUpstreamDisagrees =
+    "link %d lists link %d upstream, but link %d drains to link %d.\n";
+inline constexpr const char* kUpstreamTwice = "link %d lists link %d upstream twice.\n";
+inline constexpr const char* kDownstreamUnlisted =
+    "link %d drains to link %d, whose CONNECT line does not list it upstream.\n";
+inline constexpr const char* kOutletNotLast =
+    "link %d has downstream link 0, but the outlet must be the last link, %d, and only it.\n";
+inline constexpr const char* kLastNotOutlet =
+    "the last link, %d, drains to link %d; the outlet must be the last link (downstream link "
+    "0).\n";
+inline constexpr const char* kNetworkLoop =
+    "link %d lies on a loop: following the downstream links from it never reaches the "
+    "outlet.\n";
 
 // ---- Output locations ------------------------------------------------------------------
 inline constexpr const char* kLocationLink =
@@ -368,6 +400,9 @@ inline constexpr const char* kStructManyUpstream =
     "Insert a short stream link as the junction above the structure.\n";
 inline constexpr const char* kStructNoUpstream =
     "Error: structure link %d has no upstream link; a structure link must have exactly one.\n";
+inline constexpr const char* kStructInSeries =
+    "Error: structure link %d has structure link %d above it; a structure needs a stream link or a "
+    "lake on each side.\nInsert a short stream link between the two structures.\n";
 inline constexpr const char* kStructIsOutlet =
     "Error: structure link %d is the outlet link; the outlet must be a stream link.\n";
 inline constexpr const char* kSagWeirShape =

@@ -105,6 +105,9 @@ struct channel_state {
     fixed_array_2d<int> table_num;       // matrix
     fixed_array_2d<int> uslinks;         // matrix
     fixed_array_1d<int> dslink;          // vector
+    // line of each link's CONNECT card in the channel file, and of a second one (0: none), for
+    // the network check of the set-up
+    fixed_array_1d<int> connect_line, connect_again;
     // link type code per link (4 trapezoid, 8 break-point, 32 lake, 64 structure; +1 subsurface, +2
     // erodible, +256 overbank, +512 backwater)
     fixed_array_1d<int> ltype;
@@ -418,6 +421,10 @@ struct channel_state {
     double run_init_chan_vol = 0.0;    // channel water volume at the start of the run
     double tot_stream_point_source_vol = 0.0; // run total volume of channel point sources
     double tot_stream_point_sink_vol = 0.0;   // run total volume of channel point sinks
+    // A point input below zero (a sink) takes at most the water its node holds: what the sinks
+    // of each node asked for and took (m3, negative) in the last area update, and the run
+    // totals of the accepted sub-steps. Allocated when the network can have sinks.
+    fixed_array_2d<double> sink_asked, sink_taken, sink_asked_vol, sink_taken_vol;
     double tot_lake_point_source_vol = 0.0;   // run total volume of lake point sources
     double tot_lake_point_sink_vol = 0.0;     // run total volume of lake point sinks
     double ov_to_lake_vol = 0.0;              // overland volume into lakes

@@ -452,6 +452,14 @@ bool check_structure_links(main_var_struct* var) {
             std::printf(channel_msg::kStructIsOutlet, link);
             ok = false;
         }
+        // A structure takes its levels from the node or lake on each side; between two
+        // structures there is neither, and the water between them is lost. The lower one of
+        // each pair says so.
+        const int up = var->chan->ndep[link] >= 1 ? var->chan->uslinks[link][1] : 0;
+        if (up >= 1 && is_structure(var->chan->ltype[up])) {
+            std::printf(channel_msg::kStructInSeries, link, up);
+            ok = false;
+        }
         if (var->chan->struct_links == nullptr) continue;
         const strel& s = var->chan->struct_links[link];
         for (int e = s.first_element; e <= s.last_element; ++e) {

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 #include <string>
+#include <unordered_set>
+#include <vector>
 
 #include "channel/chan_alloc.h"
 #include "channel/chan_input.h"
@@ -90,6 +92,13 @@ class lake_block_reader {
             const int card = dqGetChannelCard(line);
             if (!card_(card, line)) return false;
         }
+        // A level-pool lake's volume is the water over its cells: without cells it would hold
+        // its level whatever flows in. A rating-table lake takes its volume and area from its
+        // table and may have no cells.
+        for (int lake = 1; lake <= lake_; ++lake)
+            if (var->chan->yes_defined_curve_lake[lake] == 0 && var->chan->numpts[lake] == 0)
+                return chan_line_error(file_, lake_lines_[lake - 1], channel_msg::kLakeNoCells,
+                                       lake);
         return true;
     }
 
@@ -120,6 +129,7 @@ class lake_block_reader {
         case CC_LAKE:
             ++lake_;
             if (link_ < 1) return chan_line_error(file_, line_no(), channel_msg::kNoLink, "LAKE");
+            lake_lines_.push_back(line_no());
             var->chan->lake2link[link_] = lake_;
             return true;
         case CC_MLAKE:
@@ -170,6 +180,12 @@ class lake_block_reader {
                 !real(row, "rating row's volume", &var->chan->lake_rate_volume[lake_][r]) ||
                 !real(row, "rating row's area", &var->chan->lake_rate_area[lake_][r]))
                 return false;
+            // The table is searched in order: a level or volume below the row before it would
+            // be found on the wrong row or not at all.
+            if (r > 1 &&
+                (var->chan->lake_rate_elev[lake_][r] < var->chan->lake_rate_elev[lake_][r - 1] ||
+                 var->chan->lake_rate_volume[lake_][r] < var->chan->lake_rate_volume[lake_][r - 1]))
+                return chan_line_error(file_, line_no(), channel_msg::kLakeRatingOrder, r, lake_);
         }
         return true;
     }
@@ -183,6 +199,7 @@ class lake_block_reader {
                                    sizes_.max_numpts);
         var->chan->numpts[lake_] = n;
         const int card_line = line_no();
+        std::unordered_set<int> given; // the cells listed so far
         da_line pairs;
         for (int k = 1; k <= n; ++k) {
             if ((k - 1) % kLakeCellsPerLine == 0) {
@@ -199,6 +216,10 @@ class lake_block_reader {
                                        var->grid_rows, var->grid_cols);
             if (var->mask == nullptr || var->mask[row][col] < 1)
                 return chan_line_error(file_, line_no(), channel_msg::kOutsideWatershed, row, col);
+            // A cell listed twice would join the lake twice and count its water twice.
+            if (!given.insert(var->mask[row][col]).second)
+                return chan_line_error(file_, line_no(), channel_msg::kLakeCellTwice, row, col,
+                                       lake_);
             var->chan->lake_search[lake_][1][k] = row;
             var->chan->lake_search[lake_][2][k] = col;
         }
@@ -212,6 +233,7 @@ class lake_block_reader {
     size_t index_ = 0;
     int link_ = 0;
     int lake_ = 0;
+    std::vector<int> lake_lines_; // line of each lake's LAKE card
 };
 
 // Puts search cell k of lake L into the lake.

@@ -172,8 +172,15 @@ double update_areas(main_var_struct* var, double** q, double** area, double dt_s
             } else {
                 dV += (q[node - 1][link] - q[node][link]) * dt;
             }
-            if (var->chan->chan_point_inputs && !held)
-                dV += var->chan->chan_point_Q[node + link * var->chan->node_dim] * dt;
+            // Sinks are served last, from what the node then holds.
+            double sink = 0.0, file_sink = 0.0;
+            if (var->chan->chan_point_inputs && !held) {
+                const double v = var->chan->chan_point_Q[node + link * var->chan->node_dim] * dt;
+                if (v < 0.0)
+                    file_sink = v;
+                else
+                    dV += v;
+            }
             if (var->subsurface_opts->storm_sewer)
                 for (int j = 1; j <= var->coupling->sewer_junctions; ++j)
                     if (var->coupling->sewer_outlet_node[j] == node &&
@@ -191,8 +198,29 @@ double update_areas(main_var_struct* var, double** q, double** area, double dt_s
             if (var->chan->stream_pointsource != nullptr &&
                 var->chan->stream_pointsource[node][link] != nullptr) {
                 const double v = tsValFromTime(now, var->chan->stream_pointsource[node][link]) * dt;
-                dV += v;
-                point(v);
+                if (v < 0.0) {
+                    sink = v;
+                } else {
+                    dV += v;
+                    point(v);
+                }
+            }
+            if (file_sink < 0.0 || sink < 0.0) {
+                const double asked = file_sink + sink;
+                const double taken = -std::min(-asked, std::max(V + dV, 0.0));
+                dV += taken;
+                // The series' share is booked here; the point-input file's at its full rate
+                // by the channel step, so its unmet part is booked back here.
+                const double series_taken = asked < 0.0 ? taken * (sink / asked) : 0.0;
+                point(series_taken);
+                point(taken - series_taken - file_sink);
+                if (var->chan->sink_asked != nullptr) {
+                    var->chan->sink_asked[node][link] = asked;
+                    var->chan->sink_taken[node][link] = taken;
+                }
+            } else if (var->chan->sink_asked != nullptr) {
+                var->chan->sink_asked[node][link] = 0.0;
+                var->chan->sink_taken[node][link] = 0.0;
             }
             if (var->chan->stream_loss && !held) {
                 double& qr = var->chan->qriv[node][link];

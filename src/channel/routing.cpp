@@ -425,6 +425,14 @@ int ex_flow_route(main_var_struct* var, double step, double* sewer_vol, double* 
         lat_out += it_out;
         sewer += it_sewer;
         point += it_point_in + it_point_out;
+        if (var->chan->sink_asked != nullptr)
+            for (int l = 1; l <= var->chan->links; ++l) {
+                if (!routed(var, l)) continue;
+                for (int n = 1; n <= var->chan->nx[l]; ++n) {
+                    var->chan->sink_asked_vol[n][l] += var->chan->sink_asked[n][l];
+                    var->chan->sink_taken_vol[n][l] += var->chan->sink_taken[n][l];
+                }
+            }
         for (int l = 1; l <= var->chan->links; ++l) {
             if (!routed(var, l)) continue;
             for (int n = 1; n <= var->chan->nx[l]; ++n)

@@ -226,12 +226,9 @@ void FixOutputFolderIfNecessary(const std::string& O, const std::string& P, std:
         // A relative folder lies under the project folder (or the working directory).
         dir = P + out;
     }
-    if (DirectoryExists(dir) || ::mkdir(dir.c_str(), 0777) == 0) {
-        SetOutputFolder(out);
-    } else {
-        out.clear();
-        SetOutputFolder("");
-    }
+    // A folder that cannot be made is kept: every write into it then fails, where clearing it
+    // would have sent the outputs to the project folder without a word.
+    if (DirectoryExists(dir) || ::mkdir(dir.c_str(), 0777) == 0) SetOutputFolder(out);
     R = out;
 }
 
@@ -249,6 +246,11 @@ bool GetNewName(const std::string& P, const std::string& O, const std::string& n
         if (FileCheck(candidate, mode)) {
             out = candidate;
             return true;
+        }
+        // Nothing is written elsewhere in place of an output folder that is not there.
+        if (!R.empty() && !DirectoryExists(output_path(P, R))) {
+            out = candidate;
+            return false;
         }
         if (FileCheck(name, mode)) {
             out = name;
@@ -293,19 +295,25 @@ void getGopenName(std::string& name, const char* mode, std::string& out, bool pr
         print_name_error(name);
 }
 
-bool WrittenFileExists(std::string name) {
-    daRemoveQuote(name);
-    if (name.empty()) return false;
+namespace {
+
+bool path_exists(const std::string& path) {
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0;
+}
+
+bool writable_folder(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    const std::string dir = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+    return ::access(dir.c_str(), W_OK) == 0;
+}
+
+// The candidate a write (or append) of `name` takes, found as the write order finds it but
+// without creating or emptying anything; `exists` tells whether that file is there already.
+// With no candidate that could be written, the first one.
+std::string written_target(std::string name, bool* exists) {
+    *exists = false;
     if (YesBatchMode) name = with_batch_prefix(name);
-    auto exists = [](const std::string& path) {
-        struct stat st;
-        return ::stat(path.c_str(), &st) == 0;
-    };
-    auto writable_folder = [](const std::string& path) {
-        const size_t slash = path.rfind('/');
-        const std::string dir = slash == std::string::npos ? "." : path.substr(0, slash + 1);
-        return ::access(dir.c_str(), W_OK) == 0;
-    };
     std::vector<std::string> candidates;
     if (rooted(name)) {
         candidates.push_back(name);
@@ -313,16 +321,59 @@ bool WrittenFileExists(std::string name) {
         const std::string P = project_folder;
         std::string R;
         FixOutputFolderIfNecessary(UseOutputFolder ? output_folder : std::string(), P, R);
-        candidates = {output_path(P, R) + name, name, P + name};
-    }
-    for (const std::string& c : candidates) {
-        if (exists(c)) {
-            if (::access(c.c_str(), W_OK) == 0) return true;
-        } else if (writable_folder(c)) {
-            return false;
+        candidates.push_back(output_path(P, R) + name);
+        if (R.empty() || DirectoryExists(output_path(P, R))) {
+            candidates.push_back(name);
+            candidates.push_back(P + name);
         }
     }
-    return false;
+    for (const std::string& c : candidates) {
+        if (path_exists(c)) {
+            if (::access(c.c_str(), W_OK) == 0) {
+                *exists = true;
+                return c;
+            }
+        } else if (writable_folder(c)) {
+            return c;
+        }
+    }
+    return candidates.front();
+}
+
+} // namespace
+
+bool WrittenFileExists(std::string name) {
+    daRemoveQuote(name);
+    if (name.empty()) return false;
+    bool exists = false;
+    written_target(name, &exists);
+    return exists;
+}
+
+std::string ResolvedFileName(std::string name, bool written) {
+    daRemoveQuote(name);
+    if (name.empty()) return name;
+    if (written) {
+        bool exists = false;
+        return written_target(name, &exists);
+    }
+    if (rooted(name) || path_exists(name)) return name;
+    const std::string P = project_folder;
+    std::string R;
+    FixOutputFolderIfNecessary(UseOutputFolder ? output_folder : std::string(), P, R);
+    const std::string candidate = output_path(P, R) + name;
+    if (path_exists(candidate)) return candidate;
+    if (!R.empty() && path_exists(P + name)) return P + name;
+    return candidate;
+}
+
+std::string OutputFolderMissing() {
+    if (!UseOutputFolder || output_folder.empty()) return std::string();
+    const std::string folder = output_folder;
+    std::string R;
+    FixOutputFolderIfNecessary(folder, project_folder, R);
+    if (R.empty() || DirectoryExists(output_path(project_folder, R))) return std::string();
+    return folder;
 }
 
 bool WriteFolderExists(std::string folder) {

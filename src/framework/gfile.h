@@ -82,17 +82,24 @@ void getGopenName(std::string& name, const char* mode, std::string& out, bool pr
 // candidate is taken when it exists and can be written, or when it is missing and its folder
 // can be written, as an append would take it.
 bool WrittenFileExists(std::string name);
+// The path a file of `name` is opened under, resolved as gFILE::open resolves it for writing
+// (`written`, batch prefix included) or reading, without creating or emptying any file.
+std::string ResolvedFileName(std::string name, bool written);
+// The output folder as set when it neither exists nor can be made (one level, as a write makes
+// it); empty when it is usable or none is set.
+std::string OutputFolderMissing();
 // True when `folder` (a folder part of a name to be written, "" for none) exists where
 // gFILE::open would place a file written into it: under the output folder, as it stands, or
 // under the project folder. Creates no folder but the output folder, as a write would.
 bool WriteFolderExists(std::string folder);
 // Name search over the project folder P and output folder O; true when a candidate opened.
-// The write order tries P+R+name, name, P+name; the read order name, P+R+name, P+name (R is
+// The write order tries P+R+name, name, P+name (only the first when the output folder is
+// missing); the read order name, P+R+name, P+name (R is
 // the output folder relative to P, or absolute). An absolute name is tried only as it is.
 bool GetNewName(const std::string& P, const std::string& O, const std::string& name,
                 const char* mode, bool write_order, std::string& out);
 // Works out the output folder R to use from O and P, creating the folder when missing; an
-// output folder that cannot be made is cleared (R empty).
+// output folder that cannot be made is kept, and the write order then writes nothing elsewhere.
 void FixOutputFolderIfNecessary(const std::string& O, const std::string& P, std::string& R);
 // True when a directory exists at `path`.
 bool DirectoryExists(const std::string& path);

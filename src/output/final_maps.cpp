@@ -71,8 +71,10 @@ void flood_grid(const main_var_struct* var) {
     }
     gFILE file;
     if (!file.open(o.flood_grid_file, "w") &&
-        !file.open(working_directory_name(kFloodFallbackName), "w"))
+        !file.open(working_directory_name(kFloodFallbackName), "w")) {
+        stop_for(output_msg::kFloodGridFail, o.flood_grid_file);
         return;
+    }
     write_double_ascii_map(file, var->mask, var->north, var->south, var->east, var->west, var->rows,
                            var->cols, overland_view(var)->h_max_flood, var->gridsize);
     file.close();
@@ -203,7 +205,11 @@ void qrz_hydrograph(const main_var_struct* var) {
         std::puts(output_msg::kQrzAbort);
         return;
     }
-    if (!qrz_open) return;
+    if (!qrz_open) {
+        // The hydrograph is what the card asks of the run: a run that cannot write it has failed.
+        stop_for(output_msg::kQrzFail, var->output_opts->qrz_hydro_file);
+        return;
+    }
     WriteQrzHydrograph(outlet, var->output->qrz_hydro_fp, var->output->out_hyd_location_final_fp,
                        var->output_opts->qrz_hydro_file.c_str(), var->start_yyyymmdd, var->start_hhmm,
                        var->hyd_interval, var->output->hyd_output_count,

@@ -26,6 +26,7 @@
 #include "soil/soil_options.h"
 #include "soil/soil_view.h"
 #include "subsurface/drains.h"
+#include "subsurface/inlets.h"
 #include "subsurface/subsurface_options.h"
 #include "subsurface/subsurface_view.h"
 
@@ -141,6 +142,19 @@ stated_soil soil_as_stated(const main_var_struct* var) {
     return {s.run_init_soil_vol, s.run_init_gw_vol, s.tot_evap_vol};
 }
 
+// The channel sinks that found less water in their node than they asked for: what they asked
+// and what they took (m3), node by node. Nothing when every sink took its rate.
+void sink_shortfall_lines(const main_var_struct* var, const report_out& out) {
+    const channel_state& ch = *chan_view(var);
+    if (ch.sink_asked_vol == nullptr || ch.nx == nullptr) return;
+    for (int l = 1; l <= ch.links; ++l)
+        for (int n = 1; n <= ch.nx[l]; ++n)
+            if (ch.sink_taken_vol[n][l] > ch.sink_asked_vol[n][l])
+                out("Channel sink at link %d, node %d asked for %.2lf and took %.2lf: the node "
+                    "held no more\n\n",
+                    l, n, -ch.sink_asked_vol[n][l], -ch.sink_taken_vol[n][l]);
+}
+
 } // namespace
 
 double finish_global_balance(const main_var_struct* var) {
@@ -179,6 +193,11 @@ double finish_global_balance(const main_var_struct* var) {
                                            : soil_view(var)->tot_unsat_downward_flux;
         out += chan_view(var)->tot_river_to_gw_flux + chan_view(var)->tot_lake_to_gw_flux;
         in += chan_view(var)->tot_gw_to_river_flux + chan_view(var)->tot_gw_to_lake_flux;
+        // Without an aquifer the BMPs' drainage leaves the watershed; only a soil whose
+        // downward flux books it (a bottom flux booked as such, not Green-Ampt's infiltration)
+        // has it among the outflows already.
+        if (b != nullptr && (input_view(var)->green_ampt || soil_view(var)->bottomfav == nullptr))
+            out += b->tot_drain_vol;
         // A water table that no groundwater step lowers gives the leaky pipes their water.
         in += dr.total_gw_to_drain_vol + subsurface_view(var)->total_gw_to_tile_vol;
         // It gives the water that seeps out through a redistribution or layered soil too (that
@@ -317,6 +336,7 @@ void finish_global_block(const main_var_struct* var, double simple_soil_error) {
         var->output->total_ov_point_vol);
     out("Total channel point sources=                    %14.2lf\n\n",
         chan_view(var)->tot_stream_point_source_vol);
+    sink_shortfall_lines(var, out);
     if (bounds) {
         out("Volume overland lost to specified head boundary:         %14.2lf\n",
             balance_view(var)->tot_ov_head_bound_out_vol);
@@ -381,6 +401,18 @@ void finish_global_block(const main_var_struct* var, double simple_soil_error) {
             subsurface_view(var)->total_gw_to_tile_vol + dr.total_gw_to_drain_vol);
         out("Volume of non superlink drain to superlink      %14.2lf\n",
             dr.total_drain_to_superlink_vol);
+        // The storm sewer's fixed-head boundary superjunctions (the codes of 11 and above that
+        // hand their water to no channel, cell or other network) pass it out of the watershed.
+        const sewer_network& net = subsurface_view(var)->sewer;
+        bool boundary = false;
+        for (int j = 1; net.bound != nullptr && j <= net.junctions; ++j) {
+            const int code = net.inlet_type[0][j];
+            boundary = boundary || (net.bound[j] != 0 && code != OUTLET_TO_SUPERLINK &&
+                                    code != OUTLET_TO_OVERLAND && code != OUTLET_TO_CHANNEL);
+        }
+        if (var->subsurface_opts->storm_sewer && boundary)
+            out("Volume of subsurface drains to head boundaries  %14.2lf\n",
+                subsurface_view(var)->superlink.boundary_out_vol);
     }
     if (var->options->xy_input.do_gw()) {
         out("\n");

@@ -49,6 +49,12 @@ bool erosion(const main_var_struct* var) {
     return input_view(var)->sed_flags.soil_erosion != 0;
 }
 
+// The card that names each standard dataset's file, by index.
+constexpr const char* kStandardMapCards[kNumStandardMaps] = {
+    "DEPTH",      "DISCHARGE",  "DIS_RAIN",        "INF_DEPTH",       "RATE_OF_INFIL",
+    "SURF_MOIST", "GW_OUTPUT",  "MAX_SED_FLUX",    "NET_SED_VOLUME",  "VOL_SED_SUSP",
+    "OV_CON_MAP", "FLOOD_GRID", "GW_RECHARGE_CUM", "GW_RECHARGE_INC", "SNOW_SWE_FILE"};
+
 // The fifteen standard datasets by index.
 const standard_map kStandardMaps[kNumStandardMaps] = {
     {[](const main_var_struct* var) { return var->output_opts->depth != 0; },
@@ -281,6 +287,19 @@ bool dataset_files_distinct(const main_var_struct* var) {
 }
 
 } // namespace
+
+std::vector<std::pair<std::string, const char*>> map_dataset_files(const main_var_struct* var) {
+    std::vector<std::pair<std::string, const char*>> files;
+    if (input_view(var)->map_type != 0 || input_view(var)->talf_input != 0) return files;
+    for (int i = 0; i < kNumStandardMaps; ++i)
+        if (kStandardMaps[i].on(var))
+            files.emplace_back(kStandardMaps[i].file_name(var), kStandardMapCards[i]);
+    if (var->snow_opts->snow_sd_file_given != 0 && var->long_term != 0)
+        files.emplace_back(var->snow_opts->snow_sd_file, "SNOW_SD_FILE");
+    if (var->snow_opts->snow_temp != 0)
+        files.emplace_back(var->snow_opts->snow_temp_file, "SNOW_TEMP");
+    return files;
+}
 
 void main_mapwrite_startfiles(const main_var_struct* var) {
     // The concentration map shows constituent 1: a run without one would write nothing.

@@ -90,6 +90,9 @@ int get_filetype(const main_var_struct* var);
 // Start-up step after the inputs are read: opens the standard map datasets that are on, the
 // snow-temperature dataset and the nutrient datasets.
 void main_mapwrite_startfiles(const main_var_struct* var);
+// The dataset files the dataset forms (MAP_TYPE 1 and 2) open at start-up, each with the card
+// that names it; none in the grid-file form or with TALF output.
+std::vector<std::pair<std::string, const char*>> map_dataset_files(const main_var_struct* var);
 // Opens standard dataset `index` (0-14) with its card's file name, OBJID and name.
 void Mapwrite_OpenAFile(int index, const main_var_struct* var);
 // Opens a dataset file in the run's form (nothing in the grid-file form).

@@ -318,6 +318,26 @@ int map_check_grid_folders(const main_var_struct* var) {
     return missing;
 }
 
+std::vector<map_output_file> map_output_files(const main_var_struct* var) {
+    std::vector<map_output_file> files;
+    for (const auto& [name, card] : map_dataset_files(var))
+        files.push_back({card, name, ""});
+    if (input_view(var)->map_type == 0) return files;
+    for (map_id id : kGridFileOrder) {
+        const map_row& row = kMaps[id];
+        if (!row.on(var)) continue;
+        const std::string folder = row.folder(var);
+        const bool slash = !folder.empty() && folder.back() == '/';
+        files.push_back(
+            {kMapCards[id], folder,
+             slash && row.stem_after_slash != nullptr ? row.stem_after_slash : row.stem});
+    }
+    // The grid form writes the flood map at the end, as a file of its own.
+    if (var->output_opts->flood_grid != 0)
+        files.push_back({"FLOOD_GRID", var->output_opts->flood_grid_file, ""});
+    return files;
+}
+
 double map_cell_depth(const main_var_struct* var, int c) {
     if (chan_view(var)->lakes_present != 0 && chan_view(var)->lake_mask != nullptr &&
         chan_view(var)->lake_elev != nullptr) {

@@ -4,6 +4,9 @@
 // Called by the per-run driver as the last step of every pass of the time loop.
 #pragma once
 
+#include <string>
+#include <vector>
+
 class main_var_struct;
 
 // Last loop step: writes the maps at steps 1, 1 + map_interval, 1 + 2 map_interval, ...
@@ -14,6 +17,15 @@ bool map_output_due(const main_var_struct* var);
 // Start-up check of the grid-file form: prints an Error line for each map card on whose folder
 // does not exist (nothing is created); returns their count.
 int map_check_grid_folders(const main_var_struct* var);
+// The files the map outputs write, each with its card: in the dataset forms the dataset file
+// (`grid_stem` empty), in the grid-file form the folder of the grid files, each named the stem
+// (`grid_stem`), the map number in four or more digits and ".asc"; with the FLOOD_GRID file.
+struct map_output_file {
+    const char* card;
+    std::string name;
+    std::string grid_stem;
+};
+std::vector<map_output_file> map_output_files(const main_var_struct* var);
 // Water depth of cell c as the maps show it (m): on a channel-lake cell the lake surface
 // above the ground, elsewhere the overland depth h.
 double map_cell_depth(const main_var_struct* var, int c);

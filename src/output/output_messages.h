@@ -167,6 +167,10 @@ inline constexpr const char* kOvHotstartFail =
 // The soil-moisture hot start that could not be written at the end of the run (file).
 inline constexpr const char* kSmHotstartFail =
     "Error: unable to write the soil moisture hot start file %s\n";
+// An output asked for that could not be written at the end of the run (its file).
+inline constexpr const char* kQrzFail = "Error: unable to write the QRZ hydrograph file %s\n";
+inline constexpr const char* kFloodGridFail =
+    "Error: unable to write the maximum depth map %s, nor its fallback maxdep_failsafe.asc\n";
 inline constexpr const char* kQrzAbort =
     "\n\nError: Unable to open files to write the QRZ hydrograph file.\n Write aborted.";
 

@@ -35,6 +35,21 @@ void store_lines(const report_out& out, const fland_params& cap, double uztw, do
     out("lzfsc:  %10.3lf mm, %8.2lf%%\n%s", lzfs, percent(lzfs, cap.lzfsm), last_end);
 }
 
+// The cells whose wells were asked for more than the aquifer under them could give: what they
+// were asked for and what they pumped, in cell order. Nothing when every well pumped its rate.
+void pump_shortfall_lines(const main_var_struct* var, const report_out& out) {
+    const subsurface_state& gw = *subsurface_view(var);
+    if (gw.pump_short_vol == nullptr || gw.pump_vol == nullptr) return;
+    for (int i = 1; i <= var->num_cells; ++i) {
+        if (!(gw.pump_short_vol[i] > 0.0)) continue;
+        const bool placed = var->cell_row.cell_count >= i;
+        const int row = placed ? var->cell_row[i] : 0, col = placed ? var->cell_col[i] : 0;
+        out("  Pumping cell at row %d, column %d was asked for %.2lf and pumped %.2lf: the "
+            "aquifer under it was too thin\n",
+            row, col, gw.pump_vol[i] + gw.pump_short_vol[i], gw.pump_vol[i]);
+    }
+}
+
 } // namespace
 
 void finish_groundwater_summary(const main_var_struct* var) {
@@ -62,6 +77,7 @@ void finish_groundwater_summary(const main_var_struct* var) {
     out("Flux across head boundaries=     %14.2lf \n", gw.tot_gw_head_bound_flux);
     out("Leakage to deep aquifer+         %14.2lf \n", gw.tot_gw_leakage);
     out("Pumping                          %14.2lf \n", gw.tot_gw_pumping);
+    pump_shortfall_lines(var, out);
     out("To tile drains                   %14.2lf \n",
         gw.total_gw_to_tile_vol + drain_record(var).total_gw_to_drain_vol);
     out("Gain from XY boundaries          %14.2lf \n", gw.tot_gw_xy_bound_gain);

@@ -45,8 +45,8 @@ void limit_to_held(const ov_view& v, const double* h, double* q, double s, doubl
 }
 
 void limit_to_held(const ov_view& v, int dir, const double* h, double* q, double s,
-                   std::vector<double>& share) {
-    if (!v.swe) return;
+                   std::vector<double>& share, bool always) {
+    if (!v.swe && !always) return;
     share.resize(static_cast<size_t>(v.n) + 1);
     share[0] = 1.0;
     if (dir == OV_DIR_X)
@@ -335,7 +335,7 @@ bool ade_step(main_var_struct* var, ade_state& st, const ov_view& v, double dt, 
                 } else {
                     refresh_roughness(var, st, var->ov->h);
                     flowxy_dir(v, dir, var->ov->h, q, nullptr, level_coef(v.dx2, s));
-                    limit_to_held(v, dir, var->ov->h, q, s, st.give_share);
+                    limit_to_held(v, dir, var->ov->h, q, s, st.give_share, false);
                     book_channel_lakes(var, v, dir, q, s);
                     book_overland_lakes_ade(v, dir, q, s, st.oland_room, st.oland_lake_dv);
                     ps = ade_pass_dir(v, dir, false, a, part);
@@ -408,8 +408,10 @@ void adepc_step(main_var_struct* var, ade_state& st, const ov_view& v, double dt
         } else {
             refresh_roughness(var, st, var->ov->hdummy);
             flowxy_dir(v, dir, var->ov->hdummy, q, var->ov->qdummy, 0.0);
-            // The corrector moves h by the averaged discharges: no cell gives more than h.
-            limit_to_held(v, dir, var->ov->h, q, dt, st.give_share);
+            // The corrector moves h by the averaged discharges: no cell gives more than h. A
+            // face into an overland lake is not averaged, and over the whole step it could
+            // draw more than its neighbour holds.
+            limit_to_held(v, dir, var->ov->h, q, dt, st.give_share, v.olake != nullptr);
             book_channel_lakes(var, v, dir, q, dt);
             book_overland_lakes_ade(v, dir, q, dt, st.oland_room, st.oland_lake_dv);
             tot.add(pc_correct_dir(v, dir, false, a, part));

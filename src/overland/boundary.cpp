@@ -339,6 +339,35 @@ int ReadOvHydroStructMasterTable(const std::string& file, ov_hydr_element** reco
     return 1;
 }
 
+namespace {
+
+// The codes of the OVERLAND_BOUNDARY table: a code no boundary defines, a normal-depth slope
+// below zero, or an XY code without the XY input that drives it would move water no total
+// books, so the first one met stops the run, naming the cell.
+bool check_table_codes(main_var_struct* var) {
+    for (int c = 1; c <= var->num_cells; ++c) {
+        const int code = table_int_part(var->ov->boundary_temp[c]);
+        const double value = var->ov->boundary_val[c];
+        const char* fault = nullptr;
+        if ((code < OV_BOUND_NONE || code > OV_BOUND_XY_SERIES) && code != OV_BOUND_RATING_RECEIVER)
+            fault = overland_msg::kBoundCodeUnknown;
+        else if (code == OV_BOUND_NORMAL_DEPTH && value < 0.0)
+            fault = overland_msg::kBoundNegativeSlope;
+        else if ((code == OV_BOUND_XY_INTERP || code == OV_BOUND_XY_SERIES) &&
+                 !var->options->xy_ov_input)
+            fault = overland_msg::kBoundXyMissing;
+        if (fault == nullptr) continue;
+        const bool placed = var->cell_row.cell_count >= c;
+        const int row = placed ? var->cell_row[c] : 0, col = placed ? var->cell_col[c] : 0;
+        raise_error(ERR_STOP, overland_msg::kBoundCodeRefused, input_view(var)->mapping_table_file,
+                    row, col, code, value, fault);
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
 void Read_OV_Boundary(main_var_struct* var) {
     if (!var->ov->sw.ov_boundary) return;
     const int n = var->num_cells;
@@ -372,6 +401,7 @@ void Read_OV_Boundary(main_var_struct* var) {
             &var->map_rows, &var->map_cols, var->mask, var->rows, var->cols, summary_stream(), 0,
             nullptr);
         if (!ok || errptr.stop) return;
+        if (!check_table_codes(var)) return;
         bool rating = false;
         for (int c = 1; c <= n; ++c) {
             var->ov->boundary_type[c] = table_int_part(var->ov->boundary_temp[c]);

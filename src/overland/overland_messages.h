@@ -93,6 +93,16 @@ inline constexpr const char* kNegativeInitialDepth =
 inline constexpr const char* kRatingRow =
     "Error: row %d of the RATINGCURVES table in mapping table "
     "file %s is missing or has no ID in characters 1-6.\n";
+inline constexpr const char* kBoundCodeRefused =
+    "Error: the OVERLAND_BOUNDARY table of %s gives the cell at row %d, column %d the code %d "
+    "with the value %g: %s\n";
+inline constexpr const char* kBoundCodeUnknown =
+    "no overland boundary has that code (0 to 9, or 99 for a rating-curve receiver).";
+inline constexpr const char* kBoundNegativeSlope =
+    "a normal-depth boundary needs a slope of 0 or more.";
+inline constexpr const char* kBoundXyMissing =
+    "the XY boundary codes 8 and 9 need an overland XY input (card XYBDYINPUT_OVDEP, "
+    "XYBDYINPUT_OVDEPTHINTERP or XYBDYINPUT_OV_STAGE_INTERP).";
 
 // ---- BMP storage units ------------------------------------------------------------------
 inline constexpr const char* kBmpReading = "Reading BMP properties table from mapping table file";

@@ -138,6 +138,9 @@ void check_options(main_var_struct* var) {
 void check_output_cards(main_var_struct* var) {
     (void)main_check_output_cards(var);
 }
+void check_file_clashes(main_var_struct* var) {
+    (void)main_check_file_clashes(var);
+}
 void start_summary(main_var_struct* var) {
     main_sumfile_start(var->project_file);
 }
@@ -180,6 +183,7 @@ constexpr startup_row kStartupChain[] = {
     {"main_check_unbuilt_features", main_check_unbuilt_features, true},
     {"main_consistency_checks", check_options, true},
     {"main_nutrient_checks", main_nutrient_checks, true},
+    {"main_check_file_clashes", check_file_clashes, true},
     {"main_check_output_cards", check_output_cards, true},
     {"main_openfiles", main_openfiles, true},
     {"main_sumfile_start", start_summary, false},
@@ -423,6 +427,32 @@ const char* main_time_loop_name(int step) {
 }
 void main_set_step_probe(main_step_probe probe_fn) {
     step_probe = probe_fn;
+}
+
+std::vector<run_input_file> main_list_inputs(const char* project_file, const char* flag_string) {
+    const run_threads threads;
+    auto* var = new run_record;
+    errptr = err_struct();
+    var->toolbox_mode = is_toolbox_flag(flag_string) ? 1 : 0;
+    std::snprintf(var->project_file, sizeof var->project_file, "%s",
+                  project_file != nullptr ? project_file : "");
+    std::vector<run_input_file> inputs;
+    // The rows up to the file check read the project and open nothing.
+    for (const startup_row& row : kStartupChain) {
+        if (row.run == check_file_clashes) {
+            inputs = run_input_files(var);
+            break;
+        }
+        row.run(var);
+        if (row.tested && (errptr.code > 0 || errptr.stop != 0)) break;
+    }
+    reset_gsTimeSeriesRead();
+    main_close_all_files(var);
+    errptr.out = nullptr;
+    delete var;
+    // The model run that follows reports what stopped this reading.
+    errptr = err_struct();
+    return inputs;
 }
 
 int main_korve(const char* project_file, run_results* results, const char* flag_string) {

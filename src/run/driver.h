@@ -4,6 +4,10 @@
 // time to "out_time.out". Called by the entry point and by the batch and calibration modes.
 #pragma once
 
+#include <vector>
+
+#include "run/file_clashes.h"
+
 class main_var_struct;
 class run_results;
 
@@ -13,6 +17,10 @@ class run_results;
 // left at the end (200, 300) after a fatal error, and 4000 after a run stopped by any other
 // error.
 int main_korve(const char* project_file, run_results* results, const char* flag_string);
+// The files a run of `project_file` would read, found by running its start-up as far as the
+// project is read and checked (nothing is opened for writing, nothing reported but the
+// project's own messages); empty when the project could not be read.
+std::vector<run_input_file> main_list_inputs(const char* project_file, const char* flag_string);
 
 // First start-up step: the process folders' cards are handed to the card catalogue (the
 // run's table, run/startup_order), and the project folder becomes the folder of the project

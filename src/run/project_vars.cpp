@@ -55,6 +55,7 @@
 #include "subsurface/drains.h"
 #include "subsurface/gw_inputs.h"
 #include "subsurface/sewer_network.h"
+#include "subsurface/subsurface_files.h"
 #include "subsurface/subsurface_options.h"
 #include "subsurface/subsurface_state.h"
 
@@ -199,6 +200,11 @@ constexpr read_row kReadingOrder[] = {
     {[](R var) { return var.quality_opts->nutrients != 0; }, nutrient_startup,
      after_row::code_test},
     {[](R var) { return var.input->chan_explic != 0; }, Read_New_Streams, after_row::stop_test},
+    // The channel set-up reads these lists among its own; without channels they are read here.
+    {[](R var) { return var.input->chan_explic == 0; }, Read_celldepdis_Locations,
+     after_row::stop_test},
+    {[](R var) { return var.input->chan_explic == 0 && var.subsurface_opts->storm_sewer == 1; },
+     subsurface_read_sewer_locations, after_row::stop_test},
     {[](R var) { return var.subsurface_opts->storm_sewer == 1; }, Read_Superlink,
      after_row::stop_test},
     {nullptr, Read_Drain_Pipe_Network, after_row::stop_test},

@@ -153,6 +153,19 @@ inline constexpr const char* kExchangeShareFileFail =
     "unable to open bruk exchange file for writing\n";
 inline constexpr const char* kExchangeReadingMaps = "reading BRUK exchange maps\n";
 
+// ---- The run's files, compared at start-up ------------------------------------------------
+// An output that would replace an input: the output's name and who names it ("card X", "the
+// project file", "a file the run names itself"), then the input's.
+inline constexpr const char* kOutputOverInput =
+    "Error: the output %s (%s) is the input %s (%s): the run would destroy one of its inputs.\n";
+// Two outputs on one file, each as above.
+inline constexpr const char* kOutputsOnOneFile =
+    "Error: the outputs %s (%s) and %s (%s) are one file: one would overwrite the other.\n";
+// The output folder as set.
+inline constexpr const char* kOutputFolderUnusable =
+    "Error: the folder %s of card OUTPUT_FOLDER (or REPLACE_FOLDER) cannot be made, or is a "
+    "file: no output could be written there (a missing parent folder is not made).\n";
+
 // ---- Cards not available in this build --------------------------------------------------
 inline constexpr const char* kNotInThisBuild = "Error: %s is not available in this build.\n";
 // A card refused for its value, as kNotInThisBuild names it: the card and the value.

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "calibration/batch.h"
 #include "calibration/toolbox/evaluation.h"
@@ -11,6 +12,7 @@
 #include "calibration/toolbox/slm_mode.h"
 #include "calibration/toolbox/trajectory.h"
 #include "framework/errors.h"
+#include "framework/gfile.h"
 #include "run/driver.h"
 #include "run/run_context.h"
 #include "run/startup_order.h"
@@ -174,6 +176,15 @@ static int toolbox_model_run(const char* project, const char* flag) {
     return main_korve(project, nullptr, flag);
 }
 
+// The files the toolbox's model run reads, as the run will read them.
+static std::vector<tb_model_input> toolbox_model_inputs(const char* project, const char* flag) {
+    std::vector<tb_model_input> inputs;
+    for (const run_input_file& f : main_list_inputs(project, flag))
+        inputs.push_back(
+            {f.card, f.card == "project file" ? f.name : ResolvedFileName(f.name, false)});
+    return inputs;
+}
+
 int korve_main(int argc, char** argv) {
     is_web_version = argc > 0 && argv[0] != nullptr && std::strstr(argv[0], "web") != nullptr;
     if (is_web_version) {
@@ -188,6 +199,7 @@ int korve_main(int argc, char** argv) {
     command_struct command;
     const int count = main_parseflags(argc, argv, &command);
     tb_set_model_run(toolbox_model_run);
+    tb_set_input_list(toolbox_model_inputs);
     calib_set_model_run(main_korve);
     // A file name that did not fit: a run was asked for and could not be made.
     int status = name_refused ? 1 : 0;

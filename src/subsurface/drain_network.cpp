@@ -208,6 +208,17 @@ int drain_setup(main_var_struct* var) {
         const bool takes = entered[j] || (code >= 1 && code <= INLET_CAPTURE_ALL);
         if (takes && !is_outlet(code) && !upstream[j]) return invalid(msg::kDrainDeadEnd, j);
     }
+    // Each junction drains through at most one link; a path that does not end within J links
+    // goes round a loop, and the water in it never reaches an outlet.
+    std::vector<int> out_link(static_cast<std::size_t>(J) + 1, 0);
+    for (int k = 1; k <= L; ++k)
+        out_link[net.us_junc[k]] = k;
+    for (int k = 1; k <= L; ++k) {
+        int j = net.us_junc[k];
+        for (int step = 0; step <= J && out_link[j] != 0; ++step)
+            j = net.ds_junc[out_link[j]];
+        if (out_link[j] != 0) return invalid(msg::kDrainLoop, k, net.us_junc[k], net.ds_junc[k]);
+    }
     std::printf(msg::kDrainOutlets, chan_outlets, ov_outlets);
     // The tile inflow reads the aquifer bottom, which only groundwater or Richards reads in.
     if (net.leaky && var->subsurface_opts->water_table &&

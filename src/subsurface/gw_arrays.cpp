@@ -45,6 +45,8 @@ void alloc_gw_arrays(main_var_struct* var) {
     var->subsurface->num_unsat_cells.alloc_once(n, "num_unsat_cells");
     var->subsurface->qwell.alloc_once(n, "qwell");
     var->subsurface->qwell_static.alloc_once(n, "qwell_static");
+    var->subsurface->pump_short_vol.alloc_once(n, "pump_short_vol");
+    var->subsurface->pump_vol.alloc_once(n, "pump_vol");
     var->subsurface->qrecharge.alloc_once(n, "qrecharge");
     var->subsurface->source.alloc_once(n, "source");
     var->subsurface->gwh.alloc_once(n, "gwh");

@@ -61,16 +61,23 @@ double gather_sources(gw_solver_view& v) {
                 leak = b / dt;
             v.qrecharge[i] = leak;
             if (!v.use_wells) v.qwell[i] = v.qwell_static[i];
+            const double asked = std::max(v.qwell[i], 0.0);
             if (b < kLeakStop && v.qwell[i] > 0.0) v.qwell[i] = 0.0;
             const double bottomfav = v.bottomfav != nullptr ? v.bottomfav[i] : 0.0;
             double src = v.qwell[i] - bottomfav / 100.0 / dt + leak - unsat / 100.0 / dt +
                          exfil / dt + river + lake + tile;
             if (src > 0.0) {
+                const double wanted = src;
                 if (b < kOutflowStop)
                     src = 0.0;
                 else if (b - dt * src < kOutflowStop)
                     src = (b - kOutflowStop) / dt;
+                // A thin aquifer gives the pump only what the cut leaves: the pump is booked
+                // with what it took.
+                if (v.qwell[i] > 0.0) v.qwell[i] -= std::min(v.qwell[i], wanted - src);
             }
+            if (v.pump_short != nullptr && asked > v.qwell[i])
+                v.pump_short[i] += (asked - std::max(v.qwell[i], 0.0)) * dt * area;
             v.source[i] = src;
             s[0] += -dt * src * area;
         }

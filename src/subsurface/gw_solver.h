@@ -30,6 +30,7 @@ struct gw_solver_view {
     // sinks (m/s, positive out of the aquifer) and the exchanges they are made of
     double *source = nullptr, *qrecharge = nullptr, *qwell = nullptr;
     const double* qwell_static = nullptr;
+    double* pump_short = nullptr; // [cell] m3 the wells could not pump, accumulated
     // the soil's, read only: its columns' bottom flux and the exfiltration the aquifer still owes
     // the surface, which the solve takes in for every cell whose head is free (the caller has the
     // soil clear it after the step)

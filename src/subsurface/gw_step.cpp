@@ -96,6 +96,7 @@ gw_solver_view solver_view(main_var_struct* var, double dt) {
     v.qrecharge = g.qrecharge;
     v.qwell = g.qwell;
     v.qwell_static = g.qwell_static;
+    v.pump_short = g.pump_short_vol;
     // The soil's bottom flux and exfiltration are read; the soil's verbs change them
     // (column_to_bottom, clear_exfiltration).
     v.bottomfav = s.bottomfav;
@@ -449,6 +450,7 @@ void step_totals(main_var_struct* var, double dt) {
     for (int i = 1; i <= var->num_cells; ++i) {
         g.tot_gw_leakage += g.qrecharge[i] * dt * A;
         g.tot_gw_pumping += g.qwell[i] * dt * A;
+        if (g.qwell[i] > 0.0 && g.pump_vol != nullptr) g.pump_vol[i] += g.qwell[i] * dt * A;
         if (g.gwbound[i] == 2) g.tot_gw_head_bound_flux += g.gw_flux[i];
         g.gw_flux[i] = 0.0;
         if (exfil != nullptr && exfil[i] == 1) g.gw_exfiltration = 1;

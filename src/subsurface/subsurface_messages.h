@@ -197,6 +197,9 @@ inline constexpr const char* kDrainJunctionsIncrease =
     "Junction numbers should increase in the downstream direction ";
 inline constexpr const char* kDrainSharedUpstream =
     "Superjunction %d is upstream of more than one link \n";
+inline constexpr const char* kDrainLoop =
+    "Drain link %d (junction %d to junction %d) lies on a loop: the water in it never reaches an "
+    "outlet\n";
 inline constexpr const char* kDrainLinkOrder = "Link %d has higher number than downstream links \n";
 inline constexpr const char* kDrainLinksIncrease =
     "Link numbers must increase in the downstream direction ";

@@ -127,6 +127,9 @@ struct subsurface_state {
     fixed_array_1d<double> qwell;             // groundwater step array
     // groundwater array filled by Read_GW2 from the flux table and used by the groundwater step
     fixed_array_1d<double> qwell_static;
+    // run totals (m3) per cell of what its wells or static fluxes were asked to pump and could
+    // not, the aquifer under them being too thin, and of what they pumped
+    fixed_array_1d<double> pump_short_vol, pump_vol;
     // groundwater recharge array set up by the infiltration setup and used by the groundwater step
     fixed_array_1d<double> qrecharge;
     fixed_array_1d<double> source; // groundwater step array, also written as a map

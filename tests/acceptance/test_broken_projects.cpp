@@ -150,7 +150,6 @@ std::string ov_series(const char* count, const char* depth) {
            "\n2001 7 4 1 0 0\n";
 }
 
-
 // `text` with the first line starting with `from` replaced by `to` (removed when `to` is empty).
 std::string edit(std::string text, const std::string& from, const std::string& to) {
     const size_t at = text.rfind(from, 0) == 0 ? 0 : text.find("\n" + from);
@@ -203,6 +202,46 @@ std::string rain_prj() {
                 "RAIN_DURATION", "");
 }
 
+// Channel networks on the catchment: link 1 of base_chan() and further short links below it,
+// joined by `connects` (the CONNECT lines, each ending in a newline).
+std::string stream_link(int link) {
+    const std::string l = std::to_string(link);
+    return "LINK " + l +
+           "\nDX 10\nTRAPEZOID\nNODES 3\nMANNINGS_N 0.03\nNODE 1\nELEV 98.9\nXSEC\n"
+           "BOTTOM_WIDTH 2\nBANKFULL_DEPTH 0.5\nSIDE_SLOPE 1\nNODE 2\nELEV 98.8\nNODE 3\n"
+           "ELEV 98.7\n";
+}
+std::string weir_link(int link) {
+    return "LINK " + std::to_string(link) +
+           "\nSTRUCTURE\nNUMSTRUCTS 1\nNODE 1\nELEV 99\nNODE 2\nELEV 98.9\n"
+           "STRUCTTYPE WEIR\nCREST_LENGTH 4.0\nCREST_LOW_ELEV 99.2\nDISCHARGE_COEFF_FORWARD 1.7\n"
+           "DISCHARGE_COEFF_REVERSE 1.7\n";
+}
+// A lake over the upper left cells; `cells` its NUMPTS card and list, or a NUMRATE table.
+std::string lake_link(int link, const std::string& cells) {
+    return "LINK " + std::to_string(link) +
+           "\nLAKE\nNODE 1\nELEV 200\nMINWSE 99\nINITWSE 101.5\nMAXWSE 102\n" + cells;
+}
+std::string network(int links, std::string connects, const std::string& blocks) {
+    connects.pop_back();
+    return edit(edit(base_chan(), "LINKS", "LINKS " + std::to_string(links)), "CONNECT", connects) +
+           blocks;
+}
+// A mapping table whose OVERLAND_BOUNDARY section gives every cell `code_value`.
+std::string boundary_table(const std::string& code_value) {
+    return "KORVE_INDEX_MAP_TABLES\nINDEX_MAP \"v.idx\" Land use\nOVERLAND_BOUNDARY Land use\n"
+           "NUM_IDS 1\nheader\n" +
+           table_row("1", code_value);
+}
+constexpr const char* kBoundaryCards = "OV_BOUNDARY\nMAPPING_TABLE ob.cmt\n";
+
+// A storm sewer under the left column: an inlet on the upper cell, a pipe to a fixed-head
+// boundary superjunction (code 11) on the lowest.
+std::string boundary_sewer() {
+    return "SJUNC 1 101.0 99.5 1.0 10 1 1 0.5 0.3\nSJUNC 2 100.5 99.0 1.0 11 6 1 0 0\n"
+           "CONNECT 1 1 2\nSLINK 1 1\nNODE 1 101.0 99.5 0 0 0 0\nNODE 2 100.5 99.0 0 0 0 0\n"
+           "PIPE 1 1 0.3 0 0.01 0.013 50.0\n";
+}
 // The files of the broken projects as they are before a case breaks one; `prj` the project.
 std::vector<std::pair<std::string, std::string>> base_files(const std::string& prj) {
     return {{"v.prj", prj},
@@ -232,7 +271,10 @@ std::vector<std::pair<std::string, std::string>> base_files(const std::string& p
             {"lake.map", lake_map()},
             {"lake.txt", "KORVE_OVERLAND_LAKE_FILE\nLAKE 1 101.2 20\n"},
             {"dike.map", lake_dike_map()},
-            {"spots.txt", "LOWSPOT\nSPOT 1 1 4 1.0 101.2\n"}};
+            {"spots.txt", "LOWSPOT\nSPOT 1 1 4 1.0 101.2\n"},
+            {"cd.loc", "1\n99 99\n"},
+            {"sewer.txt", boundary_sewer()},
+            {"jl.txt", "1\n9\n"}};
 }
 
 // The content that makes a case's file a folder.
@@ -639,6 +681,104 @@ TEST(BrokenProjects, EveryRunEndsWithAMessageAndAFailureStatus) {
          [] { return std::string("1\n2.5 2\n"); },
          "locs.txt, line 2: the row \"2.5\" is not a whole number",
          "OVERLAND_DEPTHS depths.out\nOVERLAND_DEPTH_LOCATION locs.txt\n"},
+        // Networks that do not hold together, refused before the run.
+        {"a loop of channel links", "v.chn",
+         [] {
+             return network(3, "CONNECT 1 2 1 2\nCONNECT 2 1 1 1\nCONNECT 3 0 0\n",
+                            stream_link(2) + stream_link(3));
+         },
+         "lies on a loop: following the downstream links from it never reaches the outlet"},
+        {"the outlet not on the last link", "v.chn",
+         [] { return network(2, "CONNECT 1 0 1 2\nCONNECT 2 1 0\n", stream_link(2)); },
+         "Error in file v.chn, line 7: link 1 has downstream link 0, but the outlet must be the "
+         "last link, 2, and only it."},
+        {"two outlets", "v.chn",
+         [] { return network(2, "CONNECT 1 0 0\nCONNECT 2 0 0\n", stream_link(2)); },
+         "line 7: link 1 has downstream link 0, but the outlet must be the last link"},
+        {"two CONNECT lines for one link and none for another", "v.chn",
+         [] { return network(2, "CONNECT 1 2 0\nCONNECT 1 2 0\n", stream_link(2)); },
+         "Error in file v.chn, line 8: a second CONNECT line for link 1 (its first is line 7)"},
+        {"a link its downstream link does not list", "v.chn",
+         [] { return network(2, "CONNECT 1 2 0\nCONNECT 2 0 0\n", stream_link(2)); },
+         "line 7: link 1 drains to link 2, whose CONNECT line does not list it upstream."},
+        {"an upstream list naming a link that drains elsewhere", "v.chn",
+         [] {
+             return network(3, "CONNECT 1 3 0\nCONNECT 2 3 1 1\nCONNECT 3 0 2 1 2\n",
+                            stream_link(2) + stream_link(3));
+         },
+         "line 8: link 2 lists link 1 upstream, but link 1 drains to link 3."},
+        {"two weirs in series", "v.chn",
+         [] {
+             return network(4, "CONNECT 1 2 0\nCONNECT 2 3 1 1\nCONNECT 3 4 1 2\nCONNECT 4 0 1 3\n",
+                            weir_link(2) + weir_link(3) + stream_link(4));
+         },
+         "Error: structure link 3 has structure link 2 above it"},
+        {"a lake search cell given twice", "v.chn",
+         [] {
+             return network(3, "CONNECT 1 2 0\nCONNECT 2 3 1 1\nCONNECT 3 0 1 2\n",
+                            lake_link(2, "NUMPTS 3\n1 1 1 1 1 3\n") + stream_link(3));
+         },
+         "search cell row 1, column 1 is given twice in the NUMPTS list of lake 1."},
+        {"a level-pool lake without cells", "v.chn",
+         [] {
+             return network(3, "CONNECT 1 2 0\nCONNECT 2 3 1 1\nCONNECT 3 0 1 2\n",
+                            lake_link(2, "NUMPTS 0\n") + stream_link(3));
+         },
+         "lake 1 has no NUMRATE table and NUMPTS 0: a level-pool lake needs its search cells."},
+        {"a lake rating table falling in volume", "v.chn",
+         [] {
+             return network(3, "CONNECT 1 2 0\nCONNECT 2 3 1 1\nCONNECT 3 0 1 2\n",
+                            lake_link(2, "NUMRATE 3\n99 0 0\n101 500 300\n102 400 300\n") +
+                                stream_link(3));
+         },
+         "row 3 of the NUMRATE table of lake 1 falls below the row before it"},
+        {"a point source under the last given node", "v.chn",
+         [] { return base_chan() + "POINTSOURCE s\n"; },
+         "POINTSOURCE under node 7 of link 1: a stream link's point sources stand under its given "
+         "nodes 1..6"},
+        {"channel point inputs dated backwards", "v.cpi",
+         [] {
+             return std::string("NUMPT 1\nPOINT 3 1 0.1\nNRPDS 3\nINPUT 2001 7 4 0 5\n0.5\n"
+                                "INPUT 2001 7 4 0 3\n0.2\n");
+         },
+         "Error: file v.cpi, line 6: this INPUT record is dated before the one on line 4",
+         "CHAN_POINT_INPUT v.cpi\n"},
+        {"a groundwater flux location beyond its link", "gw.loc",
+         [] { return std::string("1\n1 40\n"); },
+         "Error: record 1 of location file gw.loc names node 40 of link 1, outside its "
+         "computational nodes 1..6.",
+         "IN_GWFLUX_LOCATION gw.loc\nOUT_GWFLUX_LOCATION gw.out\n"},
+        {"a groundwater flux location of link 0", "gw.loc", [] { return std::string("1\n0 1\n"); },
+         "names link 0, outside the links 1..1",
+         "IN_GWFLUX_LOCATION gw.loc\nOUT_GWFLUX_LOCATION gw.out\n"},
+        {"a drain link that loops", "drain.txt",
+         [] { return edit(base_drains(), "CONNECT", "CONNECT 1 1 1"); },
+         "Drain link 1 (junction 1 to junction 1) lies on a loop", "STORM_DRAIN drain.txt\n"},
+        {"a depth location outside the grid of a project without channels", "v.prj",
+         [&] {
+             return edit(prj, "CHAN_EXPLIC",
+                         "IN_CELLDEPDIS_LOCATION cd.loc\nOUT_CELLDEPDIS_LOCATION cd.out");
+         },
+         "Error: record 1 of location file cd.loc gives row 99, column 99, outside the grid"},
+        {"a sewer junction location beyond the sewer of a project without channels", "v.prj",
+         [&] {
+             return edit(prj, "CHAN_EXPLIC",
+                         "STORM_SEWER sewer.txt\nSUPERLINK_JUNC_LOCATION jl.txt");
+         },
+         "Error: record 1 of location file jl.txt names superjunction 9, outside the "
+         "superjunctions 1..2."},
+        {"an overland boundary code no boundary has", "ob.cmt",
+         [] { return boundary_table("10 0.01"); },
+         "gives the cell at row 1, column 1 the code 10 with the value 0.01: no overland boundary "
+         "has that code",
+         kBoundaryCards},
+        {"a negative overland boundary code", "ob.cmt", [] { return boundary_table("-1 0.01"); },
+         "the code -1 with the value 0.01: no overland boundary has that code", kBoundaryCards},
+        {"a normal-depth boundary sloping up", "ob.cmt", [] { return boundary_table("1 -0.01"); },
+         "a normal-depth boundary needs a slope of 0 or more.", kBoundaryCards},
+        {"an XY overland boundary code without its XY input", "ob.cmt",
+         [] { return boundary_table("8 0"); }, "the XY boundary codes 8 and 9 need an overland XY",
+         kBoundaryCards},
         {"a map header coordinate run into a word", "v.msk",
          [] { return edit(base_mask(), "north: 60", "north: 60x"); },
          "unable to read the header of map: v.msk"},
@@ -722,6 +862,150 @@ TEST(BrokenProjects, HotStartsThatCannotBeWrittenFailTheRun) {
         EXPECT_NE(WEXITSTATUS(status), 0) << cards << last_lines(out);
         EXPECT_NE(out.find("finished event"), std::string::npos) << cards << last_lines(out);
         EXPECT_NE(out.find(expected), std::string::npos) << cards << last_lines(out);
+    }
+}
+
+// The files of the run: an output named like an input, two outputs on one file, an output that
+// cannot be written, an output folder that cannot be made, and the calibration modes' failures.
+// Each run fails with its message, and every file there before the run is there after it,
+// byte for byte (a file taken for a folder stays a folder).
+TEST(FilesOfTheRun, NothingReadIsLostAndEveryFailureSays) {
+    const std::string pst_head =
+        "pcf\n* control data\nnorestart estimation\n1 1 1 0 1\n0 1 single point 1 0 0\n"
+        "0.01 2.0 0.3 0.01 10\n5.0 5.0 0.001 0\n0.1 w\n20 0.001 4 4 0.001 3\n1 1 1\n"
+        "0 0 0.5 0 0.2 v.prj\n* parameter groups\nrough relative 0.01 0.0 switch 2.0 parabolic\n"
+        "* parameter data\nMANN log factor 0.05 0.01 0.1 rough 1 0 1\n* observation groups\nflow\n"
+        "* observation data\n";
+    const auto pst = [&](const char* weight, const char* output) {
+        return pst_head + "q10 0.0225 " + weight + " flow\n* model command line\nnone true\n" +
+               "* model input/output\nq.ins " + output + "\n";
+    };
+    const std::string sce = "1\n[MANN] \"%8.5lf\"\n";
+    struct file_case {
+        const char* name;
+        std::string cards;                                      // added to the project
+        std::vector<std::pair<std::string, std::string>> files; // more files (kFolder: a folder)
+        const char* args;                                       // the program's arguments
+        const char* expected;                                   // part of the message
+    };
+    const std::vector<file_case> cases = {
+        {"outlet hydrograph over the elevations",
+         "OUTLET_HYDRO v.ele\n",
+         {},
+         "v.prj",
+         "Error: the output v.ele (card OUTLET_HYDRO) is the input v.ele (card ELEVATION)"},
+        {"summary over the project file",
+         "SUMMARY ./v.prj\n",
+         {},
+         "v.prj",
+         "the input v.prj (the project file)"},
+        {"analyzer report over the elevations",
+         "ANALYZERS an.txt\n",
+         {{"an.txt", "2DS depth s > 0 f v.ele\n"}},
+         "v.prj",
+         "Error: the output v.ele (card ANALYZERS) is the input v.ele (card ELEVATION)"},
+        {"one base for the channel hot starts",
+         "READ_CHAN_HOTSTART hs\nWRITE_CHAN_HOTSTART hs\n",
+         {{"hs.dht", "1 1 99.6\n"}, {"hs.qht", "1 1 0\n"}},
+         "v.prj",
+         "(card WRITE_CHAN_HOTSTART) is the input hs.dht (card READ_CHAN_HOTSTART)"},
+        {"hydrograph and summary on one file",
+         "OUTLET_HYDRO v.sum\n",
+         {},
+         "v.prj",
+         "Error: the outputs v.sum (card SUMMARY) and v.sum (card OUTLET_HYDRO) are one file"},
+        {"depth dataset on the hydrograph",
+         "MAP_TYPE 1\nDEPTH v.otl\n",
+         {},
+         "v.prj",
+         "the outputs v.otl (card OUTLET_HYDRO) and v.otl (card DEPTH) are one file"},
+        {"flood grid on the summary",
+         "FLOOD_GRID v.sum\n",
+         {},
+         "v.prj",
+         "v.sum (card FLOOD_GRID) are one file"},
+        {"hydrograph on the mask map",
+         "OUTLET_HYDRO maskmap\n",
+         {},
+         "v.prj",
+         "the outputs maskmap (a file the run names itself) and maskmap (card OUTLET_HYDRO)"},
+        {"QRZ hydrograph that cannot be written",
+         "QRZ_HYDRO q.qrz\n",
+         {{"q.qrz", kFolder}},
+         "v.prj",
+         "Error: unable to write the QRZ hydrograph file q.qrz\n"},
+        {"flood grid and its fallback that cannot be written",
+         "FLOOD_GRID fg.asc\n",
+         {{"fg.asc", kFolder}, {"maxdep_failsafe.asc", kFolder}},
+         "v.prj",
+         "Error: unable to write the maximum depth map fg.asc, nor its fallback"},
+        {"output folder under a missing folder",
+         "OUTPUT_FOLDER none/out\n",
+         {},
+         "v.prj",
+         "Error: the folder none/out/ of card OUTPUT_FOLDER"},
+        {"output folder that is a file",
+         "OUTPUT_FOLDER v.ele\n",
+         {},
+         "v.prj",
+         "Error: the folder v.ele/ of card OUTPUT_FOLDER"},
+        {"SCE whose every trial fails",
+         "",
+         {{"sce.in", "none.prj\nparams.in\nobs.txt\n20 3 0.01 1 1969 0 1\n0 0 0 0 0 0\n"
+                     "0.05 0.01 0.1\n"},
+          {"params.in", sce},
+          {"obs.txt", "1\n0.1 1 2 0\n"}},
+         "-c sce.in",
+         "SCE runs stopped on an error; no best parameter set is written"},
+        {"a negative observed peak",
+         "",
+         {{"sce.in", "v.prj\nparams.in\nobs.txt\n20 3 0.01 1 1969 0 1\n0 0 0 0 0 0\n"
+                     "0.05 0.01 0.1\n"},
+          {"params.in", sce},
+          {"obs.txt", "1\n-0.1 1 2 0\n"}},
+         "-c sce.in",
+         "obs.txt, line 2: the observed peak"},
+        {"an instruction output that is a model input",
+         "",
+         {{"c.pst", pst("1", "v.ele")}, {"q.ins", "pif ~\nl2 w w !q10!\n"}},
+         "-slm c.pst",
+         "Error: the model output file v.ele of instruction file q.ins is v.ele, which the model "
+         "run reads (ELEVATION)"},
+        {"a negative observation weight",
+         "",
+         {{"c.pst", pst("-1", "v.otl")}, {"q.ins", "pif ~\nl2 w w !q10!\n"}},
+         "-slm c.pst",
+         "Error in the control file c.pst, line 19: the weight of observation q10 is -1"},
+    };
+    for (const file_case& c : cases) {
+        korve_test::TempDir dir("korve_files");
+        for (const auto& [name, text] : base_files(base_prj() + c.cards))
+            korve_test::write_file(dir.file(name), text);
+        for (const auto& [name, text] : c.files) {
+            if (text == kFolder)
+                std::filesystem::create_directory(dir.file(name));
+            else
+                korve_test::write_file(dir.file(name), text);
+        }
+        std::vector<std::pair<std::string, std::string>> before;
+        for (const auto& e : std::filesystem::directory_iterator(dir.path()))
+            before.emplace_back(e.path().filename().string(),
+                                e.is_directory() ? std::string(kFolder)
+                                                 : korve_test::read_file(e.path().string()));
+        int status = 0;
+        const std::string out = run_program(
+            "cd " + dir.path() + " && timeout 60 " + KORVE_BINARY + " " + c.args, &status);
+        ASSERT_TRUE(WIFEXITED(status)) << c.name << last_lines(out);
+        EXPECT_NE(WEXITSTATUS(status), 0) << c.name << last_lines(out);
+        EXPECT_NE(out.find(c.expected), std::string::npos) << c.name << "\n" << out;
+        for (const auto& [name, content] : before) {
+            const std::string path = dir.file(name);
+            const std::string now = std::filesystem::is_directory(path)
+                                        ? std::string(kFolder)
+                                        : korve_test::read_file(path);
+            EXPECT_EQ(now, content) << c.name << ": " << name << " changed";
+        }
+        EXPECT_FALSE(std::filesystem::exists(dir.file("0000_sce_best.out"))) << c.name;
     }
 }
 
@@ -991,4 +1275,68 @@ TEST(RichardsRun, PondedEventClosesItsBalance) {
     EXPECT_GT(figure("Total amount of infiltration="), 0.5);
     EXPECT_GT(figure("Total amount of discharge="), 1.0); // it ponded and ran off
     EXPECT_NE(sum.find("Inital volume of water in soil column="), std::string::npos);
+}
+
+namespace {
+
+// BMPs on the left column (index 2; 100 m2 cells, 50 m2 each, Ksat 0.5 cm/h, no soil layer).
+std::string bmp_table() {
+    return "KORVE_INDEX_MAP_TABLES\nINDEX_MAP bmp.idx Bmps\nBMPS Bmps\nNUM_IDS 2\nNUM_CON 0\n"
+           "header\n" +
+           table_row("1", "0 1 1 0 0 0 0 0 0 0") + table_row("2", "1 1 1 50 250 0.5 0 0 0 0");
+}
+
+} // namespace
+
+// Legal networks whose water used to leave or appear without a line: each runs, its printed
+// overall balance closes, and the line that books the water is there.
+TEST(LegalNetworks, PrintedBalancesClose) {
+    struct legal_case {
+        const char* name;
+        std::string cards;                                      // added to the project
+        std::vector<std::pair<std::string, std::string>> files; // written after the base files
+        std::string line;                                       // a line the summary holds
+    };
+    const std::vector<legal_case> cases = {
+        {"a sewer boundary of code 11",
+         "STORM_SEWER sewer.txt\n",
+         {},
+         "Volume of subsurface drains to head boundaries"},
+        {"BMPs draining to a groundwater the model does not hold",
+         "OV_BMP\nMAPPING_TABLE bmp.cmt\n",
+         {{"bmp.cmt", bmp_table()},
+          {"bmp.idx", std::string(kHeader) + "2 1 1\n2 1 1\n2 1 1\n2 1 1\n2 1 1\n2 1 1\n"}},
+         "Volume from BMPS to groundwater:"},
+        {"a channel sink larger than the flow",
+         "CHAN_POINT_INPUT v.cpi\n",
+         {{"v.cpi", "NUMPT 1\nPOINT 3 1 -0.5\n"}},
+         "Channel sink at link 1, node 3 asked for 300.00"},
+        // The lake on the cell at row 3, column 1, 5 cm deep, between the cells above and
+        // below it.
+        {"ADE-PC with an overland lake",
+         "OVERLAND_LAKE_MAP lk.map\nOVERLAND_LAKE_FILE lk.txt\n",
+         {{"lk.map", std::string(kHeader) + "0 0 0\n0 0 0\n1 0 0\n0 0 0\n0 0 0\n0 0 0\n"},
+          {"lk.txt", "KORVE_OVERLAND_LAKE_FILE\nLAKE 1 100.85 20\n"}},
+         "Overland lake mass bal error"},
+    };
+    for (const legal_case& c : cases) {
+        korve_test::TempDir dir("korve_legal");
+        std::string prj = base_prj() + c.cards;
+        if (c.line.rfind("Overland lake", 0) == 0) prj = edit(prj, "OVERTYPE", "OVERTYPE ADE-PC");
+        for (const auto& [name, text] : base_files(prj))
+            korve_test::write_file(dir.file(name), text);
+        for (const auto& [name, text] : c.files)
+            korve_test::write_file(dir.file(name), text);
+        int status = -1;
+        const std::string out =
+            run_program("cd " + dir.path() + " && timeout 60 " + KORVE_BINARY + " v.prj", &status);
+        ASSERT_TRUE(WIFEXITED(status)) << c.name << out;
+        EXPECT_EQ(WEXITSTATUS(status), 0) << c.name << last_lines(out, 8);
+        const std::string sum = korve_test::read_file(dir.file("v.sum"));
+        const size_t at = sum.find("Overall mass balance error =");
+        ASSERT_NE(at, std::string::npos) << c.name << last_lines(out, 8);
+        EXPECT_LE(std::fabs(std::atof(sum.c_str() + at + 28)), 1e-6) << c.name << "\n"
+                                                                     << sum.substr(at, 80);
+        EXPECT_NE(sum.find(c.line), std::string::npos) << c.name << "\n" << sum;
+    }
 }

@@ -66,8 +66,6 @@ TEST(ObservedMeasures, EdgeCases) {
         std::vector<double> peaks, volumes;
         double hmle, rmse, cost, log_error, max_peak, max_vol; // NaN: not a number expected
     };
-    const double nan = std::nan("");
-    const double inf = INFINITY;
     const std::vector<row> rows = {
         {"all weights 0",
          {{10, 0, 100, 0}, {20, 0, 200, 0}},
@@ -89,17 +87,29 @@ TEST(ObservedMeasures, EdgeCases) {
          0.0,
          10.0,
          kNoMax},
-        // cost |2 x (3 - 0)| undivided; the logarithm of 0 leaves HMLE without a number
+        // cost |2 x (3 - 0)| undivided; a peak of 0 has no logarithm: it takes no part in the
+        // HMLE (none left: -1) nor in the log error
         {"observed peak of 0",
          {{0, 2, 100, 0}, {20, 0, 200, 0}},
          {3, 25},
          {90, 210},
-         nan,
+         -1.0,
          3.0,
          6.0,
-         inf,
+         0.0,
          3.0,
          kNoMax},
+        // no flow where some was observed: infinitely far off in logarithms, the sentinel
+        {"a trial with no runoff",
+         {{10, 1, 100, 1}},
+         {0},
+         {0},
+         kAnyFinite,
+         std::sqrt(200.0),
+         2.0,
+         kMissing,
+         0.0,
+         0.0},
         // the -1 peak at a zero-weight line: RMSE and log error test every line
         {"simulated -1 at a zero-weight line",
          {{10, 1, 100, 0}, {20, 0, 200, 0}, {30, 1, 300, 0}},
@@ -115,7 +125,7 @@ TEST(ObservedMeasures, EdgeCases) {
          {{10, 0, 100, 1}, {20, 0, 200, 1}},
          {12, 18},
          {110, 150},
-         nan,
+         -1.0,
          std::sqrt(100.0 + 2500.0) * 0.1,
          0.1 + 0.25,
          std::fabs(std::log(11.0) - std::log(10.0)) + std::fabs(std::log(15.0) - std::log(20.0)),
@@ -146,13 +156,13 @@ TEST(ObservedMeasures, EdgeCases) {
         expect(o.obs.get_max_peak(p.data()), r.max_peak);
         expect(o.obs.get_max_vol(v.data()), r.max_vol);
     }
-    // Only the rows with a weighted value wrote a summary: four of five.
+    // Only the rows with a weighted value wrote a summary: five of six.
     const std::string cost = folder.read("0_cost.out");
     size_t totals = 0;
     for (size_t at = cost.find("Total Points:"); at != std::string::npos;
          at = cost.find("Total Points:", at + 1))
         ++totals;
-    EXPECT_EQ(totals, 4u) << cost;
+    EXPECT_EQ(totals, 5u) << cost;
     // A missing array: every measure gives its sentinel.
     observed_lines o({{10, 1, 100, 1}});
     EXPECT_EQ(o.obs.compute_weighted_hmle(nullptr, nullptr), kMissing);
@@ -225,6 +235,17 @@ TEST(ObservedFile, ReadsLinesAndRefusesShortOnes) {
         EXPECT_EQ(errptr.code, b.code);
         EXPECT_EQ(errptr.stop, b.code != 0 ? 1 : 0);
     }
+    // A negative peak or volume is no flow: refused, naming the file and line.
+    for (const char* text : {"1\n-0.1 1 205.1 0\n", "1\n0.1 1 -205.1 1\n"}) {
+        korve_test::write_file(folder.dir.file("obs.dat"), text);
+        observed_data o;
+        errptr = err_struct();
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(o.read_observed_weighted_peakvol("obs.dat"), -1) << text;
+        const std::string said = testing::internal::GetCapturedStdout();
+        EXPECT_NE(said.find("obs.dat, line 2"), std::string::npos) << said;
+    }
+    errptr = err_struct();
     errptr.code = ERR_OBS_FORMAT;
     EXPECT_EQ(error_message_text(errptr), "Error: observed data file improperly formatted.\n");
     observed_data none;

@@ -472,8 +472,8 @@ TEST_F(ChanTest, MalformedFiles) {
         {"rule curve of an unknown series", structure("STRUCTTYPE RULE_CURVE known_ts\n"), "", "",
          ERR_RULE_CURVE_SERIES_MISSING},
         {"point source of an unknown series",
-         chan_file(1, 3, one, trap + "POINTSOURCE no_such_series\n"), "",
-         "Error: the point-source series \"no_such_series\" of link 1, node 3 in the channel "
+         chan_file(1, 3, one, trap + "NODE 2\nPOINTSOURCE no_such_series\n"), "",
+         "Error: the point-source series \"no_such_series\" of link 1, node 2 in the channel "
          "input file is not a known time series.\n",
          ERR_STOP},
         {"lake card before any LAKE",
@@ -485,8 +485,7 @@ TEST_F(ChanTest, MalformedFiles) {
          "line 11: the file ends within the list of NUMRATE 1000000000.", ERR_STOP},
         // The lake cards' numbers are numbers: a word that is none, or a missing one, stops the
         // run naming the file and line.
-        {"MLAKE of letters",
-         chan_file(1, 3, one, "LINK 1\nLAKE\nMLAKE fast\nINITWSE 101\n"), "",
+        {"MLAKE of letters", chan_file(1, 3, one, "LINK 1\nLAKE\nMLAKE fast\nINITWSE 101\n"), "",
          "line 10: the MLAKE value \"fast\" is not a number", ERR_STOP},
         {"a rating row without its area",
          chan_file(1, 3, one, "LINK 1\nLAKE\nINITWSE 101\nNUMRATE 1\n100 1000\n"), "",
@@ -695,7 +694,8 @@ TEST_F(ChanTest, SectionCardsAndPointSources) {
                   "LINK 1\nDX 20\nTRAPEZOID\nNODES 5\nMANNINGS_N 0.03\n"
                   "NODE 2\nXSEC\nBOTTOM_WIDTH 1\nSIDE_SLOPE 2\nBANKFULL_DEPTH 1\n"
                   "NODE 5\nXSEC\nBOTTOM_WIDTH 3\nSIDE_SLOPE 4\nBANKFULL_DEPTH 2\nX_Y 10 20\n"
-                  "POINTSOURCE inflow\n"
+                  // a stream link's last given node feeds no computational node
+                  "NODE 4\nPOINTSOURCE inflow\n"
                   "LINK 2\nLAKE\nNODE 1\nELEV 95\nPOINTSOURCE \"inflow\"\nINITWSE 96\n"
                   "NUMPTS 1\n1 1\n");
     read(file);
@@ -707,7 +707,7 @@ TEST_F(ChanTest, SectionCardsAndPointSources) {
     }
     EXPECT_DOUBLE_EQ(var->chan->lnx[5][1], 10.0);
     EXPECT_DOUBLE_EQ(var->chan->lny[5][1], 20.0);
-    EXPECT_EQ(var->chan->stream_pointsource[5][1], src);
+    EXPECT_EQ(var->chan->stream_pointsource[4][1], src);
     // In a lake the source enters at node 1.
     EXPECT_EQ(var->chan->stream_pointsource[1][2], src);
 }

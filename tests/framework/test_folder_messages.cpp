@@ -119,6 +119,7 @@ const text_list& listed() {
         l.TEXT(calibration_msg::kCtlCountBeyondFile);
         l.TEXT(calibration_msg::kCtlNotFinite);
         l.TEXT(calibration_msg::kCtlBelow);
+        l.TEXT(calibration_msg::kCtlNegativeWeight);
         l.TEXT(calibration_msg::kCtlBadWord);
         l.TEXT(calibration_msg::kCtlGroupItem);
         l.TEXT(calibration_msg::kCtlParamItem);
@@ -165,6 +166,7 @@ const text_list& listed() {
         l.TEXT(calibration_msg::kStop2a);
         l.TEXT(calibration_msg::kStop2b);
         l.TEXT(calibration_msg::kStop3);
+        l.TEXT(calibration_msg::kOutputIsModelInput);
         l.TEXT(calibration_msg::kNoModelRun);
         l.TEXT(calibration_msg::kJacobianRuns);
         l.TEXT(calibration_msg::kRunsCompleted);
@@ -334,6 +336,7 @@ const text_list& listed() {
         l.TEXT(calibration_msg::kMcBest);
         l.TEXT(calibration_msg::kMcBestOpen);
         l.TEXT(calibration_msg::kMcAllFailed);
+        l.TEXT(calibration_msg::kSceAllFailed);
         l.TEXT(calibration_msg::kMcSomeFailed);
         l.TEXT(calibration_msg::kSensitivityRanges);
         l.TEXT(calibration_msg::kAnalyzersSetUp);
@@ -443,6 +446,9 @@ const text_list& listed() {
         l.TEXT(channel_msg::kNoLink);
         l.TEXT(channel_msg::kNoNode);
         l.TEXT(channel_msg::kNoLake);
+        l.TEXT(channel_msg::kLakeNoCells);
+        l.TEXT(channel_msg::kLakeRatingOrder);
+        l.TEXT(channel_msg::kLakeCellTwice);
         l.TEXT(channel_msg::kBeforeHeader);
         l.TEXT(channel_msg::kConnectAfterLink);
         l.TEXT(channel_msg::kNotBreakpoint);
@@ -454,6 +460,8 @@ const text_list& listed() {
         l.TEXT(channel_msg::kFewCompNodes);
         l.TEXT(channel_msg::kStructureNodes);
         l.TEXT(channel_msg::kNoBreakpointSection);
+        l.TEXT(channel_msg::kPointDateBackwards);
+        l.TEXT(channel_msg::kPointSourceLastNode);
         l.TEXT(channel_msg::kUnknownPointSource);
         l.TEXT(channel_msg::kNoBedParameters);
         l.TEXT(channel_msg::kBadTrapezoid);
@@ -467,6 +475,14 @@ const text_list& listed() {
         l.TEXT(channel_msg::kGstNoCell);
         l.TEXT(channel_msg::kGstTooManyPieces);
         l.TEXT(channel_msg::kGstNodeRange);
+        l.TEXT(channel_msg::kConnectMissing);
+        l.TEXT(channel_msg::kConnectTwice);
+        l.TEXT(channel_msg::kUpstreamDisagrees);
+        l.TEXT(channel_msg::kUpstreamTwice);
+        l.TEXT(channel_msg::kDownstreamUnlisted);
+        l.TEXT(channel_msg::kOutletNotLast);
+        l.TEXT(channel_msg::kLastNotOutlet);
+        l.TEXT(channel_msg::kNetworkLoop);
         l.TEXT(channel_msg::kLocationLink);
         l.TEXT(channel_msg::kLocationNode);
         l.TEXT(channel_msg::kPumpFlowType);
@@ -556,6 +572,7 @@ const text_list& listed() {
         l.TEXT(channel_msg::kLinkErrorNext);
         l.TEXT(channel_msg::kStructManyUpstream);
         l.TEXT(channel_msg::kStructNoUpstream);
+        l.TEXT(channel_msg::kStructInSeries);
         l.TEXT(channel_msg::kStructIsOutlet);
         l.TEXT(channel_msg::kSagWeirShape);
         l.TEXT(channel_msg::kOvalInletControl);
@@ -978,6 +995,8 @@ const text_list& listed() {
         l.TEXT(output_msg::kLateralSedimentFail);
         l.TEXT(output_msg::kOvHotstartFail);
         l.TEXT(output_msg::kSmHotstartFail);
+        l.TEXT(output_msg::kQrzFail);
+        l.TEXT(output_msg::kFloodGridFail);
         l.TEXT(output_msg::kQrzAbort);
         l.TEXT(output_msg::kNoDisplay);
         l.TEXT(output_msg::kNoFont);
@@ -1043,6 +1062,10 @@ const text_list& listed() {
         l.TEXT(overland_msg::kHotstartMap);
         l.TEXT(overland_msg::kNegativeInitialDepth);
         l.TEXT(overland_msg::kRatingRow);
+        l.TEXT(overland_msg::kBoundCodeRefused);
+        l.TEXT(overland_msg::kBoundCodeUnknown);
+        l.TEXT(overland_msg::kBoundNegativeSlope);
+        l.TEXT(overland_msg::kBoundXyMissing);
         l.TEXT(overland_msg::kBmpReading);
         l.TEXT(overland_msg::kBmpNoMappingTable);
         l.TEXT(overland_msg::kBmpNoTable);
@@ -1199,6 +1222,9 @@ const text_list& listed() {
         l.TEXT(run_msg::kExchangeWriteFail);
         l.TEXT(run_msg::kExchangeShareFileFail);
         l.TEXT(run_msg::kExchangeReadingMaps);
+        l.TEXT(run_msg::kOutputOverInput);
+        l.TEXT(run_msg::kOutputsOnOneFile);
+        l.TEXT(run_msg::kOutputFolderUnusable);
         l.TEXT(run_msg::kNotInThisBuild);
         l.TEXT(run_msg::kCardWithValue);
         // soil
@@ -1411,6 +1437,7 @@ const text_list& listed() {
         l.TEXT(subsurface_msg::kDrainJunctionOrder);
         l.TEXT(subsurface_msg::kDrainJunctionsIncrease);
         l.TEXT(subsurface_msg::kDrainSharedUpstream);
+        l.TEXT(subsurface_msg::kDrainLoop);
         l.TEXT(subsurface_msg::kDrainLinkOrder);
         l.TEXT(subsurface_msg::kDrainLinksIncrease);
         l.TEXT(subsurface_msg::kDrainDeadEnd);

@@ -124,11 +124,21 @@ TEST_F(FileNames, OutputFolderIsCreatedOnFirstWrite) {
     EXPECT_EQ(fs::status(proj + "res").permissions() & fs::perms::owner_all, fs::perms::owner_all);
 }
 
-TEST_F(FileNames, OutputFolderThatCannotBeMadeIsCleared) {
+// The folder is kept and nothing goes to the project folder in its place; the run's start-up
+// asks for it first, so that it stops naming the folder.
+TEST_F(FileNames, OutputFolderThatCannotBeMadeTakesNoWrite) {
     set_project();
     SetOutputFolder(proj + "no/such/deep/");
-    EXPECT_EQ(open_write("o.txt", "w"), proj + "o.txt");
-    EXPECT_EQ(GetOutputFolder(), "");
+    EXPECT_EQ(OutputFolderMissing(), proj + "no/such/deep/");
+    EXPECT_EQ(open_write("o.txt", "w"), "<failed>");
+    EXPECT_FALSE(fs::exists(proj + "o.txt"));
+    EXPECT_EQ(GetOutputFolder(), proj + "no/such/deep/");
+    write_file(proj + "taken", "a file");
+    SetOutputFolder(proj + "taken");
+    EXPECT_EQ(OutputFolderMissing(), proj + "taken/");
+    SetOutputFolder(proj + "made");
+    EXPECT_EQ(OutputFolderMissing(), "");
+    EXPECT_TRUE(fs::is_directory(proj + "made"));
 }
 
 TEST_F(FileNames, BatchPrefixGoesOnTheFileNamePart) {

@@ -275,8 +275,8 @@ TEST(SnowRun, ColdPackKeepsItsDepthAndTheSnowMapsAreWritten) {
     folder_run shared(kExample, kFiles, "longterm.prj", cards,
                       "MAP_FREQ 60\nNWSRFS_SNOW\nMAP_TYPE 1\nSNOW_SWE_FILE out\nSNOW_SD_FILE out\n", files);
     EXPECT_EQ(errptr.stop, 1);
-    EXPECT_NE(shared.screen.find("Error: the map datasets snow_water_equivalent and snow_depth "
-                                 "would both be written into the file out"),
+    EXPECT_NE(shared.screen.find("Error: the outputs out (card SNOW_SWE_FILE) and out (card "
+                                 "SNOW_SD_FILE) are one file"),
               std::string::npos)
         << shared.screen;
     errptr = err_struct();

@@ -30,7 +30,31 @@ void run_post_command(const std::string& command) {
 
 tb_post_run post_run = run_post_command;
 
+tb_input_list input_list = nullptr;
+
+// The evaluation deletes each instruction output before the run: an output that is one of the
+// model's inputs would be deleted with it. True after the message.
+bool output_is_model_input(const PESTControlFile* c, const char* flag) {
+    if (input_list == nullptr || c->NINSFLE < 1) return false;
+    const std::vector<tb_model_input> inputs = input_list(c->projectFile.c_str(), flag);
+    for (int k = 1; k <= c->NINSFLE; ++k) {
+        const PESTInstructionFile& f = c->instructionFiles[k];
+        for (const tb_model_input& in : inputs)
+            if (tb_same_file(f.OUTFLE, in.path)) {
+                std::printf(calibration_msg::kOutputIsModelInput, f.OUTFLE.c_str(),
+                            f.INSFLE.c_str(), in.path.c_str(), in.card.c_str());
+                std::fflush(stdout);
+                return true;
+            }
+    }
+    return false;
+}
+
 } // namespace
+
+void tb_set_input_list(tb_input_list list) {
+    input_list = list;
+}
 
 void tb_set_model_run(tb_model_run run) {
     model_run = run;
@@ -42,6 +66,8 @@ void tb_set_post_run(tb_post_run run) {
 
 int tb_evaluate_run(PESTControlFile* c, const char* flag, int value_set, int* model_calls) {
     if (GenerateValuesInput(c, value_set)) return 1;
+    // Asked with the values just written: the project may take its file names from them.
+    if (*model_calls == 0 && output_is_model_input(c, flag)) return 1;
     // Outputs of an earlier run must never pass for this run's.
     for (int k = 1; k <= c->NINSFLE; ++k)
         std::remove(c->instructionFiles[k].OUTFLE.c_str());

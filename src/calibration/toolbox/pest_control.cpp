@@ -221,14 +221,6 @@ int read_prior_item(ctl_reader& r, PESTControlFile& c, int item) {
     return 0;
 }
 
-// The same file by two names (neither needs to exist).
-bool same_file(const std::string& a, const std::string& b) {
-    std::error_code ec;
-    const auto pa = std::filesystem::weakly_canonical(std::filesystem::absolute(a, ec), ec);
-    const auto pb = std::filesystem::weakly_canonical(std::filesystem::absolute(b, ec), ec);
-    return pa == pb;
-}
-
 // An output file that the evaluation would delete before every model run must not be one of
 // the toolbox's own inputs.
 int check_output_names(ctl_reader& r, const PESTControlFile& c) {
@@ -240,7 +232,7 @@ int check_output_names(ctl_reader& r, const PESTControlFile& c) {
         for (int k = 1; k <= c.NINSFLE; ++k)
             kept.push_back(c.instructionFiles[k].INSFLE);
         for (const std::string& name : kept)
-            if (same_file(out, name))
+            if (tb_same_file(out, name))
                 return r.refuse(text_of(msg::kCtlOutputIsInput, out.c_str(), name.c_str()));
     }
     return 0;
@@ -394,7 +386,11 @@ int read_control(ctl_reader& r, PESTControlFile& c, std::string& korve_in) {
         // The instruction files find observations by name: a second one would never be read.
         const auto [at, fresh] = obs_lines.emplace(o.OBSNME, r.last_line());
         if (!fresh) return r.refuse(text_of(msg::kCtlObsTwice, o.OBSNME.c_str(), at->second));
-        if (!r.need(o.OBSVAL, item) || !r.need(o.WEIGHT, item) || !r.need(o.OBGNME, item)) return 1;
+        if (!r.need(o.OBSVAL, item) || !r.need(o.WEIGHT, item)) return 1;
+        // The objective squares the weight: a negative one would pass for its opposite.
+        if (o.WEIGHT < 0.0)
+            return r.refuse(text_of(msg::kCtlNegativeWeight, o.OBSNME.c_str(), o.WEIGHT));
+        if (!r.need(o.OBGNME, item)) return 1;
     }
 
     r.discard_rest();
@@ -460,6 +456,13 @@ void Delay() {
 void ErrorMessage() {
     std::printf("%s\n", calibration_msg::kNoMemory);
     Delay();
+}
+
+bool tb_same_file(const std::string& a, const std::string& b) {
+    std::error_code ec;
+    const auto pa = std::filesystem::weakly_canonical(std::filesystem::absolute(a, ec), ec);
+    const auto pb = std::filesystem::weakly_canonical(std::filesystem::absolute(b, ec), ec);
+    return pa == pb;
 }
 
 int ReadPESTControlFileData(PESTControlFile* c, int argc, char** argv) {

@@ -133,6 +133,8 @@ struct FileWrite2 {
 // Reads the control file argv[2] (".pst" added when the name holds no dot) into `c`, which
 // starts cleared, and writes "korve.in". 0 when read, 1 after a message.
 int ReadPESTControlFileData(PESTControlFile* c, int argc, char** argv);
+// True when the two names reach the same file (neither needs to exist).
+bool tb_same_file(const std::string& a, const std::string& b);
 // Busy wait after a failure message, so that a closing console window can still be read.
 void Delay();
 // Prints the out-of-memory line, then waits.
