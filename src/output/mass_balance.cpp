@@ -115,10 +115,12 @@ void soil_water(const main_var_struct* var, double A) {
         var->output->richards_mass_error = 0.0;
         if (summary_stream()) std::fputs(output_msg::kNoUnsaturatedCells, summary_stream());
     } else {
+        // The event's own ledger, and the columns' error in the dry hours before it, which no
+        // event's ledger spans.
         var->output->richards_mass_error =
             (var->output->final_soil_vol - soil_view(var)->event_init_soil_vol -
              var->output->event_net_infil_vol + var->output->event_recharge_vol -
-             soil_view(var)->event_gw_to_unsat_vol) /
+             soil_view(var)->event_gw_to_unsat_vol + soil_view(var)->event_rich_error_before) /
             soil_view(var)->event_init_soil_vol * 100.0;
     }
 }

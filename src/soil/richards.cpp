@@ -311,14 +311,17 @@ void richards_column(const rich_column& c, const rich_work& w, const rich_option
         k.evap += W * dt / 100.0;
         if (surface > 0.0) k.infdep += surface * dt / 100.0;
         k.inf_rich += (surface - W) * dt / 100.0;
-        // Over a water table the nodes that touch saturation stand in equilibrium with it: the
-        // moisture they settle to beyond what the fluxes brought is the water table's, passed
-        // through the bottom with the flux into it. So is the water that keeps a node from
-        // drying below residual moisture (a node a falling aquifer left behind is stretched
-        // over the drop with the water it had; roots whose wilting point lies below residual
-        // moisture draw a node under it): a static table gives it as it gives the seeping water.
-        const double bottom = c.WATFLUX[N] * dt - (o.water_table ? settled + raised : 0.0);
-        k.clamped += raised;
+        // The nodes that touch saturation take their moisture from their heads, not from the
+        // fluxes; what they settle to beyond what the fluxes brought passes the bottom with the
+        // flux into it. Over a water table they stand in equilibrium with it, so it is the
+        // table's water. A freely draining column whose saturated zone loses its supply (a pond
+        // run dry after a storm or a melt) settles at once to the drained heads the solve gives
+        // it: with no capacity that zone cannot drain through the fluxes, and the water it held
+        // beyond those heads is drainage. So is the water that keeps a node from drying below
+        // residual moisture (a node a falling aquifer left behind is stretched over the drop
+        // with the water it had; roots whose wilting point lies below residual moisture draw a
+        // node under it): it comes up through the bottom as the seeping water does.
+        const double bottom = c.WATFLUX[N] * dt - settled - raised;
         k.bottomfav += bottom;
         k.gwrechage += bottom;
 
@@ -331,6 +334,14 @@ void richards_column(const rich_column& c, const rich_work& w, const rich_option
 }
 
 namespace {
+
+// Water held in the soil nodes 1..N-1 of a column (cm).
+double column_water(const rich_column& c, int N) {
+    double s = 0.0;
+    for (int j = 1; j <= N - 1; ++j)
+        s += c.THETA[j] * c.DZ[j];
+    return s;
+}
 
 // Screen lines of the reader are kept off quiet runs and all but the first process.
 bool rich_screen(const main_var_struct* var) {
@@ -518,7 +529,7 @@ double richards_solver(main_var_struct* var, double dt) {
     // is free. The team is never larger than the work slots made at start-up, and a thread
     // solves in its own slot whatever columns it is handed.
     const bool parallel = n >= kParallelHeavy && omp_get_max_threads() <= so.rich_work_slots;
-    const auto sums = balanced_sums<4>(n, parallel, [&](int i, std::array<double, 4>& s) {
+    const auto sums = balanced_sums<5>(n, parallel, [&](int i, std::array<double, 5>& s) {
         if (cells.shut(i) || cells.in_channel_lake(i)) {
             so.fav[i] = 0.0;
             return;
@@ -546,8 +557,13 @@ double richards_solver(main_var_struct* var, double dt) {
             k.frost_ctx = var;
             k.cell = i;
         }
-        richards_column(rich_column_of(var, i), w, o, k, hours);
+        const rich_column c = rich_column_of(var, i);
+        const double held = column_water(c, k.numcells);
+        richards_column(c, w, o, k, hours);
         ov_take_soil_pond(ov, i, k.h);
+        // What the column gained beyond what passed its surface and its bottom (cm).
+        s[4] += column_water(c, k.numcells) - held - 100.0 * (k.inf_rich - so.inf_rich[i]) +
+                (k.bottomfav - so.bottomfav[i]);
         so.fav[i] = k.fav;
         so.infdep[i] = k.infdep;
         so.inf_rich[i] = k.inf_rich;
@@ -565,6 +581,7 @@ double richards_solver(main_var_struct* var, double dt) {
     book_head_boundary_in(var, sums[1] * area);
     var->soil->total_exfil_vol += sums[2] * area;
     so.rich_substeps += sums[3];
+    so.rich_column_error += sums[4] / 100.0 * area;
     if (frost) rich_gipl_frost_diag(var);
     return sums[0];
 }

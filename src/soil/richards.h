@@ -49,8 +49,6 @@ struct rich_cell {
     double evap = 0.0;     // evaporated depth: pond evaporation and root withdrawal (m)
     double bound_in = 0.0; // depth the head boundary supplied (m; negative: took)
     double exfil = 0.0;    // depth that rose through the surface onto the pond (m)
-    double clamped = 0.0;  // water added by raising moisture to residual (cm): the water
-                           // table's (taken from bottomfav) when o.water_table is on
     int substeps = 0;      // sub-steps taken
 };
 

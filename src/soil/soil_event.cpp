@@ -143,6 +143,13 @@ void infil_event_start(main_var_struct* var) {
     }
     if (var->long_term && input_view(var)->inf_richards && n > 0)
         var->soil->init_soil_water_content /= n;
+    // The event's ledger of the columns starts from their water now; what they did wrong since
+    // the last event's balance (the dry hours between) is carried into its line.
+    if (input_view(var)->inf_richards) {
+        var->soil->event_rich_error_before =
+            var->soil->rich_column_error - var->soil->rich_error_covered;
+        var->soil->rich_error_covered = var->soil->rich_column_error;
+    }
 }
 
 void redist_event_start(main_var_struct* var) {
@@ -299,6 +306,7 @@ void soil_event_end(main_var_struct* var) {
     const double A = var->gridsize * var->gridsize;
     if (s.bottomfav != nullptr && !subsurface_view(var)->gw_simulation)
         book_pending_drainage(s, var->num_cells, A);
+    s.rich_error_covered = s.rich_column_error;
     s.event_direct_evap_taken = 0.0;
     if (var->long_term && s.DIRECT_EVAP != nullptr)
         for (int i = 1; i <= var->num_cells; ++i) {

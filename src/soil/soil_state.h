@@ -298,6 +298,15 @@ struct soil_state {
     // The terms of the run's water balance this folder books (output reads them; see
     // "The balance ledger" in docs/ARCHITECTURE.md).
     double event_init_soil_vol = 0.0;  // soil water volume at event start in m3
+    // what the Richards columns gained beyond what passed their surfaces and bottoms, run total
+    // (m3; positive: water created)
+    double rich_column_error = 0.0;
+    // the part of rich_column_error the events' Richards lines cover: up to the last event's
+    // end, or to the start of the event running
+    double rich_error_covered = 0.0;
+    // the columns' error between the last event's balance and this event's start, which this
+    // event's Richards line adds to its own (m3)
+    double event_rich_error_before = 0.0;
     // soil water total computed by the infiltration setup at the start of the run; used in the soil
     // water balance of the final summary
     double run_init_soil_water_vol = 0.0;

@@ -81,7 +81,7 @@ TEST(Richards, LedgerClosesWithoutSaturatedNodes) {
                 ASSERT_LT(t.theta[j], t.thetas[j]) << cs.name << " node " << j;
         }
         const double change = stored(t, N) - before;
-        const double booked = 100.0 * k.inf_rich - k.bottomfav + k.clamped;
+        const double booked = 100.0 * k.inf_rich - k.bottomfav;
         EXPECT_NEAR(change, booked, 1e-9 * std::max(1.0, std::fabs(change))) << cs.name;
         EXPECT_NEAR(k.h + k.infdep, supplied, 1e-12) << cs.name;
         EXPECT_EQ(k.evap, 0.0) << cs.name;

@@ -4,6 +4,7 @@
 // water ledger closes over the run.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -13,6 +14,7 @@
 #include "framework/balance_state.h"
 #include "framework/run_state.h"
 #include "output/output_state.h"
+#include "snow/snow_state.h"
 #include "soil/soil_state.h"
 #include "subsurface/subsurface_state.h"
 #include "test_util.h"
@@ -36,19 +38,24 @@ template <class F> std::string grid(F value) {
     return text;
 }
 
-// Hourly QTA weather from 1 June 2004 00:00 to 5 June 00:00: 15 deg C by night and 25 by day
-// under a clear sky, dry air, a light wind.
-std::string weather() {
+// Hourly QTA weather of 2004 from the 1st 00:00 to the 5th 00:00 of `month` under a clear sky,
+// dry air and a light wind, at the temperature (deg F) fahrenheit(day, sun up).
+std::string hourly_weather(int month, double (*fahrenheit)(int day, bool sun)) {
     std::string text;
     for (int k = 0; k <= 4 * 24; ++k) {
         const int day = 1 + k / 24, hour = k % 24;
         const bool sun = hour >= 7 && hour <= 18;
         char line[128];
-        std::snprintf(line, sizeof line, "2004 6 %d %d 29.92 35 1 6 %.1f %.1f %.1f\n", day, hour,
-                      sun ? 77.0 : 59.0, sun ? 450.0 : 0.0, sun ? 600.0 : 0.0);
+        std::snprintf(line, sizeof line, "2004 %d %d %d 29.92 35 1 6 %.1f %.1f %.1f\n", month, day,
+                      hour, fahrenheit(day, sun), sun ? 450.0 : 0.0, sun ? 600.0 : 0.0);
         text += line;
     }
     return text;
+}
+
+// June: 15 deg C by night and 25 by day.
+std::string weather() {
+    return hourly_weather(6, [](int, bool sun) { return sun ? 77.0 : 59.0; });
 }
 
 // Two storms of 10 mm in an hour: on 1 June 08:00 and on 3 June 06:00.
@@ -234,4 +241,101 @@ TEST(RichardsLongTerm, RootsDryingTheSoilOverAStaticTableDrawOnTheTable) {
     EXPECT_LT(gw_fig_.worst_event_soil, 1e-9 * gw_fig_.rain) << sum;
     EXPECT_LT(std::fabs(gw_fig_.overall), 1e-9 * gw_fig_.rain) << sum;
     EXPECT_EQ(sum.find("greater than 1 percent"), std::string::npos) << sum;
+}
+
+namespace {
+
+// March: -10 deg C the first day, then a hot spell of 38 deg C.
+std::string melt_weather() {
+    return hourly_weather(3, [](int day, bool) { return day == 1 ? 14.0 : 100.0; });
+}
+
+// 150 mm of snow on the first morning and 40 mm of rain on 4 March.
+const std::string kMeltStorms = "EVENT \"snow\"\nNRGAG 1\nNRPDS 2\nCOORD 45 45\n"
+                                "GAGES 2004 3 1 6 0 0.0\nGAGES 2004 3 1 12 0 150.0\n"
+                                "EVENT \"rain\"\nNRGAG 1\nNRPDS 2\nCOORD 45 45\n"
+                                "GAGES 2004 3 4 12 0 0.0\nGAGES 2004 3 4 14 0 40.0\n";
+
+// What the melt did to the columns, and the run's ledgers.
+struct melt_figures {
+    double deepest_snow = 0.0; // water equivalent on cell 5 (m)
+    bool saturated = false;    // cell 5's column saturated to its surface under a pond
+    int balances = 0;
+    double worst_richards = 0.0, overall = 1.0; // percent
+    double column_error = 1.0;                  // the columns' own error over the run (m3)
+    double snow_left = 1.0;                     // m3
+};
+melt_figures melt_;
+
+void take_melt(main_var_struct* var, const char* step) {
+    const std::string name = step;
+    const soil_state& so = *var->soil;
+    if (name == "mainloop_EoEv_Mass_Balance" && var->forcing->events_done > melt_.balances) {
+        melt_.balances = var->forcing->events_done;
+        melt_.worst_richards =
+            std::max(melt_.worst_richards, std::fabs(var->output->richards_mass_error));
+    } else if (name == "main_finish_output") {
+        melt_.overall = var->output->overall_mb_error;
+        melt_.column_error = so.rich_column_error;
+        melt_.snow_left = var->output->run_final_snow_vol;
+    } else if (name == "mainloop_infiltrate" && so.THETA != nullptr) {
+        const snow_state& sn = *var->snow;
+        if (sn.snowdepth != nullptr)
+            melt_.deepest_snow = std::max(melt_.deepest_snow, sn.snowdepth[5]);
+        bool full = var->ov->h[5] > 0.0;
+        for (int k = 1; k < so.numcells[5]; ++k)
+            full = full && so.THETA[5][k] >= so.THETAS[5][k];
+        melt_.saturated = melt_.saturated || full;
+    }
+}
+
+} // namespace
+
+// Deep snow melting in a hot spell fills thin columns over a tight bottom layer to their
+// surfaces and ponds on them; when the pond has gone the saturated zone settles at once to the
+// drained heads of its solve, and the water it held beyond them leaves through the bottom. It
+// vanished before: 3.3 % of the run's water with Haverkamp soils (the second event's Richards
+// line read -8.1 %), 5.9 % with Brooks-Corey soils, most of it in the dry hours after the last
+// event. Both relations keep every drop: the overall ledger, each event's Richards ledger (the
+// dry hours before the event in it) and the columns' own ledger close to round-off.
+TEST(RichardsLongTerm, ColumnsSaturatedByADeepMeltKeepTheirWater) {
+    struct relation {
+        const char* option;
+        const char* nodes; // per layer: the relation's parameters and the node spacing (cm)
+    };
+    for (const relation& r :
+         {relation{"HAVERCAMP", "40 2 1e6 4 2"}, relation{"BROOKS", "0.5 20 2"}}) {
+        korve_test::TempDir dir{"korve_rich_melt"};
+        std::string project = kProject;
+        project.replace(project.find("2004 6 1"), 8, "2004 3 1");
+        project.replace(project.find("brooks"), 6, r.option);
+        const std::string n = r.nodes;
+        write_season(dir, "",
+                     {{"p.prj", project + "NWSRFS_SNOW\nNWSRFS_MF_MAX 3\nQUIET\n"},
+                      {"weather.qta", melt_weather()},
+                      {"rain.gag", kMeltStorms},
+                      // Conductivity falling from 1 to 0.05 cm/h over three layers of 10 cm.
+                      {"rich.txt", "1\n0\n7\n0.2 1 0.5 100\n"
+                                   "1.0 0.4 0.05 0.2 0.1 0.25 10 " +
+                                       n +
+                                       "\n"
+                                       "0.5 0.4 0.05 0.2 0.1 0.25 10 " +
+                                       n +
+                                       "\n"
+                                       "0.05 0.4 0.05 0.2 0.1 0.25 10 " +
+                                       n + "\n"}});
+        melt_ = melt_figures{};
+        int status = -1;
+        const std::string screen = whole_run::run_with_probe(dir, "p.prj", take_melt, &status);
+        ASSERT_EQ(status, 0) << r.option
+                             << screen.substr(screen.size() > 3000 ? screen.size() - 3000 : 0);
+        const std::string sum = korve_test::read_file(dir.file("p.sum"));
+        EXPECT_GT(melt_.deepest_snow, 0.1) << r.option;
+        EXPECT_NEAR(melt_.snow_left, 0.0, 1e-9) << r.option;
+        EXPECT_TRUE(melt_.saturated) << r.option;
+        EXPECT_EQ(melt_.balances, 2) << r.option;
+        EXPECT_LT(melt_.worst_richards, 1e-9) << r.option << sum;
+        EXPECT_LT(std::fabs(melt_.overall), 1e-9) << r.option << sum;
+        EXPECT_LT(std::fabs(melt_.column_error), 1e-9) << r.option;
+    }
 }
