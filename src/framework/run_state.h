@@ -246,6 +246,10 @@ class main_var_struct {
     int chan_flowing = 0;
 
     // ---- Land-management coupling ----
+    // TPX runs, set by the end test: the Julian time (-1: none) and the surface volume (m3) at
+    // which the last event's surface-water hold was last weighed
+    double hold_weighed_at = -1.0;
+    double hold_weighed_vol = 0.0;
     // handle through which the TPX start-up and the event-over step write and read the BRUK
     // exchange maps
     gFILE exchange_map_fp;

@@ -402,6 +402,9 @@ bool gipl_series_has_profile(const main_var_struct* var) {
     if (var->num_cells < kGiplCell || snow_view(var)->perma_tem == nullptr ||
         snow_view(var)->perma_tem[kGiplCell] == nullptr)
         return false;
+    // A cell outside the permafrost mask has no soil column: its temperatures are no data.
+    if (snow_view(var)->permaf_mask == nullptr || snow_view(var)->permaf_mask[kGiplCell] <= 0)
+        return false;
     if (p.num_types < kGiplSoilType || p.Dn_nums == nullptr || p.Depth == nullptr ||
         p.Dn_out_nums == nullptr || p.Dn_out == nullptr || p.Depth[kGiplSoilType] == nullptr ||
         p.Dn_out[kGiplSoilType] == nullptr)

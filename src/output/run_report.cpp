@@ -389,8 +389,8 @@ void inputs_and_outputs(const main_var_struct* var, const report_out& out) {
     out("\n THE FOLLOWING OUTPUT MAPS WERE WRITTEN EVERY %d TIMESTEP(S):\n", var->map_interval);
     const flagged_line maps[] = {
         {input_view(var)->map_type != 0, "Floating point GRASS output maps were written.\n"},
-        {input_view(var)->inf_redist != 0, "Soil surface moisture maps were output.\n"},
-        {input_view(var)->inf_redist != 0, "Infiltration rate maps were output.\n"},
+        {var->output_opts->surf_moist != 0, "Soil surface moisture maps were output.\n"},
+        {var->output->rate_of_infil != 0, "Infiltration rate maps were output.\n"},
         {input_view(var)->qrz_maps != 0, "ASCII QRZ maps of:\n"},
         {input_view(var)->qrz_binary_maps != 0, "BINARY QRZ maps of:\n"},
         {var->output_opts->depth != 0, "     overland flow depth.\n"},

@@ -153,10 +153,13 @@ void finish_sacramento_summary(const main_var_struct* var) {
     figs.run_init_total_vol =
         chan_view(var)->run_init_chan_vol + overland_view(var)->run_init_surface_vol +
         soil.sac_run_init_soil_vol + soil.sac_run_init_gw_vol + ch.init_perennial_lake_vol;
+    // The model's evapotranspiration leaves its stores; what evaporated from ponds left the
+    // surface besides.
     figs.overall_mb_error = percent(
         figs.run_init_total_vol + forcing_view(var)->tot_precip_vol - soil.sac_tot_evap_vol -
-            overland_view(var)->tot_discharge_vol + subsurface_view(var)->tot_gw_head_bound_flux +
-            o.total_ov_point_vol + subsurface_view(var)->tot_gw_xy_bound_gain -
+            soil.tot_direct_evap_vol - overland_view(var)->tot_discharge_vol +
+            subsurface_view(var)->tot_gw_head_bound_flux + o.total_ov_point_vol +
+            subsurface_view(var)->tot_gw_xy_bound_gain -
             subsurface_view(var)->tot_gw_xy_bound_loss - figs.final_total_vol,
         forcing_view(var)->tot_precip_vol + figs.run_init_total_vol);
     figs.surface_mb_error =

@@ -87,6 +87,27 @@ bool last_event_ends_run(const main_var_struct* var) {
 }
 
 // Step 3: the end of an event of a long-term or TPX run, once the rain has stopped.
+// A TPX run's surface-water hold ends once the surface, weighed every kHoldSpan days, has
+// fallen by less than kHoldTolerance of the event's rain since it was last weighed: water
+// ponded in pits never leaves, and the outflow that drains the rest never reaches 0.
+constexpr double kHoldSpan = 1.0 / 24.0;
+constexpr double kHoldTolerance = 0.001;
+
+// True while a TPX run's hold still drains its surface, weighing it as the span comes round;
+// a hold whose surface has stopped falling stays ended while its surface stays so.
+bool tpx_hold_drains(main_var_struct* var, double volume) {
+    if (var->hold_weighed_at < 0.0) {
+        var->hold_weighed_at = var->now;
+        var->hold_weighed_vol = volume;
+        return true;
+    }
+    if (var->now - var->hold_weighed_at < kHoldSpan - var->time_tol) return true;
+    if (var->hold_weighed_vol - volume < kHoldTolerance * var->forcing->rain_vol) return false;
+    var->hold_weighed_at = var->now;
+    var->hold_weighed_vol = volume;
+    return true;
+}
+
 void test_long_term_event(main_var_struct* var) {
     const bool last = last_event(var);
     if (!(var->ov->q_outlet < var->input->event_min_q + var->input->baseflow)) {
@@ -107,8 +128,12 @@ void test_long_term_event(main_var_struct* var) {
         if (var->forcing->rain_vol > 0.0 &&
             volume - var->ov->init_ov_vol >= 0.05 * var->forcing->rain_vol &&
             !var->subsurface_opts->water_table && !var->soil_opts->sacramento) {
-            var->running = 1;
-            return;
+            if (!var->options->tpx || tpx_hold_drains(var, volume)) {
+                var->running = 1;
+                return;
+            }
+        } else {
+            var->hold_weighed_at = -1.0;
         }
     }
     const bool screen = var->toolbox_mode != 1;

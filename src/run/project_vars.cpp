@@ -45,6 +45,7 @@
 #include "run/cell_arrays.h"
 #include "run/run_context.h"
 #include "run/run_messages.h"
+#include "run/run_record.h"
 #include "snow/permafrost_input.h"
 #include "snow/snow_options.h"
 #include "snow/snow_params.h"
@@ -87,6 +88,14 @@ void alloc_grids(main_var_struct* var) {
 void alloc_elevation(main_var_struct* var) {
     var->elev.alloc(var->num_cells, "elev");
     var->tmpv.alloc(var->num_cells, "tmpv");
+}
+
+// Row 10: the permafrost set-up, then the warning of a temperature output that has no
+// profile to show.
+void setup_permafrost(main_var_struct* var) {
+    Setup_GIPL(var);
+    if (errptr.stop) return;
+    main_check_gipl_output(var, held_streams_of(var).gipl_temperatures);
 }
 
 // Row 30: the channel sediment request, taken before the channel input file is read.
@@ -151,7 +160,7 @@ constexpr read_row kReadingOrder[] = {
     {[](R var) { return overland_view(var)->sw.ov_boundary != 0; }, Read_OV_Boundary,
      after_row::stop_test},
     {[](R var) { return var.snow_opts->permafrost_gipl || var.snow_opts->multi_layer_infil_gipl; },
-     Setup_GIPL, after_row::stop_test},
+     setup_permafrost, after_row::stop_test},
     {nullptr, Read_Infiltration, after_row::stop_test},
     // Without an infiltration method the infiltration reader does not read the albedo and
     // vegetation that radiation and evapotranspiration use.

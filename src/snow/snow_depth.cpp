@@ -36,8 +36,15 @@ void Calculate_Snow_Depth_NWSRFS_Method(int, double W, double* depth, double wai
     const double c6 = rho > 0.15 ? 23.0 : 0.0;
     const double Bm = 0.005 * c5 * dt * std::exp(0.1 * *Ts - 151.0 * c6 * (rho - 0.15));
     const double Bc = 0.026 * dt * std::exp(0.08 * *Ts - 21.0 * rho);
-    const double rho1 = rho * std::exp(Bm) * growth_ratio(0.1 * Bc * Wo);
+    double rho1 = rho * std::exp(Bm) * growth_ratio(0.1 * Bc * Wo);
     hs = rho1 > kTiny ? 0.1 * Wo / rho1 : 0.0;
+    // An hour's compaction of a light pack holding much water carries its density so far past
+    // the cap (past the range of exp, even) that its depth would vanish while it keeps its
+    // water: such a pack stands at the cap.
+    if (Wo > kTiny && rho1 > kTiny && !(hs > kTiny)) {
+        rho1 = kDensityCap;
+        hs = 0.1 * Wo / kDensityCap;
+    }
 
     const double rhon = Ta <= -15.0 ? 0.05 : 0.05 + 0.0017 * std::pow(Ta + 15.0, 1.5);
     double hn = 0.0, ht = hs, rhot = rho1;

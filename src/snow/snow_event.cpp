@@ -24,13 +24,6 @@ void snow_event_start(main_var_struct* var) {
     }
 }
 
-namespace {
-
-// Snow depth (m) per metre of snow water equivalent at the start of a run.
-constexpr double kInitialSnowDepthPerSwe = 10.0;
-
-} // namespace
-
 bool snow_initial_cover(main_var_struct* var) {
     const int n = var->num_cells;
     const snow_options& so = *var->snow_opts;

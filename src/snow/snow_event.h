@@ -5,6 +5,11 @@
 
 class main_var_struct;
 
+// Snow depth (m) per metre of snow water equivalent in the snow a run starts with, and the bulk
+// density (g/cm3) that depth implies, which the pack's compaction starts from.
+inline constexpr double kInitialSnowDepthPerSwe = 10.0;
+inline constexpr double kInitialSnowDensity = 1.0 / kInitialSnowDepthPerSwe;
+
 // Event start of the snow: the initial snow volume and the event's melt volume (m3).
 void snow_event_start(main_var_struct* var);
 // The snow cover a run starts with (the initial SWE card), before the overland flow's start-up

@@ -9,6 +9,7 @@
 #include "framework/run_state.h"
 #include "input/input_view.h"
 #include "input/options.h"
+#include "snow/snow_event.h"
 #include "snow/snow_messages.h"
 #include "snow/snow_options.h"
 #include "snow/snow_state.h"
@@ -207,8 +208,10 @@ void snow_cell_start(main_var_struct* var, int i) {
     if (var->snow_opts->init_swe_depth < 1) {
         if (s.snowdepth != nullptr) s.snowdepth[i] = 0.0;
         if (s.snowdepth_m != nullptr) s.snowdepth_m[i] = 0.0;
-    } else if (var->snow_opts->snow_no_infiltrate && s.snowdepth != nullptr &&
-               s.snowdepth[i] > 0.0 && s.snow_no_infil_cell != nullptr) {
-        s.snow_no_infil_cell[i] = 1;
+    } else if (s.snowdepth != nullptr && s.snowdepth[i] > 0.0) {
+        // A pack without a density has no depth after its first compaction.
+        if (s.Snowpack_Density != nullptr) s.Snowpack_Density[i] = kInitialSnowDensity;
+        if (var->snow_opts->snow_no_infiltrate && s.snow_no_infil_cell != nullptr)
+            s.snow_no_infil_cell[i] = 1;
     }
 }

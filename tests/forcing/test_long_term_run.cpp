@@ -88,6 +88,9 @@ TEST(LongTermRun, TenDaysOfWeatherTwoEventsAndDryingSoil) {
     EXPECT_GT(evaporated, 10.0 * direct);
     EXPECT_NEAR(soil_after, soil_before + infiltrated - (evaporated - direct) - down, 0.03) << sum;
     EXPECT_LT(std::fabs(total("Simple soil moisture mass balance =")), 1e-6) << sum;
+    // Redistribution soil without the map cards writes no soil map, and the summary says none.
+    EXPECT_EQ(sum.find("Soil surface moisture maps were output."), std::string::npos);
+    EXPECT_EQ(sum.find("Infiltration rate maps were output."), std::string::npos);
 }
 
 // END_TIME gives the period when it is given: the run ends with the first pass past it, the
@@ -100,11 +103,16 @@ TEST(LongTermRun, EndTimeAndSouthWesternBasins) {
     EXPECT_NE(evap.find("\n2004/6/8  12:00 "), std::string::npos);
     EXPECT_EQ(evap.find("\n2004/6/8  13:00 "), std::string::npos);
 
-    long_term_run south({"LATITUDE -33", "LONGITUDE -70", "GMT -4"});
+    long_term_run south({"LATITUDE -33", "LONGITUDE -70", "GMT -4"},
+                        "MAP_TYPE 1\nSURF_MOIST moist.dat\n");
     ASSERT_EQ(south.status, 0) << south.screen.substr(0, 4000);
     const std::string sum = south.file("longterm.sum");
     EXPECT_LT(std::fabs(value_after(sum, "Overall mass balance error =")), 0.01) << sum;
     EXPECT_GT(value_after(sum, "Total amount of evaporation="), 0.0) << sum;
+    // The summary names the soil maps its map cards wrote, and only those.
+    EXPECT_FALSE(south.file("moist.dat").empty());
+    EXPECT_NE(sum.find("Soil surface moisture maps were output."), std::string::npos) << sum;
+    EXPECT_EQ(sum.find("Infiltration rate maps were output."), std::string::npos) << sum;
 }
 
 // Every series holds one line per time: an END_TIME on an output time ends the series with

@@ -313,14 +313,17 @@ TEST_F(LocationSeries, ChannelSedimentAtTheSedimentLocations) {
               "   15.00000000          42.0000\n   15.00000000          42.0000\n");
 }
 
-// Permafrost profile: a watershed of `cells` cells, soil type 1 with nodes at 0.5, 1.0 and
-// 2.0 m and outputs at 1.0 and 2.0 m.
+// Permafrost profile: a watershed of `cells` cells, all in the permafrost mask, soil type 1
+// with nodes at 0.5, 1.0 and 2.0 m and outputs at 1.0 and 2.0 m.
 class PermafrostSeries : public LocationSeries {
   protected:
     void build(int cells) {
         var->num_cells = cells;
         var->snow_opts->permafrost_gipl = 1;
         var->forcing->hmet_temper = -12.5;
+        var->snow->permaf_mask.alloc(cells, "permaf_mask");
+        for (int i = 1; i <= cells; ++i)
+            var->snow->permaf_mask[i] = 1;
         permalayered& p = var->snow->perma_soil;
         p.num_types = 1;
         p.max_nodes = 3;
@@ -381,6 +384,9 @@ TEST_F(PermafrostSeries, NoWarningWhenTheProfileExists) {
     build(45);
     EXPECT_EQ(captured([&] { main_check_gipl_output(var, gipl()); }), "");
     var->snow->perma_soil.num_types = 0; // soil type 1 not described
+    EXPECT_NE(captured([&] { main_check_gipl_output(var, gipl()); }), "");
+    var->snow->perma_soil.num_types = 1;
+    var->snow->permaf_mask[45] = 0; // cell 45 has no soil column
     EXPECT_NE(captured([&] { main_check_gipl_output(var, gipl()); }), "");
 }
 

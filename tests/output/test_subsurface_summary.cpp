@@ -139,4 +139,22 @@ TEST_F(SubsurfaceSummary, OverallErrorReadsInMinusOutAndWarns) {
         << text();
 }
 
+// Water evaporated from ponds leaves the watershed besides the model's evapotranspiration:
+// stores unchanged, 100 m3 of rain out as 90 m3 of discharge and 10 m3 from ponds close to 0.
+TEST_F(SubsurfaceSummary, PondEvaporationIsAnOutputOfTheRestatedBalance) {
+    auto& v = make();
+    v.soil_opts->sacramento = 1;
+    v.input->watershed_area = 1000.0;
+    soil_state& s = *v.soil;
+    fland_params& p = s.sac_params;
+    p.uztwm = p.uzfwm = p.lztwm = p.lzfsm = p.lzfpm = 100.0;
+    s.sac_init_uztwc = p.uztwc = 50.0;
+    v.forcing->tot_precip_vol = 100.0;
+    v.ov->tot_discharge_vol = 90.0;
+    soil_run_end(&v);
+    s.tot_direct_evap_vol = 10.0;
+    finish_sacramento_summary(&v);
+    EXPECT_NEAR(v.output->overall_mb_error, 0.0, 1e-12);
+}
+
 } // namespace

@@ -201,4 +201,17 @@ TEST(SnowDepth, NewSnowCompactionCapAndTemperature) {
     Calculate_Snow_Depth_NWSRFS_Method(1, 0.0, &d2, 0.0, 0.0, 2.0, kHour, 0.0, &T2, &r2, &p2, 0.0);
     EXPECT_EQ(d2 + T2 + r2, 0.0);
     EXPECT_EQ(p2, 2.0);
+
+    // A light pack of much water (a run's initial snow, 10 times as deep as its water) compacts
+    // past the cap within the hour, past exp's range for 1 m of water: it stands at the cap,
+    // with the depth its water gives, in cold air as in warm.
+    for (const double W : {0.05, 1.0})
+        for (const double Ta : {-5.0, 3.0}) {
+            SCOPED_TRACE(std::to_string(W) + " m at " + std::to_string(Ta) + " deg C");
+            double d = 10.0 * W, T = 0.0, r = 0.1, p = 0.0;
+            Calculate_Snow_Depth_NWSRFS_Method(1, W, &d, 0.0, 0.0, Ta, kHour, 0.0, &T, &r, &p, 0.0);
+            EXPECT_NEAR(r, 0.6, 1e-12);
+            EXPECT_NEAR(d, W / 0.6, 1e-12);
+            EXPECT_FALSE(std::isnan(T));
+        }
 }

@@ -66,7 +66,15 @@ void take(main_var_struct* var, const char* step) {
     }
 }
 
-frozen_figures run(int threads, const korve_test::TempDir& nodes) {
+// What the run wrote besides: its screen and its permafrost temperature series.
+struct run_output {
+    std::string screen, gipl;
+};
+
+// The run on `threads` threads; with `hole` the permafrost mask leaves out watershed cell 45
+// (row 9, column 5), the cell the temperature series shows.
+frozen_figures run(int threads, const korve_test::TempDir& nodes, bool hole = false,
+                   run_output* written = nullptr) {
     vee::shape s;
     s.rows = 10;
     s.half = 2;
@@ -106,20 +114,31 @@ frozen_figures run(int threads, const korve_test::TempDir& nodes) {
                {"wt.map", below(2.0)},
                {"bot.map", below(20.0)},
                {"bound.map", map_of(s, [&s](int, int j) { return j == s.half + 1 ? 4.0 : 1.0; })},
-               {"perma.msk", map_of(s, one)},
+               {"perma.msk",
+                map_of(s, [hole](int i, int j) { return hole && i == 9 && j == 5 ? 0.0 : 1.0; })},
                {"ptype.map", map_of(s, one)},
                {"perma.cmt", table}};
     last_ = frozen_figures{};
     vee::run v(s, take);
     EXPECT_EQ(v.status, 0) << v.screen;
+    if (written != nullptr) *written = {v.screen, v.file("gipl.out")};
     if (last_.steps == 0)
         ADD_FAILURE() << v.screen.substr(v.screen.size() > 3000 ? v.screen.size() - 3000 : 0);
     return last_;
 }
 
+const std::string kNoProfile =
+    "Warning: the permafrost temperature output (OUT_GIPL_TEMP) shows watershed cell 45 with the "
+    "nodes of permafrost soil type 1, which this run does not have; only the time and the air "
+    "temperature are written.\n";
+
 TEST(PermafrostRun, FrozenColumnsLowerConductivityAndThickness) {
     korve_test::TempDir nodes{"korve_perma_nodes"};
-    const frozen_figures one = run(1, nodes);
+    run_output out;
+    const frozen_figures one = run(1, nodes, false, &out);
+    // Cell 45 is a permafrost column: its profile is written, without a warning.
+    EXPECT_EQ(out.screen.find(kNoProfile), std::string::npos);
+    EXPECT_NE(out.gipl.find("Depth(m) Soil Temp(C)"), std::string::npos) << out.gipl;
     ASSERT_GT(one.steps, 2);
     ASSERT_EQ(one.extent.size(), 50u);
     // The top is frozen: the surface nodes conduct less than the thawed soil, and the
@@ -135,6 +154,30 @@ TEST(PermafrostRun, FrozenColumnsLowerConductivityAndThickness) {
     EXPECT_EQ(one.extent, eight.extent);
     const frozen_figures again = run(1, nodes);
     EXPECT_EQ(one.tem, again.tem);
+}
+
+// Watershed cell 45 outside the permafrost mask has no soil column: the temperature series
+// writes the time and the air temperature only, and the run says so once, at its start.
+TEST(PermafrostRun, TemperatureSeriesOfACellOutsideTheMaskHasNoProfile) {
+    korve_test::TempDir nodes{"korve_perma_nodes"};
+    run_output out;
+    run(1, nodes, true, &out);
+    const size_t at = out.screen.find(kNoProfile);
+    EXPECT_NE(at, std::string::npos) << out.screen;
+    EXPECT_EQ(out.screen.find(kNoProfile, at + 1), std::string::npos);
+    std::istringstream lines(out.gipl);
+    std::string line;
+    std::getline(lines, line);
+    EXPECT_EQ(line, "Time             Air Temp(C) ");
+    int rows = 0;
+    for (; std::getline(lines, line); ++rows) {
+        std::istringstream words(line);
+        std::vector<std::string> fields;
+        for (std::string w; words >> w;)
+            fields.push_back(w);
+        EXPECT_EQ(fields.size(), 2u) << line;
+    }
+    EXPECT_GT(rows, 1);
 }
 
 } // namespace

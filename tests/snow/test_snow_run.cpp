@@ -281,3 +281,43 @@ TEST(SnowRun, ColdPackKeepsItsDepthAndTheSnowMapsAreWritten) {
         << shared.screen;
     errptr = err_struct();
 }
+
+// Snow a run starts with (5 cm of water equivalent on every cell) under six hours at -5 deg C,
+// nothing falling: the pack starts at the density its initial depth gives (0.1), so it keeps
+// a depth while it keeps its water, and no cell under it evaporates.
+TEST(SnowRun, InitialSnowKeepsADepthAndStopsEvaporation) {
+    const std::string later_snow = "EVENT \"snow\"\nNRGAG 1\nNRPDS 2\nCOORD 60 75\n"
+                                   "GAGES 2005 3 2 1 0 0.0\nGAGES 2005 3 2 2 0 10.0\n";
+    folder_run r(kExample, kFiles, "longterm.prj",
+                 {"START_DATE 2005 3 1", "TOT_TIME 360", "SUMMARY snow.sum",
+                  "OUTLET_HYDRO snow.otl", "MAP_FREQ 60"},
+                 "NWSRFS_SNOW\nINIT_SWE_DEPTH 0.05\nMAP_TYPE 1\nSNOW_SWE_FILE swe.dat\n"
+                 "SNOW_SD_FILE sd.dat\n",
+                 {{"weather.qta", cold_weather()}, {"rain.gag", later_snow}});
+    ASSERT_EQ(r.status, 0) << r.screen.substr(0, 3000);
+    const auto swe = dataset_values(r.file("swe.dat"));
+    const auto depth = dataset_values(r.file("sd.dat"));
+    ASSERT_EQ(swe.size(), depth.size());
+    ASSERT_GE(swe.size(), 5u);
+    for (size_t t = 0; t < swe.size(); ++t)
+        for (size_t c = 0; c < swe[t].size(); ++c) {
+            SCOPED_TRACE("output " + std::to_string(t) + ", cell " + std::to_string(c));
+            EXPECT_NEAR(swe[t][c], 0.05, 1e-4);
+            // Compacted, never denser than the cap, never lighter than it started.
+            EXPECT_LE(depth[t][c], 0.5 + 1e-6);
+            EXPECT_GE(depth[t][c], swe[t][c] / 0.6 - 1e-6);
+        }
+    std::istringstream evap(r.file("evap_out"));
+    std::string line;
+    std::getline(evap, line); // the header
+    int hours = 0;
+    while (std::getline(evap, line)) {
+        std::istringstream words(line);
+        std::string date, hour;
+        double theta = 0.0, pot = -1.0;
+        words >> date >> hour >> theta >> pot;
+        EXPECT_EQ(pot, 0.0) << line;
+        ++hours;
+    }
+    EXPECT_GE(hours, 5);
+}
