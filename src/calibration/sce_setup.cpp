@@ -2,7 +2,6 @@
 // the control values with their defaults and warnings, the observed data.
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -12,6 +11,7 @@
 #include "calibration/calibration_messages.h"
 #include "calibration/observed.h"
 #include "calibration/sce.h"
+#include "framework/checked_read.h"
 #include "framework/text.h"
 #include "input/project_file.h"
 
@@ -38,14 +38,15 @@ class number_stream {
     // value, stop the stream as letters do.
     bool next_int(int& value) {
         if (!start()) return false;
-        errno = 0;
-        char* end = nullptr;
-        const long v = std::strtol(text.c_str() + pos, &end, 10);
-        if (end == text.c_str() + pos || !word_ends(end) || errno == ERANGE || v > INT_MAX ||
-            v < INT_MIN)
+        std::size_t end = pos;
+        while (end < text.size() && !std::isspace(static_cast<unsigned char>(text[end])))
+            ++end;
+        int v = 0;
+        if (check_int_word(std::string_view(text).substr(pos, end - pos), INT_MIN, INT_MAX, &v) !=
+            read_fault::none)
             return fail();
-        value = static_cast<int>(v);
-        pos = static_cast<std::size_t>(end - text.c_str());
+        value = v;
+        pos = end;
         return true;
     }
     bool next_double(double& value) {

@@ -96,6 +96,18 @@ bool chan_reader::read(gFILE& gst) {
         if (!read_lake_block(var, lines_, n_.lakes)) return false;
         keep_network_as_read();
     }
+    return check_node_elevations();
+}
+
+// Every given node of a stream link has its bed: a node left out would keep a bed of 0 between
+// its neighbours. Checked last, so that a file broken otherwise is named for that first.
+bool chan_reader::check_node_elevations() {
+    for (int l = 1; l <= var->chan->links; ++l) {
+        if (!is_stream(var->chan->ltype[l])) continue;
+        for (int k = 1; k <= var->chan->nx1[l]; ++k)
+            if (got_elev_[k][l] == 0)
+                return refuse(channel_msg::kNodeWithoutElev, l, file_, var->chan->nx1[l], k);
+    }
     return true;
 }
 
@@ -182,12 +194,13 @@ bool chan_reader::header() {
     l_alloc(&section_node_.p, ld, "got_xsec");
     l_alloc(&section_line_.p, ld, "got_xsec");
     i2_alloc(&got_xsec_.p, nd, ld, "got_xsec");
+    i2_alloc(&got_elev_.p, nd, ld, "got_elev");
     return var->chan->ltype && var->chan->ldex && var->chan->ndep && var->chan->strick &&
            var->chan->dslink && var->chan->nx && var->chan->nx1 && var->chan->og_nx1 &&
            var->chan->chan_dx && var->chan->table_num && var->chan->bplink && roughness_.p &&
            ksat_.p && kthick_.p && has_k_.p && has_m_.p && has_nodes_.p &&
            num_xsec_per_bp_link_.p && interp_list_.p && section_node_.p && section_line_.p &&
-           got_xsec_.p;
+           got_xsec_.p && got_elev_.p;
 }
 
 // Pass 2: link-type words, counts and the largest sizes, from the line after the header.

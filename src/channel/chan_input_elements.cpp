@@ -177,6 +177,7 @@ bool chan_reader::element_card(int card, da_line& line) {
                           : card == CC_BANKFULL_DEPTH ? var->chan->bankfull_dep
                           : card == CC_SIDE_SLOPE     ? var->chan->sslope
                                                       : var->chan->lnx;
+        if (card == CC_ELEV) got_elev_[k][l] = 1;
         if (card != CC_X_Y) return real(line, &target[k][l]);
         return real(line, &target[k][l], "x") && real(line, &var->chan->lny[k][l], "y");
     }

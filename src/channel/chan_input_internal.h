@@ -127,6 +127,7 @@ class chan_reader { // serves: channel (the channel input passes only)
     bool structtype_card(da_line& line);
     bool after_elements();
     bool check_bed_parameters();
+    bool check_node_elevations();
     bool breakpoint_pass();
     bool breakpoint_card(int card, da_line& line);
     bool end_section_link();
@@ -150,6 +151,7 @@ class chan_reader { // serves: channel (the channel input passes only)
     work_vector<int> has_k_, has_m_, has_nodes_, num_xsec_per_bp_link_, interp_list_;
     work_vector<int> section_node_, section_line_; // last section node of a link, its line
     work_matrix<int> got_xsec_;
+    work_matrix<int> got_elev_; // 1 where a node's ELEV card was read
     work_vector<int> first_, last_;
     work_vector<int> tmp_numpairs_, tmp_numhts_, node_num_xsec_;
     work_matrix<double> xbp_, ybp_;

@@ -132,6 +132,9 @@ inline constexpr const char* kPointSourceLastNode =
 inline constexpr const char* kUnknownPointSource =
     "Error: the point-source series \"%s\" of link %d, node %d in the channel input file is not "
     "a known time series.\n";
+inline constexpr const char* kNodeWithoutElev =
+    "Error: stream link %d of the channel input file %s gives NODES %d, but node %d has no NODE "
+    "block with its ELEV card; every node 1..NODES of a stream link needs one.\n";
 inline constexpr const char* kNoBedParameters =
     "Error: subsurface link %d of the channel input file %s has no K_RIVER and M_RIVER cards, "
     "so it would exchange no water with the aquifer.\n";
@@ -154,6 +157,7 @@ inline constexpr const char* kOutsideGrid =
     "row %d, column %d is outside the grid of %d rows and %d columns.\n";
 inline constexpr const char* kOutsideWatershed = "row %d, column %d is not a watershed cell.\n";
 inline constexpr const char* kGstTooMany = "more %s cards than STREAMCELLS (%d).\n";
+inline constexpr const char* kGstFewCells = "STREAMCELLS %d, but the file gives %d %s cards.\n";
 inline constexpr const char* kGstNoCell = "LINKNODE has no CELLIJ card before it.\n";
 inline constexpr const char* kGstTooManyPieces =
     "more LINKNODE cards than the NUMNODES (%d) of stream cell %d.\n";

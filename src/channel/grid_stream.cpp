@@ -96,6 +96,9 @@ bool read_grid_stream_file(gFILE& gst, main_var_struct* var) {
         var->chan->gst_ncellsingrid[cells] = m;
         var->chan->gst_maxnodes = std::max(var->chan->gst_maxnodes, m);
     }
+    // Every stream cell counted is given: a count beyond the blocks would leave cells of no
+    // node in the tables.
+    if (cells < n) return chan_line_error(file, 2, channel_msg::kGstFewCells, n, cells, "NUMNODES");
     if (!allocate_pieces(var)) return false;
 
     int cell = 0, slot = 0, row = 0, col = 0;
@@ -140,6 +143,7 @@ bool read_grid_stream_file(gFILE& gst, main_var_struct* var) {
             ++slot;
         }
     }
+    if (cell < n) return chan_line_error(file, 2, channel_msg::kGstFewCells, n, cell, "CELLIJ");
     if (var->super_quiet == 0 && my_process_id() == 0 && var->toolbox_mode == 0)
         std::fputs(channel_msg::kGstFinished, stdout);
     return true;

@@ -160,6 +160,11 @@ inline constexpr const char* kNoGages = "\nERROR: Event %d in the precipitation 
 inline constexpr const char* kTooManyValues =
     "\nERROR: Event %d in the precipitation file %s (line %ld) has %d rain gages of %d records, "
     "more than the %lld values an event may hold.\n";
+inline constexpr const char* kRecordAfterEvent =
+    "\nERROR: The precipitation file %s has a record on line %ld after the %d records that NRPDS "
+    "gives event %d; NRPDS must count every record of its event.\n";
+inline constexpr const char* kRecordBeforeEvent =
+    "\nERROR: The precipitation file %s has a record on line %ld before its first EVENT card.\n";
 inline constexpr const char* kBadMonth = "\nERROR: Record %d of event %d in the precipitation file "
                                          "%s (line %ld) is dated in month %d.\n";
 inline constexpr const char* kRadarNameTooLong =

@@ -270,6 +270,15 @@ int read_precip_data(gFILE& file, int* nrgag, int* nrpds, int* precip_radar, int
         }
         if (!in.keyword(tok)) return 0;
         if (is_card(tok, "even")) break;
+        // A record outside an event is one NRPDS did not count: passing over it would lose it.
+        if (is_card(tok, "gage") || is_card(tok, "rate") || is_card(tok, "accu") ||
+            is_card(tok, "rada")) {
+            if (events_found == 0)
+                return stop_with(0, forcing_msg::kRecordBeforeEvent, fname.c_str(),
+                                 in.line_number());
+            return stop_with(0, forcing_msg::kRecordAfterEvent, fname.c_str(), in.line_number(),
+                             *nrpds, events_found);
+        }
     }
     const int event = ++events_found;
     std::string title;
@@ -300,7 +309,7 @@ int read_precip_data(gFILE& file, int* nrgag, int* nrpds, int* precip_radar, int
             // it ("1O" is no count, nor is a number beyond int).
             int n = 0;
             const read_fault fault = check_int_word(w, INT_MIN, INT_MAX, &n);
-            if (fault == read_fault::out_of_range) {
+            if (whole_number_fault(fault)) {
                 report_read_fault(fault, {fname, static_cast<int>(in.line_number())},
                                   "NRGAG gage count", w, 1, RAIN_VALUES_MAX);
                 return 0;
@@ -322,7 +331,7 @@ int read_precip_data(gFILE& file, int* nrgag, int* nrpds, int* precip_radar, int
             if (!in.word(w, std::string::npos)) return -1;
             int n = 0;
             const read_fault fault = check_int_word(w, INT_MIN, INT_MAX, &n);
-            if (fault == read_fault::out_of_range) {
+            if (whole_number_fault(fault)) {
                 report_read_fault(fault, {fname, static_cast<int>(in.line_number())},
                                   "NRPDS record count", w, 1, PRECIP_MAX_RECORDS);
                 return 0;

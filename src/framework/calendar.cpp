@@ -76,3 +76,14 @@ int day_of_year(int year, int month, int day) {
     if (month < 1 || month > 12) return day;
     return kDaysBefore[month] + day + (month > 2 && year % 4 == 0 ? 1 : 0);
 }
+
+bool calendar_day(int year, int month, int day) {
+    static const int kDays[13] = {0, 31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (month < 1 || month > 12 || day < 1) return false;
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    return day <= kDays[month] + (month == 2 && leap ? 1 : 0);
+}
+
+bool clock_time(int hour, int minute) {
+    return (hour >= 0 && hour <= 23 && minute >= 0 && minute <= 59) || (hour == 24 && minute == 0);
+}

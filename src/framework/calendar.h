@@ -30,3 +30,7 @@ void calc_date(double jd, int* year, int* month, int* day, int* hour, int* minut
 int dayofweek(double jd);
 // Day of the year of a civil date, 1 on 1 January; every year divisible by 4 is a leap year.
 int day_of_year(int year, int month, int day);
+// True when year, month and day name a day of the civil (Gregorian) calendar.
+bool calendar_day(int year, int month, int day);
+// True when hour and minute name a time of day: 0:00 to 23:59, and 24:00, the day's end.
+bool clock_time(int hour, int minute);

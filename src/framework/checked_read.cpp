@@ -72,7 +72,10 @@ read_fault check_double_word(std::string_view word, double lo, double hi, double
     return read_fault::none;
 }
 
-read_fault check_int_word(std::string_view word, int lo, int hi, int* value) {
+namespace {
+
+// The whole of `word` as plain decimal digits (a sign allowed) within [lo, hi].
+read_fault check_int_digits(std::string_view word, int lo, int hi, int* value) {
     if (word.empty()) return read_fault::missing;
     const char* b = word.data();
     const char* e = word.data() + word.size();
@@ -94,20 +97,23 @@ read_fault check_int_word(std::string_view word, int lo, int hi, int* value) {
     return read_fault::none;
 }
 
-read_fault check_whole_int_word(std::string_view word, int lo, int hi, int* value) {
-    std::string_view digits = word;
+} // namespace
+
+read_fault check_int_word(std::string_view word, int lo, int hi, int* value) {
+    const read_fault plain = check_int_digits(word, lo, hi, value);
+    if (plain != read_fault::not_integer && plain != read_fault::not_number) return plain;
+    // Other programs write whole numbers with decimals ("90.0", "90."): the digits before a
+    // fraction of zeros are the number.
     const std::size_t point = word.find('.');
     if (point != std::string_view::npos && point > 0 &&
         std::isdigit(static_cast<unsigned char>(word[point - 1])) &&
         word.find_first_not_of('0', point + 1) == std::string_view::npos)
-        digits = word.substr(0, point);
-    const read_fault f = check_int_word(digits, lo, hi, value);
-    if (f != read_fault::not_integer && f != read_fault::not_number) return f;
+        return check_int_digits(word.substr(0, point), lo, hi, value);
     double d = 0.0;
     const read_fault as_double = check_double_word(word, -DBL_MAX, DBL_MAX, &d);
-    if (as_double != read_fault::none && as_double != read_fault::not_finite) return f;
+    if (as_double != read_fault::none && as_double != read_fault::not_finite) return plain;
     if (word.find_first_of("eE") != std::string_view::npos) return read_fault::exponent;
-    return as_double == read_fault::not_finite ? as_double : f;
+    return as_double == read_fault::not_finite ? as_double : plain;
 }
 
 bool report_read_fault(read_fault fault, const read_place& at, const char* what,

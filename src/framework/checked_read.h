@@ -40,12 +40,19 @@ std::string_view peek_word(const da_line& line, std::size_t* after);
 bool out_of_range_is_underflow(const char* b, const char* e);
 // The whole of `word` as a finite double within [lo, hi] (a leading '+' is allowed).
 read_fault check_double_word(std::string_view word, double lo, double hi, double* value);
-// The whole of `word` as an int within [lo, hi].
+// The whole of `word` as an int within [lo, hi], by the one rule for every whole number of
+// an input file or card: digits with an optional sign, and a fraction of zeros after them
+// ("90.0" and "90." read 90, since other programs write whole numbers so); a fraction that is
+// not zero is not_integer, a number in exponent form ("1e3") exponent, and one beyond [lo, hi]
+// (the int range at most) out_of_range.
 read_fault check_int_word(std::string_view word, int lo, int hi, int* value);
-// As check_int_word, but a zero fraction may follow the digits ("90.0" and "90." read 90): for
-// integers that other programs may write with decimals. A number in exponent form ("1e3") is
-// refused as such.
-read_fault check_whole_int_word(std::string_view word, int lo, int hi, int* value);
+// True for a number check_int_word refuses as a whole number (a fraction, an exponent form,
+// one beyond its range), as against a word that is no number at all: readers with a message
+// of their own for a word give these the Error line of report_read_fault.
+inline bool whole_number_fault(read_fault f) {
+    return f == read_fault::not_integer || f == read_fault::exponent ||
+           f == read_fault::out_of_range;
+}
 
 // Prints the Error line of `fault` for the value `what` written `word` at `at` (range lo..hi),
 // and raises the stop (code 4000). Always returns false.

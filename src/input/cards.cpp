@@ -493,7 +493,7 @@ bool dq_run_card(dq_reader& r, const dq_card& c) {
 
 bool dq_build::card_int_word(dq_reader& r, const char* card, std::string_view word, int* value,
                              int lo, int hi) {
-    const read_fault fault = check_whole_int_word(word, lo, hi, value);
+    const read_fault fault = check_int_word(word, lo, hi, value);
     return fault == read_fault::none ||
            report_read_fault(fault, read_place{r.path, r.line_number},
                              card_value_name(card).c_str(), word, lo, hi);

@@ -12,5 +12,7 @@ class main_var_struct;
 bool input_check_long_term_method(main_var_struct* var);
 // - implicit channel routing is not built;
 bool input_check_implicit_channels(main_var_struct* var);
+// - START_DATE, START_TIME and END_TIME name real moments (a year of 0 is a card not given);
+bool input_check_dates(main_var_struct* var);
 // - not a check: explicit channels route the sediment that soil erosion makes (always true).
 bool input_route_channel_sediment(main_var_struct* var);

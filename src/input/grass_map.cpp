@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 #include <cfloat>
+#include <climits>
+#include <cstdlib>
 #include <cmath>
 #include <map>
 #include <vector>
@@ -47,15 +49,15 @@ bool next_stream_token(FILE* fp, std::string& tok, bool& too_long) {
     return true;
 }
 
-// One positional header entry: a label of at most `width` characters, then a number.
-bool header_entry(FILE* fp, int width, double& value) {
+// One positional header entry: a label of at most `width` characters, then a number (its
+// word kept in `tok`).
+bool header_entry(FILE* fp, int width, double& value, std::string& tok) {
     int c = getc_unlocked(fp);
     while (c != EOF && is_space(static_cast<char>(c)))
         c = getc_unlocked(fp);
     for (int n = 0; c != EOF && !is_space(static_cast<char>(c)) && n < width; ++n)
         c = getc_unlocked(fp);
     if (c != EOF) ungetc(c, fp);
-    std::string tok;
     bool too_long;
     if (!next_stream_token(fp, tok, too_long) || too_long) return false;
     // The whole word, a finite number: "60x" or "1e999" is no coordinate or size.
@@ -145,13 +147,29 @@ std::string row_message(const row_problem& p, int r, int cols, const std::string
 
 } // namespace
 
-bool grass_read_header(FILE* fp, grass_header& h) {
+bool grass_read_header(FILE* fp, grass_header& h, const char* name) {
     static const int widths[6] = {6, 6, 5, 5, 5, 5};
+    static const char* const sizes[2] = {"rows count", "cols count"};
     double v[6];
+    int size[2] = {0, 0};
     flockfile(fp);
     bool ok = true;
-    for (int i = 0; i < 6 && ok; ++i)
-        ok = header_entry(fp, widths[i], v[i]);
+    for (int i = 0; i < 6 && ok; ++i) {
+        std::string tok;
+        ok = header_entry(fp, widths[i], v[i], tok);
+        if (!ok || i < 4) continue;
+        // The rows and cols are whole numbers by the rule of every count ("24.0" is 24; "24.5"
+        // and "2.8e2" are none).
+        const read_fault f = check_int_word(tok, INT_MIN, INT_MAX, &size[i - 4]);
+        if (f == read_fault::none) continue;
+        ok = false;
+        if (name != nullptr) {
+            funlockfile(fp);
+            report_read_fault(f, read_place{name, line_at_position(fp)}, sizes[i - 4], tok, INT_MIN,
+                              INT_MAX);
+            return false;
+        }
+    }
     funlockfile(fp);
     if (!ok) return false;
     h = grass_header();
@@ -159,9 +177,9 @@ bool grass_read_header(FILE* fp, grass_header& h) {
     h.south = v[1];
     h.east = v[2];
     h.west = v[3];
-    if (!(std::fabs(v[4]) < 2e9) || !(std::fabs(v[5]) < 2e9)) return false;
-    h.rows = static_cast<int>(v[4]);
-    h.cols = static_cast<int>(v[5]);
+    if (!(std::abs(size[0]) < 2000000000) || !(std::abs(size[1]) < 2000000000)) return false;
+    h.rows = size[0];
+    h.cols = size[1];
     std::string line;
     rest_of_line(fp, line);
     // Optional lines of standard GRASS files; the first other line is the body's start.
@@ -284,7 +302,7 @@ void read_grass_map(gFILE& file, const std::string& name, int type, double* nort
                     double* B, int* ids, int expected_rows, int expected_cols, int quiet) {
     FILE* fp = file.get_fp();
     grass_header h;
-    if (fp == nullptr || !grass_read_header(fp, h)) {
+    if (fp == nullptr || !grass_read_header(fp, h, name.c_str())) {
         stop_run(format(input_msg::kMapBadHeader, name.c_str()));
         return;
     }

@@ -50,8 +50,10 @@ struct grass_header {
 
 // Reads the six header entries (a label word of at most 6, 6, 5, 5, 5, 5 characters and a
 // number each, taken by position), the rest of the sixth entry's line, and any "null:",
-// "type:" and "multiplier:" lines that follow. False when an entry has no number.
-bool grass_read_header(FILE* fp, grass_header& h);
+// "type:" and "multiplier:" lines that follow. False when an entry has no number, or when the
+// rows or cols is no whole number of the int range (for a map `name`d, after the Error line
+// of the whole-number rule, which stops the run).
+bool grass_read_header(FILE* fp, grass_header& h, const char* name = nullptr);
 
 // Integer values of a map body read as a free stream of white-space separated tokens. The
 // rest of a file that can be positioned is read at once and scanned in memory; when the

@@ -54,6 +54,13 @@ inline constexpr const char* kReadingMaskTalf = "reading watershed mask from TAL
 inline constexpr const char* kCellCount = "number of grid cells in watershed: %d\n";
 inline constexpr const char* kReadingElevationTalf =
     "reading elevation map from TALF grid: %s, %s\n";
+// A date or time card naming no real moment (card, its fields).
+inline constexpr const char* kNoSuchDate =
+    "Error: the project card %s gives the date %d %d %d (year, month, day), which is no day of "
+    "the calendar.\n";
+inline constexpr const char* kNoSuchTime =
+    "Error: the project card %s gives the time %d %d (hour, minute), which is no time of day "
+    "(0 0 to 23 59, or 24 0).\n";
 inline constexpr const char* kOutletOutside =
     "\nThe outlet row and column you specified in the project file are not\n"
     "inside the watershed mask.  Check the outlet row and column again, and\n"
@@ -102,6 +109,15 @@ inline constexpr const char* kTableCountTooLarge =
     "Error: %s %d on line %d of mapping table file %s is "
     "more than the %d a table may hold.\n";
 // A table count that is no whole number of 0 or more (card, word, line, file).
+// A value row of a mapping table that does not give its values from character 87 on (file,
+// line, table).
+inline constexpr const char* kTableRowNoValues =
+    "Error: file %s, line %d: the %s row gives no values from character 87; a row holds its ID "
+    "in characters 1-6, its description in characters 7-86 and its values from character 87 "
+    "on.\n";
+inline constexpr const char* kTableRowValueEarly =
+    "Error: file %s, line %d: a word of the %s row begins before character 87 and runs into "
+    "it; character 86 must be blank, and the values begin at character 87.\n";
 inline constexpr const char* kTableCountBad =
     "Error: %s \"%s\" on line %d of mapping table file %s is not a count of 0 or more.\n";
 // A table count beyond the lines of its file (card, count, line, file).

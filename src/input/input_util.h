@@ -4,6 +4,7 @@
 #pragma once
 
 #include <charconv>
+#include <climits>
 #include <cmath>
 #include <cstddef>
 #include <cstdio>
@@ -73,12 +74,13 @@ inline const char* int_prefix(const char* p, const char* end, int& v, bool& over
     return r.ptr;
 }
 
-// True when the whole of `tok` is one integer that fits an int.
+// True when the whole of `tok` is a whole number that fits an int, by the one rule of
+// check_int_word ("1.0" is 1; "1.5", "1e0" and digits beyond an int are none).
 inline bool whole_int(std::string_view tok, int& v) {
-    if (tok.empty()) return false;
     bool overflow = false;
     const char* e = int_prefix(tok.data(), tok.data() + tok.size(), v, overflow);
-    return e == tok.data() + tok.size() && !overflow;
+    if (!tok.empty() && e == tok.data() + tok.size() && !overflow) return true;
+    return check_int_word(tok, INT_MIN, INT_MAX, &v) == read_fault::none;
 }
 
 // True when the whole of `tok` is one real number (an infinity or NaN included).

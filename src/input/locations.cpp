@@ -1,13 +1,13 @@
 #include "input/locations.h"
 
 #include <cctype>
-#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
 #include "framework/alloc.h"
+#include "framework/checked_read.h"
 #include "framework/errors.h"
 #include "framework/run_state.h"
 #include "framework/size_limits.h"
@@ -104,13 +104,7 @@ class location_file {
             c = std::fgetc(fp_);
         }
         if (too_long) return -1;
-        errno = 0;
-        char* end = nullptr;
-        const long x = std::strtol(tok.c_str(), &end, 10);
-        if (end == tok.c_str() || *end != '\0' || errno == ERANGE || x < INT_MIN || x > INT_MAX)
-            return -1;
-        v = static_cast<int>(x);
-        return 1;
+        return check_int_word(tok, INT_MIN, INT_MAX, &v) == read_fault::none ? 1 : -1;
     }
 
     FILE* fp_;

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -127,6 +128,42 @@ bool row_id(const std::string& text, int& id) {
     return id_field(std::string_view(text).substr(0, kIdWidth), id);
 }
 
+// True when the row `t` gives its values from character 87 on; otherwise (a row whose values
+// stop short of that character, or a word that starts before it and runs into it) the Error
+// line naming `at` and the stop: the row's values would all read as 0, or be cut.
+bool row_reaches_values(const std::string& t, const read_place& at, const std::string& keyword) {
+    const std::string file(at.file);
+    std::size_t first = kValueColumn;
+    while (first < t.size() && is_space(t[first]))
+        ++first;
+    if (first >= t.size()) {
+        stop_run(format(input_msg::kTableRowNoValues, file.c_str(), at.line, keyword.c_str()));
+        return false;
+    }
+    if (first == kValueColumn && !is_space(t[kValueColumn - 1])) {
+        stop_run(format(input_msg::kTableRowValueEarly, file.c_str(), at.line, keyword.c_str()));
+        return false;
+    }
+    return true;
+}
+
+// The cells, in the fill order, whose ID none of the n rows `ids` names.
+void note_gaps(const int* ids, int n, int maxid, int** idx, int nrows, int ncols,
+               const std::string& index_file, table_gaps* gaps) {
+    std::vector<char> has_row(static_cast<size_t>(std::max(maxid, 0)) + 1, 0);
+    for (int i = 0; i < n; ++i)
+        if (ids[i] >= 1 && ids[i] <= maxid) has_row[static_cast<size_t>(ids[i])] = 1;
+    gaps->index_file = index_file;
+    gaps->cell_id.assign(1, 0);
+    for (int r = 1; r <= nrows; ++r)
+        for (int c = 1; c <= ncols; ++c) {
+            const int id = idx[r][c];
+            if (id == 0) continue;
+            const bool row = id >= 1 && id <= maxid && has_row[static_cast<size_t>(id)] != 0;
+            gaps->cell_id.push_back(row ? 0 : id);
+        }
+}
+
 // Starts a new table for the row messages.
 void begin_table(int code) {
     NameFromCard(code, current.keyword);
@@ -163,6 +200,25 @@ long long file_bytes(gFILE& file) {
     return static_cast<long long>(st.st_size);
 }
 
+// The count `count` of card `word` on line `line` of `file`: a whole number of 0 or more. A
+// fraction, an exponent form or digits beyond an int get the Error line of the whole-number
+// rule, any other word the table's own; the run stops then (false).
+bool table_count(std::string_view count, const char* word, int line, const std::string& file,
+                 int& n) {
+    const read_fault f = check_int_word(count, INT_MIN, INT_MAX, &n);
+    if (whole_number_fault(f)) {
+        const std::string what = std::string(word) + " count";
+        return report_read_fault(f, read_place{file, line}, what.c_str(), count, 0, INT_MAX);
+    }
+    // A count that is no whole number would read as a table missing ("x1" as none).
+    if (f != read_fault::none || n < 0) {
+        stop_run(format(input_msg::kTableCountBad, word, std::string(count).c_str(), line,
+                        file.c_str()));
+        return false;
+    }
+    return true;
+}
+
 int read_count_line(gFILE& file, int code) {
     da_line line;
     if (!next_line(file, line) || IdentifyCard(line.text) != code) return 0;
@@ -173,12 +229,7 @@ int read_count_line(gFILE& file, int code) {
     if (count.empty()) return 0;
     std::string word;
     NameFromCard(code, word);
-    // A count that is no whole number would read as a table missing ("x1" as none).
-    if (!whole_int(count, n) || n < 0) {
-        stop_run(format(input_msg::kTableCountBad, word.c_str(), std::string(count).c_str(),
-                        current.line, file.get_file_name().c_str()));
-        return 0;
-    }
+    if (!table_count(count, word.c_str(), current.line, file.get_file_name(), n)) return 0;
     if (n > TABLE_ROWS_MAX) {
         stop_run(format(input_msg::kTableCountTooLarge, word.c_str(), n, current.line,
                         file.get_file_name().c_str(), TABLE_ROWS_MAX));
@@ -367,7 +418,8 @@ int ReadParams(gFILE& file, int* id, int n, double* values) {
 
 int ReadRowValues(const std::string& t, int n, double* values, const read_place& at,
                   const std::string& keyword) {
-    if (t.size() <= kValueColumn) return n <= 0 ? 1 : 0;
+    if (n <= 0) return 1;
+    if (!row_reaches_values(t, at, keyword)) return 0;
     const char* p = t.c_str() + kValueColumn;
     const char* end = t.c_str() + t.size();
     for (int k = 0; k < n; ++k) {
@@ -398,6 +450,7 @@ int ReadCheckedParams(gFILE& file, int* id, int n, double* values, const double*
     const std::string& text = line.text;
     const std::string name = file.get_file_name();
     const read_place at{name, current.line};
+    if (n > 0 && !row_reaches_values(text, at, current.keyword)) return 0;
     da_line rest(text.size() > kValueColumn ? text.substr(kValueColumn) : std::string());
     for (int k = 0; k < n; ++k) {
         const std::string what = current.keyword + " value " + std::to_string(k + 1);
@@ -431,7 +484,7 @@ void read_index_map(gFILE& file, const std::string& name, double* north, double*
                     int maxid, int nrows, int ncols, FILE* summary, int quiet) {
     FILE* fp = file.get_fp();
     grass_header h;
-    if (fp == nullptr || !grass_read_header(fp, h)) {
+    if (fp == nullptr || !grass_read_header(fp, h, name.c_str())) {
         stop_run(format(input_msg::kMapBadHeader, name.c_str()));
         return;
     }
@@ -535,7 +588,7 @@ int ReadMasterTable(int quiet, int talf_input, int talf_input_id,
                     double* out1, double* out2, double* out3, double* out4, double* out5,
                     double* out6, double* out7, double* north, double* south, double* east,
                     double* west, int* rows, int* cols, int** mask, int nrows, int ncols,
-                    FILE* summary, int nconc, double* conc) {
+                    FILE* summary, int nconc, double* conc, table_gaps* gaps) {
     if (gsTimeSeriesRead == 0) ReadTimeSeriesMasterTable(file);
     gFILE fp;
     if (!fp.open(file.c_str(), "r")) {
@@ -610,6 +663,7 @@ int ReadMasterTable(int quiet, int talf_input, int talf_input_id,
         map.close();
     }
 
+    if (gaps != nullptr) note_gaps(ids, n, maxid, idx, nrows, ncols, index_file, gaps);
     d_alloc(&column, maxid, "columndata");
     double* outs[kMaxColumns] = {out1, out2, out3, out4, out5, out6, out7};
     for (int c = 0; c < std::min(nvals, kMaxColumns) && column != nullptr; ++c) {
@@ -640,12 +694,9 @@ void do_mtable_check(int& flag, int code, const std::string& file, int talf_inpu
                 std::size_t after = 0;
                 const std::string_view count_text = peek_word(line, &after);
                 int count = 0;
-                if (!count_text.empty() && (!whole_int(count_text, count) || count < 0)) {
-                    stop_run(format(input_msg::kTableCountBad, count_word,
-                                    std::string(count_text).c_str(), current.line,
-                                    fp.get_file_name().c_str()));
+                if (!count_text.empty() &&
+                    !table_count(count_text, count_word, current.line, fp.get_file_name(), count))
                     return;
-                }
                 flag = (count >= 1) ? 1 : 0;
             }
         } else if (flag == 1) {

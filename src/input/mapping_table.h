@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 #include <string_view>
 
 class gFILE;
@@ -33,13 +34,20 @@ struct indexmapname {
 // per value column; null for a column not wanted); cells whose ID no row names receive 0.
 // The index map's header goes to north..cols. With nconc >= 1 and `conc` given, a PRECIP_CONC
 // line after NUM_IDS fills conc[1..nconc]. Returns 1 when read, 0 after errors 64, 65, 66 or
-// a refused row.
+// a refused row. With `gaps` given, it receives the cells whose ID no row names.
+struct table_gaps;
 int ReadMasterTable(int quiet, int talf_input, int talf_input_id,
                     const std::string& talf_input_file, const std::string& file, int code,
                     double* out1, double* out2, double* out3, double* out4, double* out5,
                     double* out6, double* out7, double* north, double* south, double* east,
                     double* west, int* rows, int* cols, int** mask, int nrows, int ncols,
-                    FILE* summary, int nconc, double* conc);
+                    FILE* summary, int nconc, double* conc, table_gaps* gaps = nullptr);
+// The cells of a table read whose ID has no row (they took 0 for every value): the index map
+// read and, per watershed cell 1..N, that ID (0 where the table has a row for the cell's ID).
+struct table_gaps {
+    std::string index_file;
+    std::vector<int> cell_id;
+};
 // Reads the TIME_SERIES_INDEX table and registers each ID with its series; 1, or 0 when the
 // file does not open or a row is refused. Sets gsTimeSeriesRead whatever the outcome.
 int ReadTimeSeriesMasterTable(const std::string& file);

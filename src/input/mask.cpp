@@ -182,7 +182,9 @@ void Read_Elevation_Map(main_var_struct* var) {
         var->outcol <= std::min(var->map_cols, var->cols))
         var->outlet_cell = var->mask[var->outrow][var->outcol];
 
-    if (var->outlet_cell == 0 && var->input->chan_explic == 0) {
+    // The overland schemes and the outlet's constituents take the outlet cell in every project,
+    // channels or none: an outlet off the watershed would be cell 0.
+    if (var->outlet_cell == 0) {
         raise_error(ERR_STOP, std::string(input_msg::kOutletOutside));
         main_err(&errptr);
         return;

@@ -70,10 +70,14 @@ void flood_grid(const main_var_struct* var) {
         return;
     }
     gFILE file;
-    if (!file.open(o.flood_grid_file, "w") &&
-        !file.open(working_directory_name(kFloodFallbackName), "w")) {
-        stop_for(output_msg::kFloodGridFail, o.flood_grid_file);
-        return;
+    if (!file.open(o.flood_grid_file, "w")) {
+        const std::string fallback = working_directory_name(kFloodFallbackName);
+        if (!file.open(fallback, "w")) {
+            stop_for(output_msg::kFloodGridFail, o.flood_grid_file);
+            return;
+        }
+        // The map is not where the card asked: the user must be told where it is.
+        std::printf(output_msg::kFloodGridFallback, fallback.c_str());
     }
     write_double_ascii_map(file, var->mask, var->north, var->south, var->east, var->west, var->rows,
                            var->cols, overland_view(var)->h_max_flood, var->gridsize);

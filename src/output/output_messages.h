@@ -153,6 +153,8 @@ inline constexpr const char* kDikeLines =
     "Check the 'maskmap' to see the location of these cells \n";
 
 // ---- Final maps and hot starts ----------------------------------------------------------
+// The FLOOD_GRID map written to the fallback file of the working directory (its path).
+inline constexpr const char* kFloodGridFallback = "The maximum depths went to %s instead.\n";
 inline constexpr const char* kGwHotstartFail =
     "Can't open gw hot start map for writing out hotstart info: %s\n";
 inline constexpr const char* kAdjustElevFail =

@@ -470,6 +470,10 @@ void Read_Overland_Contaminants(main_var_struct* var) {
         for (int j = 1; j <= var->num_cells; ++j)
             load[j] = values[j];
     }
+    // Transport with nothing to carry sizes every constituent array at 0; nutrients, when on,
+    // bring their own constituents later.
+    if (var->quality->num_constituents < 1 && !qo.nutrients)
+        raise_error(ERR_STOP, "%s", quality_msg::kNoConstituents);
 }
 
 void init_ov_constituent_mb(main_var_struct* var) {

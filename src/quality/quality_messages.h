@@ -46,6 +46,10 @@ inline constexpr const char* kContamMapSummary = "reading contaminant load map f
 inline constexpr const char* kUniformCardsIgnored =
     "Warning: OV_DISP_COEF, OV_DECAY_COEF, OV_UPTAKE_RATE and OV_MASS_LOAD act only through the "
     "CONTAMINANT_TRANSPORT table of the mapping table; without it they are ignored\n";
+inline constexpr const char* kNoConstituents =
+    "Error: constituent transport (OV_CON_TRANS) is on, but the project gives no constituent to "
+    "carry: a CONTAMINANT_TRANSPORT table of the mapping table with NUM_CONTAM 1 or more, soil "
+    "erosion or NUTRIENTS.\n";
 inline constexpr const char* kContamMapWithoutContaminant =
     "Error: CONTAM_MAP replaces the mass load of the first contaminant, but no contaminant is "
     "defined (the mapping table gives no CONTAMINANT_TRANSPORT table)\n";

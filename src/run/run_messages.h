@@ -110,6 +110,10 @@ inline constexpr const char* kPositionOffGlobe =
 inline constexpr const char* kStepNotMultiple =
     "Error: %s gives a time step of %g s, which is not a whole multiple of the base time\n"
     "step of %g s; that process would never act.\n";
+// (END_TIME year, month, day, hour, minute, the start's the same)
+inline constexpr const char* kEndBeforeStart =
+    "Error: the project card END_TIME gives %d %d %d %d %d, which lies before the run's start, "
+    "%d %d %d %d %d (year, month, day, hour, minute).\n";
 
 // ---- Event start ------------------------------------------------------------------------
 inline constexpr const char* kInitialized = "Initialized Arrays\n";

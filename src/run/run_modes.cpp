@@ -1,5 +1,6 @@
 #include "run/run_modes.h"
 
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -25,7 +26,7 @@ constexpr char kVersionLetter = ' ';
 constexpr long kFormMax = 1024; // characters of form data the web mode accepts
 
 bool is_web_version = false;
-bool name_refused = false; // the last parse refused a file name that does not fit
+bool arg_refused = false; // the last parse refused a file name or a run count
 
 // Copies an argument into the command's file name; false (after the message) when it does
 // not fit.
@@ -33,18 +34,24 @@ bool take_file_name(command_struct* command, const char* argument) {
     const std::size_t capacity = sizeof command->input_file;
     if (std::strlen(argument) >= capacity) {
         std::printf(run_msg::kArgumentTooLong, static_cast<int>(capacity - 1));
-        name_refused = true;
+        arg_refused = true;
         return false;
     }
     std::memcpy(command->input_file, argument, std::strlen(argument) + 1);
     return true;
 }
 
-// The run count written after the two letters of "-b" or "-m"; 1 when none can be read.
+// The run count written after the two letters of "-b" or "-m": the digits right after them
+// (a sign is no digit), 1 when there are none; -1 when the digits do not fit an int.
 int run_count_of(const char* flag) {
-    int count = 1;
-    if (std::sscanf(flag + 2, "%d", &count) != 1) count = 1;
-    return count;
+    const char* p = flag + 2;
+    if (*p < '0' || *p > '9') return 1;
+    long long count = 0;
+    for (; *p >= '0' && *p <= '9'; ++p) {
+        count = count * 10 + (*p - '0');
+        if (count > INT_MAX) return -1;
+    }
+    return static_cast<int>(count);
 }
 
 // Writes `text` with the characters that HTML gives a meaning to escaped.
@@ -112,7 +119,7 @@ void main_web_start(const char* content_length, std::FILE* in) {
 
 int main_parseflags(int argc, char** argv, command_struct* command) {
     *command = command_struct{};
-    name_refused = false;
+    arg_refused = false;
     int count = 1;
     if (argc < 2) {
         main_printhelp();
@@ -138,12 +145,15 @@ int main_parseflags(int argc, char** argv, command_struct* command) {
         command->run_mode = RUN_MLSL;
     } else if (starts("-c", 2)) {
         command->run_mode = RUN_SCE;
-    } else if (starts("-b", 2)) {
-        command->run_mode = RUN_BATCH;
+    } else if (starts("-b", 2) || starts("-m", 2)) {
         count = run_count_of(flag);
-    } else if (starts("-m", 2)) {
-        command->run_mode = RUN_MONTECARLO;
-        count = run_count_of(flag);
+        if (count < 0) {
+            // Digits beyond an int are no count a user meant: the usage, and a failure.
+            main_printhelp();
+            arg_refused = true;
+            return -1;
+        }
+        command->run_mode = starts("-b", 2) ? RUN_BATCH : RUN_MONTECARLO;
     } else if (starts("-h", 2)) {
         command->run_mode = RUN_HELP;
     } else if (starts("-v", 2)) {
@@ -201,8 +211,8 @@ int korve_main(int argc, char** argv) {
     tb_set_model_run(toolbox_model_run);
     tb_set_input_list(toolbox_model_inputs);
     calib_set_model_run(main_korve);
-    // A file name that did not fit: a run was asked for and could not be made.
-    int status = name_refused ? 1 : 0;
+    // A file name or run count refused: a run was asked for and could not be made.
+    int status = arg_refused ? 1 : 0;
     if (count != -1) {
         switch (command.run_mode) {
         case RUN_SINGLE: {

@@ -133,6 +133,7 @@ bool richards(const main_var_struct* var) {
 }
 
 constexpr check_row kChecks[] = {
+    {input_check_dates},
     {ov_check_roughness_cards},
     {forcing_check_weather_and_et_method},
     {forcing_check_uniform_rain},

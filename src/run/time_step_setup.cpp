@@ -156,6 +156,14 @@ void main_time_step_setup(main_var_struct* var) {
         raise_error(ERR_STOP);
         return;
     }
+    // An end before the start would make a run of no step that looks like a finished one.
+    if (var->end_time_given && var->end_time_julian < main_run_start_time(var)) {
+        const dunveljobcontrolrecord& j = *var->job;
+        const date d = main_run_start_date(var);
+        raise_error(ERR_STOP, run_msg::kEndBeforeStart, j.end_year, j.end_month, j.end_day,
+                    j.end_hour, j.end_minute, d.year, d.month, d.day, d.hour, d.minute);
+        return;
+    }
     mass_balance_run_start(var);
     soil_balance_run_start(var);
     ov_outlet_run_start(var);

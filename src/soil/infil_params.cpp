@@ -97,6 +97,7 @@ void read_ga_parameter(main_var_struct* var, const ga_parameter& p) {
 // copies of the initial moisture.
 void read_green_ampt(main_var_struct* var) {
     const bool table = var->options->mapping_table && input_view(var)->mtable_flags.ga_infiltration;
+    table_gaps gaps;
     if (table) {
         ReadMasterTable(var->toolbox_mode, input_view(var)->talf_input,
                         input_view(var)->talf_input_id, input_view(var)->talf_input_file,
@@ -104,7 +105,7 @@ void read_green_ampt(main_var_struct* var) {
                         var->soil->hc_map, var->soil->phi_map, var->soil->lam_map,
                         var->soil->thr_map, var->soil->field_capacity, var->soil->Wp, &var->north,
                         &var->south, &var->east, &var->west, &var->map_rows, &var->map_cols,
-                        var->mask, var->rows, var->cols, summary_stream(), 0, nullptr);
+                        var->mask, var->rows, var->cols, summary_stream(), 0, nullptr, &gaps);
         if (errptr.stop) return;
     }
     const char* method = input_view(var)->inf_redist == 1 ? "infiltration redistribution"
@@ -130,6 +131,16 @@ void read_green_ampt(main_var_struct* var) {
         read_ga_parameter(var, basic[k]);
         if (errptr.stop) return;
     }
+    // An ID the table has no row for leaves its cells without soil: no porosity, no pores.
+    if (table && !basic[2].file)
+        for (int i = 1; i < static_cast<int>(gaps.cell_id.size()) && i <= var->num_cells; ++i)
+            if (gaps.cell_id[static_cast<size_t>(i)] != 0 && !(var->soil->phi_map[i] > 0.0)) {
+                raise_error(ERR_STOP, soil_msg::kGreenAmptNoRow,
+                            input_view(var)->mapping_table_file,
+                            gaps.cell_id[static_cast<size_t>(i)], gaps.index_file.c_str());
+                main_err(&errptr);
+                return;
+            }
 
     if (input_view(var)->inf_redist == 1) {
         const ga_parameter redist[] = {

@@ -22,6 +22,10 @@ inline constexpr const char* kCapillaryFromFile = "reading capillary drive map f
 inline constexpr const char* kCapillaryFromTable =
     "reading capillary drive map from the master table file";
 inline constexpr const char* kPorosityFromFile = "reading porosity map from file: %s\n";
+// (mapping table, ID, index map)
+inline constexpr const char* kGreenAmptNoRow =
+    "Error: the GREEN_AMPT_INFILTRATION table of mapping table %s has no row for ID %d of index "
+    "map %s, so its cells would have porosity 0.\n";
 inline constexpr const char* kPorosityFromTable =
     "reading porosity table and map from the master table file";
 inline constexpr const char* kPoreIndexFromFile =

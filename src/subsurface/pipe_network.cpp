@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
-#include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "framework/checked_read.h"
 #include "framework/error_codes.h"
 #include "framework/errors.h"
 #include "subsurface/inlets.h"
@@ -68,12 +68,7 @@ std::vector<std::string> words_of(const std::string& text) {
 }
 
 bool to_int(const std::string& s, int& v) {
-    errno = 0;
-    char* end = nullptr;
-    const long x = std::strtol(s.c_str(), &end, 10);
-    if (end == s.c_str() || *end != '\0' || errno != 0 || x < INT_MIN || x > INT_MAX) return false;
-    v = static_cast<int>(x);
-    return true;
+    return check_int_word(s, INT_MIN, INT_MAX, &v) == read_fault::none;
 }
 
 bool to_double(const std::string& s, double& v) {

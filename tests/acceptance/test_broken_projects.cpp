@@ -178,6 +178,18 @@ std::string base_table() {
            "PRECIP_CONC 5\nPARTITION 0\nNUM_IDS 1\nheader\n" +
            table_row("1", "0.1 0 0 0 0 0 0 0");
 }
+// Green-Ampt soils from the mapping table: the rows `rows` (NUM_IDS `count`) for the IDs of
+// the index map `index`; the initial moisture from a map.
+std::string ga_row(const std::string& id, size_t at = 86) {
+    return table_row(id, "0.5 10 0.45 0.3 0.05 0.3 0.1", at);
+}
+std::string ga_table(const std::string& rows, const char* count = "1",
+                     const char* index = "ga.idx") {
+    return std::string("KORVE_INDEX_MAP_TABLES\nINDEX_MAP ") + index +
+           " Soils\nGREEN_AMPT_INFILTRATION Soils\nNUM_IDS " + count + "\nID description values\n" +
+           rows;
+}
+constexpr const char* kGreenAmptCards = "GREEN_AMPT\nMAPPING_TABLE ga.cmt\nMOISTURE moist.asc\n";
 constexpr const char* kSedimentCards =
     "MAPPING_TABLE v.cmt\nSOIL_EROSION 2\nSAND_SIZE 0.1\nOUTLET_SED_FLUX sed.out\n";
 
@@ -274,7 +286,12 @@ std::vector<std::pair<std::string, std::string>> base_files(const std::string& p
             {"spots.txt", "LOWSPOT\nSPOT 1 1 4 1.0 101.2\n"},
             {"cd.loc", "1\n99 99\n"},
             {"sewer.txt", boundary_sewer()},
-            {"jl.txt", "1\n9\n"}};
+            {"jl.txt", "1\n9\n"},
+            {"ga.cmt", ga_table(ga_row("1"))},
+            {"ga.idx", base_mask()},
+            {"ga2.idx", std::string(kHeader) + "2 2 2\n1 1 1\n1 1 1\n1 1 1\n1 1 1\n1 1 1\n"},
+            {"moist.asc", std::string(kHeader) + "0.2 0.2 0.2\n0.2 0.2 0.2\n0.2 0.2 0.2\n"
+                                                 "0.2 0.2 0.2\n0.2 0.2 0.2\n0.2 0.2 0.2\n"}};
 }
 
 // The content that makes a case's file a folder.
@@ -782,6 +799,81 @@ TEST(BrokenProjects, EveryRunEndsWithAMessageAndAFailureStatus) {
         {"a map header coordinate run into a word", "v.msk",
          [] { return edit(base_mask(), "north: 60", "north: 60x"); },
          "unable to read the header of map: v.msk"},
+        // Counts and tables that do not match what follows them.
+        {"a stream node left out", "v.chn",
+         [] { return edit(edit(base_chan(), "NODE 4", ""), "ELEV 99.25", ""); },
+         "v.chn gives NODES 7, but node 4 has no NODE block with its ELEV card"},
+        {"a stream node without its ELEV", "v.chn",
+         [] { return edit(base_chan(), "ELEV 99.15", ""); },
+         "v.chn gives NODES 7, but node 5 has no NODE block with its ELEV card"},
+        {"a rain record beyond NRPDS", "v.gag",
+         [] { return edit(base_rain(), "NRPDS", "NRPDS 1"); },
+         "ERROR: The precipitation file v.gag has a record on line 6 after the 1 records that "
+         "NRPDS gives event 1",
+         nullptr, true},
+        {"more STREAMCELLS than cell blocks", "v.gst",
+         [] { return edit(base_gst(), "STREAMCELLS", "STREAMCELLS 7"); },
+         "Error in file v.gst, line 2: STREAMCELLS 7, but the file gives 6 NUMNODES cards."},
+        {"a mapping-table row whose values stop short of character 87", "ga.cmt",
+         [] { return ga_table(ga_row("1", 40)); },
+         "Error: file ga.cmt, line 6: the GREEN_AMPT_INFILTRATION row gives no values from "
+         "character 87",
+         kGreenAmptCards},
+        {"a mapping-table value that runs into character 87", "ga.cmt",
+         [] { return ga_table(ga_row("1", 84)); },
+         "Error: file ga.cmt, line 6: a word of the GREEN_AMPT_INFILTRATION row begins before "
+         "character 87",
+         kGreenAmptCards},
+        {"a Green-Ampt soil ID without a row", "ga.cmt",
+         [] { return ga_table(ga_row("1") + ga_row("7"), "2", "ga2.idx"); },
+         "Error: the GREEN_AMPT_INFILTRATION table of mapping table ga.cmt has no row for ID 2 "
+         "of index map ga2.idx, so its cells would have porosity 0.",
+         kGreenAmptCards},
+        {"an outlet off the grid of a channel project", "v.prj",
+         [&] { return edit(prj, "OUTROW", "OUTROW 26"); }, "are not\ninside the watershed mask"},
+        {"constituent transport with NUM_CONTAM 0", "v.cmt",
+         [] { return edit(base_table(), "NUM_CONTAM", "NUM_CONTAM 0"); },
+         "Error: constituent transport (OV_CON_TRANS) is on, but the project gives no "
+         "constituent to carry",
+         "MAPPING_TABLE v.cmt\nOV_CON_TRANS\nCHAN_CON_TRANS\n"},
+        {"constituent transport with the contaminant block cut", "v.cmt",
+         [] { return base_table().substr(0, base_table().find("NUM_CONTAM")); },
+         "Error: constituent transport (OV_CON_TRANS) is on, but the project gives no "
+         "constituent to carry",
+         "MAPPING_TABLE v.cmt\nOV_CON_TRANS\nCHAN_CON_TRANS\n"},
+        // Dates and times that do not exist.
+        {"a start in month 13", "v.prj",
+         [&] { return edit(prj, "START_DATE", "START_DATE 2020 13 1"); },
+         "Error: the project card START_DATE gives the date 2020 13 1 (year, month, day), which "
+         "is no day of the calendar."},
+        {"a start at hour 25", "v.prj", [&] { return edit(prj, "START_TIME", "START_TIME 25 0"); },
+         "Error: the project card START_TIME gives the time 25 0 (hour, minute), which is no "
+         "time of day"},
+        {"an end on 31 June", "", nullptr,
+         "Error: the project card END_TIME gives the date 2001 6 31 (year, month, day)",
+         "END_TIME 2001 6 31 0 0\n"},
+        {"an end before the start", "", nullptr,
+         "Error: the project card END_TIME gives 2001 7 3 12 0, which lies before the run's "
+         "start, 2001 7 4 0 0",
+         "END_TIME 2001 7 3 12 0\n"},
+        // One whole-number rule: a fraction, or an exponent form, is no count.
+        {"a map header's rows with a fraction", "v.msk",
+         [] { return edit(base_mask(), "rows: 6", "rows: 6.5"); },
+         "Error: file v.msk, line 5: the rows count \"6.5\" is not a whole number"},
+        {"a map header's cols in exponent form", "v.ele",
+         [] { return edit(base_elev(), "cols: 3", "cols: 0.3e1"); },
+         "Error: file v.ele, line 6: the cols count \"0.3e1\" is in exponent form"},
+        {"a mask value with a fraction", "v.msk",
+         [] { return edit(base_mask(), "1 1 1", "1 1.5 1"); },
+         "value \"1.5\" at row 1, column 2 of map v.msk is not an integer"},
+        {"a gage count with a fraction", "v.gag",
+         [] { return edit(base_rain(), "NRGAG", "NRGAG 1.5"); },
+         "Error: file v.gag, line 2: the NRGAG gage count \"1.5\" is not a whole number", nullptr,
+         true},
+        {"a table count in exponent form", "v.cmt",
+         [] { return edit(base_table(), "NUM_SED 2", "NUM_SED 2e0"); },
+         "Error: file v.cmt, line 4: the NUM_SED count \"2e0\" is in exponent form",
+         kSedimentCards},
     };
     for (const broken_case& c : cases) {
         korve_test::TempDir dir("korve_broken");
@@ -839,6 +931,53 @@ TEST(BrokenProjects, TheProjectTheyBreakRuns) {
         EXPECT_NE(out.find("finished event"), std::string::npos) << cards << out;
         EXPECT_EQ(out.find("Error"), std::string::npos) << cards << out;
     }
+}
+
+// Whole numbers written with a zero fraction, as GIS tools write masks and index maps, read as
+// the numbers: the project written with "1.0" runs and gives the outputs of the one with "1".
+TEST(BrokenProjects, WholeNumbersWithAZeroFractionRunAlike) {
+    const std::string prj = rain_prj() + kGreenAmptCards +
+                            "OVERLAND_DEPTHS depths.out\nOVERLAND_DEPTH_LOCATION locs.txt\n";
+    auto decimals = [](std::string text,
+                       const std::vector<std::pair<std::string, std::string>>& lines) {
+        for (const auto& [from, to] : lines)
+            text = edit(text, from, to);
+        return text;
+    };
+    std::string mask = kHeader;
+    mask = decimals(mask, {{"rows", "rows: 6.0"}, {"cols", "cols: 3.0"}});
+    for (int r = 0; r < 6; ++r)
+        mask += "1.0 1.0 1.0\n";
+    const std::vector<std::pair<std::string, std::string>> spelt = {
+        {"v.msk", mask},
+        {"ga.idx", mask},
+        {"v.ele", decimals(base_elev(), {{"rows", "rows: 6.0"}})},
+        {"v.chn", decimals(base_chan(), {{"MAXNODES", "MAXNODES 7.0"}, {"NODES", "NODES 7.0"}})},
+        {"v.gst", decimals(base_gst(), {{"STREAMCELLS", "STREAMCELLS 6.0"}})},
+        {"v.gag", decimals(base_rain(), {{"NRGAG", "NRGAG 1.0"},
+                                         {"NRPDS", "NRPDS 2."},
+                                         {"GAGES 2001 7 4 0 5", "GAGES 2001.0 7 4 0 5.00 0"}})},
+        {"ga.cmt", ga_table(ga_row("1.0"), "1.0")},
+        {"locs.txt", "1.0\n2.0 2.0\n"}};
+    std::string outputs[2];
+    for (int k = 0; k < 2; ++k) {
+        korve_test::TempDir dir("korve_whole");
+        for (const auto& [name, text] : base_files(prj))
+            korve_test::write_file(dir.file(name), text);
+        korve_test::write_file(dir.file("locs.txt"), "1\n2 2\n");
+        if (k == 1)
+            for (const auto& [name, text] : spelt)
+                korve_test::write_file(dir.file(name), text);
+        int status = -1;
+        const std::string out =
+            run_program("cd " + dir.path() + " && timeout 60 " + KORVE_BINARY + " v.prj", &status);
+        ASSERT_TRUE(WIFEXITED(status)) << out;
+        ASSERT_EQ(WEXITSTATUS(status), 0) << k << last_lines(out);
+        outputs[k] = korve_test::read_file(dir.file("v.otl")) + "\n--\n" +
+                     korve_test::read_file(dir.file("depths.out"));
+    }
+    EXPECT_GT(outputs[0].size(), 100u);
+    EXPECT_EQ(outputs[1], outputs[0]);
 }
 
 // A hot start asked for and not written at the end (its name is a folder) fails the run, naming

@@ -166,7 +166,9 @@ TEST_F(ChanTest, LinkFamilies) {
          chan_file(1, 6, one,
                    "LINK 1\nDX 10\nBREAKPOINT\nNODES 6\nMANNINGS_N 0.04\n"
                    "NODE 1\nELEV 5\nNPAIRS 3\nNUM_INTERP 4\nX1 0 2\nX1 1 0\nX1 2 2\n"
-                   "NODE 5\nELEV 4\nNPAIRS 3\nNUM_INTERP 4\nX1 0 2\nX1 2 0\nX1 4 2\n"),
+                   "NODE 2\nELEV 4.8\nNODE 3\nELEV 4.5\nNODE 4\nELEV 4.2\n"
+                   "NODE 5\nELEV 4\nNPAIRS 3\nNUM_INTERP 4\nX1 0 2\nX1 2 0\nX1 4 2\n"
+                   "NODE 6\nELEV 3.8\n"),
          [](main_var_struct* var, const std::string&) {
              const int expect[] = {0, 1, 2, 3, 4, 5, 5};
              for (int k = 1; k <= 6; ++k)
@@ -187,7 +189,7 @@ TEST_F(ChanTest, LinkFamilies) {
          chan_file(1, 3, one,
                    "LINK 1\nDX 10\nBREAKPOINT\nERODE\nNODES 3\nMANNINGS_N 0.04\n"
                    "NODE 1\nELEV 5\nMAX_EROSION 0.3\nNPAIRS 3\nNUM_INTERP 5\n"
-                   "X1 0 2\nX1 0.5 1\nX1 3 2\n"),
+                   "X1 0 2\nX1 0.5 1\nX1 3 2\nNODE 2\nELEV 4.9\nNODE 3\nELEV 4.8\n"),
          [](main_var_struct* var, const std::string&) {
              EXPECT_EQ(var->chan->ltype[1], 10);
              EXPECT_EQ(var->chan->bplink[1], 1);
@@ -550,6 +552,12 @@ TEST_F(ChanTest, MalformedFiles) {
         {"LINKNODE before CELLIJ", chan_file(1, 3, one, trap),
          gst_ok_head + "NUMNODES 1\nLINKNODE 1 1 1.0\n",
          "line 4: LINKNODE has no CELLIJ card before it.", ERR_STOP},
+        {"fewer stream cells than STREAMCELLS", chan_file(1, 3, one, trap),
+         "GRIDSTREAMFILE\nSTREAMCELLS 2\nCELLIJ 1 1\nNUMNODES 1\nLINKNODE 1 1 1.0\n",
+         "line 2: STREAMCELLS 2, but the file gives 1 NUMNODES cards.", ERR_STOP},
+        {"a stream node without its ELEV",
+         chan_file(1, 3, one, trap.substr(0, trap.find("NODE 2")) + "NODE 2\nNODE 3\nELEV 99\n"),
+         "", "chan.txt gives NODES 3, but node 2 has no NODE block with its ELEV card", ERR_STOP},
     };
     for (const bad_case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -692,10 +700,12 @@ TEST_F(ChanTest, SectionCardsAndPointSources) {
         chan_file(2, 5, "CONNECT 1 2 0\nCONNECT 2 0 1 1\n",
                   // XSEC on nodes 2 and 5: the last one serves the link.
                   "LINK 1\nDX 20\nTRAPEZOID\nNODES 5\nMANNINGS_N 0.03\n"
-                  "NODE 2\nXSEC\nBOTTOM_WIDTH 1\nSIDE_SLOPE 2\nBANKFULL_DEPTH 1\n"
-                  "NODE 5\nXSEC\nBOTTOM_WIDTH 3\nSIDE_SLOPE 4\nBANKFULL_DEPTH 2\nX_Y 10 20\n"
+                  "NODE 1\nELEV 100\nNODE 3\nELEV 99.8\n"
+                  "NODE 2\nELEV 99.9\nXSEC\nBOTTOM_WIDTH 1\nSIDE_SLOPE 2\nBANKFULL_DEPTH 1\n"
+                  "NODE 5\nELEV 99.6\nXSEC\nBOTTOM_WIDTH 3\nSIDE_SLOPE 4\nBANKFULL_DEPTH 2\n"
+                  "X_Y 10 20\n"
                   // a stream link's last given node feeds no computational node
-                  "NODE 4\nPOINTSOURCE inflow\n"
+                  "NODE 4\nELEV 99.7\nPOINTSOURCE inflow\n"
                   "LINK 2\nLAKE\nNODE 1\nELEV 95\nPOINTSOURCE \"inflow\"\nINITWSE 96\n"
                   "NUMPTS 1\n1 1\n");
     read(file);

@@ -47,8 +47,10 @@ TEST(CheckedRead, NumbersBeyondADoubleOverflowOrReadAsZero) {
     }
 }
 
-// Whole numbers that other programs may write with decimals: a zero fraction reads, any other
-// fraction, an exponent form and a number beyond an int stop.
+// One rule for every whole number of an input file or card (the card reader, the checked
+// readers of the files, the map and table readers' whole_int): a zero fraction reads, as
+// other programs write whole numbers with decimals; any other fraction, an exponent form and
+// a number beyond an int stop.
 TEST(CheckedRead, WholeNumbersWithAZeroFraction) {
     struct Case {
         std::string word;
@@ -76,13 +78,27 @@ TEST(CheckedRead, WholeNumbersWithAZeroFraction) {
     };
     for (const Case& c : cases) {
         int v = -7;
-        EXPECT_EQ(check_whole_int_word(c.word, INT_MIN, INT_MAX, &v), c.fault) << c.word;
+        EXPECT_EQ(check_int_word(c.word, INT_MIN, INT_MAX, &v), c.fault) << c.word;
         if (c.fault == read_fault::none) {
             EXPECT_EQ(v, c.value) << c.word;
         }
+        int w = -7;
+        EXPECT_EQ(input_util::whole_int(c.word, w), c.fault == read_fault::none) << c.word;
+        if (c.fault == read_fault::none) {
+            EXPECT_EQ(w, c.value) << c.word;
+        }
+        // The line readers of the files: the same fault, named with file and line.
+        errptr = err_struct();
+        da_line line(c.word + " next");
+        int r = -7;
+        EXPECT_EQ(read_checked_int(line, read_place{"f.txt", 2}, "count", &r),
+                  c.fault == read_fault::none)
+            << c.word;
+        EXPECT_EQ(errptr.stop, c.fault == read_fault::none ? 0 : 1) << c.word;
     }
+    errptr = err_struct();
     int v = 0;
-    EXPECT_EQ(check_whole_int_word("5.0", 1, 4, &v), read_fault::out_of_range);
+    EXPECT_EQ(check_int_word("5.0", 1, 4, &v), read_fault::out_of_range);
 }
 
 // A value the file may leave out reads 0 when the line has no word left; a word that is there

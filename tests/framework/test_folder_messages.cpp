@@ -463,6 +463,7 @@ const text_list& listed() {
         l.TEXT(channel_msg::kPointDateBackwards);
         l.TEXT(channel_msg::kPointSourceLastNode);
         l.TEXT(channel_msg::kUnknownPointSource);
+        l.TEXT(channel_msg::kNodeWithoutElev);
         l.TEXT(channel_msg::kNoBedParameters);
         l.TEXT(channel_msg::kBadTrapezoid);
         l.TEXT(channel_msg::kGstHeader);
@@ -472,6 +473,7 @@ const text_list& listed() {
         l.TEXT(channel_msg::kOutsideGrid);
         l.TEXT(channel_msg::kOutsideWatershed);
         l.TEXT(channel_msg::kGstTooMany);
+        l.TEXT(channel_msg::kGstFewCells);
         l.TEXT(channel_msg::kGstNoCell);
         l.TEXT(channel_msg::kGstTooManyPieces);
         l.TEXT(channel_msg::kGstNodeRange);
@@ -693,6 +695,8 @@ const text_list& listed() {
         l.TEXT(forcing_msg::kEventPlain);
         l.TEXT(forcing_msg::kNoGages);
         l.TEXT(forcing_msg::kTooManyValues);
+        l.TEXT(forcing_msg::kRecordAfterEvent);
+        l.TEXT(forcing_msg::kRecordBeforeEvent);
         l.TEXT(forcing_msg::kBadMonth);
         l.TEXT(forcing_msg::kRadarNameTooLong);
         l.TEXT(forcing_msg::kGageErrorBanner);
@@ -849,6 +853,8 @@ const text_list& listed() {
         l.TEXT(input_msg::kReadingMaskTalf);
         l.TEXT(input_msg::kCellCount);
         l.TEXT(input_msg::kReadingElevationTalf);
+        l.TEXT(input_msg::kNoSuchDate);
+        l.TEXT(input_msg::kNoSuchTime);
         l.TEXT(input_msg::kOutletOutside);
         l.TEXT(input_msg::kOutletCell);
         l.TEXT(input_msg::kBuildingConnectivity);
@@ -871,6 +877,8 @@ const text_list& listed() {
         l.TEXT(input_msg::kTableMissingRow);
         l.TEXT(input_msg::kTableCountTooLarge);
         l.TEXT(input_msg::kTableCountBeyondFile);
+        l.TEXT(input_msg::kTableRowNoValues);
+        l.TEXT(input_msg::kTableRowValueEarly);
         l.TEXT(input_msg::kTableCountBad);
         l.TEXT(input_msg::kTableIdBelowOne);
         l.TEXT(input_msg::kStTableCheckHead);
@@ -989,6 +997,7 @@ const text_list& listed() {
         l.TEXT(output_msg::kRunScreenWarning);
         l.TEXT(output_msg::kSacramentoNote);
         l.TEXT(output_msg::kDikeLines);
+        l.TEXT(output_msg::kFloodGridFallback);
         l.TEXT(output_msg::kGwHotstartFail);
         l.TEXT(output_msg::kAdjustElevFail);
         l.TEXT(output_msg::kSatSourceFail);
@@ -1131,6 +1140,7 @@ const text_list& listed() {
         l.TEXT(quality_msg::kContamMapScreen);
         l.TEXT(quality_msg::kContamMapSummary);
         l.TEXT(quality_msg::kUniformCardsIgnored);
+        l.TEXT(quality_msg::kNoConstituents);
         l.TEXT(quality_msg::kContamMapWithoutContaminant);
         l.TEXT(quality_msg::kOvConNeedsChanCon);
         l.TEXT(quality_msg::kNoPointSourceFile);
@@ -1203,6 +1213,7 @@ const text_list& listed() {
         l.TEXT(run_msg::kStartAfterLastEvent);
         l.TEXT(run_msg::kPositionOffGlobe);
         l.TEXT(run_msg::kStepNotMultiple);
+        l.TEXT(run_msg::kEndBeforeStart);
         l.TEXT(soil_msg::kEvapAtEventStart);
         l.TEXT(run_msg::kInitialized);
         l.TEXT(run_msg::kDuration);
@@ -1233,6 +1244,7 @@ const text_list& listed() {
         l.TEXT(soil_msg::kCapillaryFromFile);
         l.TEXT(soil_msg::kCapillaryFromTable);
         l.TEXT(soil_msg::kPorosityFromFile);
+        l.TEXT(soil_msg::kGreenAmptNoRow);
         l.TEXT(soil_msg::kPorosityFromTable);
         l.TEXT(soil_msg::kPoreIndexFromFile);
         l.TEXT(soil_msg::kPoreIndexFromTable);

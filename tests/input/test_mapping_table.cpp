@@ -233,13 +233,31 @@ TEST_F(MappingTable, MissingTableFileIsError64) {
 TEST_F(MappingTable, MissingValuesReadZeroAndAreNeverReRead) {
     write("land use.asc", map_text(2, 3, "1 2 1\n3 4 5\n"));
     std::string body = "INTERCEPTION Land use\nNUM_IDS 5\nheader\n" + row("1", "1.25 0.5") +
-                       row("2", "2.25") + row("3", "3.25 ") + row("4", "4.25\t") + row("5", "");
+                       row("2", "2.25") + row("3", "3.25 ") + row("4", "4.25\t") + row("5", "0");
     EXPECT_EQ(read(table(body), 2, 1), 1);
     EXPECT_EQ(std::vector<double>(cols[0].begin() + 1, cols[0].end()),
               (std::vector<double>{1.25, 2.25, 3.25, 4.25, 0.0}));
     EXPECT_EQ(std::vector<double>(cols[1].begin() + 1, cols[1].end()),
               (std::vector<double>{0.5, 0.0, 0.0, 0.0, 0.0}));
     EXPECT_EQ(errptr.stop, 0);
+}
+
+// A row that gives no value from character 87, or whose value begins before it, would read as
+// zeros or be cut: the run stops naming the line.
+TEST_F(MappingTable, RowsMustGiveTheirValuesFromCharacter87) {
+    write("land use.asc", map_text(2, 3, "1 1 1\n1 1 1\n"));
+    const std::pair<std::string, std::string> cases[] = {
+        {row("1", ""), "line 7: the INTERCEPTION row gives no values from character 87"},
+        {"1    short row 1.25 0.5\n", "line 7: the INTERCEPTION row gives no values"},
+        {std::string("1").append(84, ' ') + "1.25 0.5\n",
+         "line 7: a word of the INTERCEPTION row begins before character 87"}};
+    for (const auto& [line, message] : cases) {
+        errptr = err_struct();
+        EXPECT_EQ(read(table("INTERCEPTION Land use\nNUM_IDS 1\nheader\n" + line), 2, 1), 0);
+        EXPECT_NE(out.find(message), std::string::npos) << line << out;
+        EXPECT_EQ(errptr.stop, 1) << line;
+    }
+    errptr = err_struct();
 }
 
 // A value that is there must be a number as a whole: a word, a number run into another

@@ -154,8 +154,7 @@ TEST_F(Mask, GridSizeCheckInTenthsOfAMetre) {
     }
 }
 
-// The outlet: inside the mask; outside it without channels (stop) and with explicit channel
-// routing (the run goes on with cell 0); outside the grid.
+// The outlet: inside the mask; outside it or the grid, with channels or without (stop).
 TEST_F(Mask, OutletCell) {
     const std::string stop_text =
         "\nThe outlet row and column you specified in the project file are not\n"
@@ -166,9 +165,9 @@ TEST_F(Mask, OutletCell) {
         int row, col, chan_explic;
         int cell;
         bool stop;
-    } cases[] = {{2, 3, 0, 4, false}, {1, 1, 0, 0, true},  {1, 1, 1, 0, false},
-                 {0, 2, 0, 0, true},  {9, 99, 0, 0, true}, {-4, 2, 1, 0, false},
-                 {1, 2, 0, 1, false}, {3, 3, 1, 0, false}};
+    } cases[] = {{2, 3, 0, 4, false}, {1, 1, 0, 0, true},  {1, 1, 1, 0, true},
+                 {0, 2, 0, 0, true},  {9, 99, 0, 0, true}, {-4, 2, 1, 0, true},
+                 {1, 2, 0, 1, false}, {3, 3, 1, 0, true},  {2, 1, 1, 2, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.row);
         SCOPED_TRACE(c.col);

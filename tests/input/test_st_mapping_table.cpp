@@ -135,7 +135,7 @@ TEST_F(StMappingTable, ErrorsOfTheTableAndTheStreamIndexFile) {
         {"a fraction for an ID", "", "STREAM_MAP\nLINKS 3\n1 1.5 1\n",
          "line 3: the link ID \"1.5\" is not a whole number"},
         {"a link count beyond an int", "", "STREAM_MAP\nLINKS 1e999\n1 1 1\n",
-         "line 2: the link count \"1e999\" is not a number"},
+         "line 2: the link count \"1e999\" is in exponent form"},
         {"table missing", "KVL_N Reach classes\nNUM_IDS 1\nh\n" + row("1", "1 2 3 4"),
          "STREAM_MAP\nLINKS 3\n1 1 1\n", "no entries found in table KVL_P (Stream) (NUM_IDS is 0)"},
         {"map name not listed", "KVL_P Other reaches\nNUM_IDS 1\nh\n" + row("1", "1 2 3"),

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 
 #include "framework/errors.h"
 #include "output_fixtures.h"
@@ -24,6 +25,7 @@
 #include "quality/quality_state.h"
 #include "soil/soil_state.h"
 #include "run/run_record.h"
+#include "test_util.h"
 
 using namespace output_test;
 
@@ -193,6 +195,23 @@ TEST_F(FinishOutput, FloodGridAsAnEsriGrid) {
     const std::string grid = korve_test::read_file(path("flood.asc"));
     EXPECT_EQ(grid, korve_test::read_file(path("reference.asc")));
     EXPECT_EQ(grid.substr(0, 6), "ncols ");
+}
+
+// A FLOOD_GRID name that cannot be created: the map goes to the fallback file of the working
+// folder, and the output says where.
+TEST_F(FinishOutput, FloodGridFallbackIsNamed) {
+    korve_test::WorkInTempDir work("korve_failsafe");
+    ASSERT_TRUE(work.ok());
+    var->output_opts->flood_grid = 1;
+    var->input->map_type = 1;
+    fill_vec(var->ov->h_max_flood, {0.5, 0.25, 0.125, 1.0});
+    var->output_opts->flood_grid_file = path("nofolder/max.asc");
+    const std::string out = finish();
+    const std::string fallback = (std::filesystem::current_path() / "maxdep_failsafe.asc").string();
+    EXPECT_TRUE(has(out, "Error getting new filename from " + path("nofolder/max.asc") + "\n" +
+                             "The maximum depths went to " + fallback + " instead.\n"))
+        << out;
+    EXPECT_EQ(korve_test::read_file(fallback).substr(0, 6), "ncols ");
 }
 
 TEST_F(FinishOutput, DatasetsReceiveTheirEndRecords) {

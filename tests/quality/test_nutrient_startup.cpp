@@ -98,7 +98,7 @@ TEST_F(NutrientStartup, AquaticEnvironmentFiles) {
         {"a count with a fraction", "AQUATIC_ENV_KVL10\n" + ov + "NUM_IDS 1.5\nhead\n1\n",
          "line 3: the NUM_IDS count \"1.5\" is not a whole number", nullptr},
         {"an id in exponent form", "AQUATIC_ENV_KVL10\n" + ov + "NUM_IDS 1\nhead\n1e3\n",
-         "line 5: the ID \"1e3\" is not a whole number", nullptr},
+         "line 5: the ID \"1e3\" is in exponent form", nullptr},
         {"no OV_MAP line", "AQUATIC_ENV_KVL10\nNUM_IDS 1\nhead\n1\nDEFAULT\n",
          "Error: Unable to open the overland Aquatic Environment map.\n", nullptr},
         {"DEFAULT ends a record; maps after NUM_IDS",

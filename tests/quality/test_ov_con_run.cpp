@@ -271,8 +271,10 @@ TEST(OvConRun, ConcentrationMapWithoutConstituentsIsRefused) {
         {"OV_CON_MAP con.dat\nMAP_TYPE 1\n",
          "Error: output card OV_CON_MAP needs overland constituent transport (OV_CON_TRANS), "
          "which this run does not simulate.\n"},
+        // Transport with no constituent stops before any map is opened.
         {"OV_CON_TRANS\nOV_CON_MAP con.dat\nMAP_TYPE 1\n",
-         "Error: output card OV_CON_MAP maps constituent 1, and this run has no constituent.\n"},
+         "Error: constituent transport (OV_CON_TRANS) is on, but the project gives no "
+         "constituent to carry"},
         {"OV_CON_TRANS\nCONTAM_MAP nowhere.asc\nOV_CON_MAP con.dat\nMAP_TYPE 1\n",
          "Error: Unable to open contam file.\n  (File: "},
     };

@@ -73,6 +73,12 @@ TEST(RunModes, FlagTableDispatch) {
         {{"korve", "-bq", "batch.in"}, 1, RUN_BATCH, "batch.in"},
         {{"korve", "-b25", "batch.in"}, 25, RUN_BATCH, "batch.in"},
         {{"korve", "-b0", "batch.in"}, 0, RUN_BATCH, "batch.in"},
+        // Only digits count: a sign is none, and digits beyond an int are refused.
+        {{"korve", "-b-3", "batch.in"}, 1, RUN_BATCH, "batch.in"},
+        {{"korve", "-b+3", "batch.in"}, 1, RUN_BATCH, "batch.in"},
+        {{"korve", "-b2147483647", "batch.in"}, 2147483647, RUN_BATCH, "batch.in"},
+        {{"korve", "-b99999999999", "batch.in"}, -1, RUN_NONE, ""},
+        {{"korve", "-m2000000000000", "c"}, -1, RUN_NONE, ""},
         {{"korve", "-h", "x"}, 1, RUN_HELP, "x"},
         {{"korve", "-c", "a%20b.prj"}, 1, RUN_SCE, "a%20b.prj"}, // copied as plain text
         {{"korve", "-x", "y"}, -1, RUN_NONE, ""},
@@ -194,6 +200,7 @@ TEST(RunModes, ProgramPrintsUsageAndVersion) {
         {"-v x", "-- KORVE version 7.00  --"},
         {"-c x", "Can't open SCE input file x\n", 1},
         {"-b0 x", "KORVE is running in batch mode, and is running 0 runs...\n"},
+        {"-b99999999999 x", "Usage: korve [-option] [inputfile]", 1},
         {"-m x", "Error: unable to read the input monte carlo file.\n", 1},
         {"-ms x", "Error: unable to open the settings file ms.in; no search is made.\n", 1},
     };

@@ -134,7 +134,7 @@ TEST_F(PermafrostInput, RefusesWhatItCannotUse) {
          "where is the output_node_file?\n"},
         {"a row shifted left",
          [](PermafrostInput& t) {
-             t.rows = row("1 Silt", "2 3 5 2 1.0 -0.1 0.4 0.05 0.1 -1 1 1.5 2.2 2.0e6", 88) +
+             t.rows = row("1 Silt", "2 3 5 2 1.5 -0.1 0.4 0.05 0.1 -1 1 1.5 2.2 2.0e6", 88) +
                       "6.0 -0.1 0.3 0.05 0.1 -1 1 1.4 2.0 2.1e6\n" +
                       row("2 Sand", "1 2 3 1 5.0 0 0.3 0.05 0.1 -1 1 1.5 2.2 2.0e6");
          },

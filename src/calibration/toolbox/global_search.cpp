@@ -1,6 +1,6 @@
 #include "calibration/toolbox/global_search.h"
 
-#include <cerrno>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -10,6 +10,7 @@
 #include "calibration/toolbox/gml.h"
 #include "calibration/toolbox/params.h"
 #include "calibration/toolbox/sampling.h"
+#include "framework/checked_read.h"
 
 namespace {
 
@@ -86,13 +87,10 @@ bool tb_setting_word(const tb_global_case& g, int number, const char* what, std:
 bool tb_setting_int(const tb_global_case& g, int number, const char* what, int* out) {
     const std::string* t = token(g, number, what);
     if (!t) return false;
-    char* end = nullptr;
-    errno = 0;
-    const long v = std::strtol(t->c_str(), &end, 10);
-    if (end == t->c_str() || *end != '\0' || errno == ERANGE || v < -2147483647L - 1 ||
-        v > 2147483647L)
+    int v = 0;
+    if (check_int_word(*t, INT_MIN, INT_MAX, &v) != read_fault::none)
         return unread(g, number, what);
-    *out = static_cast<int>(v);
+    *out = v;
     return true;
 }
 

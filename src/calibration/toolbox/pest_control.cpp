@@ -1,6 +1,5 @@
 #include "calibration/toolbox/pest_control.h"
 
-#include <cerrno>
 #include <climits>
 #include <cmath>
 #include <cstdarg>
@@ -12,6 +11,7 @@
 #include <unordered_map>
 
 #include "calibration/calibration_messages.h"
+#include "framework/checked_read.h"
 
 namespace {
 
@@ -109,14 +109,12 @@ class ctl_reader {
     bool need(int& out, const std::string& item) {
         std::string w;
         if (!need(w, item)) return false;
-        errno = 0;
-        char* end = nullptr;
-        const long v = std::strtol(w.c_str(), &end, 10);
-        if (w.empty() || *end != '\0' || errno == ERANGE || v < INT_MIN || v > INT_MAX) {
+        int v = 0;
+        if (check_int_word(w, INT_MIN, INT_MAX, &v) != read_fault::none) {
             refuse(text_of(msg::kCtlNotNumber, w.c_str(), item.c_str()));
             return false;
         }
-        out = static_cast<int>(v);
+        out = v;
         return true;
     }
     bool need(double& out, const std::string& item) {

@@ -1,6 +1,6 @@
 #include "calibration/toolbox/restart.h"
 
-#include <cerrno>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "calibration/calibration_messages.h"
+#include "framework/checked_read.h"
 
 namespace {
 
@@ -59,10 +60,8 @@ struct rst_reader {
         ++item;
         const std::string* w = word(what);
         if (!w) return lo;
-        char* end = nullptr;
-        errno = 0;
-        const long x = std::strtol(w->c_str(), &end, 10);
-        if (*end != '\0' || errno != 0 || x < -2147483647L || x > 2147483647L) {
+        int x = 0;
+        if (check_int_word(*w, INT_MIN, INT_MAX, &x) != read_fault::none) {
             fail(what, "\"" + *w + "\"");
             return lo;
         }
