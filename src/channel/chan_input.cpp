@@ -68,6 +68,11 @@ bool chan_reader::real(da_line& line, double* value, const char* role) {
                                chan_value_name(line, role).c_str(), value);
 }
 
+bool chan_reader::real_within(da_line& line, double* value, phys_bound bound) {
+    const std::string what = chan_value_name(line, "value");
+    return read_bounded_double(line, read_place{file_, line_no()}, what.c_str(), value, bound);
+}
+
 bool chan_reader::whole(da_line& line, int* value, const char* role) {
     return read_checked_int(line, read_place{file_, line_no()}, chan_value_name(line, role).c_str(),
                             value);
@@ -346,13 +351,13 @@ bool chan_reader::counting_card(int card, da_line& line) {
         return true;
     case CC_K_RIVER:
         if (!need_link(card)) return false;
-        if (!real(line, &ksat_[link_])) return false;
+        if (!real_within(line, &ksat_[link_], phys_bound::non_negative)) return false;
         has_k_[link_] = 1;
         ++n_.bed_cards;
         return true;
     case CC_M_RIVER:
         if (!need_link(card)) return false;
-        if (!real(line, &kthick_[link_])) return false;
+        if (!real_within(line, &kthick_[link_], phys_bound::positive)) return false;
         has_m_[link_] = 1;
         return true;
     case CC_NPAIRS:

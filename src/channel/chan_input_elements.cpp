@@ -88,6 +88,33 @@ bool chan_reader::structtype_card(da_line& line) {
     return false;
 }
 
+namespace {
+
+// The bound a structure's dimension or coefficient cannot break, or null: the sizes of a
+// section and the crest length divide or carry every flow, the coefficients only scale it.
+const phys_bound* element_bound(int card) {
+    static constexpr phys_bound positive = phys_bound::positive;
+    static constexpr phys_bound non_negative = phys_bound::non_negative;
+    switch (card) {
+    case CC_WIDTH:
+    case CC_HEIGHT:
+    case CC_DIAMETER:
+    case CC_CREST_LENGTH:
+    case CC_ROUGH_COEFF:
+        return &positive;
+    case CC_LENGTH:
+    case CC_INLET_DISCH_COEFF:
+    case CC_REV_FLOW_DISCH_COEFF:
+    case CC_DISCHARGE_COEFF_FORWARD:
+    case CC_DISCHARGE_COEFF_REVERSE:
+        return &non_negative;
+    default:
+        return nullptr;
+    }
+}
+
+} // namespace
+
 bool chan_reader::element_card(int card, da_line& line) {
     switch (card) {
     case CC_LINK:
@@ -120,6 +147,10 @@ bool chan_reader::element_card(int card, da_line& line) {
         hydr_element& h = var->chan->hydr_elements[count_];
         double x = 0.0;
         if (!real(line, &x)) return false;
+        if (const phys_bound* b = element_bound(card);
+            b != nullptr && !check_bound(x, *b, read_place{file_, line_no()},
+                                         chan_value_name(line, "value").c_str()))
+            return false;
         switch (card) {
         case CC_UPINVERT:
         case CC_CREST_LOW_ELEV:

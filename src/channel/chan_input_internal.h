@@ -5,6 +5,8 @@
 // the copies of the network as read.
 #pragma once
 
+#include "framework/checked_read.h"
+
 #include <cctype>
 #include <cstdarg>
 #include <string>
@@ -111,6 +113,8 @@ class chan_reader { // serves: channel (the channel input passes only)
     // one beyond the type's range stops the run naming the file, the line and the word. The
     // messages call the value by the card's keyword as written and `role`.
     bool real(da_line& line, double* value, const char* role = "value");
+    // As real, and the value within the bound no channel or structure breaks.
+    bool real_within(da_line& line, double* value, phys_bound bound);
     bool whole(da_line& line, int* value, const char* role);
 
     bool header();

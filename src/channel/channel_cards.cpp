@@ -26,12 +26,15 @@ constexpr int CHAN_DRAIN = 2;
 constexpr int CHAN_EXPLIC = 3;
 constexpr int CHAN_MESH = 4;
 
-// M_LAKE: the exponent (0 when left out), and the option switch, which the card clears.
-// fields: exponent, switch.
+// M_LAKE: the lake bed's thickness (0 when left out, and refused), and the option switch, which the
+// card clears. fields: exponent, switch.
 bool act_m_lake(dq_reader& r, const dq_card& c) {
     *static_cast<int*>(c.fields[1].at(r.rec)) = 0;
-    return read_optional_double(r.line, read_place{r.path, r.line_number}, "M_LAKE value",
-                                static_cast<double*>(c.fields[0].at(r.rec)));
+    // The lake bed's thickness divides every exchange with the aquifer.
+    const read_place at{r.path, r.line_number};
+    auto* thickness = static_cast<double*>(c.fields[0].at(r.rec));
+    return read_optional_double(r.line, at, "M_LAKE value", thickness) &&
+           check_bound(*thickness, phys_bound::positive, at, "M_LAKE value");
 }
 
 #define CHAN(m) dq_member<&channel_options::m>(#m)

@@ -123,7 +123,8 @@ bool read_grid_stream_file(gFILE& gst, main_var_struct* var) {
             int link = 0, node = 0;
             double pct = 0.0;
             if (!whole("link", &link) || !whole("node", &node) ||
-                !read_checked_double(line, place, chan_value_name(line, "share").c_str(), &pct))
+                !read_bounded_double(line, place, chan_value_name(line, "share").c_str(), &pct,
+                                     phys_bound::fraction))
                 return false;
             if (cell == 0) return chan_line_error(file, at, "%s", channel_msg::kGstNoCell);
             if (slot > var->chan->gst_ncellsingrid[cell])

@@ -5,6 +5,7 @@
 #include "forcing/forcing_messages.h"
 #include "forcing/forcing_options.h"
 #include "forcing/forcing_state.h"
+#include "framework/checked_read.h"
 #include "framework/errors.h"
 #include "framework/process_id.h"
 #include "framework/run_state.h"
@@ -62,6 +63,10 @@ void Read_ET(main_var_struct* var) {
         read_parameter(var, var->forcing->albedo_fp, var->forcing_opts->albedo_file.c_str(),
                        forcing_msg::kAlbedoFromFile, forcing_msg::kAlbedoFromTable, alb);
         if (errptr.stop) return;
+        if (var->forcing->albedo_fp &&
+            !check_map_bound(alb, var->mask, var->rows, var->cols, phys_bound::fraction,
+                             var->forcing_opts->albedo_file, "albedo"))
+            return;
         if (alb != nullptr && var->forcing->albedo_w_snow != nullptr)
             for (int i = 1; i <= var->num_cells; ++i)
                 var->forcing->albedo_w_snow[i] = alb[i];
@@ -78,16 +83,14 @@ void Read_ET(main_var_struct* var) {
         };
         const map_row maps[] = {
             {var->forcing->vheight != 0, var->forcing->vheight_fp,
-             var->forcing_opts->vheight_file.c_str(),
-             forcing_msg::kVegHeightFromFile, forcing_msg::kVegHeightFromTable, var->forcing->veg},
+             var->forcing_opts->vheight_file.c_str(), forcing_msg::kVegHeightFromFile,
+             forcing_msg::kVegHeightFromTable, var->forcing->veg},
             {var->forcing->tcoeff == 1, var->forcing->tcoeff_fp,
-             var->forcing_opts->tcoeff_file.c_str(),
-             forcing_msg::kTransmissionFromFile, forcing_msg::kTransmissionFromTable,
-             var->forcing->Kt},
+             var->forcing_opts->tcoeff_file.c_str(), forcing_msg::kTransmissionFromFile,
+             forcing_msg::kTransmissionFromTable, var->forcing->Kt},
             {var->forcing->canopy == 1, var->forcing->canopy_fp,
-             var->forcing_opts->canopy_file.c_str(),
-             forcing_msg::kCanopyResistanceFromFile, forcing_msg::kCanopyResistanceFromTable,
-             var->forcing->Rs},
+             var->forcing_opts->canopy_file.c_str(), forcing_msg::kCanopyResistanceFromFile,
+             forcing_msg::kCanopyResistanceFromTable, var->forcing->Rs},
         };
         for (const map_row& m : maps) {
             if (!m.given) continue;

@@ -248,3 +248,82 @@ std::string_view word_stream::next() {
     if (c != EOF) std::ungetc(c, fp_);
     return word_;
 }
+
+// ---- Physical bounds ------------------------------------------------------------------------
+
+bool within_bound(double v, phys_bound b) {
+    if (!std::isfinite(v)) return false;
+    switch (b) {
+    case phys_bound::fraction:
+        return v >= 0.0 && v <= 1.0;
+    case phys_bound::non_negative:
+        return v >= 0.0;
+    case phys_bound::positive:
+        return v > 0.0;
+    case phys_bound::porosity:
+        return v > 0.0 && v <= 1.0;
+    }
+    return false;
+}
+
+const char* bound_words(phys_bound b) {
+    switch (b) {
+    case phys_bound::fraction:
+        return "from 0 to 1";
+    case phys_bound::non_negative:
+        return "0 or more";
+    case phys_bound::positive:
+        return "more than 0";
+    case phys_bound::porosity:
+        return "more than 0 and at most 1";
+    }
+    return "";
+}
+
+bool check_bound_at(double v, phys_bound b, const std::string& where, const char* what) {
+    if (within_bound(v, b)) return true;
+    raise_error(ERR_STOP, msg::kValueBound, where.c_str(), what, v, bound_words(b));
+    return false;
+}
+
+std::string place_text(const read_place& at) {
+    return "file " + std::string(at.file) + ", line " + std::to_string(at.line);
+}
+
+bool check_bound(double v, phys_bound b, const read_place& at, const char* what) {
+    return within_bound(v, b) || check_bound_at(v, b, place_text(at), what);
+}
+
+bool check_below(double v, double limit, const std::string& where, const char* what,
+                 const char* limit_what) {
+    if (v < limit) return true;
+    raise_error(ERR_STOP, msg::kValueNotBelow, where.c_str(), what, v, limit_what, limit);
+    return false;
+}
+
+bool check_between(double v, double low, double high, const std::string& where, const char* what,
+                   const char* low_what, const char* high_what) {
+    if (v >= low && v <= high) return true;
+    raise_error(ERR_STOP, msg::kValueNotBetween, where.c_str(), what, v, low_what, low, high_what,
+                high);
+    return false;
+}
+
+bool read_bounded_double(da_line& line, const read_place& at, const char* what, double* value,
+                         phys_bound b) {
+    return read_checked_double(line, at, what, value) && check_bound(*value, b, at, what);
+}
+
+bool check_map_bound(const double* values, int* const* mask, int rows, int cols, phys_bound b,
+                     std::string_view map, const char* what) {
+    for (int r = 1; r <= rows; ++r)
+        for (int c = 1; c <= cols; ++c) {
+            const int i = mask[r][c];
+            if (i == 0 || within_bound(values[i], b)) continue;
+            return check_bound_at(values[i], b,
+                                  "map " + std::string(map) + ", row " + std::to_string(r) +
+                                      ", column " + std::to_string(c),
+                                  what);
+        }
+    return true;
+}

@@ -102,3 +102,43 @@ class word_stream {
 int line_at_position(std::FILE* fp);
 
 bool report_twice(const read_place& at, const char* what, long long id, int first_line);
+
+// ---- Physical bounds ------------------------------------------------------------------------
+// The bounds no soil, water or structure can break, checked where each value is read: a value
+// outside its bound stops the run (code 4000) with an Error line naming where it was read (the
+// file and line, a card, a map cell or a table ID), the value and the bound. They hold whatever
+// the value is a guess of; no bound here says what is plausible.
+enum class phys_bound : unsigned char {
+    fraction,     // 0 to 1: shares, albedo, weights
+    non_negative, // 0 or more: conductivities, concentrations, rates, areas, lengths
+    positive,     // more than 0: section dimensions, divisors, roughness, pore-size index
+    porosity,     // more than 0 and at most 1
+};
+
+// True when `v` is a finite number within `b`.
+bool within_bound(double v, phys_bound b);
+// The bound in the messages' words ("from 0 to 1", "0 or more", ...).
+const char* bound_words(phys_bound b);
+// `v`, read at `at` as `what`, within `b`; otherwise the Error line and the stop (false).
+bool check_bound(double v, phys_bound b, const read_place& at, const char* what);
+// As check_bound where the value has no line of its own: `where` names it ("card SCF",
+// "map por.asc, row 3, column 2", "table GREEN_AMPT_INFILTRATION of file v.cmt, ID 4").
+bool check_bound_at(double v, phys_bound b, const std::string& where, const char* what);
+// Takes the next word of `line` as a finite number within `b` (read_checked_double's messages
+// for a word that is no such number).
+bool read_bounded_double(da_line& line, const read_place& at, const char* what, double* value,
+                         phys_bound b);
+// `v` (the `what`) below `limit` (the `limit_what`), as a residual moisture below the porosity
+// or a band's lower elevation below its upper; otherwise the Error line and the stop (false).
+bool check_below(double v, double limit, const std::string& where, const char* what,
+                 const char* limit_what);
+// `v` (the `what`) from `low` to `high` (the `low_what` and the `high_what`); otherwise the Error
+// line and the stop (false).
+bool check_between(double v, double low, double high, const std::string& where, const char* what,
+                   const char* low_what, const char* high_what);
+// The `where` of a value read at `at`: "file F, line L".
+std::string place_text(const read_place& at);
+// The first active cell of `mask` (cells numbered 1..n in `values`) whose value lies outside
+// `b` stops the run, naming the map, the cell's row and column and the value; true when none.
+bool check_map_bound(const double* values, int* const* mask, int rows, int cols, phys_bound b,
+                     std::string_view map, const char* what);

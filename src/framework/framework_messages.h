@@ -51,6 +51,15 @@ inline constexpr const char* kValueOutOfRange =
 inline constexpr const char* kValueTwice =
     "Error: file %s: %s %lld is given twice, on lines %d and %d\n";
 
+// ---- Physical bounds (where the value was read, what it is, the value, the bound in words) ----
+inline constexpr const char* kValueBound = "Error: %s: the %s %.10g must be %s\n";
+// (where, what, value, the limit's name, the limit)
+inline constexpr const char* kValueNotBelow =
+    "Error: %s: the %s %.10g must be below the %s %.10g\n";
+// (where, what, value, the low end's name and value, the high end's name and value)
+inline constexpr const char* kValueNotBetween =
+    "Error: %s: the %s %.10g must lie from the %s %.10g to the %s %.10g\n";
+
 // ---- Run context ------------------------------------------------------------------------
 inline constexpr const char* kArrayListing = "%d:  Array   [%d]:";
 

@@ -133,7 +133,8 @@ bool scan_number(const std::string& word, double& v) {
 bool next_keyword(dq_reader& r, std::string& word) {
     if (!next_word(r, word)) return false;
     if (word.size() > KEYWORD_MAX) {
-        raise_error(ERR_STOP, input_msg::kCardKeywordTooLong, r.line_number, r.path.c_str(), KEYWORD_MAX);
+        raise_error(ERR_STOP, input_msg::kCardKeywordTooLong, r.line_number, r.path.c_str(),
+                    KEYWORD_MAX);
         return false;
     }
     return true;
@@ -464,6 +465,10 @@ bool dq_run_card(dq_reader& r, const dq_card& c) {
         } else {
             if (!number_word_ok(r, c.word)) return false;
             daReadDouble(r.line, static_cast<double*>(p));
+            if (c.bounded &&
+                !check_bound(*static_cast<double*>(p), c.bound, read_place{r.path, r.line_number},
+                             card_value_name(c.word).c_str()))
+                return false;
             if (c.text != nullptr) std::printf(c.text, *static_cast<double*>(p));
         }
         raise_flags(r, c, 1);

@@ -13,6 +13,7 @@
 #include <string_view>
 #include <type_traits>
 
+#include "framework/checked_read.h"
 #include "framework/text.h"
 #include "input/options.h"
 
@@ -117,12 +118,22 @@ struct dq_card {
     const char* text = nullptr; // print format of echo cards and of cards that print their value
     // the option group its fields lie in (set when its section is installed), or none
     dq_group_id group = dq_group_count;
+    // a number card's bound that no physical value breaks (`bounded` set), checked as read
+    bool bounded = false;
+    phys_bound bound = phys_bound::non_negative;
 
     // The same card with an action run after its shape's work, acting on `i`.
     constexpr dq_card then(dq_action a, int i = 0) const {
         dq_card c = *this;
         c.action = a;
         c.index = i;
+        return c;
+    }
+    // The same number card refusing a value outside `b` on its line.
+    constexpr dq_card within(phys_bound b) const {
+        dq_card c = *this;
+        c.bounded = true;
+        c.bound = b;
         return c;
     }
     // The same card printing its value with `format` once it is stored.

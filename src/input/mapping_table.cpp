@@ -104,6 +104,7 @@ constexpr card kCards[] = {
 // Table being read, for the row messages: set by the searches, rows counted by the readers,
 // every line read through next_line counted from the start of the file.
 struct table_position {
+    int code = 0;
     std::string keyword;
     int line = 0;
     int row = 0;
@@ -112,7 +113,7 @@ struct table_position {
 table_position current;
 
 void report_table_error(int code, const std::string& file, const std::string& name = std::string(),
-                 int num1 = 0, int num2 = 0) {
+                        int num1 = 0, int num2 = 0) {
     report_error(code, name, file, num1, num2);
 }
 
@@ -166,6 +167,7 @@ void note_gaps(const int* ids, int n, int maxid, int** idx, int nrows, int ncols
 
 // Starts a new table for the row messages.
 void begin_table(int code) {
+    current.code = code;
     NameFromCard(code, current.keyword);
     current.line = 0;
     current.row = 0;
@@ -259,8 +261,11 @@ void read_card_values(gFILE& file, int code, int n, double* values) {
     const std::string name = file.get_file_name();
     const read_place at{name, current.line};
     const std::string what = word + " value";
+    // Concentrations and partition coefficients alike are never negative.
     for (int i = 1; i <= n; ++i)
-        if (!read_optional_double(line, at, what.c_str(), &values[i])) return;
+        if (!read_optional_double(line, at, what.c_str(), &values[i]) ||
+            !check_bound(values[i], phys_bound::non_negative, at, what.c_str()))
+            return;
     next_line(file, line);
 }
 
@@ -287,6 +292,62 @@ bool search_card(gFILE& file, int code, da_line& line, indexmapname** list) {
         more = next_line(file, line);
     }
     return false;
+}
+
+// ---- Physical bounds of the value tables' columns ---------------------------------------
+// One letter a column, in column order: f a fraction (0 to 1), n not negative, p positive,
+// o a porosity (more than 0, at most 1), - no bound. Tables not listed take any finite value.
+struct column_bounds {
+    int code;
+    const char* columns;
+};
+constexpr column_bounds kColumnBounds[] = {
+    {1, "p"},         // ROUGHNESS: Manning n
+    {11, "nnnnnnnn"}, // CONTAMINANT_TRANSPORT: dispersion, decay, uptake, mass load, the
+                      // groundwater, water and surface-soil concentrations, partition
+    {34, "fffff"},    // OVR_FLOW_BLOCK: the share of the area blocked and of each side
+    {3, "n"},         // RETENTION: a depth
+    {4, "n-opf--"},   // GREEN_AMPT_INFILTRATION: Ks, -, porosity, pore-size index, residual
+    {8, "f---"},      // EVAPOTRANSPIRATION: albedo
+    {17, "no"},       // GROUNDWATER: conductivity, porosity
+    {19, "f"},        // AREA_REDUCTION: the share of the cell taken away
+    {20, "nnnn"},     // KVL_N .. DISPERSION: concentrations, a carbon fraction, dispersion
+    {21, "nnn"},
+    {22, "nf"},
+    {23, "nnn"},
+    {24, "n"},
+    {25, "nn"}, // the soil pools, groundwater concentrations, Km and Koc
+    {26, "nnnnn"},
+    {27, "nnnnnn"},
+    {28, "nnnn"},
+    {29, "nnnn"},
+    {30, "nn"},
+    {31, "nnnnnn"},
+    {32, "nnnnnn"},
+};
+
+// Checks the values of one row of table `code` against its columns' bounds (and, in the
+// Green-Ampt table, the residual moisture below the porosity); false after the Error line.
+bool row_within_bounds(int code, int id, const double* values, int n, const read_place& at) {
+    for (const column_bounds& t : kColumnBounds) {
+        if (t.code != code) continue;
+        for (int k = 0; k < n && t.columns[k] != '\0'; ++k) {
+            const char b = t.columns[k];
+            if (b == '-') continue;
+            const phys_bound bound = b == 'f'   ? phys_bound::fraction
+                                     : b == 'n' ? phys_bound::non_negative
+                                     : b == 'p' ? phys_bound::positive
+                                                : phys_bound::porosity;
+            const std::string what = current.keyword + " value " + std::to_string(k + 1) +
+                                     " of ID " + std::to_string(id);
+            if (!check_bound(values[k], bound, at, what.c_str())) return false;
+        }
+    }
+    if (code == 4 && n >= 5) {
+        const std::string what = current.keyword + " residual moisture of ID " + std::to_string(id);
+        return check_below(values[4], values[2], place_text(at), what.c_str(), "porosity");
+    }
+    return true;
 }
 
 } // namespace
@@ -413,7 +474,10 @@ int ReadParams(gFILE& file, int* id, int n, double* values) {
     da_line line;
     if (!take_row(file, line, *id)) return 0;
     const std::string name = file.get_file_name();
-    return ReadRowValues(line.text, n, values, read_place{name, current.line}, current.keyword);
+    const read_place at{name, current.line};
+    const int ok = ReadRowValues(line.text, n, values, at, current.keyword);
+    if (ok && values != nullptr && !row_within_bounds(current.code, *id, values, n, at)) return 0;
+    return ok;
 }
 
 int ReadRowValues(const std::string& t, int n, double* values, const read_place& at,
@@ -790,4 +854,3 @@ void PrintCheckLine(const std::string& label, int flag) {
 void RemoveQuotes(std::string& s) {
     s.erase(std::remove(s.begin(), s.end(), '"'), s.end());
 }
-

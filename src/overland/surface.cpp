@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "framework/checked_read.h"
 #include "framework/alloc.h"
 #include "framework/errors.h"
 #include "framework/process_id.h"
@@ -92,6 +93,9 @@ void Read_Retention_Depth(main_var_struct* var) {
                                                  var->overland_opts->reten_depth_file.c_str()));
             read_cell_map(var, var->ov->reten_depth_fp,
                           var->overland_opts->reten_depth_file.c_str(), ret);
+            if (errptr.stop == 0)
+                check_map_bound(ret, var->mask, var->rows, var->cols, phys_bound::non_negative,
+                                var->overland_opts->reten_depth_file, "retention depth");
         } else {
             // Without an open map the table is the source; without a table the depths stay 0.
             startup_line(var, overland_msg::kRetentionTable);
@@ -131,6 +135,9 @@ void Read_Overland_Roughness(main_var_struct* var) {
                                              var->overland_opts->roughness_file.c_str()));
         read_cell_map(var, var->ov->roughness_fp, var->overland_opts->roughness_file.c_str(),
                       var->ov->dist_rough);
+        if (errptr.stop == 0)
+            check_map_bound(var->ov->dist_rough, var->mask, var->rows, var->cols,
+                            phys_bound::positive, var->overland_opts->roughness_file, "Manning n");
     } else {
         startup_line(var, overland_msg::kRoughnessTable);
         if (var->options->mapping_table && input_view(var)->mtable_flags.roughness)

@@ -31,10 +31,10 @@
 namespace {
 
 constexpr int kContaminantCode = 11;
-constexpr int kColumns = 8;         // value columns of a contaminant row
-constexpr int kNameLength = 300;    // description and output-name fields
-constexpr int kCheckWidth = 35;     // "  Checking" lines are dotted to this width
-constexpr int kSoilSlots = 4;       // soil-only nutrient slots
+constexpr int kColumns = 8;      // value columns of a contaminant row
+constexpr int kNameLength = 300; // description and output-name fields
+constexpr int kCheckWidth = 35;  // "  Checking" lines are dotted to this width
+constexpr int kSoilSlots = 4;    // soil-only nutrient slots
 
 // A line on the screen, unless super-quiet.
 void say(const main_var_struct* var, const char* text) {
@@ -73,7 +73,10 @@ bool card_value(gFILE& fp, const char* keyword, double& value) {
     const std::string name = fp.get_file_name();
     const std::string what = std::string(keyword) + " value";
     da_line rest(text, len);
-    return read_optional_double(rest, read_place{name, TableLineNumber()}, what.c_str(), &value);
+    // A concentration or a partition coefficient is never negative.
+    const read_place at{name, TableLineNumber()};
+    return read_optional_double(rest, at, what.c_str(), &value) &&
+           check_bound(value, phys_bound::non_negative, at, what.c_str());
 }
 
 // The index-map file of the quoted map name `name`, or null when no INDEX_MAP line names it.
@@ -275,25 +278,24 @@ void malloc_basic_constituents(main_var_struct* var, int n, con_type kind) {
     }
 
     flex_array_1d<double>* per_constituent[] = {
-        &q.OV_MASS_INIT,          &q.OV_MASS_FINAL,         &q.OV_MASS_OUT,
-        &q.OV_QLAT_MASS,          &q.OV_MASS_DECAY,         &q.OV_POINT_MASS,
-        &q.OV_EXFIL_MASS,         &q.OV_PRECIP_MASS,        &q.OV_INFIL_MASS,
-        &q.OV_LAND_MASS,          &q.OV_LAND_MASS_INIT,
-        &q.OV_LAND_MASS_FINAL,    &q.OV_UPTAKE_MASS,        &q.OV_KVL_MASS_IN,
-        &q.OV_KVL_MASS_OUT,       &q.event_ov_mass_init,    &q.event_ov_decay_mass,
-        &q.event_ov_kvl_mass_out, &q.event_ov_kvl_mass_in,  &q.event_ov_uptake_mass,
-        &q.event_ov_to_soil_mass, &q.event_soil_to_ov_mass, &q.event_ov_infil_mass,
-        &q.event_soil_infil_mass, &q.event_ov_exfil_mass,   &q.event_ov_qlat_mass,
-        &q.event_ov_mass_out,     &q.event_ov_point_mass,   &q.event_ov_precip_mass,
-        &q.event_ov_land_mass,    &q.event_ov_neg_mass,     &q.ov_out_dmt,
-        &q.ov_point_dmt,          &q.ov_decay_dmt,          &q.ov_infil_dmt,
-        &q.ov_qlat_dmt,           &q.ov_uptake_dmt,         &q.ov_kvl_dmt,
-        &q.ov_kvl_dmt_in,         &q.ov_kvl_dmt_out,        &q.ov_precip_dmt,
-        &q.ov_exfil_dmt,          &q.GLOBAL_MASS_DECAY,
-        &q.GLOBAL_MASS_INIT,      &q.GLOBAL_MASS_FINAL,     &q.GLOBAL_POINT_SOURCE,
-        &q.GLOBAL_MASS_OUT,       &q.GLOBAL_GW_MASS,        &q.GLOBAL_PRECIP_MASS,
-        &q.GLOBAL_KVL_MASS_IN,    &q.GLOBAL_KVL_MASS_OUT,   &q.ov_exit_mass,
-        &q.OV_NEG_MASS,           &q.OV_SED_NEG_MASS};
+        &q.OV_MASS_INIT,          &q.OV_MASS_FINAL,        &q.OV_MASS_OUT,
+        &q.OV_QLAT_MASS,          &q.OV_MASS_DECAY,        &q.OV_POINT_MASS,
+        &q.OV_EXFIL_MASS,         &q.OV_PRECIP_MASS,       &q.OV_INFIL_MASS,
+        &q.OV_LAND_MASS,          &q.OV_LAND_MASS_INIT,    &q.OV_LAND_MASS_FINAL,
+        &q.OV_UPTAKE_MASS,        &q.OV_KVL_MASS_IN,       &q.OV_KVL_MASS_OUT,
+        &q.event_ov_mass_init,    &q.event_ov_decay_mass,  &q.event_ov_kvl_mass_out,
+        &q.event_ov_kvl_mass_in,  &q.event_ov_uptake_mass, &q.event_ov_to_soil_mass,
+        &q.event_soil_to_ov_mass, &q.event_ov_infil_mass,  &q.event_soil_infil_mass,
+        &q.event_ov_exfil_mass,   &q.event_ov_qlat_mass,   &q.event_ov_mass_out,
+        &q.event_ov_point_mass,   &q.event_ov_precip_mass, &q.event_ov_land_mass,
+        &q.event_ov_neg_mass,     &q.ov_out_dmt,           &q.ov_point_dmt,
+        &q.ov_decay_dmt,          &q.ov_infil_dmt,         &q.ov_qlat_dmt,
+        &q.ov_uptake_dmt,         &q.ov_kvl_dmt,           &q.ov_kvl_dmt_in,
+        &q.ov_kvl_dmt_out,        &q.ov_precip_dmt,        &q.ov_exfil_dmt,
+        &q.GLOBAL_MASS_DECAY,     &q.GLOBAL_MASS_INIT,     &q.GLOBAL_MASS_FINAL,
+        &q.GLOBAL_POINT_SOURCE,   &q.GLOBAL_MASS_OUT,      &q.GLOBAL_GW_MASS,
+        &q.GLOBAL_PRECIP_MASS,    &q.GLOBAL_KVL_MASS_IN,   &q.GLOBAL_KVL_MASS_OUT,
+        &q.ov_exit_mass,          &q.OV_NEG_MASS,          &q.OV_SED_NEG_MASS};
     for (flex_array_1d<double>* a : per_constituent)
         a->add_cells(n, 0.0);
     // The nutrient species' rows of these three are the overland holder's own arrays.
@@ -328,8 +330,8 @@ void malloc_basic_constituents(main_var_struct* var, int n, con_type kind) {
         for (flex_array_1d<double>* a :
              {&q.SOIL_INFIL_MASS, &q.SOIL_EXCHANGE_MASS, &q.SOIL_MASS_OUT, &q.SOIL_MASS_IN,
               &q.event_soil_mass_in, &q.event_soil_mass_out, &q.SOIL_MASS_DECAY,
-              &q.event_soil_decay_mass, &q.event_soil_mass_final,
-              &q.event_soil_mass_init, &q.soil_decay_dmt, &q.soil_out_dmt, &q.soil_in_dmt})
+              &q.event_soil_decay_mass, &q.event_soil_mass_final, &q.event_soil_mass_init,
+              &q.soil_decay_dmt, &q.soil_out_dmt, &q.soil_in_dmt})
             a->add_cells(n, 0.0);
         q.soil_exchange_dmt.add_arrays(n, 0.0, cells);
         q.soil_decay_coef.add_arrays(n, 0.0, cells);

@@ -15,6 +15,9 @@ inline constexpr const char* kBadSedimentRow =
     "gravity above 1 (it gives %g mm and %g) in %s\n";
 // An active cell whose ID in the erosion-properties index map has no row: map, row, column,
 // ID, table file.
+// (file, line, ID, the sum)
+inline constexpr const char* kErosionFractionsAboveOne =
+    "Error: file %s, line %d: the soil fractions of ID %d add up to %.10g, more than 1\n";
 inline constexpr const char* kErosionIdWithoutRow =
     "Error: the cell at row %d, column %d of the index map %s has ID %d, which no row of the "
     "SOIL_EROSION_PROPS table in %s gives\n";

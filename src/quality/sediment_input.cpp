@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <numeric>
 #include <vector>
 
 #include "channel/con_handover.h"
@@ -29,6 +30,10 @@ namespace {
 
 constexpr int kSedErosPropsCode = 10;
 constexpr int kPropertyColumns = 5;
+// Columns of the splash, detachment and transport coefficients (SPLASH, DETACH_COEF, SED_K).
+constexpr int kSplashColumn = 0, kDetachColumn = 1, kTransportColumn = 4;
+// Soil fractions written to a few decimals may add up to a hair above 1.
+constexpr double kFractionSlack = 1e-9;
 // A SEDIMENTS row: a free description in characters 1 to 40, the values after it.
 constexpr size_t kSedValueColumn = 40;
 constexpr size_t kOutputNameLength = 1024;
@@ -154,6 +159,10 @@ int ReadSedErosPropsMasterTable(main_var_struct* var, const std::string& file, i
         lo[static_cast<size_t>(k)] = 0.0;
         hi[static_cast<size_t>(k)] = 1.0;
     }
+    // The splash and detachment coefficients and the transport coefficient scale an erosion:
+    // a negative one would make soil.
+    for (int k : {kSplashColumn, kDetachColumn, kTransportColumn})
+        lo[static_cast<size_t>(k)] = 0.0;
     int maxid = 0;
     for (int i = 0; i < m; ++i) {
         data[static_cast<size_t>(i)] = rows[static_cast<size_t>(i)].data();
@@ -163,6 +172,13 @@ int ReadSedErosPropsMasterTable(main_var_struct* var, const std::string& file, i
         if (!ReadCheckedParams(fp, &ids[static_cast<size_t>(i)], nvals,
                                data[static_cast<size_t>(i)], lo.data(), hi.data()))
             return 0;
+        const double* row = data[static_cast<size_t>(i)];
+        const double sum = std::accumulate(row + kPropertyColumns, row + nvals, 0.0);
+        if (sum > 1.0 + kFractionSlack) {
+            raise_error(ERR_STOP, quality_msg::kErosionFractionsAboveOne, file.c_str(),
+                        TableLineNumber(), ids[static_cast<size_t>(i)], sum);
+            return 0;
+        }
         maxid = std::max(maxid, ids[static_cast<size_t>(i)]);
     }
 

@@ -115,6 +115,17 @@ bool layer_holds_heat(const permalayered& p, int t, int m) {
     return p.Wvol[t][m] >= 0.0 && p.Cvol[t][m] >= 0.0 && (p.Wvol[t][m] > 0.0 || p.Cvol[t][m] > 0.0);
 }
 
+// What no soil layer can have, or null: a negative thermal conductivity, no heat capacity, or
+// more unfrozen water than water.
+const char* layer_impossible(const permalayered& p, int t, int m) {
+    if (!(p.Cond_th[t][m] >= 0.0 && p.Cond_fr[t][m] >= 0.0))
+        return "a layer's thermal conductivities must not be negative";
+    if (!(p.Cvol[t][m] > 0.0)) return "a layer's heat capacity must be above 0";
+    if (!(p.Wunf[t][m] <= p.Wvol[t][m]))
+        return "a layer's unfrozen water content must not exceed its water content";
+    return nullptr;
+}
+
 void alloc_record(permalayered& p, int n) {
     const int L = p.max_layers, P = p.max_init, D = p.max_nodes;
     for (auto* a : {&p.Thick, &p.Tfr, &p.Wvol, &p.Wunf, &p.Aclv, &p.Bclv, &p.Cclv, &p.Cond_th,
@@ -181,6 +192,7 @@ int read_rows(gFILE& table, const std::string& name, int& line, permalayered& p)
         if (!layer_values(l, p, t, 1))
             return table_error(line, name, "layer 1 needs ten values, each a finite number");
         if (!layer_holds_heat(p, t, 1)) return table_error(line, name, kNoHeat);
+        if (const char* why = layer_impossible(p, t, 1)) return table_error(line, name, why);
         for (int m = 2; m <= layers; ++m) {
             ++line;
             if (!ReadTableLine(table, text))
@@ -189,6 +201,7 @@ int read_rows(gFILE& table, const std::string& name, int& line, permalayered& p)
             if (!layer_values(ll, p, t, m))
                 return table_error(line, name, "a layer needs ten values, each a finite number");
             if (!layer_holds_heat(p, t, m)) return table_error(line, name, kNoHeat);
+            if (const char* why = layer_impossible(p, t, m)) return table_error(line, name, why);
         }
         if (p.Dn_init_nums[t] < 0 || p.Dn_init_nums[t] > p.max_init || p.Dn_nums[t] < 0 ||
             p.Dn_nums[t] > p.max_nodes || p.Dn_out_nums[t] < 0 || p.Dn_out_nums[t] > p.max_nodes)
@@ -256,6 +269,14 @@ bool gipl_check_type(const permalayered& p, int t, const std::string& table,
         if (!(p.Dn_init[t][k] > p.Dn_init[t][k - 1])) {
             why = "its initial-profile depths must increase downward";
             file = init_file.empty() ? &table : &init_file;
+        }
+    // An output depth outside the column has no node to report.
+    for (int k = 1;
+         why == nullptr && p.Dn_out != nullptr && p.Dn_out[t] != nullptr && k <= p.Dn_out_nums[t];
+         ++k)
+        if (!(p.Dn_out[t][k] >= p.Depth[t][1] && p.Dn_out[t][k] <= p.Depth[t][n])) {
+            why = "its output depths must lie within its column of nodes";
+            file = out_file_read.empty() ? &table : &out_file_read;
         }
     if (why == nullptr) return true;
     raise_error(ERR_STOP, snow_msg::kPermaTypeBad, t, file->c_str(), why);

@@ -1,6 +1,7 @@
 #include "snow/snow_event.h"
 
 #include "channel/lake_input.h"
+#include "framework/checked_read.h"
 #include "framework/errors.h"
 #include "framework/run_state.h"
 #include "input/grass_map.h"
@@ -33,10 +34,16 @@ bool snow_initial_cover(main_var_struct* var) {
                        &var->map_rows, &var->map_cols, var->mask, var->snow->snowdepth, nullptr,
                        nullptr, var->rows, var->cols, var->toolbox_mode);
         var->snow->init_swe_depth_fp.close();
-        if (errptr.stop) return false;
+        if (errptr.stop || !check_map_bound(var->snow->snowdepth, var->mask, var->rows, var->cols,
+                                            phys_bound::non_negative, so.init_swe_depth_file,
+                                            "initial snow water equivalent"))
+            return false;
         for (int i = 1; i <= n; ++i)
             var->snow->snowdepth_m[i] = kInitialSnowDepthPerSwe * var->snow->snowdepth[i];
     } else if (so.init_swe_depth == 3) {
+        if (!check_bound_at(so.init_swe_depth_value, phys_bound::non_negative,
+                            "card INIT_SWE_DEPTH", "initial snow water equivalent"))
+            return false;
         for (int i = 1; i <= n; ++i) {
             var->snow->snowdepth[i] = so.init_swe_depth_value;
             var->snow->snowdepth_m[i] = kInitialSnowDepthPerSwe * so.init_swe_depth_value;

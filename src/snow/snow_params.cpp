@@ -51,6 +51,14 @@ constexpr const char* kHeader[10] = {"Lower_Elevation",
                                      "FUA",
                                      "PLWHC"};
 
+// The bounds of the band file's columns: the melt factors and the catch correction scale
+// water (SCF is a factor, not a share), FR_USE, TIPM and PLWHC are fractions; the elevations
+// and FUA take any value.
+constexpr phys_bound kNonNegative = phys_bound::non_negative, kFraction = phys_bound::fraction;
+constexpr const phys_bound* kBandBounds[10] = {
+    nullptr,    nullptr,    &kNonNegative, &kNonNegative, &kNonNegative,
+    &kFraction, &kFraction, &kNonNegative, nullptr,       &kFraction};
+
 template <class... A> void stop_run(const char* format, A... a) {
     raise_error(ERR_STOP, err_format(format, a...));
 }
@@ -111,8 +119,15 @@ band_read read_bands(main_var_struct* var, std::FILE* fp, const char* name) {
         double row[10];
         for (int k = 0; k < 10; ++k) {
             word = in.next();
+            const read_place at{name, in.line()};
             const std::string what = std::string(kHeader[k]) + " of band " + std::to_string(b);
-            if (!checked_double_word(word, {name, in.line()}, what.c_str(), &row[k]))
+            if (!checked_double_word(word, at, what.c_str(), &row[k]) ||
+                (kBandBounds[k] != nullptr &&
+                 !check_bound(row[k], *kBandBounds[k], at, what.c_str())))
+                return band_read::bad_value;
+            if (k == 1 && !check_below(row[0], row[1], place_text(at),
+                                       ("Lower_Elevation of band " + std::to_string(b)).c_str(),
+                                       "Upper_Elevation"))
                 return band_read::bad_value;
         }
         for (int i = 1; i <= var->num_cells; ++i) {
@@ -160,7 +175,8 @@ void Read_NWSRFS_Model(main_var_struct* var) {
     s.nwsrfs_elev_snow_fp.close();
     if (read == band_read::done) return;
     if (read == band_read::bad_value) return; // its Error line has stopped the run
-    stop_run("%s%s", err_format(snow_msg::kBandFileBadEnd, name).c_str(), snow_msg::kBandFileFormat);
+    stop_run("%s%s", err_format(snow_msg::kBandFileBadEnd, name).c_str(),
+             snow_msg::kBandFileFormat);
 }
 
 void Setup_NWSRFS_Ret(main_var_struct* var) {

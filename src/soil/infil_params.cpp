@@ -7,6 +7,7 @@
 #include "forcing/forcing_messages.h"
 #include "framework/alloc.h"
 #include "framework/cell_alloc.h"
+#include "framework/checked_read.h"
 #include "framework/errors.h"
 #include "framework/process_id.h"
 #include "framework/run_state.h"
@@ -56,7 +57,8 @@ std::string with_name(const char* format, const char* name) {
 
 // Stops the run: the method lacks `parameter`, which only `card` or the Green-Ampt table gives.
 void refuse_missing(const char* method, const char* parameter, const char* card) {
-    raise_error(ERR_STOP, err_outlet::error_stream, soil_msg::kMissingParameter, method, parameter, card);
+    raise_error(ERR_STOP, err_outlet::error_stream, soil_msg::kMissingParameter, method, parameter,
+                card);
     main_err(&errptr);
 }
 
@@ -78,6 +80,10 @@ struct ga_parameter {
     const char* from_table; // message when the values are the table's
     double* target;
     double divisor;
+    // the bound no soil breaks and the value's name in its message, for a map; none when
+    // `what` is null (a mapping table's rows are checked as they are read)
+    phys_bound bound = phys_bound::non_negative;
+    const char* what = nullptr;
 };
 
 void read_ga_parameter(main_var_struct* var, const ga_parameter& p) {
@@ -85,12 +91,33 @@ void read_ga_parameter(main_var_struct* var, const ga_parameter& p) {
         report(var, with_name(p.from_file, p.file_name));
         read_cell_map(var, p.file, p.file_name, MAPREAD_CELL_VALUES, p.target);
         if (errptr.stop) return;
+        if (p.what != nullptr && !check_map_bound(p.target, var->mask, var->rows, var->cols,
+                                                  p.bound, p.file_name, p.what))
+            return;
     } else {
         report(var, std::string(p.from_table) + "\n");
     }
     if (p.divisor != 1.0)
         for (int i = 1; i <= var->num_cells; ++i)
             p.target[i] /= p.divisor;
+}
+
+// Every cell's residual moisture below its porosity, whichever map or table gave them; the
+// first cell that breaks it stops the run, named by its row and column.
+bool residual_below_porosity(main_var_struct* var) {
+    const double* thr = var->soil->thr_map;
+    const double* phi = var->soil->phi_map;
+    if (thr == nullptr || phi == nullptr) return true;
+    for (int r = 1; r <= var->rows; ++r)
+        for (int c = 1; c <= var->cols; ++c) {
+            const int i = var->mask[r][c];
+            // a cell without porosity is refused for that on its own
+            if (i == 0 || !(phi[i] > 0.0) || thr[i] < phi[i]) continue;
+            const std::string where =
+                "cell at row " + std::to_string(r) + ", column " + std::to_string(c);
+            return check_below(thr[i], phi[i], where, "residual moisture", "porosity");
+        }
+    return true;
 }
 
 // Step of the two single-layer methods: the Green-Ampt table, the parameter maps, and the
@@ -113,11 +140,13 @@ void read_green_ampt(main_var_struct* var) {
     const ga_parameter basic[] = {
         {var->soil->conductivity, var->soil->conductivity_fp,
          var->soil_opts->conductivity_file.c_str(), soil_msg::kConductivityFromFile,
-         soil_msg::kConductivityFromTable, var->soil->ks_map, 360000.0},
+         soil_msg::kConductivityFromTable, var->soil->ks_map, 360000.0, phys_bound::non_negative,
+         "saturated hydraulic conductivity"},
         {var->soil->capillary, var->soil->capillary_fp, var->soil_opts->capillary_file.c_str(),
          soil_msg::kCapillaryFromFile, soil_msg::kCapillaryFromTable, var->soil->hc_map, 100.0},
         {var->soil->porosity, var->soil->porosity_fp, var->soil_opts->porosity_file.c_str(),
-         soil_msg::kPorosityFromFile, soil_msg::kPorosityFromTable, var->soil->phi_map, 1.0},
+         soil_msg::kPorosityFromFile, soil_msg::kPorosityFromTable, var->soil->phi_map, 1.0,
+         phys_bound::porosity, "porosity"},
     };
     const char* basic_names[][2] = {{"saturated hydraulic conductivity", "CONDUCTIVITY"},
                                     {"capillary drive", "CAPILLARY"},
@@ -146,10 +175,12 @@ void read_green_ampt(main_var_struct* var) {
         const ga_parameter redist[] = {
             {var->soil->pore_index, var->soil->pore_index_fp,
              var->soil_opts->pore_index_file.c_str(), soil_msg::kPoreIndexFromFile,
-             soil_msg::kPoreIndexFromTable, var->soil->lam_map, 1.0},
+             soil_msg::kPoreIndexFromTable, var->soil->lam_map, 1.0, phys_bound::positive,
+             "pore-size index"},
             {var->soil->residual_sat, var->soil->residual_sat_fp,
              var->soil_opts->residual_sat_file.c_str(), soil_msg::kResidualFromFile,
-             soil_msg::kResidualFromTable, var->soil->thr_map, 1.0},
+             soil_msg::kResidualFromTable, var->soil->thr_map, 1.0, phys_bound::fraction,
+             "residual moisture"},
         };
         const char* redist_names[][2] = {{"pore index", "PORE_INDEX"},
                                          {"residual saturation", "RESIDUAL_SAT"}};
@@ -161,6 +192,7 @@ void read_green_ampt(main_var_struct* var) {
             read_ga_parameter(var, redist[k]);
             if (errptr.stop) return;
         }
+        if (!residual_below_porosity(var)) return;
     }
 }
 
@@ -394,7 +426,9 @@ void Read_Area_Reduction(main_var_struct* var) {
         read_cell_map(var, var->soil->area_reduction_fp, file, MAPREAD_CELL_VALUES_B,
                       var->soil->area_redux);
         var->soil->area_reduction_fp.close();
-        if (errptr.stop) return;
+        if (errptr.stop || !check_map_bound(var->soil->area_redux, var->mask, var->rows, var->cols,
+                                            phys_bound::fraction, file, "area reduction"))
+            return;
     } else if (var->options->mapping_table && input_view(var)->mtable_flags.area_reduction) {
         report(var, soil_msg::kAreaReductionFromTable);
         ReadMasterTable(

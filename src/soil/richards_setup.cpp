@@ -96,15 +96,22 @@ bool take_id(int id, const std::string& file) {
 // node spacing not above the layer's thickness (a wider spacing gives the layer no node, and
 // its bottom node that thickness); the shape parameters of the relations only finite (their
 // own checks follow in store_layer, as does that of a spacing of 0).
-bool check_layer_value(std::string_view word, const read_place& at, int option, int i,
-                       double* v) {
+bool check_layer_value(std::string_view word, const read_place& at, int option, int i, double* v) {
     static const char* const kNames[] = {"saturated conductivity", "porosity",
                                          "residual moisture",      "initial moisture",
                                          "wilting-point moisture", "field-capacity moisture",
                                          "layer thickness"};
     const int spacing = layer_width(option) - 1;
     if (i == 0) return checked_double_word(word, at, kNames[i], v + i, 0.0);
-    if (i <= 5) return checked_double_word(word, at, kNames[i], v + i, 0.0, 1.0);
+    if (i <= 5 && !checked_double_word(word, at, kNames[i], v + i, 0.0, 1.0)) return false;
+    // A column's retention needs room between the residual moisture and the porosity, and
+    // starts within it.
+    if (i == 1) return check_bound(v[1], phys_bound::porosity, at, kNames[i]);
+    if (i == 2) return check_below(v[2], v[1], place_text(at), kNames[i], "porosity");
+    if (i == 3)
+        return check_between(v[3], v[2], v[1], place_text(at), kNames[i], "residual moisture",
+                             "porosity");
+    if (i <= 5) return true;
     if (i == 6) return checked_double_word(word, at, kNames[i], v + i, 0.0);
     if (i == spacing)
         return checked_double_word(word, at, "node spacing", v + i, 0.0,
@@ -119,7 +126,8 @@ bool layer_nodes_fit(const double* v, int option, int k, int id, const read_plac
     const double nodes = v[6] / spacing;
     if (nodes <= kMaxLayerNodes) return true;
     const std::string file(at.file);
-    raise_error(ERR_STOP, soil_msg::kRichTooManyNodes, file.c_str(), at.line, k, id, nodes, kMaxLayerNodes);
+    raise_error(ERR_STOP, soil_msg::kRichTooManyNodes, file.c_str(), at.line, k, id, nodes,
+                kMaxLayerNodes);
     return false;
 }
 
@@ -170,8 +178,11 @@ int rich_read_plain_table(gFILE& file, int option, int long_term, layered* soil_
             for (int e = LY_ALBEDO; e <= LY_CANOPY_RS; ++e) {
                 const std::string_view w = in.next();
                 if (w.empty()) return short_layer(1, id, name, width);
-                if (!checked_double_word(w, read_place{name, in.line()}, "evapotranspiration value",
-                                         &rec.values[e]))
+                const read_place at_value{name, in.line()};
+                if (!checked_double_word(w, at_value, "evapotranspiration value", &rec.values[e]))
+                    return -1;
+                if (e == LY_ALBEDO &&
+                    !check_bound(rec.values[e], phys_bound::fraction, at_value, "albedo"))
                     return -1;
             }
         for (int k = 1; k <= 3; ++k) {
@@ -181,8 +192,7 @@ int rich_read_plain_table(gFILE& file, int option, int long_term, layered* soil_
                 const std::string_view w = in.next();
                 if (w.empty()) return short_layer(k, id, name, width);
                 if (i == 0) line_of_layer = in.line();
-                if (!check_layer_value(w, read_place{name, in.line()}, option, i, v))
-                    return -1;
+                if (!check_layer_value(w, read_place{name, in.line()}, option, i, v)) return -1;
             }
             if (!layer_nodes_fit(v, option, k, id, read_place{name, line_of_layer})) return -1;
             if (!store_layer(rec, k, v, option, id, name)) return -1;

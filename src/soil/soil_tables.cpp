@@ -107,6 +107,9 @@ bool check_layer(const layer_values& v, int layer, int id) {
 // Prints the conductivity limits of layers 2 and 3 and the top layer's thickness; false when one
 // is broken.
 bool check_conductivities(const layer_values* v, int id) {
+    if (!check_bound_at(v[1].ks, phys_bound::non_negative,
+                        "soil ID " + std::to_string(id) + ", layer 1", "conductivity"))
+        return false;
     if (v[2].ks < 1e-16) {
         std::printf(soil_msg::kConductivity2, id);
         return false;

@@ -215,6 +215,9 @@ bool read_aquifer(main_var_struct* var) {
         announce(var, with(subsurface_msg::kHycondMapScreen, name),
                  with(subsurface_msg::kHycondMapSummary, name));
         read_cell_map(var, s.gw_hycond_map_fp, name, s.gw_Kx_hycond);
+        if (errptr.stop == 0)
+            check_map_bound(s.gw_Kx_hycond, var->mask, var->rows, var->cols,
+                            phys_bound::non_negative, name, "hydraulic conductivity");
     } else if (table) {
         announce(var, std::string(subsurface_msg::kHycondTableScreen) + "\n",
                  subsurface_msg::kHycondTableSummary);
@@ -237,6 +240,9 @@ bool read_aquifer(main_var_struct* var) {
         const std::string line = with(subsurface_msg::kPorosityMap, name);
         announce(var, line, line);
         read_cell_map(var, s.gw_porosity_map_fp, name, s.gw_array_porosity);
+        if (errptr.stop == 0)
+            check_map_bound(s.gw_array_porosity, var->mask, var->rows, var->cols,
+                            phys_bound::porosity, name, "porosity");
     } else if (table) {
         announce(var, std::string(subsurface_msg::kPorosityTableScreen) + "\n",
                  subsurface_msg::kPorosityTableSummary);
@@ -285,6 +291,22 @@ bool read_well_locations(main_var_struct* var) {
     return true;
 }
 
+// An aquifer whose bottom lies above its water table would hold less than no water: the first
+// such cell stops the run, named by its row and column in both maps.
+bool bottom_below_water_table(main_var_struct* var) {
+    const subsurface_state& s = *var->subsurface;
+    for (int r = 1; r <= var->rows; ++r)
+        for (int c = 1; c <= var->cols; ++c) {
+            const int i = var->mask[r][c];
+            if (i == 0 || s.bottom_elev[i] <= s.elevgw[i]) continue;
+            raise_error(ERR_STOP, subsurface_msg::kBottomAboveWaterTable, r, c,
+                        var->subsurface_opts->aquifer_bottom_file.c_str(), s.bottom_elev[i],
+                        var->subsurface_opts->water_table_file.c_str(), s.elevgw[i]);
+            return false;
+        }
+    return true;
+}
+
 } // namespace
 
 bool read_gw_flux_table(FILE* fp, const std::string& name, int** mask, int rows, int cols,
@@ -330,6 +352,7 @@ void Read_GW1(main_var_struct* var) {
         std::fputs(subsurface_msg::kBottomSetToGround, stdout);
         s.bottom_elev[i] = var->elev[i];
     }
+    if (var->subsurface->gw_simulation) bottom_below_water_table(var);
 }
 
 void Read_GW2(main_var_struct* var) {

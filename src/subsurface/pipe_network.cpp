@@ -11,6 +11,7 @@
 
 #include "framework/checked_read.h"
 #include "framework/error_codes.h"
+#include "framework/checked_read.h"
 #include "framework/errors.h"
 #include "subsurface/inlets.h"
 #include "subsurface/subsurface_messages.h"
@@ -133,6 +134,11 @@ class network_reader {
         return stop(msg::kPipeIndexRange, in_.line, s_.net_name, what, v, lo, hi);
     }
     int short_line() const { return stop(msg::kPipeLineShort, in_.line, s_.net_name); }
+    // A junction's or node's plan area (m2) is not negative; false after the Error line.
+    bool plan_area_ok(double area, const std::string& whose) const {
+        return check_bound(area, phys_bound::non_negative, read_place{s_.net_name, in_.line},
+                           ("plan area of " + whose).c_str());
+    }
     // 0 when row r, column c suit a junction or node with inlet `code`.
     int cell(int code, int r, int c) const;
     std::size_t at(int row, int k) const {
@@ -296,6 +302,7 @@ int network_reader::junction(const std::vector<std::string>& w) {
     n_.junct_j[j] = f.ints[6];
     n_.grate_sidelength_junc[j] = f.dbls[7];
     n_.grate_dia_sjunc[j] = f.dbls[8];
+    if (!plan_area_ok(f.dbls[3], "superjunction " + std::to_string(j))) return -1;
     if (n_.ground_elev[j] < n_.junc_bottom[j]) std::printf(msg::kJunctionGroundLow, j);
     return cell(f.ints[4], f.ints[5], f.ints[6]);
 }
@@ -342,6 +349,9 @@ int network_reader::node(const std::vector<std::string>& w, int k) {
     n_.grate_sidelength_node[m][k] = f.dbls[7];
     n_.grate_dia_node[m][k] = f.dbls[8];
     node_read_[at(m, k)] = 1;
+    if (!plan_area_ok(f.dbls[3],
+                      "node " + std::to_string(m) + " of superlink " + std::to_string(k)))
+        return -1;
     if (f.dbls[1] < f.dbls[2]) std::printf(msg::kNodeGroundLow, k, m);
     // Only interior nodes take water in: the end nodes stand in their junctions.
     const int code = m >= 2 && m <= n ? f.ints[4] : 0;
@@ -370,10 +380,10 @@ int network_reader::pipe(const std::vector<std::string>& w, int k) {
     if (K > 1e-8 && spacing < 1e-8) return stop(msg::kPipeSpacing, p, k);
     if (f.dbls[4] < 0.0) std::printf(msg::kPipeSlope, p, k);
     if (length < 1e-8) return stop(msg::kPipeLength, p, k);
-    // The sewer's solver divides by the section's size; the drains only add flows up.
-    if (sewer_ && !(f.dbls[2] > 0.0))
+    // A section carries nothing without a size, and the solvers divide by it.
+    if (!(f.dbls[2] > 0.0))
         return stop(msg::kPipeSize, in_.line, s_.net_name, p, k, "diameter", f.dbls[2]);
-    if (sewer_ && type >= 2 && !(f.dbls[3] > 0.0))
+    if (type >= 2 && !(f.dbls[3] > 0.0))
         return stop(msg::kPipeSize, in_.line, s_.net_name, p, k, "width", f.dbls[3]);
     if (K > (sewer_ ? 0.0 : 1e-16)) n_.leaky = 1;
     return 0;
@@ -514,6 +524,10 @@ int grid_pipe_reader::pass_entries() {
             if (p < 1 || p > n_.nnodes[k])
                 return stop(msg::kPipeIndexRange, in_.line, s_.gpi_name, "pipe", p, 1,
                             n_.nnodes[k]);
+            // The share of the pipe's length that lies in the cell.
+            if (!check_bound(f.dbls[2], phys_bound::fraction, read_place{s_.gpi_name, in_.line},
+                             "SPIPE fraction"))
+                return -1;
             n_.gpi_link[c][e] = k;
             n_.gpi_node[c][e] = p;
             n_.gpi_pct[c][e] = f.dbls[2];

@@ -38,7 +38,7 @@ constexpr dq_card CARDS[] = {
     number("gw_timestep", SUB(gw_timestep)),
     number("gw_lsor_con", SUB(gw_lsor_con)),
     number("single_unsat_sat", SUB(single_unsat_sat)),
-    number("gw_leakage_rate", SUB(gw_leakage_rate)),
+    number("gw_leakage_rate", SUB(gw_leakage_rate)).within(phys_bound::non_negative),
     number("gw_relax_coeff", SUB(gw_relax_coeff)),
     file("gw_fluxboundtable", SUB(gw_fluxboundtable_file), JOB(gw_flux_boundtable)),
     file("gw_flux_boundtable", SUB(gw_fluxboundtable_file), JOB(gw_flux_boundtable)),
@@ -47,8 +47,8 @@ constexpr dq_card CARDS[] = {
     FILE_FLAG("gw_porosity_map", gw_porosity_map),
     FILE_FLAG("gw_hycond_map", gw_hycond_map),
     FILE_FLAG("gw_well_level", gw_well_level),
-    NUMBER_GIVEN("gw_unif_porosity", gw_unif_porosity),
-    NUMBER_GIVEN("gw_unif_hycond", gw_unif_hycond),
+    NUMBER_GIVEN("gw_unif_porosity", gw_unif_porosity).within(phys_bound::porosity),
+    NUMBER_GIVEN("gw_unif_hycond", gw_unif_hycond).within(phys_bound::non_negative),
     file("out_well_location", SUB(out_well_location_file)),
     FILE_FLAG("in_gwflux_location", in_gwflux_location),
 
@@ -113,7 +113,8 @@ void subsurface_derive_switches(main_var_struct* var) {
 
 bool subsurface_check_richards_aquifer(main_var_struct* var) {
     const subsurface_state& s = *var->subsurface;
-    if (s.gw_simulation && s.aquifer_delta_z <= 0.0) return raise_refusal(ERR_AQUIFER_DELTA_Z_MISSING);
+    if (s.gw_simulation && s.aquifer_delta_z <= 0.0)
+        return raise_refusal(ERR_AQUIFER_DELTA_Z_MISSING);
     return 1;
 }
 
@@ -125,7 +126,8 @@ bool subsurface_check_groundwater(main_var_struct* var) {
         return raise_refusal(ERR_GW_POROSITY_BOTH);
     if (s.gw_porosity_map != 1 && s.gw_unif_porosity_given != 1 && table != 1)
         raise_warning(ERR_WARN_GW_POROSITY_NONE);
-    if (s.gw_hycond_map == 1 && s.gw_unif_hycond_given == 1) return raise_refusal(ERR_GW_HYCOND_BOTH);
+    if (s.gw_hycond_map == 1 && s.gw_unif_hycond_given == 1)
+        return raise_refusal(ERR_GW_HYCOND_BOTH);
     if (s.gw_hycond_map != 1 && s.gw_unif_hycond_given != 1 && table != 1)
         raise_warning(ERR_WARN_GW_HYCOND_NONE);
     if (var->soil_opts->sacramento) return raise_refusal(ERR_GW_AND_SACRAMENTO);

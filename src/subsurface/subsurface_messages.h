@@ -10,6 +10,10 @@ inline constexpr const char* kWaterTableMap = "reading water table map from file
 inline constexpr const char* kAquiferBottomMap = "reading aquifer bottom map from file: %s\n";
 inline constexpr const char* kBottomAboveGround =
     "Aquifer bottom elevation %lf for cell %d is at or above ground surface elevation %lf \n";
+// (row, column, bottom map, bottom elevation, water-table map, water-table elevation)
+inline constexpr const char* kBottomAboveWaterTable =
+    "Error: the cell at row %d, column %d lies in the aquifer bottom map %s at %.10g m, above "
+    "its water table in %s at %.10g m\n";
 inline constexpr const char* kBottomSetToGround =
     "Aquifer bottom elevation set to ground elevation ";
 

@@ -254,6 +254,18 @@ std::string boundary_sewer() {
            "CONNECT 1 1 2\nSLINK 1 1\nNODE 1 101.0 99.5 0 0 0 0\nNODE 2 100.5 99.0 0 0 0 0\n"
            "PIPE 1 1 0.3 0 0.01 0.013 50.0\n";
 }
+// A Green-Ampt soil over the whole catchment from a mapping table: Ks, capillary drive,
+// porosity, pore-size index, residual, field capacity and wilting point of soil 1 (row on
+// line 6), and its initial moisture.
+std::string ga_values_table(const std::string& values) {
+    return "KORVE_INDEX_MAP_TABLES\nINDEX_MAP v.idx Soils\nGREEN_AMPT_INFILTRATION Soils\n"
+           "NUM_IDS 1\nheader\n" +
+           table_row("1", values) + "GREEN_AMPT_INITIAL_SOIL_MOISTURE Soils\nNUM_IDS 1\nheader\n" +
+           table_row("1", "0.2");
+}
+constexpr const char* kGaSoil = "0.34 8.89 0.43 0.25 0.03 0.3 0.1";
+constexpr const char* kGaCards = "MAPPING_TABLE gab.cmt\nGREEN_AMPT\n";
+
 // The files of the broken projects as they are before a case breaks one; `prj` the project.
 std::vector<std::pair<std::string, std::string>> base_files(const std::string& prj) {
     return {{"v.prj", prj},
@@ -280,6 +292,7 @@ std::vector<std::pair<std::string, std::string>> base_files(const std::string& p
             {"v.cmt", base_table()},
             {"v.idx", base_mask()},
             {"v.gag", base_rain()},
+            {"gab.cmt", ga_values_table(kGaSoil)},
             {"lake.map", lake_map()},
             {"lake.txt", "KORVE_OVERLAND_LAKE_FILE\nLAKE 1 101.2 20\n"},
             {"dike.map", lake_dike_map()},
@@ -796,6 +809,105 @@ TEST(BrokenProjects, EveryRunEndsWithAMessageAndAFailureStatus) {
         {"an XY overland boundary code without its XY input", "ob.cmt",
          [] { return boundary_table("8 0"); }, "the XY boundary codes 8 and 9 need an overland XY",
          kBoundaryCards},
+        // Physical values no soil, water or structure can have, refused where they are read.
+        {"a Green-Ampt porosity above 1", "gab.cmt",
+         [] { return ga_values_table("0.34 8.89 1.5 0.25 0.03 0.3 0.1"); },
+         "Error: file gab.cmt, line 6: the GREEN_AMPT_INFILTRATION value 3 of ID 1 1.5 must be "
+         "more than 0 and at most 1",
+         kGaCards},
+        {"a negative Green-Ampt conductivity", "gab.cmt",
+         [] { return ga_values_table("-0.34 8.89 0.43 0.25 0.03 0.3 0.1"); },
+         "the GREEN_AMPT_INFILTRATION value 1 of ID 1 -0.34 must be 0 or more", kGaCards},
+        {"a negative pore-size index", "gab.cmt",
+         [] { return ga_values_table("0.34 8.89 0.43 -0.3 0.03 0.3 0.1"); },
+         "the GREEN_AMPT_INFILTRATION value 4 of ID 1 -0.3 must be more than 0", kGaCards},
+        {"a Green-Ampt residual above the porosity", "gab.cmt",
+         [] { return ga_values_table("0.34 8.89 0.43 0.25 0.5 0.3 0.1"); },
+         "line 6: the GREEN_AMPT_INFILTRATION residual moisture of ID 1 0.5 must be below the "
+         "porosity 0.43",
+         kGaCards},
+        {"a Richards initial moisture above the porosity", "rich.txt",
+         [] { return edit(rich_table(), "0.5 0.4", "0.5 0.4 0.05 0.6 0.1 0.25 30 0.5 20 2"); },
+         "Error: file rich.txt, line 4: the initial moisture 0.6 must lie from the residual "
+         "moisture 0.05 to the porosity 0.4",
+         "INF_RICHARDS\nSOIL_LAYER_INPUT_FILE rich.txt\nSOIL_TYPE_MAP soil.map\n"
+         "RICHARDS_C_OPTION brooks\n"},
+        {"a Richards residual above the porosity", "rich.txt",
+         [] { return edit(rich_table(), "0.5 0.4", "0.5 0.4 0.5 0.2 0.1 0.25 30 0.5 20 2"); },
+         "Error: file rich.txt, line 4: the residual moisture 0.5 must be below the porosity 0.4",
+         "INF_RICHARDS\nSOIL_LAYER_INPUT_FILE rich.txt\nSOIL_TYPE_MAP soil.map\n"
+         "RICHARDS_C_OPTION brooks\n"},
+        {"a negative partition coefficient", "v.cmt",
+         [] {
+             std::string t = base_table();
+             return t.replace(t.rfind("0.1 0 0 0 0 0 0 0"), 17, "0.1 0 0 0 0 0 -2 0");
+         },
+         "v.cmt, line 20: the CONTAMINANT_TRANSPORT value 7 of ID 1 -2 must be 0 or more",
+         "MAPPING_TABLE v.cmt\nOV_CON_TRANS\nCHAN_CON_TRANS\n"},
+        {"a negative decay coefficient", "v.cmt",
+         [] {
+             std::string t = base_table();
+             return t.replace(t.rfind("0.1 0 0 0 0 0 0 0"), 17, "0.1 -0.05 0 0 0 0 0 0");
+         },
+         "the CONTAMINANT_TRANSPORT value 2 of ID 1 -0.05 must be 0 or more",
+         "MAPPING_TABLE v.cmt\nOV_CON_TRANS\nCHAN_CON_TRANS\n"},
+        {"a negative precipitation concentration", "v.cmt",
+         [] { return edit(base_table(), "PRECIP_CONC", "PRECIP_CONC -5"); },
+         "v.cmt, line 16: the PRECIP_CONC value -5 must be 0 or more",
+         "MAPPING_TABLE v.cmt\nOV_CON_TRANS\nCHAN_CON_TRANS\n"},
+        {"soil fractions adding up above 1", "v.cmt",
+         [] { return edit(base_table(), "1 ", table_row("1", "60 2e-4 1 0 1 0.7 0.6")); },
+         "Error: file v.cmt, line 12: the soil fractions of ID 1 add up to 1.3, more than 1",
+         kSedimentCards},
+        {"a negative splash coefficient", "v.cmt",
+         [] { return edit(base_table(), "1 ", table_row("1", "-2 2e-4 1 0 1 0.5 0.5")); },
+         "line 12: the SOIL_EROSION_PROPS value 1 -2 is outside 0..infinity", kSedimentCards},
+        {"a grid-stream share above 1", "v.gst",
+         [] { return edit(base_gst(), "LINKNODE", "LINKNODE 1 1 1.7"); },
+         "Error: file v.gst, line 5: the LINKNODE share 1.7 must be from 0 to 1"},
+        {"a negative manhole area", "drain.txt",
+         [] { return edit(base_drains(), "NODE 1", "NODE 1 100.9 99.5 -1 0 1 1"); },
+         "line 5: the plan area of node 1 of superlink 1 -1 must be 0 or more",
+         "STORM_DRAIN drain.txt\n"},
+        {"a negative superjunction plan area", "drain.txt",
+         [] { return edit(base_drains(), "SJUNC 1", "SJUNC 1 100.9 99.5 -1000 10 1 1"); },
+         "line 1: the plan area of superjunction 1 -1000 must be 0 or more",
+         "STORM_DRAIN drain.txt\n"},
+        {"a drain pipe without a diameter", "drain.txt",
+         [] { return edit(base_drains(), "PIPE 1", "PIPE 1 1 0 0 0.01 0.013 50 0 0 0"); },
+         "pipe 1 of superlink 1 has a diameter of 0 m; it must be above 0",
+         "STORM_DRAIN drain.txt\n"},
+        {"a negative aquifer conductivity", "", nullptr,
+         "the GW_UNIF_HYCOND value -36 must be 0 or more",
+         "(gw)GW_BOUNDFILE bound.map\nGW_UNIF_HYCOND -36\n"},
+        {"a negative aquifer porosity", "", nullptr,
+         "the GW_UNIF_POROSITY value -0.3 must be more than 0 and at most 1",
+         "(gw)GW_BOUNDFILE bound.map\nGW_UNIF_POROSITY -0.3\n"},
+        {"a negative leakage rate", "", nullptr, "the GW_LEAKAGE_RATE value -0.5 must be 0 or more",
+         "(gw)GW_BOUNDFILE bound.map\nGW_LEAKAGE_RATE -0.5\n"},
+        {"an aquifer bottom above the water table", "bot.map", [] { return ground_map(-1.0); },
+         "Error: the cell at row 1, column 1 lies in the aquifer bottom map bot.map at 100 m, "
+         "above its water table in wt.map at 99 m",
+         "(gw)GW_BOUNDFILE bound.map\n"},
+        {"a negative stream-bed conductivity", "v.chn",
+         [] { return edit(base_chan(), "MANNINGS_N", "MANNINGS_N 0.03\nK_RIVER -0.5"); },
+         "Error: file v.chn, line 13: the K_RIVER value -0.5 must be 0 or more"},
+        {"a stream bed without thickness", "v.chn",
+         [] { return edit(base_chan(), "MANNINGS_N", "MANNINGS_N 0.03\nM_RIVER 0"); },
+         "Error: file v.chn, line 13: the M_RIVER value 0 must be more than 0"},
+        {"a lake bed without thickness", "", nullptr,
+         "Error: file v.prj, line 25: the M_LAKE value 0 must be more than 0", "M_LAKE 0\n"},
+        {"a negative channel decay", "", nullptr,
+         "Error: file v.prj, line 25: the CHAN_DECAY_COEF value -5 must be 0 or more",
+         "CHAN_DECAY_COEF -5\n"},
+        {"a negative channel dispersion", "", nullptr,
+         "the CHAN_DISP_COEF value -5 must be 0 or more", "CHAN_DISP_COEF -5\n"},
+        {"a snow temperature weight above 1", "", nullptr,
+         "the NWSRFS_TIPM value 1.2 must be from 0 to 1", "NWSRFS_TIPM 1.2\n"},
+        {"a negative snow catch correction", "", nullptr,
+         "the NWSRFS_SCF value -1 must be 0 or more", "NWSRFS_SCF -1\n"},
+        {"a liquid-water holding share above 1", "", nullptr,
+         "the NWSRFS_PLWHC value 1.5 must be from 0 to 1", "NWSRFS_PLWHC 1.5\n"},
         {"a map header coordinate run into a word", "v.msk",
          [] { return edit(base_mask(), "north: 60", "north: 60x"); },
          "unable to read the header of map: v.msk"},
@@ -918,7 +1030,8 @@ TEST(BrokenProjects, TheProjectTheyBreakRuns) {
           std::string("CONCEPTUAL_GW v.cgw\nLINKS v.lnk\n"), gw_flux, gw_wells,
           std::string("XYBDYINPUT_OVDEP ov.xy\n"),
           std::string("INF_RICHARDS\nMAPPING_TABLE rich.cmt\nRICHARDS_C_OPTION brooks\n"),
-          std::string(kSedimentCards), std::string(kLakeCards), std::string("rain file")}) {
+          std::string(kSedimentCards), std::string(kLakeCards), std::string("rain file"),
+          std::string(kGaCards)}) {
         korve_test::TempDir dir("korve_broken");
         const std::string project = cards == "rain file" ? rain_prj() : base_prj() + cards;
         for (const auto& [name, text] : base_files(project))

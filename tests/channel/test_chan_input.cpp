@@ -461,6 +461,19 @@ TEST_F(ChanTest, MalformedFiles) {
          "", "STRUCTTYPE stands outside a structure link.", ERR_STOP},
         {"element card before STRUCTTYPE", structure("CREST_LENGTH 3\nSTRUCTTYPE WEIR\n"), "",
          "CREST_LENGTH has no STRUCTTYPE card before it.", ERR_STOP},
+        {"a weir crest of negative length", structure("STRUCTTYPE WEIR\nCREST_LENGTH -5\n"), "",
+         "the CREST_LENGTH value -5 must be more than 0", ERR_STOP},
+        {"a weir crest of no length", structure("STRUCTTYPE WEIR\nCREST_LENGTH 0\n"), "",
+         "the CREST_LENGTH value 0 must be more than 0", ERR_STOP},
+        {"a negative weir coefficient",
+         structure("STRUCTTYPE WEIR\nDISCHARGE_COEFF_FORWARD -0.6\n"), "",
+         "the DISCHARGE_COEFF_FORWARD value -0.6 must be 0 or more", ERR_STOP},
+        {"a culvert of negative diameter", structure("STRUCTTYPE ROUND_CULVERT\nDIAMETER -1\n"), "",
+         "the DIAMETER value -1 must be more than 0", ERR_STOP},
+        {"a culvert of no diameter", structure("STRUCTTYPE ROUND_CULVERT\nDIAMETER 0\n"), "",
+         "the DIAMETER value 0 must be more than 0", ERR_STOP},
+        {"a box culvert of no height", structure("STRUCTTYPE RECT_CULVERT\nHEIGHT 0\n"), "",
+         "the HEIGHT value 0 must be more than 0", ERR_STOP},
         {"rating curve without a name", structure("STRUCTTYPE RATING_CURVE\n"), "", "",
          ERR_RATING_CURVE_USAGE},
         {"rating curve of an unknown series", structure("STRUCTTYPE RATING_CURVE nothing\n"), "",
@@ -757,7 +770,7 @@ TEST_F(ChanTest, RatingTableLakes) {
     const std::string file = chan_file(1, 2, "CONNECT 1 0 0\n", block);
     var->subsurface->gw_simulation = 1;
     var->subsurface->gwbound.alloc(var->num_cells, "gwbound");
-    var->elev[2] = 100.7;       // above the initial surface
+    var->elev[2] = 100.7;     // above the initial surface
     EXPECT_EQ(read(file), 1); // the MLAKE flag
     ASSERT_EQ(errptr.stop, 0) << out;
     EXPECT_EQ(var->chan->yes_defined_curve_lake[1], 1);

@@ -5,6 +5,7 @@
 #include <cfloat>
 #include <climits>
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -133,6 +134,81 @@ TEST(CheckedRead, OptionalValuesReadZeroOnlyWhenLeftOut) {
         if (c.ok && whole) {
             EXPECT_EQ(n, 0);
         }
+    }
+    errptr = err_struct();
+}
+
+// Each physical bound at and beyond its ends, a NaN and an infinity outside all of them.
+TEST(CheckedRead, PhysicalBoundsAtTheirEnds) {
+    struct Case {
+        double v;
+        bool fraction, non_negative, positive, porosity;
+    };
+    const double inf = HUGE_VAL, nan = std::nan("");
+    const std::vector<Case> cases = {
+        {-1e-300, false, false, false, false},   {0.0, true, true, false, false},
+        {1e-300, true, true, true, true},        {1.0, true, true, true, true},
+        {1.0 + 1e-15, false, true, true, false}, {1e300, false, true, true, false},
+        {inf, false, false, false, false},       {nan, false, false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.v);
+        EXPECT_EQ(within_bound(c.v, phys_bound::fraction), c.fraction);
+        EXPECT_EQ(within_bound(c.v, phys_bound::non_negative), c.non_negative);
+        EXPECT_EQ(within_bound(c.v, phys_bound::positive), c.positive);
+        EXPECT_EQ(within_bound(c.v, phys_bound::porosity), c.porosity);
+    }
+}
+
+// A value outside its bound stops the run naming where it was read, the value and the bound;
+// the relations name both values; a word read and bounded at once takes both checks.
+TEST(CheckedRead, BoundMessagesNameThePlaceTheValueAndTheBound) {
+    struct Case {
+        const char* name;
+        std::function<bool()> check;
+        std::string message; // empty: within
+    };
+    const read_place at{"f.txt", 3};
+    int* rows[3] = {nullptr, nullptr, nullptr};
+    int row1[3] = {0, 1, 0}, row2[3] = {0, 0, 2};
+    rows[1] = row1;
+    rows[2] = row2;
+    const double cells[3] = {0.0, 0.3, 1.4};
+    const std::vector<Case> cases = {
+        {"a porosity above 1",
+         [&] { return check_bound(1.5, phys_bound::porosity, at, "porosity"); },
+         "Error: file f.txt, line 3: the porosity 1.5 must be more than 0 and at most 1\n"},
+        {"a fraction", [&] { return check_bound(0.25, phys_bound::fraction, at, "share"); }, ""},
+        {"a card", [] { return check_bound_at(-2, phys_bound::non_negative, "card X", "X value"); },
+         "Error: card X: the X value -2 must be 0 or more\n"},
+        {"below", [] { return check_below(0.5, 0.4, "here", "residual", "porosity"); },
+         "Error: here: the residual 0.5 must be below the porosity 0.4\n"},
+        {"equal is not below", [] { return check_below(0.4, 0.4, "here", "r", "p"); },
+         "Error: here: the r 0.4 must be below the p 0.4\n"},
+        {"between",
+         [] { return check_between(0.6, 0.05, 0.4, "here", "initial", "residual", "porosity"); },
+         "Error: here: the initial 0.6 must lie from the residual 0.05 to the porosity 0.4\n"},
+        {"a map cell",
+         [&] { return check_map_bound(cells, rows, 2, 2, phys_bound::fraction, "m.asc", "share"); },
+         "Error: map m.asc, row 2, column 2: the share 1.4 must be from 0 to 1\n"},
+        {"a word read and bounded",
+         [&] {
+             da_line line("0 7");
+             double v = 0;
+             return read_bounded_double(line, at, "size", &v, phys_bound::positive);
+         },
+         "Error: file f.txt, line 3: the size 0 must be more than 0\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        errptr = err_struct();
+        testing::internal::CaptureStdout();
+        const bool ok = c.check();
+        const std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(ok, c.message.empty());
+        EXPECT_EQ(out, c.message);
+        EXPECT_EQ(errptr.stop, c.message.empty() ? 0 : 1);
+        if (!c.message.empty()) EXPECT_EQ(errptr.code, ERR_STOP);
     }
     errptr = err_struct();
 }

@@ -823,6 +823,9 @@ const text_list& listed() {
         l.TEXT(framework_msg::kFileListing);
         l.TEXT(framework_msg::kWordTooLong);
         l.TEXT(framework_msg::kValueTwice);
+        l.TEXT(framework_msg::kValueBound);
+        l.TEXT(framework_msg::kValueNotBelow);
+        l.TEXT(framework_msg::kValueNotBetween);
         l.TEXT(framework_msg::kValueOutOfRange);
         l.TEXT(framework_msg::kValueNotFinite);
         l.TEXT(framework_msg::kValueExponent);
@@ -1125,6 +1128,7 @@ const text_list& listed() {
         l.TEXT(quality_msg::kReadingErosionProps);
         l.TEXT(quality_msg::kBadSedimentRow);
         l.TEXT(quality_msg::kErosionIdWithoutRow);
+        l.TEXT(quality_msg::kErosionFractionsAboveOne);
         l.TEXT(quality_msg::kSandSizeMissing);
         l.TEXT(quality_msg::kBedLoadNaN);
         l.TEXT(quality_msg::kQlatSedNaN);
@@ -1367,6 +1371,7 @@ const text_list& listed() {
         l.TEXT(subsurface_msg::kAquiferBottomMap);
         l.TEXT(subsurface_msg::kBottomAboveGround);
         l.TEXT(subsurface_msg::kBottomSetToGround);
+        l.TEXT(subsurface_msg::kBottomAboveWaterTable);
         l.TEXT(subsurface_msg::kBoundFromTableScreen);
         l.TEXT(subsurface_msg::kBoundFromTableSummary);
         l.TEXT(subsurface_msg::kBoundFileScreen);
