@@ -128,6 +128,28 @@ TEST(InputsDoc, EveryIntegerCardIsMarked) {
     }
 }
 
+// A card that takes a number gives what the run uses without it, or says the run needs it: a
+// row with neither leaves a user guessing. Numbers that only tune an unbuilt process, or cards
+// the reference lists as acting on nothing, say so instead.
+TEST(InputsDoc, EveryNumericCardGivesItsDefaultOrIsRequired) {
+    install_process_cards();
+    std::map<std::string, entry> rows;
+    for (const entry& e : card_entries(inputs_doc()))
+        rows.emplace(upper(e.word), e);
+    const std::regex said(
+        R"(\bdefaults?\b|\brequired\b|acts on nothing|changes nothing|not available in this build|refused)",
+        std::regex::icase);
+    for (const dq_card& c : dq_catalogue()) {
+        const bool numeric = c.shape == dq_shape::number || c.shape == dq_shape::numbers ||
+                             c.shape == dq_shape::echo_int || c.shape == dq_shape::echo_double;
+        const auto it = rows.find(upper(c.word));
+        if (!numeric || it == rows.end()) continue;
+        EXPECT_TRUE(std::regex_search(it->second.row, said))
+            << "line " << it->second.line << ": " << upper(c.word)
+            << " takes a number but its entry gives no default and does not say \"required\"";
+    }
+}
+
 // The text of the section that gives the input files' formats, where a format section names
 // the cards that read it.
 std::string input_files_section(const fs::path& path) {
