@@ -476,7 +476,10 @@ int ReadParams(gFILE& file, int* id, int n, double* values) {
     const std::string name = file.get_file_name();
     const read_place at{name, current.line};
     const int ok = ReadRowValues(line.text, n, values, at, current.keyword);
-    if (ok && values != nullptr && !row_within_bounds(current.code, *id, values, n, at)) return 0;
+    // A row short of values leaves the rest 0, and the cells of its ID receive them: the
+    // bounds hold for those values too.
+    if (!errptr.stop && values != nullptr && !row_within_bounds(current.code, *id, values, n, at))
+        return 0;
     return ok;
 }
 
