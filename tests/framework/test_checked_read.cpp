@@ -208,7 +208,9 @@ TEST(CheckedRead, BoundMessagesNameThePlaceTheValueAndTheBound) {
         EXPECT_EQ(ok, c.message.empty());
         EXPECT_EQ(out, c.message);
         EXPECT_EQ(errptr.stop, c.message.empty() ? 0 : 1);
-        if (!c.message.empty()) EXPECT_EQ(errptr.code, ERR_STOP);
+        if (!c.message.empty()) {
+            EXPECT_EQ(errptr.code, ERR_STOP);
+        }
     }
     errptr = err_struct();
 }
