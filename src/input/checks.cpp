@@ -26,27 +26,30 @@ bool input_route_channel_sediment(main_var_struct* var) {
     return true;
 }
 
+namespace {
+
+// A card's date that is a day of the calendar; false after the Error line.
+bool real_day(const char* card, int year, int month, int day) {
+    if (calendar_day(year, month, day)) return true;
+    raise_error(ERR_STOP, input_msg::kNoSuchDate, card, year, month, day);
+    return false;
+}
+
+// A card's time that is a time of day; false after the Error line.
+bool real_time(const char* card, int hour, int minute) {
+    if (clock_time(hour, minute)) return true;
+    raise_error(ERR_STOP, input_msg::kNoSuchTime, card, hour, minute);
+    return false;
+}
+
+} // namespace
+
 bool input_check_dates(main_var_struct* var) {
     const dunveljobcontrolrecord& j = *var->job;
     // A card of year 0 is a card not given; START_TIME counts with or without a START_DATE.
-    if (j.start_year != 0 && !calendar_day(j.start_year, j.start_month, j.start_day)) {
-        raise_error(ERR_STOP, input_msg::kNoSuchDate, "START_DATE", j.start_year, j.start_month,
-                    j.start_day);
-        return false;
-    }
-    if (!clock_time(j.start_hour, j.start_minute)) {
-        raise_error(ERR_STOP, input_msg::kNoSuchTime, "START_TIME", j.start_hour, j.start_minute);
-        return false;
-    }
-    if (j.end_year == 0) return true;
-    if (!calendar_day(j.end_year, j.end_month, j.end_day)) {
-        raise_error(ERR_STOP, input_msg::kNoSuchDate, "END_TIME", j.end_year, j.end_month,
-                    j.end_day);
-        return false;
-    }
-    if (!clock_time(j.end_hour, j.end_minute)) {
-        raise_error(ERR_STOP, input_msg::kNoSuchTime, "END_TIME", j.end_hour, j.end_minute);
-        return false;
-    }
-    return true;
+    return (j.start_year == 0 ||
+            real_day("START_DATE", j.start_year, j.start_month, j.start_day)) &&
+           real_time("START_TIME", j.start_hour, j.start_minute) &&
+           (j.end_year == 0 || (real_day("END_TIME", j.end_year, j.end_month, j.end_day) &&
+                                real_time("END_TIME", j.end_hour, j.end_minute)));
 }
