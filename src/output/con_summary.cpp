@@ -576,9 +576,32 @@ void run_channel(const con_view& v, int first) {
     }
 }
 
+// A nutrient row holds a species on the surface and a soil pool that need not be its partner:
+// what the species hands its pool by infiltration, and the pool its species by exfiltration,
+// leaves one row for another (kg). What has no partner to take it leaves the watershed.
+struct pool_handover {
+    double infil_out = 0.0, infil_in = 0.0; // the species to its pool; this row's pool from its species
+    double exfil_out = 0.0, exfil_in = 0.0; // the pool to its species; this row's species from its pool
+    double lost = 0.0;                      // handed to no partner
+};
+
+pool_handover handover_of(const con_view& v, int c) {
+    const quality_state& q = v.q;
+    pool_handover h;
+    if (!v.soil || !v.any_nutrient(c)) return h;
+    (ntr_soil_row(v.var, c) >= 1 ? h.infil_out : h.lost) += q.OV_INFIL_MASS[c];
+    h.infil_in = q.SOIL_INFIL_MASS[c];
+    if (v.wt) {
+        (ntr_surface_row(v.var, c) >= 1 ? h.exfil_out : h.lost) += q.SOIL_EXFIL_MASS[c];
+        const int pool = ntr_soil_row(v.var, c);
+        if (pool >= 1) h.exfil_in = q.SOIL_EXFIL_MASS[pool];
+    }
+    return h;
+}
+
 // What left the watershed by the run's end: the steps' outflow, the groundwater's net loss
-// (with explicit channels and an aquifer or stream loss) and, without soil transport, the
-// infiltration.
+// (with explicit channels and an aquifer or stream loss), without soil transport the
+// infiltration, and with it what a nutrient row handed to no partner.
 double mass_out_of_system(const con_view& v, int c) {
     const quality_state& q = v.q;
     double out = q.GLOBAL_MASS_OUT[c];
@@ -587,7 +610,7 @@ double mass_out_of_system(const con_view& v, int c) {
         if (g <= 0.0) out -= g;
     }
     if (!v.soil) out += q.OV_INFIL_MASS[c];
-    return out;
+    return out + handover_of(v, c).lost;
 }
 
 void run_global(const con_view& v, int first) {
@@ -631,6 +654,9 @@ void run_global(const con_view& v, int first) {
         } else {
             in += q.SOIL_MASS_IN[c];
         }
+        const pool_handover h = handover_of(v, c);
+        in += h.infil_in + h.exfil_in;
+        out += h.infil_out + h.exfil_out + h.lost;
         v.o.GLOBAL_MASS_CON_ERROR[c] = con_balance_error(in, out, 0.0);
 
         v.out("\n \n");
@@ -647,6 +673,14 @@ void run_global(const con_view& v, int first) {
         v.out("Flux from GW to streams       %14.2lf \n", q.GLOBAL_GW_MASS[c]);
         // without soil transport the groundwater reaches the watershed at the surface
         if (!v.soil && v.wt) v.out("Exfiltration mass gain        %14.2lf \n", q.OV_EXFIL_MASS[c]);
+        if (v.soil && v.nutrients && v.any_nutrient(c)) {
+            v.out("Infiltration to its soil pool %14.2lf \n", h.infil_out);
+            v.out("Infiltration from its species %14.2lf \n", h.infil_in);
+            if (v.wt) {
+                v.out("Exfiltration to its species   %14.2lf \n", h.exfil_out);
+                v.out("Exfiltration from its pool    %14.2lf \n", h.exfil_in);
+            }
+        }
         if (v.soil) v.out("Soil mass in from groundwater %14.2lf \n \n", q.SOIL_MASS_IN[c]);
         v.out("Total mass out of system      %14.2lf \n \n", mass_out_of_system(v, c));
         if (v.table && v.contaminant(c))

@@ -8,6 +8,8 @@
 #include "framework/run_state.h"
 #include "framework/threads.h"
 #include "quality/quality_messages.h"
+#include "quality/quality_options.h"
+#include "quality/quality_state.h"
 #include "soil/multi_layer.h"
 
 const int KVL_OV_INDEX_FOR_SOILS[kNumKvlPools] = {-1, -1, 2, 1, 3, -1, -1, -1, 5, -1, 4, -1, -1};
@@ -115,6 +117,27 @@ double ntr_GetValFromOtherArray(const double* values, int first, int index, bool
                                 bool active) {
     const int i = ntr_GetIndexForOtherArray(first, index, to_soil, active);
     return i == -1 ? 0.0 : values[i];
+}
+
+namespace {
+
+bool nutrient_kind(const quality_state& q, int i) {
+    return q.constituent_type[i] == CON_NUTRIENT || q.constituent_type[i] == CON_SOIL_NUTRIENT;
+}
+
+} // namespace
+
+int ntr_soil_row(const main_var_struct* var, int i) {
+    const quality_state& q = *var->quality;
+    if (!nutrient_kind(q, i)) return i;
+    if (!var->quality_opts->soil_con_trans) return -1;
+    return ntr_GetIndexForOtherArray(q.first_nutrient_index, i, true, true);
+}
+
+int ntr_surface_row(const main_var_struct* var, int p) {
+    const quality_state& q = *var->quality;
+    if (!nutrient_kind(q, p)) return p;
+    return ntr_GetIndexForOtherArray(q.first_nutrient_index, p, false, true);
 }
 
 void ntr_CopyNutrientProperties(KVLNutrientProperties* dst, const KVLNutrientProperties* src) {

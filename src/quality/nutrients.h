@@ -332,6 +332,13 @@ int ntr_GetIndexForOtherArray(int first, int index, bool to_soil, bool active);
 // values[partner index], or 0 without a partner.
 double ntr_GetValFromOtherArray(const double* values, int first, int index, bool to_soil,
                                 bool active);
+// The soil row that takes what surface constituent i hands to the soil (infiltration): its own
+// for a contaminant, its pool's for a nutrient species; -1 for a species without a pool, and
+// for every nutrient kind without soil transport (no pools then).
+int ntr_soil_row(const main_var_struct* var, int i);
+// The surface row that takes what soil row p hands to the surface (exfiltration): its own for
+// a contaminant, its species' for a nutrient pool; -1 for a pool without a species.
+int ntr_surface_row(const main_var_struct* var, int p);
 void ntr_CopyNutrientProperties(KVLNutrientProperties* dst, const KVLNutrientProperties* src);
 // Ammonia equilibrium factor at water temperature T (C).
 double ntr_ka_nh3(double T);

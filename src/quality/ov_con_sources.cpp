@@ -12,6 +12,7 @@
 #include "input/options.h"
 #include "overland/con_handover.h"
 #include "overland/overland_view.h"
+#include "quality/nutrients.h"
 #include "quality/ov_con_cells.h"
 #include "quality/quality_options.h"
 #include "quality/quality_state.h"
@@ -116,7 +117,9 @@ void inf_source(main_var_struct* var, int i) {
     double* mass = q.ov_mass[i];
     double* conc = var->quality->ov_conc[i];
     double* src = q.ov_infil_src[i];
-    double* soil_in = q.soil_infil_dmt[i];
+    // A nutrient species hands its mass to its own soil pool, one without a pool to none.
+    const int pool = ntr_soil_row(var, i);
+    double* soil_in = pool >= 1 ? q.soil_infil_dmt[pool] : nullptr;
     const double* h = overland_view(var)->h;
     const double* vol = soil_view(var)->ov_infil_vol;
     double* total = var->quality_opts->sediment_contam && !attached_only(var)
@@ -131,7 +134,7 @@ void inf_source(main_var_struct* var, int i) {
             // loses it too.
             const double m = mass[j];
             mass[j] = conc[j] = 0.0;
-            soil_in[j] += m;
+            if (soil_in != nullptr) soil_in[j] += m;
             q.ov_infil_dmt[i] += m;
             if (total != nullptr) total[j] = std::max(total[j] - m, 0.0);
         } else {
@@ -323,7 +326,10 @@ double ov_source_dmdt(main_var_struct* var, int i, int j, double dt) {
     }
     const double I = release(m, q.ov_infil_src[i][j], dt, q.inf_src_dt, -1.0);
     q.ov_infil_dmt[i] -= I;
-    if (soil) q.soil_infil_dmt[i][j] -= I;
+    if (soil) {
+        const int pool = ntr_soil_row(var, i);
+        if (pool >= 1) q.soil_infil_dmt[pool][j] -= I;
+    }
     if (!input_view(var)->chan_explic) {
         if (j == var->outlet_cell)
             q.ov_out_dmt[i] -= release(m, q.ov_exit_mass[i], dt, q.ov_exit_dt, -1.0);

@@ -13,6 +13,7 @@
 #include "input/options.h"
 #include "overland/con_handover.h"
 #include "overland/overland_view.h"
+#include "quality/nutrients.h"
 #include "quality/ov_con_cells.h"
 #include "quality/ov_con_sources.h"
 #include "quality/quality_messages.h"
@@ -203,8 +204,11 @@ void hand_on_stranded(main_var_struct* var, int i, int j) {
         q.soil_column_mass[i][j] += m;
         q.ov_uptake_dmt[i] -= m;
     } else {
+        // Into the soil as infiltration: a nutrient species' into its own pool, or out of the
+        // watershed when it has none.
         q.ov_infil_dmt[i] += m;
-        q.soil_infil_dmt[i][j] += m;
+        const int pool = ntr_soil_row(var, i);
+        if (pool >= 1) q.soil_infil_dmt[pool][j] += m;
     }
     m = var->quality->ov_conc[i][j] = 0.0;
 }

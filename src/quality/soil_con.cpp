@@ -9,6 +9,7 @@
 #include "input/options.h"
 #include "overland/overland_options.h"
 #include "overland/overland_view.h"
+#include "quality/nutrients.h"
 #include "quality/ov_con_cells.h"
 #include "quality/quality_options.h"
 #include "quality/quality_state.h"
@@ -260,7 +261,10 @@ void sct::soil_contaminant_transport(main_var_struct* var, int i, int cells) {
     s.infil = q.soil_infil_dmt[i];
     s.exchange = q.soil_exchange_dmt[i];
     s.exfil = q.soil_exfil_dmt[i];
-    s.gw = var->quality->gw_con_conc[i];
+    // Groundwater rising through a nutrient pool carries its species' concentration; a pool
+    // without a species takes none.
+    const int species = ntr_surface_row(var, i);
+    s.gw = species >= 1 ? var->quality->gw_con_conc[species] : nullptr;
     s.exfil_vol = soil_view(var)->soil_exfil_vol;
     s.yes_exfil = soil_view(var)->yes_exfil;
     if (s.water_table && (s.exfil_vol == nullptr || s.yes_exfil == nullptr)) s.water_table = false;
@@ -308,6 +312,9 @@ void mainloop_soil_contaminant(main_var_struct* var) {
     const bool sediment = var->quality_opts->sediment_contam != 0;
     for (int i = 1; i <= q.num_constituents; ++i) {
         const bool contaminant = q.constituent_type[i] == CON_CONTAMINANT;
+        // what the column exfiltrates reaches the surface in this row (a nutrient pool's in
+        // its species' row; a pool without a species hands nothing on)
+        const int surface = ntr_surface_row(var, i);
         double decayed = 0.0;
         for (int j = 1; j <= n; ++j) {
             const soil_con_column col = soil_con_cell_column(var, j);
@@ -357,7 +364,7 @@ void mainloop_soil_contaminant(main_var_struct* var) {
             }
             q.soil_column_mass[i][j] = sum;
             double& exfil = q.soil_exfil_dmt[i][j];
-            soil_exfil_con_mass_add(var, i, j, exfil);
+            if (surface >= 1) soil_exfil_con_mass_add(var, surface, j, exfil);
             q.SOIL_EXFIL_MASS[i] += exfil / 1000.0;
             q.event_soil_exfil_mass[i] += exfil / 1000.0;
             double& infil = q.soil_infil_dmt[i][j];

@@ -2,9 +2,9 @@
 // with the nine species and a tracer in the rain, the thirteen soil pools from the mapping
 // table, soil-column transport and channel transport. Every species' and every pool's balance
 // closes in the event report and at the end of the run, each species' rain mass is its rain
-// concentration times the rain, the pools that no water reaches keep what they started with,
-// the reactions book nothing, and the maps, link-node datasets and outlet files are written
-// with records.
+// concentration times the rain and what it infiltrates reaches its own soil pool, the pools
+// that no species feeds keep what they started with, the reactions book nothing, and the maps,
+// link-node datasets and outlet files are written with records.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -38,6 +38,10 @@ const char* const kSpecies[kNumKvlSpecies] = {"NO2", "NO3", "NH4",  "ON", "OP",
 // Rain concentrations (g/m3) of the species, in the PRECIP_CONC lines below.
 constexpr double kRain[kNumKvlSpecies] = {0.1, 0.2, 0.3, 0.4, 0.5, 0.6, 0.7, 0.8, 0.9};
 constexpr double kTracerRain = 5.0; // the tracer's, in the contaminant table below
+// The soil pool each species hands its infiltrated mass to (-1: none): nitrate to nitrate,
+// ammonium to ammonium, organic N to organic active N, organic P to organic active P,
+// dissolved P to mineral solution P.
+constexpr int kPoolOf[kNumKvlSpecies] = {-1, 3, 2, 4, 10, 8, -1, -1, -1};
 // Layer-1 amounts of the thirteen pools in the tables (x 1000 in the pools).
 constexpr double kPool[kNumKvlPools] = {0.001, 0.002, 0.003, 0.004, 0.005, 0.006, 0.007,
                                         0.008, 0.009, 0.010, 0.011, 0.012, 0.013};
@@ -237,23 +241,29 @@ TEST(NutrientValleyRun, EverySpeciesAndPoolClosesThroughTheDriver) {
         SCOPED_TRACE(kSpecies[k]);
         // The species came with the rain at its own concentration (g/m3 x m3 / 1000 = kg),
         EXPECT_NEAR(got.rain[k], kRain[k] * got.rain_vol / 1000.0, 1e-9 * got.rain[k]);
-        // soaked into the soil with the water and left at the outlet node.
+        // soaked into the soil with the water (into the species' own pool, if it has one)
+        // and left at the outlet node.
         EXPECT_GT(got.infil[k], 0.0);
-        EXPECT_NEAR(got.soil_in[k], got.infil[k], 1e-9 * got.infil[k]);
+        if (kPoolOf[k] >= 0) {
+            EXPECT_NEAR(got.soil_in[kPoolOf[k]], got.infil[k], 1e-9 * got.infil[k]);
+        }
         EXPECT_GT(got.chan_out[k], 0.0);
     }
-    // The pools start at their table values x 1000 over the 240 cells; the pools of the
-    // species' soil slabs (0..8) gained what those species infiltrated (and lost what seeped
-    // below), the soil-only pools (9..12) keep what they had.
+    // The pools start at their table values x 1000 over the 240 cells; the pools a species
+    // feeds gained what it infiltrated, the others (the soil-only slots among them) keep what
+    // they had.
     for (int i = 0; i < kAll; ++i) {
         SCOPED_TRACE(i);
         EXPECT_NEAR(got.pool_start[i], kPool[i] * 1000.0 * 240, 1e-9 * got.pool_start[i]);
         // The valley starts dry: the books' initial mass is the pool's.
         EXPECT_NEAR(got.init[i], got.pool_start[i] / 1000.0, 1e-12 * got.init[i]);
-        if (i >= kNumKvlSpecies)
-            EXPECT_DOUBLE_EQ(got.pool_end[i], got.pool_start[i]);
-        else
+        const bool fed = std::find(std::begin(kPoolOf), std::end(kPoolOf), i) != std::end(kPoolOf);
+        if (fed) {
             EXPECT_GT(got.pool_end[i], got.pool_start[i]);
+        } else {
+            EXPECT_DOUBLE_EQ(got.pool_end[i], got.pool_start[i]);
+            EXPECT_EQ(got.soil_in[i], 0.0);
+        }
     }
 
     // Files: the species' maps, link-node datasets and outlet series, and the five totals.
