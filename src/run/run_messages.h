@@ -101,6 +101,10 @@ inline constexpr const char* kNoStartDate =
 inline constexpr const char* kRainShorterThanStep =
     "Error: The uniform rain lasts %g minutes, less than one overland time step of %g s:\n"
     "no rain would fall.  Lengthen RAIN_DURATION or shorten TIMESTEP.\n";
+// A START_DATE inside a rain event (start, event number, its first and last records' dates).
+inline constexpr const char* kStartInsideEvent =
+    "START_DATE %04d %02d %02d %02d:%02d falls inside rain event %d (%s to %s): that event is "
+    "skipped.\n";
 inline constexpr const char* kStartAfterLastEvent =
     "Error: START_DATE %04d %02d %02d %02d:%02d lies after the start of the last rain event\n"
     "of the precipitation file; there is no event left to simulate.\n";

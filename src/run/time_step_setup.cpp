@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <string>
 
 #include "channel/channel_state.h"
 #include "forcing/forcing_state.h"
@@ -50,6 +51,25 @@ double first_event(const main_var_struct* var) {
                                           : event_start(var, 1);
 }
 
+std::string date_text(double julian) {
+    int year = 0, month = 0, day = 0, hour = 0, minute = 0;
+    double seconds = 0.0;
+    calc_date(julian, &year, &month, &day, &hour, &minute, &seconds);
+    char text[40];
+    std::snprintf(text, sizeof text, "%d/%02d/%02d %02d:%02d", year, month, day, hour, minute);
+    return text;
+}
+
+// The run starts after event `e`'s start; when it starts before that event's last record the
+// event is cut, and the run skips it.
+void say_event_cut(const main_var_struct* var, int e) {
+    const double last = var->forcing->event_end_julian[e];
+    if (!(var->now < last - kTimeTolDays)) return;
+    std::printf(run_msg::kStartInsideEvent, var->year, var->month, var->day, var->hour,
+                var->minute, e, date_text(var->input->event_start_julian[e]).c_str(),
+                date_text(last).c_str());
+}
+
 // Start of the simulation and, with a START_DATE, the first event after it.
 // Returns false when that date lies after the last event.
 bool set_start(main_var_struct* var) {
@@ -83,6 +103,7 @@ bool set_start(main_var_struct* var) {
     for (int i = 1; i <= last; ++i) {
         if (var->input->event_start_julian[i] >= var->now) {
             var->start_event_index = i;
+            if (i > 1) say_event_cut(var, i - 1);
             return true;
         }
     }
