@@ -1,5 +1,6 @@
 #include "forcing/rain_events.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -501,8 +502,8 @@ bool rain_event_due(const main_var_struct* var) {
     if (var->event_num >= var->forcing->num_precip_events) return false;
     // The first pass at or after the event's start: a start between two passes is not lost.
     const double start = input_view(var)->event_start_julian[var->event_num + 1];
-    const bool at_start =
-        var->now > start - var->time_tol && var->now < start + var->dt_days - var->time_tol;
+    const double span = std::max(var->dt_days - var->time_tol, var->time_tol);
+    const bool at_start = var->now > start - var->time_tol && var->now < start + span;
     if (var->forcing->rain_status == 0) return at_start || var->options->tpx_event_num_given;
     // The start-up pass lets an event start no earlier than the last record of the one before,
     // so the rain still falling here ends by this pass: the next event follows on it.

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "channel/channel_state.h"
+#include "forcing/forcing_options.h"
 #include "forcing/forcing_state.h"
 #include "forcing/rain_events.h"
 #include "framework/balance_book.h"
@@ -91,7 +92,18 @@ bool set_start(main_var_struct* var) {
     var->start_yyyymmdd = var->forcing->hmet_start_year * 10000 +
                           var->forcing->hmet_start_month * 100 + var->forcing->hmet_start_day;
     const dunveljobcontrolrecord& j = *var->job;
-    if (j.start_year == 0) return true;
+    if (j.start_year == 0) {
+        // The run reads its events in order from the first, each at its start: one before the
+        // run's start would hold back every event after it.
+        if (var->forcing->precip_file_given && var->forcing->num_precip_events > 0 &&
+            var->input->event_start_julian[1] < var->start_time - kTimeTolDays) {
+            std::printf(run_msg::kEventBeforeWeather, var->forcing_opts->precip_file.c_str(),
+                        date_text(var->input->event_start_julian[1]).c_str(),
+                        date_text(var->start_time).c_str());
+            return false;
+        }
+        return true;
+    }
     rain_note_start_date(var);
     set_calendar_from_start_cards(var);
     var->now = greg_2_jul(var->year, var->month, var->day, var->hour, var->minute, 0.0);

@@ -34,7 +34,9 @@ std::string second_event(int day, int hour) {
 struct rain_case {
     const char* name;
     std::string rain;       // the rain file; empty: the example's own
-    std::string start_time; // START_TIME on 2 June when not empty (START_DATE 2004 6 2)
+    // START_TIME on 2 June when not empty (START_DATE 2004 6 2); "-": neither card, the run
+    // starts at the weather's first hour, 1 June 0:00
+    std::string start_time;
     double precip;          // m3 over the 13 cells of 900 m2; < 0: refused
     std::string line;       // a line the screen holds
 };
@@ -65,6 +67,13 @@ TEST(RainEventOrder, EveryEventThatStartsWithinTheRunRains) {
          "2004/06/02 15:00): that event is skipped.\n"},
         {"START_DATE at the first event's start", "", "12 0", 163.80,
          "reading precip. data for event   2"},
+        {"an event before the weather's first hour",
+         "EVENT \"early\"\nNRGAG 1\nNRPDS 2\nCOORD 60 75\nGAGES 2004 5 31 23 0 0.0\n"
+         "GAGES 2004 6 1 1 0 5.0\n" + first_event(),
+         "-", -1.0,
+         "Error: rain event 1 of the file rain.gag starts on 2004/05/31 23:00, before the run's "
+         "start on 2004/06/01 00:00 (the first\nhour of the weather file); give a START_DATE to "
+         "start the run after it.\n"},
     };
     for (const rain_case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -72,7 +81,12 @@ TEST(RainEventOrder, EveryEventThatStartsWithinTheRunRains) {
         // A week holds both storms of every case.
         lt.set_card("longterm.prj", "TOT_TIME", "TOT_TIME 10080");
         if (!c.rain.empty()) korve_test::write_file(lt.file("rain.gag"), c.rain);
-        if (!c.start_time.empty()) {
+        if (c.start_time == "-") {
+            std::string prj = lt.read("longterm.prj");
+            for (const std::string card : {"START_DATE", "START_TIME"})
+                prj.erase(prj.find(card), prj.find('\n', prj.find(card)) + 1 - prj.find(card));
+            korve_test::write_file(lt.file("longterm.prj"), prj);
+        } else if (!c.start_time.empty()) {
             lt.set_card("longterm.prj", "START_DATE", "START_DATE 2004 6 2");
             lt.set_card("longterm.prj", "START_TIME", "START_TIME " + c.start_time);
         }
@@ -87,8 +101,12 @@ TEST(RainEventOrder, EveryEventThatStartsWithinTheRunRains) {
             continue;
         }
         ASSERT_EQ(status, 0) << screen.substr(0, 3000);
-        EXPECT_NEAR(example_test::number_after(lt.read("longterm.sum"),
-                                               "Total amount of precip="),
-                    c.precip, 0.005);
+        const std::string sum = lt.read("longterm.sum");
+        EXPECT_NEAR(example_test::number_after(sum, "Total amount of precip="), c.precip, 0.005);
+        // Each event that ran has its report; one that follows on the last one's rain finds
+        // that event unfinished and writes its report first.
+        const bool skipped = c.start_time == "13 0";
+        EXPECT_EQ(sum.find("SIMULATION SUMMARY- EVENT 1\n") != std::string::npos, !skipped);
+        EXPECT_NE(sum.find("SIMULATION SUMMARY- EVENT 2\n"), std::string::npos);
     }
 }
