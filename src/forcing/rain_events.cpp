@@ -227,7 +227,7 @@ void count_rain_events(main_var_struct* var) {
         ++count;
         input_set_event_start(var, count, event_date_julian(var));
         const date first = var->forcing->event_dates[1];
-        const date last = var->forcing->event_dates[var->forcing->nrpds > 0 ? var->forcing->nrpds : 1];
+        const date last = var->forcing->event_dates[std::max(var->forcing->nrpds, 1)];
         var->forcing->event_end_julian[count] =
             greg_2_jul(last.year, last.month, last.day, last.hour, last.minute, 0.0);
         if (var->long_term && count > 1 &&
