@@ -16,6 +16,17 @@ inline constexpr const char* kTpxSummaryOpenFailed =
     "Unable to open file TPX_PRECIP.SUM for writing. Program terminated\n";
 inline constexpr const char* kTooManyEvents =
     "\nERROR: The precipitation file %s holds more than %d events.\n";
+// The events of a long-term run's rain file one after the other (file, event numbers, dates as
+// year/month/day hour:minute).
+inline constexpr const char* kEventsSameStart =
+    "Error: rain file %s: events %d and %d both start on %s; each event needs a start of its "
+    "own.\n";
+inline constexpr const char* kEventsOutOfOrder =
+    "Error: rain file %s: event %d starts on %s, before event %d, which starts on %s; the events "
+    "must be in date order.\n";
+inline constexpr const char* kEventStartsInPrevious =
+    "Error: rain file %s: event %d starts on %s, before event %d ends on %s (its last record); "
+    "an event may start at the last record of the one before it, not earlier.\n";
 inline constexpr const char* kUnexpectedEndGage =
     "Unexpected end of file in rain gage data file.\n";
 inline constexpr const char* kCheckFormatTerminated =

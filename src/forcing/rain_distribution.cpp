@@ -148,7 +148,7 @@ void thiess_rain(int period, int nrgag, int* nearest, flex_array_2d<double>& gag
         ri[c] = v[nrgag == 1 ? 1 : nearest[c]][period];
 }
 
-step_report mainloop_distribute_rainfall(main_var_struct* var) {
+void rain_periods_reached(main_var_struct* var, step_report& report) {
     // The surface step of a pass rains over the overland step that ends at the pass. A period's
     // rate therefore starts with the first overland step that begins at or after its record's
     // date: the step that ends on a boundary still rains at the rate of the period it closes,
@@ -162,11 +162,16 @@ step_report mainloop_distribute_rainfall(main_var_struct* var) {
                (var->forcing->rain_status == 1 || var->forcing->rain_status == 2) &&
                t < ov.last + var->time_tol && t > ov.last - ov.dt_days + var->time_tol;
     };
-    step_report report;
     while (boundary_reached()) {
         period_boundary(var, report);
-        if (errptr.stop) return report;
+        if (errptr.stop) return;
     }
+}
+
+step_report mainloop_distribute_rainfall(main_var_struct* var) {
+    step_report report;
+    rain_periods_reached(var, report);
+    if (errptr.stop) return report;
     if (var->forcing->precip_unif && var->forcing->rain_status == 1) uniform_storm(var, report);
     check_rates(var);
     return report;

@@ -9,6 +9,10 @@
 
 class main_var_struct;
 
+// The period boundaries of the current event that the overland clock has reached: each starts
+// its period, the last record ends the rain. The rain reader calls it before an event that
+// follows on the rain of the one before.
+void rain_periods_reached(main_var_struct* var, step_report& report);
 // Loop step, every pass: period boundaries, the uniform storm, the test and mean of the rates;
 // reports the rain starting or stopping.
 step_report mainloop_distribute_rainfall(main_var_struct* var);

@@ -1,8 +1,10 @@
 #include "forcing/rain_events.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
+#include <string>
 
 #include "channel/channel_view.h"
 #include "channel/channel_step.h"
@@ -12,6 +14,7 @@
 #include "forcing/hmet.h"
 #include "forcing/precip_file.h"
 #include "forcing/radar.h"
+#include "forcing/rain_distribution.h"
 #include "framework/alloc.h"
 #include "framework/checked_read.h"
 #include "framework/errors.h"
@@ -167,7 +170,43 @@ int events_to_run(const main_var_struct* var, int found) {
     return (var->long_term || var->options->tpx) ? found : 1;
 }
 
-// One pass over the rain file: counts the events and tabulates their starts.
+std::string date_text(const date& d) {
+    char text[40];
+    std::snprintf(text, sizeof text, "%d/%02d/%02d %02d:%02d", d.year, d.month, d.day, d.hour,
+                  d.minute);
+    return text;
+}
+
+long long minute_of(const date& d) {
+    return day_number(d.year, d.month, d.day) * 1440LL + d.hour * 60LL + d.minute;
+}
+
+// A long-term run reads its events in file order, each when the clock reaches its start and
+// the rain of the one before has ended: an event out of date order, sharing a start, or
+// starting inside the one before would never be read. `first` is the first record of event
+// `n`, `before_first` and `before_last` the first and last of event n - 1.
+bool event_follows(const main_var_struct* var, int n, const date& first, const date& before_first,
+                   const date& before_last) {
+    const char* file = rain_file_name(var);
+    if (minute_of(first) == minute_of(before_first)) {
+        raise_error(ERR_STOP, forcing_msg::kEventsSameStart, file, n - 1, n,
+                    date_text(first).c_str());
+        return false;
+    }
+    if (minute_of(first) < minute_of(before_first)) {
+        raise_error(ERR_STOP, forcing_msg::kEventsOutOfOrder, file, n, date_text(first).c_str(),
+                    n - 1, date_text(before_first).c_str());
+        return false;
+    }
+    if (minute_of(first) < minute_of(before_last)) {
+        raise_error(ERR_STOP, forcing_msg::kEventStartsInPrevious, file, n,
+                    date_text(first).c_str(), n - 1, date_text(before_last).c_str());
+        return false;
+    }
+    return true;
+}
+
+// One pass over the rain file: counts the events and tabulates their starts and last records.
 void count_rain_events(main_var_struct* var) {
     const bool tpx_list = tpx_event_run(var) && var->options->tpx_event_num == 0;
     gFILE summary;
@@ -176,6 +215,7 @@ void count_rain_events(main_var_struct* var) {
         return;
     }
     int count = 0;
+    date before_first, before_last;
     bool radar_seen = false;
     int r = 0;
     while ((r = read_event(var)) == 1) {
@@ -186,6 +226,15 @@ void count_rain_events(main_var_struct* var) {
         take_event_date(var);
         ++count;
         input_set_event_start(var, count, event_date_julian(var));
+        const date first = var->forcing->event_dates[1];
+        const date last = var->forcing->event_dates[std::max(var->forcing->nrpds, 1)];
+        var->forcing->event_end_julian[count] =
+            greg_2_jul(last.year, last.month, last.day, last.hour, last.minute, 0.0);
+        if (var->long_term && count > 1 &&
+            !event_follows(var, count, first, before_first, before_last))
+            return;
+        before_first = first;
+        before_last = last;
         if (input_view(var)->precip_radar == 2) {
             radar_seen = true;
             if (var->forcing->radar_filenames == nullptr) {
@@ -275,6 +324,9 @@ void start_event(main_var_struct* var, int& event) {
     var->forcing->rain_status = 1;
     event += 1;
     var->forcing->rain_start_time = var->event_start_time;
+    // An event read at the first pass after its start (a start between two passes) opens at
+    // that pass; its first rain period still starts at its first record's date.
+    if (var->now > var->event_start_time + var->time_tol) var->event_start_time = var->now;
     if (input_view(var)->precip_radar == 2) {
         const char* first = var->forcing->radar_filenames ? var->forcing->radar_filenames[0] : "";
         SetupRadarMapping(first, &var->forcing->radar, var->mask);
@@ -447,16 +499,20 @@ void main_precip_hmet_init(main_var_struct* var) {
 }
 
 bool rain_event_due(const main_var_struct* var) {
-    if (var->forcing->rain_status != 0 ||
-        var->event_num >= var->forcing->num_precip_events)
-        return false;
-    const bool at_start =
-        std::fabs(var->now - input_view(var)->event_start_julian[var->event_num + 1]) <
-        var->time_tol;
-    return at_start || var->options->tpx_event_num_given;
+    if (var->event_num >= var->forcing->num_precip_events) return false;
+    // The first pass at or after the event's start: a start between two passes is not lost.
+    const double start = input_view(var)->event_start_julian[var->event_num + 1];
+    const double span = std::max(var->dt_days - var->time_tol, var->time_tol);
+    const bool at_start = var->now > start - var->time_tol && var->now < start + span;
+    if (var->forcing->rain_status == 0) return at_start || var->options->tpx_event_num_given;
+    // The start-up pass lets an event start no earlier than the last record of the one before,
+    // so the rain still falling here ends by this pass: the next event follows on it.
+    return var->forcing->rain_status == 1 && var->forcing->precip_file_given &&
+           !var->options->tpx_event_num_given && at_start;
 }
 
 void rain_event_counters_start(main_var_struct* var) {
+    var->forcing->rain_follows_on = 0;
     var->forcing->rain_start_min = 0.0;
     var->forcing->rain_steps = 0;
     var->forcing->radar_file_index = 1;
@@ -466,6 +522,12 @@ step_report mainloop_read_rainfall(main_var_struct* var) {
     if (!rain_event_due(var)) return {};
     // The rain starts and the run's event counter follows the step's, once the step is over.
     step_report report;
+    if (var->forcing->rain_status == 1) {
+        // The last event's periods up to the overland step due now, which closes its rain.
+        rain_periods_reached(var, report);
+        if (errptr.stop) return report;
+        var->forcing->rain_follows_on = 1;
+    }
     report.rain(true);
     soil_set_event_running(var, 1);
     if (!var->forcing->precip_file_given) return report;

@@ -68,7 +68,9 @@ void ReadOVHotstart(main_var_struct* var) {
     const snow_options& so = *var->snow_opts;
     var->ov->ov_route_calls = 0;
 
-    if (so.init_swe_depth > 0) {
+    if (so.init_swe_depth > 0 && !var->long_term) {
+        startup_line(var, overland_msg::kSweEventRun);
+    } else if (so.init_swe_depth > 0) {
         if (so.init_swe_depth == 1)
             startup_line(var,
                          input_util::format(overland_msg::kSweMap, so.init_swe_depth_file.c_str()));

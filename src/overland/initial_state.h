@@ -5,8 +5,9 @@
 
 class main_var_struct;
 
-// Sets the starting snow, overland depths (h, h_old, hold_ov) and, in long-term runs, the
-// wet-period and snow flags; resets the run's routing-call count.
+// Sets the starting snow (long-term runs; an event run says it ignores INIT_SWE_DEPTH), overland
+// depths (h, h_old, hold_ov) and, in long-term runs, the wet-period and snow flags; resets the
+// run's routing-call count.
 void ReadOVHotstart(main_var_struct* var);
 // run_init_surface_vol := the water on the cells outside lakes, m3.
 void compute_OV_VOLSTART(main_var_struct* var);

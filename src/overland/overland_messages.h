@@ -84,6 +84,9 @@ inline constexpr const char* kBlockageTable =
 
 // ---- Initial overland state -------------------------------------------------------------
 inline constexpr const char* kSweMap = "reading initial snow swe map from file: %s\n";
+// The snow arrays exist in long-term runs only.
+inline constexpr const char* kSweEventRun =
+    "INIT_SWE_DEPTH is ignored: the snow cards count in long-term runs only\n";
 inline constexpr const char* kHotstartMap = "reading overland hotstart map from file: %s\n";
 // A negative depth in the initial-depth map (map, line, row, column, depth).
 inline constexpr const char* kNegativeInitialDepth =

@@ -134,8 +134,12 @@ void mainloop_event_init(main_var_struct* var) {
 step_report mainloop_rain_row(main_var_struct* var) {
     if (rain_event_due(var)) {
         do_analyzers(var, 2);
-        if (var->long_term && !var->forcing->start_date_given &&
-            var->forcing->events_done < var->event_num) {
+        // An event that follows on the last one's rain finds that event unfinished, whatever
+        // the start; so does any event, without a START_DATE, when the last one has not ended.
+        const bool follows_on = var->forcing->rain_status == 1;
+        if (var->long_term &&
+            (follows_on ||
+             (!var->forcing->start_date_given && var->forcing->events_done < var->event_num))) {
             set_balance_due(var, true);
             mainloop_balance_row(var);
         }

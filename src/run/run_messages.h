@@ -101,6 +101,15 @@ inline constexpr const char* kNoStartDate =
 inline constexpr const char* kRainShorterThanStep =
     "Error: The uniform rain lasts %g minutes, less than one overland time step of %g s:\n"
     "no rain would fall.  Lengthen RAIN_DURATION or shorten TIMESTEP.\n";
+// A long-term run without START_DATE whose first rain event starts before the weather (rain
+// file, the event's start, the first weather hour).
+inline constexpr const char* kEventBeforeWeather =
+    "Error: rain event 1 of the file %s starts on %s, before the run's start on %s (the first\n"
+    "hour of the weather file); give a START_DATE to start the run after it.\n";
+// A START_DATE inside a rain event (start, event number, its first and last records' dates).
+inline constexpr const char* kStartInsideEvent =
+    "START_DATE %04d %02d %02d %02d:%02d falls inside rain event %d (%s to %s): that event is "
+    "skipped.\n";
 inline constexpr const char* kStartAfterLastEvent =
     "Error: START_DATE %04d %02d %02d %02d:%02d lies after the start of the last rain event\n"
     "of the precipitation file; there is no event left to simulate.\n";

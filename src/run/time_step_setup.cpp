@@ -2,8 +2,10 @@
 
 #include <cmath>
 #include <cstdio>
+#include <string>
 
 #include "channel/channel_state.h"
+#include "forcing/forcing_options.h"
 #include "forcing/forcing_state.h"
 #include "forcing/rain_events.h"
 #include "framework/balance_book.h"
@@ -50,6 +52,25 @@ double first_event(const main_var_struct* var) {
                                           : event_start(var, 1);
 }
 
+std::string date_text(double julian) {
+    int year = 0, month = 0, day = 0, hour = 0, minute = 0;
+    double seconds = 0.0;
+    calc_date(julian, &year, &month, &day, &hour, &minute, &seconds);
+    char text[40];
+    std::snprintf(text, sizeof text, "%d/%02d/%02d %02d:%02d", year, month, day, hour, minute);
+    return text;
+}
+
+// The run starts after event `e`'s start; when it starts before that event's last record the
+// event is cut, and the run skips it.
+void say_event_cut(const main_var_struct* var, int e) {
+    const double last = var->forcing->event_end_julian[e];
+    if (!(var->now < last - kTimeTolDays)) return;
+    std::printf(run_msg::kStartInsideEvent, var->year, var->month, var->day, var->hour,
+                var->minute, e, date_text(var->input->event_start_julian[e]).c_str(),
+                date_text(last).c_str());
+}
+
 // Start of the simulation and, with a START_DATE, the first event after it.
 // Returns false when that date lies after the last event.
 bool set_start(main_var_struct* var) {
@@ -71,7 +92,18 @@ bool set_start(main_var_struct* var) {
     var->start_yyyymmdd = var->forcing->hmet_start_year * 10000 +
                           var->forcing->hmet_start_month * 100 + var->forcing->hmet_start_day;
     const dunveljobcontrolrecord& j = *var->job;
-    if (j.start_year == 0) return true;
+    if (j.start_year == 0) {
+        // The run reads its events in order from the first, each at its start: one before the
+        // run's start would hold back every event after it.
+        if (var->forcing->precip_file_given && var->forcing->num_precip_events > 0 &&
+            var->input->event_start_julian[1] < var->start_time - kTimeTolDays) {
+            std::printf(run_msg::kEventBeforeWeather, var->forcing_opts->precip_file.c_str(),
+                        date_text(var->input->event_start_julian[1]).c_str(),
+                        date_text(var->start_time).c_str());
+            return false;
+        }
+        return true;
+    }
     rain_note_start_date(var);
     set_calendar_from_start_cards(var);
     var->now = greg_2_jul(var->year, var->month, var->day, var->hour, var->minute, 0.0);
@@ -83,6 +115,7 @@ bool set_start(main_var_struct* var) {
     for (int i = 1; i <= last; ++i) {
         if (var->input->event_start_julian[i] >= var->now) {
             var->start_event_index = i;
+            if (i > 1) say_event_cut(var, i - 1);
             return true;
         }
     }

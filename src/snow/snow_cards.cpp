@@ -121,7 +121,8 @@ void snow_open_gipl_output(main_var_struct* var) {
 
 void snow_open_swe_hotstart(main_var_struct* var) {
     snow_options& o = *var->snow_opts;
-    if (o.init_swe_depth == 1)
+    // An event run ignores the card, so its map need not exist.
+    if (o.init_swe_depth == 1 && var->long_term)
         open_option_file(var->snow->init_swe_depth_fp, o.init_swe_depth_file, "r",
                          "SWE input hotstart");
 }

@@ -16,6 +16,6 @@ void snow_derive_switches(main_var_struct* var);
 // Opens the permafrost temperature output (with PERMAFROST_GIPL or MULTI_LAYER_INFIL_GIPL); a
 // failure stops the run naming the file's role.
 void snow_open_gipl_output(main_var_struct* var);
-// Opens the initial snow water equivalent map (INIT_SWE_DEPTH with a map); a failure stops the
-// run naming the file's role.
+// Opens the initial snow water equivalent map (INIT_SWE_DEPTH with a map) of a long-term run; a
+// failure stops the run naming the file's role.
 void snow_open_swe_hotstart(main_var_struct* var);

@@ -612,6 +612,9 @@ const text_list& listed() {
         l.TEXT(forcing_msg::kOptimizeOutput);
         l.TEXT(forcing_msg::kTpxSummaryOpenFailed);
         l.TEXT(forcing_msg::kTooManyEvents);
+        l.TEXT(forcing_msg::kEventsSameStart);
+        l.TEXT(forcing_msg::kEventsOutOfOrder);
+        l.TEXT(forcing_msg::kEventStartsInPrevious);
         l.TEXT(forcing_msg::kUnexpectedEndGage);
         l.TEXT(forcing_msg::kCheckFormatTerminated);
         l.TEXT(forcing_msg::kCheckEventAfter);
@@ -1071,6 +1074,7 @@ const text_list& listed() {
         l.TEXT(overland_msg::kSnowDarcyWins);
         l.TEXT(overland_msg::kBlockageTable);
         l.TEXT(overland_msg::kSweMap);
+        l.TEXT(overland_msg::kSweEventRun);
         l.TEXT(overland_msg::kHotstartMap);
         l.TEXT(overland_msg::kNegativeInitialDepth);
         l.TEXT(overland_msg::kRatingRow);
@@ -1214,6 +1218,8 @@ const text_list& listed() {
         l.TEXT(run_msg::kLocationOutside);
         l.TEXT(run_msg::kNoStartDate);
         l.TEXT(run_msg::kRainShorterThanStep);
+        l.TEXT(run_msg::kEventBeforeWeather);
+        l.TEXT(run_msg::kStartInsideEvent);
         l.TEXT(run_msg::kStartAfterLastEvent);
         l.TEXT(run_msg::kPositionOffGlobe);
         l.TEXT(run_msg::kStepNotMultiple);

@@ -395,6 +395,7 @@ TEST_F(OpenFiles, EachFailingRowStopsWithItsRoleAndName) {
          ERR_OPEN_FILE, "overland hotstart", M},
         {"snow water equivalent hot start",
          [&](main_var_struct& var) {
+             lt(var); // an event run does not read the map
              var.snow_opts->init_swe_depth = 1;
              set(var.snow_opts->init_swe_depth_file, M);
          },

@@ -318,7 +318,8 @@ TEST_F(OverlandStartup, FlowBlockageFractions) {
 }
 
 TEST_F(OverlandStartup, InitialSnowAndDepths) {
-    // A uniform snow water equivalent of 0.2 m is 2 m of snow.
+    // A uniform snow water equivalent of 0.2 m is 2 m of snow, in a long-term run.
+    var->long_term = 1;
     var->snow_opts->init_swe_depth = 3;
     var->snow_opts->init_swe_depth_value = 0.2;
     var->ov->ov_route_calls = 12;
@@ -327,6 +328,20 @@ TEST_F(OverlandStartup, InitialSnowAndDepths) {
     expect_cells(cells(var->snow->snowdepth), {0.2, 0.2, 0.2, 0.2, 0.2});
     expect_cells(cells(var->snow->snowdepth_m), {2, 2, 2, 2, 2});
     EXPECT_EQ(var->snow->snow_present, 1);
+
+    // An event run has no snow: the card is ignored with one line, the map not read.
+    SetUp();
+    var->snow_opts->init_swe_depth = 1;
+    var->snow_opts->init_swe_depth_file = path("missing.asc");
+    capture();
+    ReadOVHotstart(var.get());
+    const std::string ignored =
+        "INIT_SWE_DEPTH is ignored: the snow cards count in long-term runs only\n";
+    EXPECT_EQ(captured(), ignored);
+    EXPECT_EQ(summary(), ignored);
+    EXPECT_EQ(errptr.stop, 0);
+    expect_cells(cells(var->snow->snowdepth), {0, 0, 0, 0, 0});
+    EXPECT_EQ(var->snow->snow_present, 0);
 
     // A hot-start map, then a level that raises only the cells whose ground lies below it.
     SetUp();
