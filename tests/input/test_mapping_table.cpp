@@ -287,8 +287,9 @@ TEST_F(MappingTable, DescriptionUpToCharacter86TouchesTheValues) {
 }
 
 // A value that is there must be a number as a whole: a word, a number run into another
-// ("4.25,0.75") or one beyond a double stops the run naming the file, the line and the word;
-// so does such a word on the PRECIP_CONC line (a value left out there reads 0).
+// ("4.25,0.75"), one beyond a double or a replacement key left in the line stops the run
+// naming the file, the line and the word; so does such a word on the PRECIP_CONC line (a
+// value left out there reads 0).
 TEST_F(MappingTable, ValueWordsThatAreNoNumberStop) {
     write("land use.asc", map_text(2, 3, "1 2 1\n3 4 5\n"));
     struct value_case {
@@ -299,6 +300,9 @@ TEST_F(MappingTable, ValueWordsThatAreNoNumberStop) {
         {"", "4.25,0.75", "line 8: the INTERCEPTION value 1 \"4.25,0.75\" is not a number"},
         {"", "1e999 1", "line 8: the INTERCEPTION value 1 \"1e999\" is not a finite number"},
         {"", "0.3x 1", "line 8: the INTERCEPTION value 1 \"0.3x\" is not a number"},
+        {"", "1 [INT]",
+         "line 8: the INTERCEPTION value 2 \"[INT]\" is a replacement key that no value "
+         "replaced\n"},
         {"PRECIP_CONC 1e999\n", "1 1",
          "line 6: the PRECIP_CONC value \"1e999\" is not a finite number"},
         {"PRECIP_CONC 0.5 y\n", "1 1", "line 6: the PRECIP_CONC value \"y\" is not a number"},
