@@ -1,9 +1,11 @@
 #include "calibration/calibration_cards.h"
 
 #include <climits>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
+#include "calibration/calibration_messages.h"
 #include "calibration/calibration_options.h"
 #include "calibration/replace.h"
 #include "forcing/forcing_files.h"
@@ -45,16 +47,22 @@ bool act_choice(dq_reader& r, const dq_card& c) {
 }
 
 // REPLACE_PARAMS (index 0) and REPLACE_VALS (index 1) act at once, where they stand, so that
-// the lines after them are read with the values; replacement reports its own failures.
+// the lines after them are read with the values; replacement says what failed. A file that
+// cannot be read stops the run here: its keys would stay in the lines, where nothing could
+// give them their values.
 bool act_replace_file(dq_reader& r, const dq_card& c) {
     std::string word;
     bool found = false;
     if (!next_card_word(r, word, found)) return false;
-    if (c.index == 0)
-        (void)rpCardParameterList(word);
-    else
-        (void)rpCardValueFile(word);
-    return true;
+    const int read = c.index == 0 ? rpCardParameterList(word) : rpCardValueFile(word);
+    if (read == 0) return true;
+    if (!errptr.stop) {
+        // The value file's open message leaves its line open.
+        if (c.index == 1) std::fputs("\n", stdout);
+        raise_error(ERR_STOP, calibration_msg::kReplaceFileUnread, r.path.c_str(), r.line_number,
+                    c.index == 0 ? "REPLACE_PARAMS" : "REPLACE_VALS", word.c_str());
+    }
+    return false;
 }
 
 // The card counts value lines from 1, replacement from 0.

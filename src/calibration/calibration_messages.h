@@ -462,6 +462,10 @@ inline constexpr const char* kTextKey =
 inline constexpr const char* kObsMoreLines =
     "Error: the observed data file holds %d lines, but a run gives only %d results (locations "
     "x events); the calibration stops.\n";
+// A replacement file its card cannot read (project file, line, card, file named).
+inline constexpr const char* kReplaceFileUnread =
+    "Error: file %s, line %d: the %s file %s cannot be read; the run stops rather than read "
+    "its keys as 0.\n";
 // The card's name goes between the two parts.
 inline constexpr const char* kTrialCardSkipped1 = "Warning: the card ";
 inline constexpr const char* kTrialCardSkipped2 =

@@ -33,12 +33,11 @@ using namespace dq_build;
 #define FILE_FLAG(w, x) file(w, FORCING(x##_file), FORCING(x))
 
 // A storm's intensity and length: a negative one would only be met at the first rain step,
-// far from the card that gave it, so it is refused on its line. A replacement key ("[KEY]")
-// read without replacement is left as the plain number cards leave it.
+// far from the card that gave it, so it is refused on its line.
 bool act_not_negative(dq_reader& r, const dq_card& c) {
     std::size_t after = 0;
     const std::string_view word = peek_word(r.line, &after);
-    if (!word.empty() && word.front() != '[') {
+    if (!word.empty()) {
         std::string what = c.word;
         for (char& ch : what)
             ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));

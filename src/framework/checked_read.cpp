@@ -127,7 +127,10 @@ bool report_read_fault(read_fault fault, const read_place& at, const char* what,
         raise_error(ERR_STOP, msg::kValueMissing, file.c_str(), at.line, what);
         break;
     case read_fault::not_number:
-        raise_error(ERR_STOP, msg::kValueNotNumber, file.c_str(), at.line, what, w.c_str());
+        // A word in brackets is a replacement key that no value reached, not a mistyped
+        // number: the user looks at the replacement cards, not at the value.
+        raise_error(ERR_STOP, w.front() == '[' ? msg::kValueUnreplacedKey : msg::kValueNotNumber,
+                    file.c_str(), at.line, what, w.c_str());
         break;
     case read_fault::not_integer:
         raise_error(ERR_STOP, msg::kValueNotInteger, file.c_str(), at.line, what, w.c_str());

@@ -38,6 +38,9 @@ inline constexpr const char* kWordTooLong =
 inline constexpr const char* kValueMissing = "Error: file %s, line %d: the %s is missing\n";
 inline constexpr const char* kValueNotNumber =
     "Error: file %s, line %d: the %s \"%s\" is not a number\n";
+// A bracketed replacement key left where a number belongs (file, line, what, the key).
+inline constexpr const char* kValueUnreplacedKey =
+    "Error: file %s, line %d: the %s \"%s\" is a replacement key that no value replaced\n";
 inline constexpr const char* kValueNotInteger =
     "Error: file %s, line %d: the %s \"%s\" is not a whole number\n";
 inline constexpr const char* kValueNotFinite =

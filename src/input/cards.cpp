@@ -69,9 +69,7 @@ std::string card_value_name(const char* card) {
 bool number_word_ok(dq_reader& r, const char* card) {
     std::size_t after = 0;
     const std::string_view word = peek_word(r.line, &after);
-    // A replacement key ("[MANN]") stands for a number in batch and calibration runs; read
-    // without them, as it stands, it is left to the card as it always was.
-    if (word.empty() || word.front() == '[') return true;
+    if (word.empty()) return true;
     double v = 0.0;
     const read_fault fault = check_double_word(word, -DBL_MAX, DBL_MAX, &v);
     if (fault == read_fault::none) return true;
@@ -516,8 +514,7 @@ bool dq_build::read_card_int(dq_reader& r, const char* card, int* value, int lo,
                report_read_fault(read_fault::missing, read_place{r.path, r.line_number},
                                  card_value_name(card).c_str(), word, lo, hi);
     r.line.skip(after);
-    // A replacement key left unreplaced reads 0, as the plain number cards leave it.
-    return word.front() == '[' || card_int_word(r, card, word, value, lo, hi);
+    return card_int_word(r, card, word, value, lo, hi);
 }
 
 // overland's, quality's and calibration's

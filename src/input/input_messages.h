@@ -115,9 +115,12 @@ inline constexpr const char* kTableRowNoValues =
     "Error: file %s, line %d: the %s row gives no values from character 87; a row holds its ID "
     "in characters 1-6, its description in characters 7-86 and its values from character 87 "
     "on.\n";
+// A number that begins in the description and runs into the values (file, line, the number,
+// table).
 inline constexpr const char* kTableRowValueEarly =
-    "Error: file %s, line %d: a word of the %s row begins before character 87 and runs into "
-    "it; character 86 must be blank, and the values begin at character 87.\n";
+    "Error: file %s, line %d: the number \"%s\" of the %s row begins before character 87 and "
+    "runs into it, so it would be cut; the values begin at character 87, after the description "
+    "in characters 7-86.\n";
 inline constexpr const char* kTableCountBad =
     "Error: %s \"%s\" on line %d of mapping table file %s is not a count of 0 or more.\n";
 // A table count beyond the lines of its file (card, count, line, file).

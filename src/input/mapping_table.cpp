@@ -130,8 +130,10 @@ bool row_id(const std::string& text, int& id) {
 }
 
 // True when the row `t` gives its values from character 87 on; otherwise (a row whose values
-// stop short of that character, or a word that starts before it and runs into it) the Error
-// line naming `at` and the stop: the row's values would all read as 0, or be cut.
+// stop short of that character, or a number that starts before it and runs into it) the Error
+// line naming `at` and the stop: the row's values would all read as 0, or be cut. A
+// description may fill characters 7-86 and touch the first value: only a word across the
+// boundary that is a number as a whole tells of a value begun too early.
 bool row_reaches_values(const std::string& t, const read_place& at, const std::string& keyword) {
     const std::string file(at.file);
     std::size_t first = kValueColumn;
@@ -141,11 +143,19 @@ bool row_reaches_values(const std::string& t, const read_place& at, const std::s
         stop_run(format(input_msg::kTableRowNoValues, file.c_str(), at.line, keyword.c_str()));
         return false;
     }
-    if (first == kValueColumn && !is_space(t[kValueColumn - 1])) {
-        stop_run(format(input_msg::kTableRowValueEarly, file.c_str(), at.line, keyword.c_str()));
-        return false;
-    }
-    return true;
+    if (first != kValueColumn || is_space(t[kValueColumn - 1])) return true;
+    std::size_t begin = kValueColumn - 1;
+    while (begin > 0 && !is_space(t[begin - 1]))
+        --begin;
+    std::size_t end = kValueColumn;
+    while (end < t.size() && !is_space(t[end]))
+        ++end;
+    const std::string word = t.substr(begin, end - begin);
+    double v = 0.0;
+    if (check_double_word(word, -DBL_MAX, DBL_MAX, &v) != read_fault::none) return true;
+    stop_run(format(input_msg::kTableRowValueEarly, file.c_str(), at.line, word.c_str(),
+                    keyword.c_str()));
+    return false;
 }
 
 // The cells, in the fill order, whose ID none of the n rows `ids` names.

@@ -933,8 +933,8 @@ TEST(BrokenProjects, EveryRunEndsWithAMessageAndAFailureStatus) {
          kGreenAmptCards},
         {"a mapping-table value that runs into character 87", "ga.cmt",
          [] { return ga_table(ga_row("1", 84)); },
-         "Error: file ga.cmt, line 6: a word of the GREEN_AMPT_INFILTRATION row begins before "
-         "character 87",
+         "Error: file ga.cmt, line 6: the number \"0.5\" of the GREEN_AMPT_INFILTRATION row "
+         "begins before character 87",
          kGreenAmptCards},
         {"a Green-Ampt soil ID without a row", "ga.cmt",
          [] { return ga_table(ga_row("1") + ga_row("7"), "2", "ga2.idx"); },

@@ -175,6 +175,56 @@ TEST(BatchRuns, ProgramCountsAndExitStatus) {
     EXPECT_FALSE(bad.exists("0001_small.otl"));
 }
 
+// A replacement file that cannot be read, or a key that nothing replaced, stops every run of
+// the batch at start-up, naming what failed: no run goes on with its keys read as 0.
+TEST(BatchRuns, UnreadableReplacementStopsEveryRunAtStartUp) {
+    struct row {
+        const char* name;
+        std::vector<std::pair<std::string, std::string>> files;
+        std::vector<std::string> screen;
+    };
+    const std::string unread = " file values.in cannot be read; the run stops rather than read "
+                               "its keys as 0.\n";
+    const std::vector<row> rows = {
+        {"no parameter list",
+         {{"values.in", "0.03\n"}},
+         {"Error: unable to open the replace parameter file.\n",
+          ": the REPLACE_PARAMS file params.in cannot be read; the run stops"}},
+        {"a list without its count",
+         {{"params.in", "\n"}, {"values.in", "0.03\n"}},
+         {"Error: unable to read the number of parameters in the parameter list file\n",
+          ": the REPLACE_PARAMS file params.in cannot be read"}},
+        {"a list shorter than its count",
+         {{"params.in", "2\n[MANN] \"%6.3lf\"\n"}, {"values.in", "0.03\n"}},
+         {"Error: unexpected end of parameter list file after 1 parameters. Expecting 2\n",
+          ": the REPLACE_PARAMS file params.in cannot be read"}},
+        {"no value file",
+         {kParams},
+         {"Error: unable to open the value file values.in\nError: file ", ": the REPLACE_VALS" +
+          unread}},
+        {"a key the list does not hold",
+         {{"params.in", "1\n[N] \"%6.3lf\"\n"}, {"values.in", "0.03\n"}},
+         {"Error: unable to match replace pair: MANNING_N [MANN]\n",
+          ": the MANNING_N value \"[MANN]\" is a replacement key that no value replaced\n"}},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        batch_folder f(kSmall, kSmallFiles, "small.prj", kReplaceCards, r.files);
+        int result = 0;
+        const std::string screen = f.run(2, &result);
+        EXPECT_EQ(result, 1);
+        for (const std::string& text : r.screen) {
+            const size_t first = screen.find(text);
+            EXPECT_NE(first, std::string::npos) << text << "\n" << screen.substr(0, 3000);
+            // Both runs stop with it.
+            EXPECT_NE(screen.find(text, first + 1), std::string::npos) << text;
+        }
+        EXPECT_EQ(screen.find("reading watershed mask"), std::string::npos);
+        EXPECT_FALSE(f.exists("0000_small.otl"));
+        EXPECT_FALSE(f.exists("0001_small.otl"));
+    }
+}
+
 // Two runs of the same values in one process write the same files, byte for byte apart from
 // the lines that report run times, whatever the thread count: nothing of a run's state reaches
 // the next.

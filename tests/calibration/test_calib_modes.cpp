@@ -345,6 +345,20 @@ TEST(CalibrationModes, ProjectReplacementCardsSkippedInTrials) {
     // The single run still reads its cards.
     EXPECT_EQ(f.program("small.prj", &screen), 0);
     EXPECT_NE(f.read("small.sum").find("[MANN]         =  0.09900"), std::string::npos);
+
+    // Skipped, the cards read nothing: files that are not there stop only the single run.
+    calib_folder g("REPLACE_PARAMS none.in\nREPLACE_VALS none.vals\n");
+    g.write("obs.txt", "1\n0.05 1 10 0\n");
+    g.write("mc.in", "small.prj\nparams.in\nobs.txt\n1\n0.042\n");
+    EXPECT_EQ(g.program("-m1 mc.in", &screen), 0) << screen.substr(0, 2000);
+    EXPECT_NE(screen.find("Warning: the card REPLACE_VALS is skipped"), std::string::npos);
+    EXPECT_NE(g.read("0000_small.sum").find("[MANN]         =  0.04200"), std::string::npos);
+    EXPECT_EQ(g.program("small.prj", &screen), 1);
+    EXPECT_NE(screen.find(": the REPLACE_PARAMS file none.in cannot be read; the run stops rather "
+                          "than read its keys as 0.\n"),
+              std::string::npos)
+        << screen;
+    EXPECT_FALSE(g.exists("small.otl"));
 }
 
 // maxn equal to the population: its runs and no shuffling loop; the best values are reported

@@ -320,6 +320,7 @@ const text_list& listed() {
         l.TEXT(calibration_msg::kMoreKeysThanValues);
         l.TEXT(calibration_msg::kTextKey);
         l.TEXT(calibration_msg::kObsMoreLines);
+        l.TEXT(calibration_msg::kReplaceFileUnread);
         l.TEXT(calibration_msg::kTrialCardSkipped1);
         l.TEXT(calibration_msg::kTrialCardSkipped2);
         l.TEXT(calibration_msg::kMcInputUnread);
@@ -832,6 +833,7 @@ const text_list& listed() {
         l.TEXT(framework_msg::kValueOutOfRange);
         l.TEXT(framework_msg::kValueNotFinite);
         l.TEXT(framework_msg::kValueExponent);
+        l.TEXT(framework_msg::kValueUnreplacedKey);
         l.TEXT(framework_msg::kValueNotInteger);
         l.TEXT(framework_msg::kValueNotNumber);
         l.TEXT(framework_msg::kValueMissing);

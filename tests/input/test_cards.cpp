@@ -514,9 +514,10 @@ std::vector<card_case> all_cards() {
     t.file("CALIB_OBS_DATA", "calib_obs_data_file");
     t.add({"CALIB_OBJ_FUNC HMLE", {{"calib_obj_func", "1"}}});
     t.file("ANALYZERS", "analyzers_file", {"analyzers"});
-    t.add({"REPLACE_PARAMS missing_params.txt", {}});
+    // A replacement file that cannot be read stops the run: its keys would read as 0.
+    t.add({"REPLACE_PARAMS missing_params.txt", {}, "", {}, true});
     t.add({"REPLACE_LINE 1", {}});
-    t.add({"REPLACE_VALS missing_values.txt", {}});
+    t.add({"REPLACE_VALS missing_values.txt", {}, "", {}, true});
 
     // land-management coupling
     t.flag("TPX", {"tpx"});

@@ -246,11 +246,15 @@ TEST_F(MappingTable, MissingValuesReadZeroAndAreNeverReRead) {
 // zeros or be cut: the run stops naming the line.
 TEST_F(MappingTable, RowsMustGiveTheirValuesFromCharacter87) {
     write("land use.asc", map_text(2, 3, "1 1 1\n1 1 1\n"));
+    const std::string full(80, 'x'); // a description filling characters 7-86
     const std::pair<std::string, std::string> cases[] = {
         {row("1", ""), "line 7: the INTERCEPTION row gives no values from character 87"},
         {"1    short row 1.25 0.5\n", "line 7: the INTERCEPTION row gives no values"},
+        {"1     " + full + "\n", "line 7: the INTERCEPTION row gives no values"},
         {std::string("1").append(84, ' ') + "1.25 0.5\n",
-         "line 7: a word of the INTERCEPTION row begins before character 87"}};
+         "line 7: the number \"1.25\" of the INTERCEPTION row begins before character 87"},
+        {"1     " + full.substr(0, 77) + " 12" + "0.5 1\n",
+         "line 7: the number \"120.5\" of the INTERCEPTION row begins before character 87"}};
     for (const auto& [line, message] : cases) {
         errptr = err_struct();
         EXPECT_EQ(read(table("INTERCEPTION Land use\nNUM_IDS 1\nheader\n" + line), 2, 1), 0);
@@ -260,9 +264,32 @@ TEST_F(MappingTable, RowsMustGiveTheirValuesFromCharacter87) {
     errptr = err_struct();
 }
 
+// A description may fill characters 7-86 and touch the values: the rows read as with a short
+// description, whatever the last word of the description is, unless it reads as a number.
+TEST_F(MappingTable, DescriptionUpToCharacter86TouchesTheValues) {
+    write("land use.asc", map_text(2, 3, "1 2 1\n2 1 1\n"));
+    const std::string tails[] = {"x", "Cropland", "2a", "1e", "0x1", "." + std::string(79, 'x')};
+    for (const std::string& tail : tails) {
+        SCOPED_TRACE(tail);
+        errptr = err_struct();
+        std::string filled = "2     Cropland";
+        filled.resize(86 - tail.size(), ' ');
+        filled += tail;
+        const std::string body = "INTERCEPTION Land use\nNUM_IDS 2\nheader\n" +
+                                 row("1", "1.25 0.5") + filled + "0.75 2\n";
+        EXPECT_EQ(read(table(body), 2, 1), 1);
+        EXPECT_EQ(std::vector<double>(cols[0].begin() + 1, cols[0].end()),
+                  (std::vector<double>{1.25, 0.75, 0.75, 1.25, 1.25}));
+        EXPECT_EQ(std::vector<double>(cols[1].begin() + 1, cols[1].end()),
+                  (std::vector<double>{0.5, 2.0, 2.0, 0.5, 0.5}));
+        EXPECT_EQ(errptr.stop, 0) << out;
+    }
+}
+
 // A value that is there must be a number as a whole: a word, a number run into another
-// ("4.25,0.75") or one beyond a double stops the run naming the file, the line and the word;
-// so does such a word on the PRECIP_CONC line (a value left out there reads 0).
+// ("4.25,0.75"), one beyond a double or a replacement key left in the line stops the run
+// naming the file, the line and the word; so does such a word on the PRECIP_CONC line (a
+// value left out there reads 0).
 TEST_F(MappingTable, ValueWordsThatAreNoNumberStop) {
     write("land use.asc", map_text(2, 3, "1 2 1\n3 4 5\n"));
     struct value_case {
@@ -273,6 +300,9 @@ TEST_F(MappingTable, ValueWordsThatAreNoNumberStop) {
         {"", "4.25,0.75", "line 8: the INTERCEPTION value 1 \"4.25,0.75\" is not a number"},
         {"", "1e999 1", "line 8: the INTERCEPTION value 1 \"1e999\" is not a finite number"},
         {"", "0.3x 1", "line 8: the INTERCEPTION value 1 \"0.3x\" is not a number"},
+        {"", "1 [INT]",
+         "line 8: the INTERCEPTION value 2 \"[INT]\" is a replacement key that no value "
+         "replaced\n"},
         {"PRECIP_CONC 1e999\n", "1 1",
          "line 6: the PRECIP_CONC value \"1e999\" is not a finite number"},
         {"PRECIP_CONC 0.5 y\n", "1 1", "line 6: the PRECIP_CONC value \"y\" is not a number"},

@@ -678,30 +678,46 @@ TEST(ProjectFile, ProjectFolderScan) {
 }
 
 // Replacement starts at the line after REPLACE_VALS, with the value line REPLACE_LINE chose;
-// the lines above it are read as they stand. The cards are calibration's: a reading not given
-// calibration's group passes them over.
+// the lines above it are read as they stand, so a key there is no number and stops the run,
+// naming the card, the file and line and the key. The cards are calibration's: a reading not
+// given calibration's group passes them over, and its keys stop it the same way.
 TEST(ProjectFile, ReplacementAppliesToLaterLines) {
     rpResetReplaceState();
     korve_test::TempDir dir;
     const std::string params = put_file(dir, "params.txt", "1\n[MANN] \"%4.2lf\"\n");
     const std::string values = put_file(dir, "values.txt", "0.01\n0.07\n");
-    const std::string project = "MANNING_N [MANN]\nREPLACE_PARAMS " + params +
-                                "\nREPLACE_LINE 2\nREPLACE_VALS " + values + "\nRETENTION [MANN]\n";
-    records plain;
-    plain.calibration.reset();
-    const output none = read_project(plain, project);
-    EXPECT_EQ(plain.overland->retention, 0.0);
-    EXPECT_EQ(DoingReplace(), 0);
-    EXPECT_EQ(none.out.find("Error"), std::string::npos) << none.out;
-
+    const std::string cards =
+        "REPLACE_PARAMS " + params + "\nREPLACE_LINE 2\nREPLACE_VALS " + values + "\n";
     records r;
-    const output o = read_project(r, project);
-    EXPECT_EQ(r.overland->manning_n_given, 1);
-    EXPECT_EQ(r.overland->manning_n, 0.0);
+    const output o = read_project(r, "MANNING_N 0.02\n" + cards + "RETENTION [MANN]\n");
+    EXPECT_EQ(r.overland->manning_n, 0.02);
     EXPECT_EQ(r.overland->retention, 0.07);
     EXPECT_NE(DoingReplace(), 0);
-    EXPECT_EQ(errptr.stop, 0);
+    EXPECT_EQ(errptr.stop, 0) << o.out;
     rpResetReplaceState();
+
+    struct key_case {
+        const char* name;
+        bool calibration_group;
+        std::string body, want;
+    };
+    const key_case cases[] = {
+        {"above the cards", true, "MANNING_N [MANN]\n" + cards + "RETENTION [MANN]\n",
+         "line 2: the MANNING_N value \"[MANN]\" is a replacement key that no value replaced\n"},
+        {"no calibration group", false, "MANNING_N 0.02\n" + cards + "RETENTION [MANN]\n",
+         "line 6: the RETENTION value \"[MANN]\" is a replacement key that no value replaced\n"},
+        {"whole-number card", true, "TOT_TIME [T]\n", "line 2: the TOT_TIME value \"[T]\" is a"},
+    };
+    for (const key_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        records k;
+        if (!c.calibration_group) k.calibration.reset();
+        const output ko = read_project(k, c.body);
+        EXPECT_EQ(errptr.stop, 1);
+        EXPECT_NE(ko.out.find(c.want), std::string::npos) << ko.out;
+        EXPECT_EQ(DoingReplace(), 0);
+        rpResetReplaceState();
+    }
 }
 
 // Series files are read at the line where their card stands, between the lines around it.
