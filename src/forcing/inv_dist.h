@@ -16,7 +16,7 @@ struct inv_dist_weights {
     int nrgag = 0;
     double dx = 0.0, north = 0.0, west = 0.0;
     int rows = 0, cols = 0;
-    int** mask = nullptr;
+    const int* const* mask = nullptr; // compared, never read through
     std::vector<double> easting, northing;
     // Per cell (1-based): the sum of 1/d2 over every gage, in gage order; the first gage nearer
     // than dx (0 for none), whose rate the cell takes alone.
