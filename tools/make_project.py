@@ -8,6 +8,11 @@ optionally Green-Ampt soil maps. Standard library only.
     tools/make_project.py vee --rows 20 --half 10 --out /tmp/vee
     tools/make_project.py pits --rows 500 --cols 500 --green-ampt --out /tmp/pits
     tools/make_project.py edge --rows 1000 --cols 1000 --rain 50 --dt 10 --out /tmp/edge
+    tools/make_project.py edge --rows 1000 --cols 1000 --gages 500 --dt 10 --out /tmp/gages
+
+With --gages N the rain comes from N gages at seeded random points over the grid instead,
+spread by inverse distance: a RATES record every 5 minutes of the rain, each gage's rate drawn
+between half and one and a half times --rain.
 
 Every generated project file is named project.prj and writes its hydrograph to project.otl
 (time in minutes, discharge in m3/s) and its summary to project.sum.
@@ -110,6 +115,20 @@ def channel_files(a, rows, mid, elev):
     return "\n".join(lines) + "\n", "\n".join(gst) + "\n"
 
 
+def gage_file(a, rows, cols):
+    """Rain of `gages` gages at random points of the grid, a RATES record every 5 minutes (the
+    last one ends the rain)."""
+    rnd = random.Random(a.seed + 1)
+    records = max(1, int(round(a.rain_minutes / 5.0))) + 1
+    lines = ['EVENT "Gages"', "NRGAG %d" % a.gages, "NRPDS %d" % records]
+    lines += ["COORD %.3f %.3f" % (rnd.uniform(0, cols * a.cell), rnd.uniform(0, rows * a.cell))
+              for _ in range(a.gages)]
+    for m in range(records):
+        rates = " ".join("%.3f" % (a.rain * rnd.uniform(0.5, 1.5)) for _ in range(a.gages))
+        lines.append("RATES 2001 7 4 %d %d %s" % (5 * m // 60, 5 * m % 60, rates))
+    return "\n".join(lines) + "\n"
+
+
 def main(argv):
     p = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     p.add_argument("kind", choices=["plane", "vee", "pits", "edge"])
@@ -142,6 +161,8 @@ def main(argv):
     p.add_argument("--pit-every", type=int, default=7, help="pits: spacing of the pits, cells")
     p.add_argument("--pit-depth", type=float, default=0.3, help="pits: m")
     p.add_argument("--seed", type=int, default=1)
+    p.add_argument("--gages", type=int, default=0,
+                   help="rain from this many gages by inverse distance instead of uniform rain")
     a = p.parse_args(argv)
     if a.rows < 1 or a.cols < 1 or a.half < 1 or a.cell <= 0 or a.dt <= 0:
         p.error("sizes, cell size and time step must be positive")
@@ -160,10 +181,16 @@ def main(argv):
         ("TOT_TIME", "%g" % a.minutes), ("TIMESTEP", "%g" % a.dt),
         ("HYD_FREQ", "%g" % a.hyd_freq), ("OUTROW", orow), ("OUTCOL", ocol),
         ("OUTSLOPE", "%g" % (a.slope if a.outslope is None else a.outslope)),
-        ("START_DATE", "2001 7 4"), ("START_TIME", "0 0"), ("PRECIP_UNIF", ""),
-        ("RAIN_INTENSITY", "%g" % a.rain), ("RAIN_DURATION", "%g" % a.rain_minutes),
-        ("MANNING_N", "%g" % a.manning), ("OVERTYPE", a.overtype),
+        ("START_DATE", "2001 7 4"), ("START_TIME", "0 0"),
     ]
+    if a.gages > 0:
+        with open(path("project.gag"), "w") as f:
+            f.write(gage_file(a, rows, cols))
+        cards += [("PRECIP_FILE", "project.gag"), ("RAIN_INV_DISTANCE", "")]
+    else:
+        cards += [("PRECIP_UNIF", ""), ("RAIN_INTENSITY", "%g" % a.rain),
+                  ("RAIN_DURATION", "%g" % a.rain_minutes)]
+    cards += [("MANNING_N", "%g" % a.manning), ("OVERTYPE", a.overtype)]
     if a.retention > 0:
         cards.append(("RETENTION", "%g" % a.retention))
     if a.threads > 0:

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "forcing/hmet.h"
+#include "forcing/inv_dist.h"
 #include "forcing/radar.h"
 #include "framework/process_clock.h"
 #include "framework/calendar.h"
@@ -184,6 +185,8 @@ struct forcing_state {
     // [gage][period] rain values of the current event, grown to nrgag+1 by nrpds+1 by
     // read_precip_data
     flex_array_2d<double> gage_values{0};
+    // what inverse-distance rain keeps of the current gages between records, made on first use
+    inv_dist_weights inv_dist;
     // simulation time (Julian days) when the current rain event was read
     double event_begin_time = 0.0;
     // rain-reading state: 0 ready to read the next event, 1 event read (raining), 2 no more data in

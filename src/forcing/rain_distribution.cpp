@@ -56,9 +56,11 @@ void period_boundary(main_var_struct* var, step_report& report) {
         }
     } else {
         if (var->forcing->rain_inv_distance)
-            inv_dist_rain(var->gridsize, p, var->mask, var->forcing->nrgag, var->forcing->northing,
-                          var->forcing->easting, var->north, var->west, var->forcing->gage_values,
-                          var->forcing->ri, var->grid_rows, var->grid_cols);
+            inv_dist_rain(var->forcing->inv_dist, var->gridsize, p, var->mask, var->forcing->nrgag,
+                          var->forcing->northing, var->forcing->easting, var->north, var->west,
+                          var->forcing->gage_values, var->forcing->ri, var->grid_rows,
+                          var->grid_cols);
+        if (errptr.stop) return; // the weights' memory was refused
         if (var->forcing->rain_thiessen)
             thiess_rain(p, var->forcing->nrgag, var->forcing->nearest, var->forcing->gage_values,
                         var->forcing->ri, var->num_cells);
@@ -105,40 +107,6 @@ void check_rates(main_var_struct* var) {
 }
 
 } // namespace
-
-void inv_dist_rain(double dx, int period, int** mask, int nrgag, double* northing, double* easting,
-                   double north, double west, flex_array_2d<double>& gage_values, double* ri,
-                   int rows, int cols) {
-    double** v = gage_values;
-#pragma omp parallel for schedule(static) if (rows * cols >= kParallelHeavy)
-    for (int i = 1; i <= rows; ++i) {
-        for (int j = 1; j <= cols; ++j) {
-            const int cell = mask[i][j];
-            if (cell == 0) continue;
-            if (nrgag == 1) {
-                ri[cell] = v[1][period];
-                continue;
-            }
-            const double x = west + (j - 0.5) * dx;
-            const double y = north - (i - 0.5) * dx;
-            double weighted = 0.0;
-            double weights = 0.0;
-            bool at_gage = false;
-            for (int k = 1; k <= nrgag; ++k) {
-                const double d2 =
-                    (x - easting[k]) * (x - easting[k]) + (y - northing[k]) * (y - northing[k]);
-                if (d2 < dx * dx) {
-                    ri[cell] = v[k][period];
-                    at_gage = true;
-                    break;
-                }
-                weighted += v[k][period] / d2;
-                weights += 1.0 / d2;
-            }
-            if (!at_gage) ri[cell] = weighted / weights;
-        }
-    }
-}
 
 void thiess_rain(int period, int nrgag, int* nearest, flex_array_2d<double>& gage_values,
                  double* ri, int num_cells) {

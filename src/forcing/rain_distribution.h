@@ -4,6 +4,7 @@
 // periods run out. Loop step of the per-run driver, before the rain reaches the surface.
 #pragma once
 
+#include "forcing/inv_dist.h"
 #include "framework/flex_array.h"
 #include "framework/step_report.h"
 
@@ -16,11 +17,6 @@ void rain_periods_reached(main_var_struct* var, step_report& report);
 // Loop step, every pass: period boundaries, the uniform storm, the test and mean of the rates;
 // reports the rain starting or stopping.
 step_report mainloop_distribute_rainfall(main_var_struct* var);
-// ri of every active cell from the gage rates of `period` by inverse squared distance; a gage
-// nearer than dx gives its rate alone. Cell centres from north, west and dx (m).
-void inv_dist_rain(double dx, int period, int** mask, int nrgag, double* northing, double* easting,
-                   double north, double west, flex_array_2d<double>& gage_values, double* ri,
-                   int rows, int cols);
 // ri of every cell from the rate of `period` at its nearest gage (gage 1 for a single gage).
 void thiess_rain(int period, int nrgag, int* nearest, flex_array_2d<double>& gage_values,
                  double* ri, int num_cells);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <omp.h>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "forcing/precip_file.h"
 #include "forcing/rain_distribution.h"
 #include "forcing/rain_surface.h"
+#include "framework/threads.h"
 #include "input/input_state.h"
 #include "input/options.h"
 #include "overland/overland_state.h"
@@ -94,7 +96,7 @@ TEST(RainDistribution, InverseDistance) {
         var->forcing->gage_values.make_atleast_size(g + 1, 3, 0.0);
         for (int k = 1; k <= g; ++k)
             var->forcing->gage_values[k][2] = c.rate[k - 1];
-        inv_dist_rain(10.0, 2, var->mask, g, n.data(), e.data(), 0.0, 0.0,
+        inv_dist_rain(var->forcing->inv_dist, 10.0, 2, var->mask, g, n.data(), e.data(), 0.0, 0.0,
                       var->forcing->gage_values, var->forcing->ri, 1, 1);
         EXPECT_NEAR(var->forcing->ri[1], c.expect, 1e-12) << c.what;
     }
@@ -108,14 +110,107 @@ TEST(RainDistribution, InverseDistance) {
     std::vector<double> first;
     for (int threads : {1, 4}) {
         omp_set_num_threads(threads);
-        inv_dist_rain(25.0, 1, var->mask, 3, n, e, 500.0, 100.0, var->forcing->gage_values,
-                      var->forcing->ri, 7, 9);
+        inv_dist_rain(var->forcing->inv_dist, 25.0, 1, var->mask, 3, n, e, 500.0, 100.0,
+                      var->forcing->gage_values, var->forcing->ri, 7, 9);
         std::vector<double> got(var->forcing->ri + 1, var->forcing->ri + var->num_cells + 1);
         if (first.empty())
             first = got;
         else
             EXPECT_EQ(got, first);
     }
+}
+
+// The weights kept between records give every cell the bits of the plain sum over the gages
+// in gage order (the reference below), whatever the instruction set and the thread count: on
+// a grid with holes and rows of no cell, with cells at a gage, gages of zero rate (whose terms
+// are left out), dry records, and gages that move between records (weights made again).
+TEST(RainDistribution, InverseDistanceKeptWeightsSameBits) {
+    const int rows = 23, cols = 300; // a row is longer than the stretch of columns taken at once
+    std::vector<int> active(size_t(rows) * cols, 1);
+    for (int i = 0; i < rows; ++i)
+        for (int j = 0; j < cols; ++j)
+            if ((i * 7 + j * 3) % 11 == 0 || i == 5 || (i == 9 && j < 200))
+                active[i * cols + j] = 0;
+    const double dx = 30.0, west = 1000.0, north = 5000.0;
+    auto var = make_state(rows, cols, dx, active, west, north);
+    const int gages = 40, records = 4;
+    std::vector<double> e(gages + 1), n(gages + 1);
+    unsigned seed = 12345;
+    const auto uniform = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return double((seed >> 8) & 0xffff) / 65536.0;
+    };
+    const auto place_gages = [&] {
+        for (int k = 1; k <= gages; ++k) {
+            e[k] = west - 200.0 + uniform() * (cols * dx + 400.0);
+            n[k] = north + 200.0 - uniform() * (rows * dx + 400.0);
+        }
+        // Two gages at cell centres (the second one's cell takes the first nearer gage), one
+        // within dx of a centre.
+        e[3] = e[4] = west + 10.5 * dx;
+        n[3] = n[4] = north - 2.5 * dx;
+        e[7] = west + 100.5 * dx + 12.0;
+        n[7] = north - 20.5 * dx;
+    };
+    auto& values = var->forcing->gage_values;
+    values.make_atleast_size(gages + 1, records + 1, 0.0);
+    for (int k = 1; k <= gages; ++k)
+        for (int p = 1; p <= records; ++p)
+            values[k][p] = p == 3 ? 0.0 : (k % 3 == 0 ? 0.0 : uniform() * 50.0);
+    values[5][2] = -0.0;
+
+    // The sum each cell had without kept weights.
+    const auto reference = [&](int p) {
+        std::vector<double> r(var->num_cells + 1, -1.0);
+        for (int i = 1; i <= rows; ++i)
+            for (int j = 1; j <= cols; ++j) {
+                const int cell = var->mask[i][j];
+                if (cell == 0) continue;
+                const double x = west + (j - 0.5) * dx, y = north - (i - 0.5) * dx;
+                double weighted = 0.0, weights = 0.0;
+                bool at_gage = false;
+                for (int k = 1; k <= gages && !at_gage; ++k) {
+                    const double d2 = (x - e[k]) * (x - e[k]) + (y - n[k]) * (y - n[k]);
+                    if (d2 < dx * dx) {
+                        r[cell] = values[k][p];
+                        at_gage = true;
+                    } else {
+                        weighted += values[k][p] / d2;
+                        weights += 1.0 / d2;
+                    }
+                }
+                if (!at_gage) r[cell] = weighted / weights;
+            }
+        return r;
+    };
+    const auto same_bits = [](const std::vector<double>& a, const double* b, int cells) {
+        for (int c = 1; c <= cells; ++c)
+            if (std::memcmp(&a[c], &b[c], sizeof(double)) != 0) return c;
+        return 0;
+    };
+    const int before = omp_get_max_threads();
+    threads_set_loop_sizes({.light = 1, .heavy = 1});
+    for (int level : {-1, 0}) {
+        inv_dist_kernel_level(level);
+        seed = 777;
+        place_gages();
+        for (int threads : {1, 4}) {
+            omp_set_num_threads(threads);
+            for (int move = 0; move < 2; ++move) {
+                if (move == 1) place_gages();
+                for (int p = 1; p <= records; ++p) {
+                    inv_dist_rain(var->forcing->inv_dist, dx, p, var->mask, gages, n.data(),
+                                  e.data(), north, west, values, var->forcing->ri, rows, cols);
+                    EXPECT_EQ(same_bits(reference(p), var->forcing->ri, var->num_cells), 0)
+                        << "level " << level << ", " << threads << " threads, record " << p
+                        << (move ? ", gages moved" : "");
+                }
+            }
+        }
+    }
+    inv_dist_kernel_level(-1);
+    threads_set_loop_sizes({});
+    omp_set_num_threads(before);
 }
 
 // Thiessen: each cell takes its nearest gage's rate; one gage serves every cell.
