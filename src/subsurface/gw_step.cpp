@@ -86,9 +86,8 @@ gw_solver_view solver_view(main_var_struct* var, double dt) {
     v.F = g.Fdummy;
     v.H = g.Hdummy;
     v.Q = g.Qdummy;
-    v.a = g.gw_line_a;
     v.b = g.gw_line_b;
-    v.c = g.gw_line_c;
+    v.lines = &g.gw_lines;
     v.d = g.gw_line_d;
     v.h_start = g.gw_h_start;
     v.h_prev = g.gw_h_prev;

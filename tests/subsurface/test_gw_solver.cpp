@@ -106,10 +106,12 @@ TEST_F(GwTest, SweepsStopAtTheirCapWithTheCountAndLastChange) {
         g.Q[i] = -1.0 - i;
     }
     std::string out = captured([&] {
-        EXPECT_LT(LSOR_DIR_AD(g.h.data(), 1.0, 3, 3, g.B.data(), g.D.data(), g.E.data(), g.F.data(),
-                              g.H.data(), g.Q.data(), 0.0, g.a.data(), g.b.data(), g.c.data(),
-                              g.d.data(), 1, 1, g.mask, g.above.data(), g.below.data(),
-                              g.left.data(), g.right.data(), nullptr, 5),
+        const gw_grid_lines grid{g.n,           g.rows,         g.cols,
+                                 g.mask,        g.above.data(), g.below.data(),
+                                 g.left.data(), g.right.data()};
+        EXPECT_LT(LSOR_DIR_AD(g.h.data(), 1.0, grid, g.B.data(), g.D.data(), g.E.data(), g.F.data(),
+                              g.H.data(), g.Q.data(), 0.0, g.b.data(), g.d.data(), 1, 1, g.lines,
+                              false, nullptr, 5),
                   0.0);
     });
     EXPECT_NE(out.find("after 5 sweeps (last change 1e-20 m)"), std::string::npos) << out;
