@@ -409,13 +409,12 @@ bool accounting_step(main_var_struct* var, double dt) {
     const bool team = n >= kParallelHeavy;
     // The problem's text names no cell: printed once per cell after the loop, the screen is
     // the same as from a serial loop.
-    const int replaced = static_cast<int>(
-        blocked_sums<1>(n, team, [&](int lo, int hi, auto& sum) {
-            for (int i = lo; i <= hi; ++i) {
-                if (accounting_storage(var, i, zone_of(var, i))) sum[0] += 1.0;
-                g.elevgw_old[i] = g.elevgw[i];
-            }
-        })[0]);
+    const int replaced = static_cast<int>(blocked_sums<1>(n, team, [&](int lo, int hi, auto& sum) {
+        for (int i = lo; i <= hi; ++i) {
+            if (accounting_storage(var, i, zone_of(var, i))) sum[0] += 1.0;
+            g.elevgw_old[i] = g.elevgw[i];
+        }
+    })[0]);
     if (var->toolbox_mode != 1)
         for (int k = 0; k < replaced; ++k)
             std::puts(subsurface_msg::kStorageProblem);
