@@ -2,13 +2,16 @@
 """Writes a synthetic KORVE project into a folder: a tilted plane, a tilted V-catchment with a
 channel link down its middle, a noisy terrain with pits, or a noisy plane that drains along its
 whole low edge. Each comes with its mask, elevation map, project file and uniform rain, and
-optionally Green-Ampt soil maps. Standard library only.
+optionally Green-Ampt soil maps or a redistribution soil over an unconfined aquifer. Standard
+library only.
 
     tools/make_project.py plane --rows 40 --cols 1 --out /tmp/plane
     tools/make_project.py vee --rows 20 --half 10 --out /tmp/vee
     tools/make_project.py pits --rows 500 --cols 500 --green-ampt --out /tmp/pits
     tools/make_project.py edge --rows 1000 --cols 1000 --rain 50 --dt 10 --out /tmp/edge
     tools/make_project.py edge --rows 1000 --cols 1000 --gages 500 --dt 10 --out /tmp/gages
+    tools/make_project.py plane --rows 300 --cols 300 --cell 30 --aquifer --rain 25 \
+        --rain-minutes 30 --minutes 60 --dt 10 --out /tmp/aquifer
 
 With --gages N the rain comes from N gages at seeded random points over the grid instead,
 spread by inverse distance: a RATES record every 5 minutes of the rain, each gage's rate drawn
@@ -93,6 +96,32 @@ def boundary_table(slope):
                       row(1, "inside", "0 0"), row(2, "edge", "1 %g" % slope)]) + "\n"
 
 
+def aquifer_files(a, rows, cols, elev, path):
+    """A redistribution soil over an unconfined aquifer `aquifer_depth` m deep below the ground,
+    its water table 1.5 m down in the first column and 2 m down in the last, its heads fixed
+    on the last row, stepping with the base step. Writes the maps and gives the cards."""
+    def table(r, c):
+        return elev(r, c) - 1.5 - 0.5 * (c - 1) / max(cols - 1, 1)
+    maps = [("CONDUCTIVITY", "k.map", "%g" % a.ks), ("CAPILLARY", "hc.map", "%g" % a.suction),
+            ("POROSITY", "phi.map", "%g" % a.porosity), ("MOISTURE", "thi.map", "%g" % a.moisture),
+            ("PORE_INDEX", "lam.map", "0.3"), ("RESIDUAL_SAT", "thr.map", "0.05")]
+    cards = [("INF_REDIST", "")]
+    for card, name, value in maps:
+        write_map(path(name), rows, cols, a.cell, lambda r, c, v=value: v)
+        cards.append((card, name))
+    write_map(path("wt.map"), rows, cols, a.cell, lambda r, c: "%.4f" % table(r, c))
+    write_map(path("bottom.map"), rows, cols, a.cell,
+              lambda r, c: "%.4f" % (elev(r, c) - a.aquifer_depth))
+    write_map(path("bound.map"), rows, cols, a.cell, lambda r, c: "2" if r == rows else "1")
+    cards += [("WATER_TABLE", "wt.map"), ("GW_SIMULATION", ""), ("AQUIFER_BOTTOM", "bottom.map"),
+              ("GW_BOUNDFILE", "bound.map"), ("GW_UNIF_HYCOND", "36"),
+              ("GW_UNIF_POROSITY", "0.3"), ("GW_LSOR_DIR", a.gw_dir),
+              ("GW_TIMESTEP", "%g" % a.dt)]
+    if a.gw_maps > 0:
+        cards += [("GW_OUTPUT", "."), ("MAP_TYPE", "0"), ("MAP_FREQ", "%g" % a.gw_maps)]
+    return cards
+
+
 def channel_files(a, rows, mid, elev):
     """One trapezoid link down the middle column: a computational node per cell, the bed
     `bank_depth` below the cell."""
@@ -154,6 +183,13 @@ def main(argv):
     p.add_argument("--suction", type=float, default=10.0, help="capillary drive, cm")
     p.add_argument("--porosity", type=float, default=0.45)
     p.add_argument("--moisture", type=float, default=0.2)
+    p.add_argument("--aquifer", action="store_true",
+                   help="a redistribution soil (--ks, --suction, --porosity, --moisture) over an "
+                   "unconfined aquifer, fixed heads on the last row")
+    p.add_argument("--aquifer-depth", type=float, default=15.0, help="aquifer: bottom depth, m")
+    p.add_argument("--gw-dir", type=int, default=0, help="aquifer: GW_LSOR_DIR")
+    p.add_argument("--gw-maps", type=float, default=0.0,
+                   help="aquifer: head maps every so many minutes when above 0")
     p.add_argument("--chan-n", type=float, default=0.03, help="vee: channel Manning n")
     p.add_argument("--bottom-width", type=float, default=2.0, help="vee: channel, m")
     p.add_argument("--bank-depth", type=float, default=1.0, help="vee: channel, m")
@@ -202,6 +238,10 @@ def main(argv):
         for card, name, value in soil:
             write_map(path(name), rows, cols, a.cell, lambda r, c, v=value: "%g" % v)
             cards.append((card, name))
+    if a.aquifer:
+        if a.green_ampt:
+            p.error("--aquifer brings its own soil: not with --green-ampt")
+        cards += aquifer_files(a, rows, cols, elev, path)
     if a.kind == "vee":
         chan, gst = channel_files(a, rows, mid, elev)
         with open(path("project.chn"), "w") as f:

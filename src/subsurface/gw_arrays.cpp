@@ -62,9 +62,7 @@ void alloc_gw_arrays(main_var_struct* var) {
     var->subsurface->gw_h_start.alloc_once(n, "gw_h_start");
     var->subsurface->gw_h_prev.alloc_once(n, "gw_h_prev");
     const int line = std::max(var->rows, var->cols);
-    var->subsurface->gw_line_a.alloc_once(line, "gw_line_a");
     var->subsurface->gw_line_b.alloc_once(line, "gw_line_b");
-    var->subsurface->gw_line_c.alloc_once(line, "gw_line_c");
     var->subsurface->gw_line_d.alloc_once(line, "gw_line_d");
     if (!input_view(var)->inf_richards) {
         var->subsurface->bottom_elev.alloc_once(n, "bottom_elev");

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 
 #include "framework/error_codes.h"
 #include "framework/errors.h"
@@ -83,6 +84,29 @@ double gather_sources(gw_solver_view& v) {
         }
     });
     return sums[0];
+}
+
+// Copies the heads into h_start, on the team when `team`; returns the first cell whose head is
+// not a number (0 when none), after which the caller stops the run.
+int start_heads(const gw_solver_view& v, bool team) {
+    constexpr int kNone = std::numeric_limits<int>::max();
+    int bad = kNone;
+#pragma omp parallel for schedule(static) if (team) reduction(min : bad)
+    for (int i = 1; i <= v.num_cells; ++i) {
+        v.h_start[i] = v.elevgw[i];
+        if (std::isnan(v.elevgw[i]) && i < bad) bad = i;
+    }
+    return bad == kNone ? 0 : bad;
+}
+
+// Largest |h - h_prev| over the cells, on the team when `team`: a largest value is exact, the
+// same whichever cells each thread took.
+double largest_change(const double* h, const double* h_prev, int n, bool team) {
+    double change = 0.0;
+#pragma omp parallel for schedule(static) if (team) reduction(max : change)
+    for (int i = 1; i <= n; ++i)
+        change = std::max(change, std::fabs(h[i] - h_prev[i]));
+    return change;
 }
 
 // One sizing walk of a Richards cell; returns the nodes the table crosses and sets STOR.
@@ -196,64 +220,65 @@ void storage(const int* soiltype, const double* const* DZ, const double* const* 
     STOR[cell] = (thick > 0.0 && (reached_top || dz[n - 1] < thick)) ? water / thick : ts[n - 1];
 }
 
-double LSOR_DIR_AD(double* h, double relax, int rows, int cols, const double* B, const double* D,
-                   const double* E, const double* F, const double* H, const double* Q, double tol,
-                   double* a, double* b, double* c, double* d, int order, int direction, int** mask,
-                   const int* above, const int* below, const int* left, const int* right,
-                   long* sweeps, int cap) {
-    const bool by_rows = direction == 1;
-    const int lines = by_rows ? rows : cols;
-    const int along = by_rows ? cols : rows;
-    // the cell of each position of the line being solved
+double LSOR_DIR_AD(double* h, double relax, const gw_grid_lines& g, const double* B,
+                   const double* D, const double* E, const double* F, const double* H,
+                   const double* Q, double tol, double* b, double* d, int order, int direction,
+                   gw_sweep_lines& L, bool team, long* sweeps, int cap) {
+    gw_lines_build(L, g, direction);
+    if (errptr.stop) return -1.0;
+    gw_lines_gather(L, g, h, B, D, E, F, H, Q, team);
+    // Along a row the line couples left and right, across it up and down; a column the reverse.
+    const bool by_rows = L.direction == 1, own = L.in_place;
+    const double* lower = own ? (by_rows ? D : B) : L.lower;
+    const double* upper = own ? (by_rows ? F : H) : L.upper;
+    const double* diag = own ? E : L.diag;
+    const double* rhs_of = own ? Q : L.rhs;
+    const double* cross1 = own ? (by_rows ? B : D) : L.cross1;
+    const double* cross2 = own ? (by_rows ? H : F) : L.cross2;
+    const int* near1 = own ? (by_rows ? g.above : g.left) : L.near1;
+    const int* near2 = own ? (by_rows ? g.below : g.right) : L.near2;
+    double* x_of = own ? h : L.h;
     double change = 0.0;
     for (int pass = 1;; ++pass) {
         change = 1e-20;
-        for (int k = 1; k <= lines; ++k) {
-            const int line = order == 1 ? k : lines - k + 1;
-            int m = 0;
-            for (int p = 1; p <= along; ++p) {
-                const int i = by_rows ? mask[line][p] : mask[p][line];
-                if (i <= 0) continue;
-                ++m;
-                double rhs = Q[i];
-                if (by_rows) {
-                    c[m] = D[i];
-                    a[m] = F[i];
-                    if (above[i] > 0) rhs -= B[i] * h[above[i]];
-                    if (below[i] > 0) rhs -= H[i] * h[below[i]];
-                } else {
-                    c[m] = B[i];
-                    a[m] = H[i];
-                    if (left[i] > 0) rhs -= D[i] * h[left[i]];
-                    if (right[i] > 0) rhs -= F[i] * h[right[i]];
-                }
-                b[m] = E[i];
-                d[m] = rhs;
-            }
+        for (int k = 1; k <= L.lines; ++k) {
+            const int line = order == 1 ? k : L.lines - k + 1;
+            const int lo = L.start[line], m = L.start[line + 1] - lo;
             if (m == 0) continue;
-            thomas(1, m, a, b, c, d);
-            m = 0;
-            for (int p = 1; p <= along; ++p) {
-                const int i = by_rows ? mask[line][p] : mask[p][line];
-                if (i <= 0) continue;
-                const double x = d[++m];
-                const double old = h[i];
-                h[i] = relax * (x - old) + old;
+            for (int j = 1; j <= m; ++j) {
+                const int p = lo + j - 1;
+                double rhs = rhs_of[p];
+                if (near1[p] > 0) rhs -= cross1[p] * x_of[near1[p]];
+                if (near2[p] > 0) rhs -= cross2[p] * x_of[near2[p]];
+                b[j] = diag[p];
+                d[j] = rhs;
+            }
+            // thomas reads the couplings from 1: the line's own stretch of them, shifted.
+            thomas(1, m, upper + lo - 1, b, lower + lo - 1, d);
+            for (int j = 1; j <= m; ++j) {
+                const int p = lo + j - 1;
+                const double x = d[j];
+                const double old = x_of[p];
+                x_of[p] = relax * (x - old) + old;
                 change = std::max(change, std::fabs(x - old));
             }
         }
         if (sweeps != nullptr) ++*sweeps;
-        if (change < tol) return change;
+        if (change < tol) break;
         if (pass >= cap) {
             raise_error(ERR_STOP, subsurface_msg::kSweepsCap, pass, change);
-            return -1.0;
+            change = -1.0;
+            break;
         }
     }
+    gw_lines_scatter(L, g, h, team);
+    return change;
 }
 
 double groundwater(gw_solver_view& v) {
     const int n = v.num_cells;
-    const bool team = n >= kParallelHeavy;
+    const bool team = n >= kParallelHeavy, copies = n >= kParallelLight;
+    const gw_grid_lines grid{n, v.rows, v.cols, v.mask, v.above, v.below, v.left, v.right};
     v.unsat_step_vol = 0.0;
     v.extra_storage_vol = 0.0;
     v.picard_passes = v.sweeps = 0;
@@ -264,13 +289,10 @@ double groundwater(gw_solver_view& v) {
     while (remaining > 0.0) {
         // Sizing: the start heads, and in Richards runs a sub-step short enough that the water
         // table crosses few column nodes.
-        for (int i = 1; i <= n; ++i) {
-            if (std::isnan(v.elevgw[i])) {
-                raise_error(ERR_STOP, subsurface_msg::kHeadNaN, i);
-                main_err(&errptr);
-                return 0.0;
-            }
-            v.h_start[i] = v.elevgw[i];
+        if (const int bad = start_heads(v, copies); bad > 0) {
+            raise_error(ERR_STOP, subsurface_msg::kHeadNaN, bad);
+            main_err(&errptr);
+            return 0.0;
         }
         if (v.richards) {
             while (gw_sizing_pass(v, sub) > kMaxCrossings) {
@@ -318,18 +340,16 @@ double groundwater(gw_solver_view& v) {
                 v.E[i] = -(s + v.B[i] + v.D[i] + v.F[i] + v.H[i]);
                 v.Q[i] = -s * v.elevgw[i] + v.source[i];
             });
-            if (LSOR_DIR_AD(v.elevgw, v.relax, v.rows, v.cols, v.B, v.D, v.E, v.F, v.H, v.Q, v.tol,
-                            v.a, v.b, v.c, v.d, v.order, v.direction, v.mask, v.above, v.below,
-                            v.left, v.right, &v.sweeps) < 0.0)
+            if (LSOR_DIR_AD(v.elevgw, v.relax, grid, v.B, v.D, v.E, v.F, v.H, v.Q, v.tol, v.b, v.d,
+                            v.order, v.direction, *v.lines, copies, &v.sweeps) < 0.0)
                 return 0.0;
-            change = 0.0;
-            for (int i = 1; i <= n; ++i)
-                change = std::max(change, std::fabs(v.elevgw[i] - v.h_prev[i]));
+            change = largest_change(v.elevgw, v.h_prev, n, copies);
             if (v.richards && change > kPicardTol)
-                for (int i = 1; i <= n; ++i)
+                team_for(n, team, [&](int i) {
                     if (!held(v.gwbound[i]))
                         storage(v.soiltype, v.DZ, v.THETAS, v.numcells, v.elev, v.aquifer_delta_z,
                                 v.elevgw, i, v.STOR, v.h_start, v.soil_layers, v.node_dim);
+                });
         }
 
         team_for(n, team, [&](int i) {

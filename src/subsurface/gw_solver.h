@@ -7,6 +7,7 @@
 #pragma once
 
 #include "soil/layered.h"
+#include "subsurface/gw_lines.h"
 
 // What one groundwater step reads and writes: per-cell arrays are 1-based over 1..num_cells.
 struct gw_solver_view {
@@ -24,8 +25,10 @@ struct gw_solver_view {
     double *TXX = nullptr, *TYY = nullptr, *gwh = nullptr;
     // five-point coefficients and right-hand side
     double *B = nullptr, *D = nullptr, *E = nullptr, *F = nullptr, *H = nullptr, *Q = nullptr;
-    // line work (at least max(rows, cols) + 1 entries) and per-cell work
-    double *a = nullptr, *b = nullptr, *c = nullptr, *d = nullptr;
+    // line work (at least max(rows, cols) + 1 entries), the sweeps' order (laid out on the
+    // first sweep) and per-cell work
+    double *b = nullptr, *d = nullptr;
+    gw_sweep_lines* lines = nullptr;
     double *h_start = nullptr, *h_prev = nullptr;
     // sinks (m/s, positive out of the aquifer) and the exchanges they are made of
     double *source = nullptr, *qrecharge = nullptr, *qwell = nullptr;
@@ -92,13 +95,15 @@ constexpr int kGwSweepCap = 100000;
 double groundwater(gw_solver_view& v);
 // Solves the five-point system B h(up) + D h(left) + E h + F h(right) + H h(down) = Q in place
 // in h by line sweeps (lines along rows with direction 1, else columns; order 1 forward),
-// relaxed by `relax`, until a sweep changes no head by tol or more. Returns the last largest
-// change; -1 when the sweeps reach `cap` (the run is stopped with the count and last change).
-double LSOR_DIR_AD(double* h, double relax, int rows, int cols, const double* B, const double* D,
-                   const double* E, const double* F, const double* H, const double* Q, double tol,
-                   double* a, double* b, double* c, double* d, int order, int direction, int** mask,
-                   const int* above, const int* below, const int* left, const int* right,
-                   long* sweeps = nullptr, int cap = kGwSweepCap);
+// relaxed by `relax`, until a sweep changes no head by tol or more. The sweeps run in the line
+// order `lines` holds (laid out for g and direction when it does not), and the copies in and
+// out of that order on the thread team when `team`. b and d are line work (max(rows, cols) + 1
+// entries). Returns the last largest change; -1 when the sweeps reach `cap` (the run is stopped
+// with the count and last change).
+double LSOR_DIR_AD(double* h, double relax, const gw_grid_lines& g, const double* B,
+                   const double* D, const double* E, const double* F, const double* H,
+                   const double* Q, double tol, double* b, double* d, int order, int direction,
+                   gw_sweep_lines& lines, bool team, long* sweeps = nullptr, int cap = kGwSweepCap);
 // Effective storage of cell `cell` in a Richards run from the head change since the sub-step
 // start (head_start): the moisture deficit of the nodes the table crosses; written to STOR.
 void storage(const int* soiltype, const double* const* DZ, const double* const* THETAS,

@@ -14,6 +14,7 @@
 #include "framework/error_codes.h"
 #include "framework/errors.h"
 #include "framework/run_state.h"
+#include "framework/threads.h"
 #include "input/input_view.h"
 #include "input/options.h"
 #include "overland/overland_options.h"
@@ -86,9 +87,8 @@ gw_solver_view solver_view(main_var_struct* var, double dt) {
     v.F = g.Fdummy;
     v.H = g.Hdummy;
     v.Q = g.Qdummy;
-    v.a = g.gw_line_a;
     v.b = g.gw_line_b;
-    v.c = g.gw_line_c;
+    v.lines = &g.gw_lines;
     v.d = g.gw_line_d;
     v.h_start = g.gw_h_start;
     v.h_prev = g.gw_h_prev;
@@ -293,8 +293,9 @@ zone_layers zone_of(main_var_struct* var, int i) {
     return z;
 }
 
-// Storage coefficient of cell i before an accounting-run solve.
-void accounting_storage(main_var_struct* var, int i, const zone_layers& z) {
+// Storage coefficient of cell i before an accounting-run solve; true when a storage of 0 or
+// less was replaced by the aquifer's porosity (the caller prints the problem).
+bool accounting_storage(main_var_struct* var, int i, const zone_layers& z) {
     subsurface_state& g = *var->subsurface;
     const soil_state& s = *soil_view(var);
     double& stor = g.STOR[i];
@@ -307,10 +308,9 @@ void accounting_storage(main_var_struct* var, int i, const zone_layers& z) {
         stor = z.top <= s.soil_depth[i] ? z.por2 : z.por1;
     else
         stor = s.phi_map[i];
-    if (stor <= 0.0) {
-        stor = g.gw_array_porosity[i];
-        if (var->toolbox_mode != 1) std::puts(subsurface_msg::kStorageProblem);
-    }
+    if (stor > 0.0) return false;
+    stor = g.gw_array_porosity[i];
+    return true;
 }
 
 // Fills the band of the zone from depth `from` down to `to` (cm) at field capacity, its water
@@ -353,8 +353,9 @@ void limit_zone(main_var_struct* var, int i, const zone_layers& z) {
     to_recharge(var, i, soil_zone_set(var, i, l1 * in1, in2 > 0.0 ? l2 * in2 : 0.0));
 }
 
-// Step 5.4 for cell i.
-void accounting_zone(main_var_struct* var, int i, double A) {
+// Step 5.4 for cell i, but for the totals (the caller adds them in cell order) and the run's
+// exfiltration flag (the caller sets it from the cells' marks): writes only cell i.
+void accounting_zone(main_var_struct* var, int i) {
     subsurface_state& g = *var->subsurface;
     const soil_state& s = *soil_view(var);
     const channel_state& ch = *chan_view(var);
@@ -388,10 +389,7 @@ void accounting_zone(main_var_struct* var, int i, double A) {
         const bool ov_lake = var->overland_opts->overland_lake_map &&
                              overland_view(var)->oland_lake_mask != nullptr &&
                              overland_view(var)->oland_lake_mask[i] != 0;
-        if (!chan_lake && !ov_lake) {
-            soil_set_exfil(var, i, 1);
-            g.gw_exfiltration = 1;
-        }
+        if (!chan_lake && !ov_lake) soil_set_exfil(var, i, 1);
         to_recharge(var, i, s.Ws1[i]);
         soil_zone_empty(var, i);
         sd = 0.0;
@@ -401,8 +399,6 @@ void accounting_zone(main_var_struct* var, int i, double A) {
     const double d_old = (var->elev[i] - g.elevgw_old[i]) * 100.0;
     if (d <= z.moist && d_old > z.moist) g.gw_unsat_exchange[i] += theta * (d_old - z.moist);
     if (sd > kTiny) limit_zone(var, i, z);
-    soil_book_gw_to_unsat(var, g.gw_unsat_exchange[i] / 100.0 * A);
-    g.tot_unsat_to_gw_vol += g.gw_unsat_exchange[i] / 100.0 * A;
 }
 
 // Step 5: a run with soil-moisture accounting. False after an error.
@@ -410,10 +406,18 @@ bool accounting_step(main_var_struct* var, double dt) {
     subsurface_state& g = *var->subsurface;
     const double A = var->gridsize * var->gridsize;
     const int n = var->num_cells;
-    for (int i = 1; i <= n; ++i) {
-        accounting_storage(var, i, zone_of(var, i));
-        g.elevgw_old[i] = g.elevgw[i];
-    }
+    const bool team = n >= kParallelHeavy;
+    // The problem's text names no cell: printed once per cell after the loop, the screen is
+    // the same as from a serial loop.
+    const int replaced = static_cast<int>(blocked_sums<1>(n, team, [&](int lo, int hi, auto& sum) {
+        for (int i = lo; i <= hi; ++i) {
+            if (accounting_storage(var, i, zone_of(var, i))) sum[0] += 1.0;
+            g.elevgw_old[i] = g.elevgw[i];
+        }
+    })[0]);
+    if (var->toolbox_mode != 1)
+        for (int k = 0; k < replaced; ++k)
+            std::puts(subsurface_msg::kStorageProblem);
     gw_solver_view v = solver_view(var, dt);
     v.order = 1;
     g.tot_gw_inputs += groundwater(v);
@@ -436,8 +440,13 @@ bool accounting_step(main_var_struct* var, double dt) {
             return false;
         }
     }
-    for (int i = 1; i <= n; ++i)
-        accounting_zone(var, i, A);
+    team_for(n, team, [&](int i) { accounting_zone(var, i); });
+    const int* exfil = soil_view(var)->yes_exfil;
+    for (int i = 1; i <= n; ++i) {
+        soil_book_gw_to_unsat(var, g.gw_unsat_exchange[i] / 100.0 * A);
+        g.tot_unsat_to_gw_vol += g.gw_unsat_exchange[i] / 100.0 * A;
+        if (exfil[i] == 1) g.gw_exfiltration = 1;
+    }
     return true;
 }
 

@@ -11,6 +11,7 @@
 #include "framework/owned.h"
 #include "framework/gfile.h"
 #include "subsurface/drains.h"
+#include "subsurface/gw_lines.h"
 #include "subsurface/sewer_network.h"
 #include "subsurface/superlink_solver.h"
 
@@ -240,8 +241,11 @@ struct subsurface_state {
     // ---- Work arrays of the groundwater step (allocated with the run's groundwater arrays) ----
     fixed_array_1d<double> gw_h_start; // heads at the start of a sub-step
     fixed_array_1d<double> gw_h_prev;  // previous Picard iterate
-    // tridiagonal work of the line sweeps, indexed by position in a grid line
-    fixed_array_1d<double> gw_line_a, gw_line_b, gw_line_c, gw_line_d;
+    // tridiagonal work of the line sweeps, indexed by position in a grid line: the eliminated
+    // diagonal and the right-hand side
+    fixed_array_1d<double> gw_line_b, gw_line_d;
+    // the sweeps' order of the cells and the system copied into it (laid out on the first sweep)
+    gw_sweep_lines gw_lines;
     // Richards column rebuild: node thicknesses and moisture before the rebuild
     fixed_array_1d<double> gw_dz_old, gw_theta_old;
 };

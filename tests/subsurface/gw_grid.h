@@ -15,9 +15,9 @@ struct gw_grid {
     int rows, cols, n;
     fixed_array_2d<int> mask;
     std::vector<int> above, below, left, right, code;
-    std::vector<double> h, bottom, elev, Kx, Ky, DX, DY, S, TXX, TYY, gwh, B, D, E, F, H, Q, a, b,
-        c, d, h0, hp, source, recharge, qwell, qstatic, bottomfav, unsat, exfil, river, lake, tile,
-        flux;
+    std::vector<double> h, bottom, elev, Kx, Ky, DX, DY, S, TXX, TYY, gwh, B, D, E, F, H, Q, b, d,
+        h0, hp, source, recharge, qwell, qstatic, bottomfav, unsat, exfil, river, lake, tile, flux;
+    gw_sweep_lines lines;
     gw_solver_view v;
 
     gw_grid(int rows_, int cols_, double size = 10.0, double K = 1e-4, double head = 10.0,
@@ -33,7 +33,7 @@ struct gw_grid {
                         &unsat, &exfil,  &river, &lake,   &tile,     &flux})
             x->assign(m, 0.0);
         const std::size_t line = static_cast<std::size_t>(std::max(rows, cols)) + 1;
-        for (auto* x : {&a, &b, &c, &d})
+        for (auto* x : {&b, &d})
             x->assign(line, 0.0);
         int k = 0;
         for (int r = 1; r <= rows; ++r)
@@ -79,9 +79,8 @@ struct gw_grid {
         v.F = F.data();
         v.H = H.data();
         v.Q = Q.data();
-        v.a = a.data();
         v.b = b.data();
-        v.c = c.data();
+        v.lines = &lines;
         v.d = d.data();
         v.h_start = h0.data();
         v.h_prev = hp.data();

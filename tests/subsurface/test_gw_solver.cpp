@@ -1,12 +1,17 @@
 // The saturated-zone solver on hand-made aquifers: the sources and their limits, the head
-// floor, the fixed-head tally, the line sweeps and their cap, the failure on a non-number head,
-// and the physics: a Dupuit strip with recharge, the water ledger of a step, the Theis well.
+// floor, the fixed-head tally, the line sweeps (on masks with holes, in either direction) and
+// their cap, the failure on a non-number head, the same heads on any thread count, and the
+// physics: a Dupuit strip with recharge, the water ledger of a step, the Theis well.
 #include <gtest/gtest.h>
 
 #include <omp.h>
 
 #include <cmath>
 #include <string>
+#include <utility>
+#include <vector>
+
+#include "framework/threads.h"
 
 #include "gw_fixture.h"
 #include "output/output_fixtures.h"
@@ -106,10 +111,12 @@ TEST_F(GwTest, SweepsStopAtTheirCapWithTheCountAndLastChange) {
         g.Q[i] = -1.0 - i;
     }
     std::string out = captured([&] {
-        EXPECT_LT(LSOR_DIR_AD(g.h.data(), 1.0, 3, 3, g.B.data(), g.D.data(), g.E.data(), g.F.data(),
-                              g.H.data(), g.Q.data(), 0.0, g.a.data(), g.b.data(), g.c.data(),
-                              g.d.data(), 1, 1, g.mask, g.above.data(), g.below.data(),
-                              g.left.data(), g.right.data(), nullptr, 5),
+        const gw_grid_lines grid{g.n,           g.rows,         g.cols,
+                                 g.mask,        g.above.data(), g.below.data(),
+                                 g.left.data(), g.right.data()};
+        EXPECT_LT(LSOR_DIR_AD(g.h.data(), 1.0, grid, g.B.data(), g.D.data(), g.E.data(), g.F.data(),
+                              g.H.data(), g.Q.data(), 0.0, g.b.data(), g.d.data(), 1, 1, g.lines,
+                              false, nullptr, 5),
                   0.0);
     });
     EXPECT_NE(out.find("after 5 sweeps (last change 1e-20 m)"), std::string::npos) << out;
@@ -249,24 +256,92 @@ TEST_F(GwTest, WellDrawdownFollowsTheis) {
     omp_set_num_threads(saved);
 }
 
-// The heads do not depend on the thread count.
+// The heads and the fixed-head tally do not depend on the thread count, on either sweep
+// direction, also with the loops small enough for a team (the copies into and out of the
+// sweeps' order included: three bands of columns over three threads).
 TEST_F(GwTest, HeadsIdenticalWithOneAndEightThreads) {
-    auto run = [](int threads) {
-        gw_grid g(60, 60);
+    struct thread_case {
+        int direction, rows, cols;
+        bool small_loops;
+    };
+    auto run = [](const thread_case& c, int threads) {
+        if (c.small_loops) threads_set_loop_sizes(loop_sizes{64, 64, 1, 64, 16});
+        gw_grid g(c.rows, c.cols);
         g.border(2);
-        g.qstatic[g.cell(30, 30)] = 1e-5;
+        g.qstatic[g.cell(c.rows / 2, c.cols / 2)] = 1e-5;
         g.v.leakage_rate = 0.01;
+        g.v.direction = c.direction;
         const int saved = omp_get_max_threads();
         omp_set_num_threads(threads);
         double input = 0.0;
         for (int s = 0; s < 3; ++s)
             input += groundwater(g.v);
         omp_set_num_threads(saved);
+        threads_set_loop_sizes(loop_sizes{});
         std::vector<double> out = g.h;
         out.push_back(input);
+        out.insert(out.end(), g.flux.begin(), g.flux.end());
         return out;
     };
-    EXPECT_EQ(run(1), run(8));
+    for (const thread_case& c : {thread_case{0, 60, 60, false}, thread_case{0, 10, 40, true},
+                                 thread_case{1, 10, 40, true}})
+        EXPECT_EQ(run(c, 1), run(c, c.small_loops ? 3 : 8))
+            << "direction " << c.direction << (c.small_loops ? ", small loops" : "");
+}
+
+// The line sweeps solve the five-point system on a mask with holes (lines broken by them, a
+// column and a row left empty) in either direction and order: the heads reach the solution
+// the right-hand side was made from.
+TEST_F(GwTest, SweepsSolveTheSystemOnAMaskWithHoles) {
+    const std::vector<std::string> rows{"1101011", "1111001", "0000000", "1011011", "1110011"};
+    const int R = static_cast<int>(rows.size()), C = static_cast<int>(rows[0].size());
+    fixed_array_2d<int> mask;
+    mask.alloc(R + 1, C + 1, "mask");
+    int n = 0;
+    for (int r = 1; r <= R; ++r)
+        for (int c = 1; c <= C; ++c)
+            mask[r][c] = rows[r - 1][c - 1] == '1' ? ++n : 0;
+    const auto m1 = static_cast<std::size_t>(n) + 1;
+    std::vector<int> up(m1), down(m1), left(m1), right(m1);
+    for (int r = 1; r <= R; ++r)
+        for (int c = 1; c <= C; ++c)
+            if (const int i = mask[r][c]; i > 0) {
+                up[i] = r > 1 ? mask[r - 1][c] : 0;
+                down[i] = r < R ? mask[r + 1][c] : 0;
+                left[i] = c > 1 ? mask[r][c - 1] : 0;
+                right[i] = c < C ? mask[r][c + 1] : 0;
+            }
+    // Unequal couplings, so that a coefficient read for the wrong face shows.
+    std::vector<double> B(m1), D(m1), E(m1), F(m1), H(m1), Q(m1), want(m1);
+    for (int i = 1; i <= n; ++i) {
+        B[i] = up[i] > 0 ? 1.0 + 0.1 * i : 0.0;
+        H[i] = down[i] > 0 ? 0.7 + 0.05 * i : 0.0;
+        D[i] = left[i] > 0 ? 0.4 + 0.02 * i : 0.0;
+        F[i] = right[i] > 0 ? 0.9 - 0.01 * i : 0.0;
+        E[i] = -(1.0 + B[i] + D[i] + F[i] + H[i]);
+        want[i] = 10.0 + std::sin(static_cast<double>(i));
+    }
+    for (int i = 1; i <= n; ++i) {
+        Q[i] = E[i] * want[i];
+        const std::pair<double, int> terms[] = {
+            {B[i], up[i]}, {D[i], left[i]}, {F[i], right[i]}, {H[i], down[i]}};
+        for (const auto& [coef, j] : terms)
+            if (j > 0) Q[i] += coef * want[j];
+    }
+    const gw_grid_lines grid{n, R, C, mask, up.data(), down.data(), left.data(), right.data()};
+    gw_sweep_lines lines;
+    std::vector<double> b(std::max(R, C) + 1), d(std::max(R, C) + 1);
+    for (int direction : {0, 1})
+        for (int order : {1, 2}) {
+            std::vector<double> h(m1, 10.0);
+            EXPECT_GE(LSOR_DIR_AD(h.data(), 1.0, grid, B.data(), D.data(), E.data(), F.data(),
+                                  H.data(), Q.data(), 1e-13, b.data(), d.data(), order, direction,
+                                  lines, false),
+                      0.0);
+            for (int i = 1; i <= n; ++i)
+                EXPECT_NEAR(h[i], want[i], 1e-9)
+                    << "cell " << i << ", direction " << direction << ", order " << order;
+        }
 }
 
 } // namespace
