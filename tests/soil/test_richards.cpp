@@ -15,10 +15,10 @@ using soil_test::test_column;
 
 // Work vectors of one solve.
 struct work_store {
-    explicit work_store(int nodes) : v(8, std::vector<double>(nodes + 2, 0.0)) {}
+    explicit work_store(int nodes) : v(9, std::vector<double>(nodes + 2, 0.0)) {}
     rich_work get() {
-        return {v[0].data(), v[1].data(), v[2].data(), v[3].data(),
-                v[4].data(), v[5].data(), v[6].data(), v[7].data()};
+        return {v[0].data(), v[1].data(), v[2].data(), v[3].data(), v[4].data(),
+                v[5].data(), v[6].data(), v[7].data(), v[8].data()};
     }
     std::vector<std::vector<double>> v;
 };
