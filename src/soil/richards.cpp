@@ -342,10 +342,20 @@ void richards_column(const rich_column& c, const rich_work& w, const rich_option
             }
             continue;
         }
-        // The moisture the fluxes leave stands; a node the roots drew below residual moisture
-        // is raised to it, water the column's balance reports.
-        for (int j = 1; j <= N - 1; ++j)
-            c.THETA[j] = std::max(w.THETAITER[j], c.THETAR[j]);
+        // The moisture the fluxes leave stands. Roots stop at residual moisture (a wilting
+        // point below it would have them draw a node under it): what they could not take stays
+        // in the node and is not evaporated. Anything else below residual is raised to it,
+        // water the column's balance reports.
+        for (int j = 1; j <= N - 1; ++j) {
+            double theta = w.THETAITER[j];
+            if (theta < c.THETAR[j]) {
+                const double sink = j == 1 && top == top_face::flux ? q / c.DZ[1] : c.SOURCE[j];
+                const double spared = std::min(c.THETAR[j] - theta, std::max(-sink * dt, 0.0));
+                theta += spared;
+                W -= spared * c.DZ[j] / dt;
+            }
+            c.THETA[j] = std::max(theta, c.THETAR[j]);
+        }
         c.THETA[0] = c.THETA[1];
         if (!o.water_table) {
             c.THETA[N] = c.THETA[N - 1];
