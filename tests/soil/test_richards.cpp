@@ -290,3 +290,43 @@ TEST(Richards, ColumnsDoNotDependOnWhatRanBefore) {
 }
 
 } // namespace
+
+namespace {
+
+// A wet layered column ponded until it saturates to its surface, then left to drain: it holds
+// what saturates (its water changes only by what passes its top and bottom faces), and its
+// freely draining bottom passes no more than the bottom node's conductivity.
+TEST(Richards, SaturatedColumnHoldsItsWaterAndDrainsNoFasterThanItsBottom) {
+    soil_params top, bottom;
+    top.thetas = bottom.thetas = 0.45;
+    top.ks = 2.0;
+    bottom.ks = 0.5;
+    const int N = 30;
+    test_column t(N + 1, top);
+    for (int j = 16; j <= N + 1; ++j)
+        t.set_soil(j, bottom);
+    fill(t, N, 3.0, -3.0, RICH_BROOKS);
+    work_store w(N + 1);
+    rich_options o = opts(RICH_BROOKS);
+    rich_cell k;
+    k.numcells = N;
+    k.dtr = 0.01;
+    const double before = stored(t, N);
+    bool saturated = false;
+    double hours = 0.0;
+    for (int call = 0; call < 12 * 60; ++call) {
+        if (call < 60) k.h += 5.0 / 60.0 / 100.0; // 50 mm/h for the first hour
+        richards_column(t.col, w.get(), o, k, 1.0 / 60.0);
+        hours += 1.0 / 60.0;
+        saturated = saturated || t.phead[1] >= 0.0;
+        ASSERT_FALSE(k.failed);
+        ASSERT_LE(k.bottomfav, bottom.ks * hours * (1.0 + 1e-12));
+    }
+    EXPECT_TRUE(saturated);
+    EXPECT_GT(k.bottomfav, 0.0);
+    const double change = stored(t, N) - before;
+    EXPECT_NEAR(change, 100.0 * k.inf_rich - k.bottomfav, 1e-9 * (1.0 + std::fabs(change)));
+    EXPECT_NEAR(k.h + k.infdep, 0.05, 1e-12);
+}
+
+} // namespace
