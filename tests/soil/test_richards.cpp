@@ -47,6 +47,14 @@ rich_options opts(int option) {
     return o;
 }
 
+// The state of a cell whose column has N nodes, starting on sub-steps of dtr hours.
+rich_cell cell_of(int N, double dtr) {
+    rich_cell k;
+    k.numcells = N;
+    k.dtr = dtr;
+    return k;
+}
+
 TEST(Richards, LedgerClosesWithoutSaturatedNodes) {
     struct Case {
         const char* name;
@@ -170,9 +178,7 @@ TEST(Richards, BoundaryStates) {
     fill(t, N, 2.0, -60.0, RICH_BROOKS);
     work_store w(N + 1);
     rich_options o = opts(RICH_BROOKS);
-    rich_cell k;
-    k.numcells = N;
-    k.dtr = 0.01;
+    rich_cell k = cell_of(N, 0.01);
     // A pond more than the soil takes: the surface holds its head.
     k.h = 0.05;
     richards_column(t.col, w.get(), o, k, 0.1);
@@ -308,9 +314,7 @@ TEST(Richards, SaturatedColumnHoldsItsWaterAndDrainsNoFasterThanItsBottom) {
     fill(t, N, 3.0, -3.0, RICH_BROOKS);
     work_store w(N + 1);
     rich_options o = opts(RICH_BROOKS);
-    rich_cell k;
-    k.numcells = N;
-    k.dtr = 0.01;
+    rich_cell k = cell_of(N, 0.01);
     const double before = stored(t, N);
     bool saturated = false;
     double hours = 0.0;
