@@ -22,6 +22,7 @@
 #include "snow/snow_view.h"
 #include "soil/infil_cells.h"
 #include "soil/richards.h"
+#include "soil/richards_setup.h"
 #include "soil/soil_messages.h"
 #include "soil/soil_options.h"
 #include "soil/soil_state.h"
@@ -467,7 +468,7 @@ void ReadSMHotstart(main_var_struct* var) {
     for (int i = 1; i <= var->num_cells; ++i) {
         const double theta = var->soil->theta_all[i];
         if (input_view(var)->inf_richards && var->soil->THETA != nullptr)
-            var->soil->THETA[i][1] = theta;
+            rich_hot_start_top(var, i, theta);
         if (input_view(var)->green_ampt) var->soil->thi[i] = theta;
         if (input_view(var)->inf_redist)
             var->soil->thi[i] = var->soil->teta_n[i] = var->soil->surf[i] = theta;

@@ -3,6 +3,7 @@
 #include <omp.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -45,14 +46,26 @@ namespace {
 constexpr int kTableHavercamp = 6;
 constexpr int kTableBrooks = 7;
 // Work vectors of one column solve (see rich_work).
-constexpr int kWorkVectors = 8;
+constexpr int kWorkVectors = 9;
 
-// Picard passes of a ponded sub-step.
-constexpr int kPondedPasses = 5;
 // Sub-step (h) while the surface limits the supply or has just saturated.
 constexpr double kSupplyStep = 0.02;
 // First sub-step (h) of a call whose top node is saturated.
 constexpr double kSaturatedStart = 1.0 / 720.0;
+// Storage (1/cm) a saturated node keeps in the solve, where its capacity is 0.
+constexpr double kStorageFloor = 1e-5;
+// Picard passes a sub-step may take before it is halved.
+constexpr int kMixedPasses = 30;
+// A pass converges when no node's head moved by more than this fraction of (1 cm + its head)
+// and no node's moisture at its head differs from what its fluxes left by more than
+// kMoistureTolerance.
+constexpr double kHeadTolerance = 1e-3;
+constexpr double kMoistureTolerance = 1e-5;
+// Head change (in head tolerances) a pass may keep when its target moisture lies in a step of
+// the retention curve and no head holds it.
+constexpr double kStepHeads = 10.0;
+// Shortest sub-step (h) a column is halved to before its solve is given up.
+constexpr double kShortestStep = 1e-7;
 
 // Stress factor of root withdrawal at node j.
 double stress(const rich_column& c, int j) {
@@ -81,18 +94,21 @@ void face_conductivities(const rich_column& c, const rich_work& w, const rich_op
     }
 }
 
-// Assembles and solves the heads of nodes 1..N-1; true when a head came out a non-number or
-// implausibly dry at a wet node (tested only for the flux boundary, mode 1).
+// Assembles and solves the heads of nodes 1..N-1 in the mixed form: the storage term is the
+// moisture the iterate holds beyond the sub-step's start (THETA against THETAOLD) plus the
+// capacity times the head change from the iterate (PHEADITER), floored where a saturated node
+// has none. True when a head came out a non-number or implausibly dry at a wet node (tested
+// only for the flux boundary, mode 1).
 bool solve_heads(const rich_column& c, const rich_work& w, const rich_options& o, int N, double dt,
                  int mode) {
     for (int j = 1; j <= N - 1; ++j) {
         const double up = (c.DZ[j] + c.DZ[j - 1]) / 2.0, down = (c.DZ[j] + c.DZ[j + 1]) / 2.0;
-        const double cap = c.WATCAP[j] / dt;
+        const double cap = std::max(c.WATCAP[j], kStorageFloor) / dt;
         w.A[j] = -w.KRINTER[j + 1] / (c.DZ[j] * down);
         w.C[j] = -w.KRINTER[j] / (c.DZ[j] * up);
         w.B[j] = w.KRINTER[j] / (c.DZ[j] * up) + cap + w.KRINTER[j + 1] / (c.DZ[j] * down);
-        w.D[j] =
-            w.KRINTER[j] / c.DZ[j] + cap * c.PHEAD[j] - w.KRINTER[j + 1] / c.DZ[j] + c.SOURCE[j];
+        w.D[j] = w.KRINTER[j] / c.DZ[j] + cap * w.PHEADITER[j] - w.KRINTER[j + 1] / c.DZ[j] +
+                 c.SOURCE[j] - (c.THETA[j] - w.THETAOLD[j]) / dt;
     }
     w.D[1] -= c.PHEAD[0] * w.C[1];
     if (!o.water_table) {
@@ -114,6 +130,46 @@ bool solve_heads(const rich_column& c, const rich_work& w, const rich_options& o
     if (!o.water_table) c.PHEAD[N] = c.PHEAD[N - 1];
     return failed;
 }
+
+// Face fluxes of faces 1..N from the heads just solved (cm/h, downward).
+void face_fluxes(const rich_column& c, const rich_work& w, int N) {
+    for (int j = 1; j <= N; ++j) {
+        c.WATFLUX[j] = w.KRINTER[j] - (c.PHEAD[j] - c.PHEAD[j - 1]) * w.KRINTER[j] /
+                                          ((c.DZ[j] + c.DZ[j - 1]) / 2.0);
+        if (std::isnan(c.WATFLUX[j])) std::fputs(soil_msg::kRichBadFlux, stdout);
+    }
+}
+
+// Moisture, conductivity and capacity of nodes 1..N at their heads (node N of a freely
+// draining column as node N-1), then the frost of a permafrost cell. A saturated node under
+// pressure holds the storage floor's water beyond saturation, so that a head exists for every
+// moisture the fluxes leave it.
+void refresh_at_heads(const rich_column& c, const rich_options& o, const rich_cell& k, int N) {
+    for (int j = 1; j <= N; ++j)
+        unsat_theta(c, j, o.c_option);
+    rich_refresh(c, N, o.c_option);
+    for (int j = 1; j <= N; ++j)
+        if (c.PHEAD[j] > 0.0) c.THETA[j] += kStorageFloor * c.PHEAD[j];
+    if (k.frost != nullptr) k.frost(k.frost_ctx, k.cell);
+}
+
+// The column's heads and moisture back to the sub-step's start, with their conductivities.
+void restore_start(const rich_column& c, const rich_work& w, const rich_options& o,
+                   const rich_cell& k, int N) {
+    for (int j = 0; j <= N; ++j) {
+        c.PHEAD[j] = w.PHEADOLD[j];
+        c.THETA[j] = w.THETAOLD[j];
+    }
+    rich_refresh(c, N, o.c_option);
+    if (k.frost != nullptr) k.frost(k.frost_ctx, k.cell);
+    for (int j = 0; j <= N; ++j)
+        c.THETA[j] = w.THETAOLD[j];
+}
+
+// Upper boundary of a pass: the rate applied through the top face (flux), the ponded or
+// saturated surface's head (head), or the pond's whole content as a rate when the head would
+// draw more than it holds (supply).
+enum class top_face { flux, head, supply };
 
 } // namespace
 
@@ -138,15 +194,17 @@ void richards_column(const rich_column& c, const rich_work& w, const rich_option
         return;
     }
 
+    const int N = k.numcells;
     double T = I, dn = 0.0;
     while (T > 1e-16) {
+        // A sub-step whose passes do not converge is taken again at half its length.
+        const rich_cell start = k;
         bool supply = false;
         dn = 0.0;
-        double M = 1e-4, change = 1.0;
-        int P = o.iter_max, p = 1, mode = 1;
-        const int N = k.numcells;
+        double M = 1e-4;
+        int mode = 1;
         for (int j = 0; j <= N; ++j) {
-            w.PHEADOLD[j] = w.PHEADITER[j] = c.PHEAD[j];
+            w.PHEADOLD[j] = c.PHEAD[j];
             w.THETAOLD[j] = c.THETA[j];
             c.SOURCE[j] = 0.0;
         }
@@ -165,8 +223,10 @@ void richards_column(const rich_column& c, const rich_work& w, const rich_option
             }
         }
 
-        // Upper boundary. W is the withdrawal rate the root sinks apply (cm/h).
-        double W = 0.0;
+        // Upper boundary. W is the withdrawal rate the root sinks apply (cm/h); q the rate a
+        // flux boundary applies through the top face.
+        double W = 0.0, q = 0.0;
+        top_face top = top_face::flux;
         if (k.bound_type == 2 && (a > 1e-16 || c.PHEAD[1] >= 0.0)) {
             mode = 2;
             c.PHEAD[0] = a > 1e-16 ? a - c.DZ[0] / 2.0 : -c.DZ[0] / 2.0;
@@ -182,31 +242,48 @@ void richards_column(const rich_column& c, const rich_work& w, const rich_option
                 W -= c.DZ[j] * c.SOURCE[j];
                 left -= c.DZ[j];
             }
+            q = c.DZ[1] * c.SOURCE[1];
         } else {
-            c.SOURCE[1] = a / T / c.DZ[1];
+            q = a / T;
             k.bound_type = 1;
         }
-        if (k.bound_type == 2 || k.bound_type == 3) P = kPondedPasses;
+        if (mode == 2) top = top_face::head;
 
-        // Moisture that nodes touching saturation take from their heads rather than from the
-        // fluxes, in the pass that stands (cm of water).
-        double settled = 0.0;
-        // Moisture raised to residual in the pass that stands (cm of water).
-        double raised = 0.0;
-        while (p <= P && change > 0.1) {
-            settled = raised = 0.0;
+        // Picard passes of the mixed form until heads and moisture agree. The moisture comes
+        // from the face fluxes, so the column changes only by what passes its faces and its
+        // sinks, whatever pass stands.
+        bool converged = false;
+        double last_head = 0.0;
+        const int passes = std::max(o.iter_max, kMixedPasses);
+        for (int p = 1; p <= passes && !converged; ++p) {
+            for (int j = 0; j <= N; ++j)
+                w.PHEADITER[j] = c.PHEAD[j];
             face_conductivities(c, w, o, N, k.bound_type);
             for (;;) {
                 const double kr1 = w.KRINTER[1];
-                if (mode == 1) w.KRINTER[1] = 0.0; // the flux enters through SOURCE[1]
-                const bool failed = solve_heads(c, w, o, N, dt, mode);
-                if (mode == 1) w.KRINTER[1] = kr1;
-                for (int j = 1; j <= N; ++j) {
-                    c.WATFLUX[j] = w.KRINTER[j] - (c.PHEAD[j] - c.PHEAD[j - 1]) * w.KRINTER[j] /
-                                                      ((c.DZ[j] + c.DZ[j - 1]) / 2.0);
-                    if (std::isnan(c.WATFLUX[j])) std::fputs(soil_msg::kRichBadFlux, stdout);
+                if (top != top_face::head) {
+                    w.KRINTER[1] = 0.0; // the rate enters through SOURCE[1]
+                    c.SOURCE[1] = (top == top_face::supply ? std::max(a / dt, 0.0) : q) / c.DZ[1];
                 }
-                if (mode != 1) break;
+                const bool failed = solve_heads(c, w, o, N, dt, top == top_face::flux ? 1 : 2);
+                w.KRINTER[1] = kr1;
+                face_fluxes(c, w, N);
+                if (top == top_face::head) {
+                    if (c.WATFLUX[1] > 0.0 && a < c.WATFLUX[1] * dt) {
+                        // The pond holds less than the head would draw: it all goes down.
+                        top = top_face::supply;
+                        supply = true;
+                        for (int j = 1; j <= N; ++j)
+                            c.PHEAD[j] = w.PHEADITER[j];
+                        continue;
+                    }
+                    break;
+                }
+                if (top == top_face::supply) {
+                    c.WATFLUX[1] = c.DZ[1] * c.SOURCE[1];
+                    c.SOURCE[1] = 0.0;
+                    break;
+                }
                 if (c.DZ[1] * c.SOURCE[1] <= c.WATFLUX[1] && !failed) {
                     c.WATFLUX[1] = c.DZ[1] * c.SOURCE[1];
                     c.SOURCE[1] = 0.0;
@@ -217,63 +294,75 @@ void richards_column(const rich_column& c, const rich_work& w, const rich_option
                 c.PHEAD[0] = a - c.DZ[0] / 2.0;
                 c.SOURCE[1] = 0.0;
                 for (int j = 1; j <= N; ++j)
-                    c.PHEAD[j] = w.PHEADOLD[j];
+                    c.PHEAD[j] = w.PHEADITER[j];
                 mode = 2;
                 k.bound_type = 2;
+                top = top_face::head;
             }
-            if (c.WATFLUX[1] > 0.0 && a < c.WATFLUX[1] * dt) {
-                c.WATFLUX[1] = std::max(a / dt, 0.0);
-                supply = true;
-            }
+            // Moisture from the fluxes; it converges when it matches the moisture the heads
+            // hold, or, where a node's target lies in a step of its retention curve (the
+            // Brooks-Corey junction of a soil with residual moisture), when it no longer
+            // changes from pass to pass while the heads stay within the step.
+            M = 1e-4;
+            double moved = 0.0;
             for (int j = 1; j <= N - 1; ++j) {
                 const double d = ((c.WATFLUX[j] - c.WATFLUX[j + 1]) / c.DZ[j] + c.SOURCE[j]) * dt;
-                c.THETA[j] += d;
-                if (std::isnan(c.THETA[j])) std::fputs(soil_msg::kRichBadMoisture, stdout);
-                if (c.THETA[j] < c.THETAR[j]) {
-                    raised += (c.THETAR[j] - c.THETA[j]) * c.DZ[j];
-                    c.THETA[j] = c.THETAR[j];
-                }
+                const double theta = w.THETAOLD[j] + d;
+                if (std::isnan(theta)) std::fputs(soil_msg::kRichBadMoisture, stdout);
+                if (p > 1) moved = std::max(moved, std::fabs(theta - w.THETAITER[j]));
+                w.THETAITER[j] = theta;
                 M = std::max(M, std::fabs(d));
             }
-            c.THETA[0] = c.THETA[1];
-            if (!o.water_table) c.THETA[N] = c.THETA[N - 1];
-            dn = dt * o.dtheta_max / M;
-            if (supply) dn = std::min(dn, kSupplyStep);
-            for (int j = 1; j <= N - 1; ++j) {
-                if (j == 1 && supply && c.THETA[1] < 0.999999 * c.THETAS[1] && c.PHEAD[1] >= 0.0) {
-                    supply = false;
-                    unsat_head(c, 1, o.c_option);
-                } else if (c.THETA[j - 1] < c.THETAS[j - 1] && c.THETA[j] < c.THETAS[j] &&
-                           c.THETA[j + 1] < c.THETAS[j + 1]) {
-                    unsat_head(c, j, o.c_option);
-                } else {
-                    const double before = c.THETA[j];
-                    unsat_theta(c, j, o.c_option);
-                    settled += (c.THETA[j] - before) * c.DZ[j];
-                }
-            }
-            if (!o.water_table) {
-                c.THETA[N] = c.THETA[N - 1];
-                c.PHEAD[N] = c.PHEAD[N - 1];
-            }
-            rich_refresh(c, N, o.c_option);
-            if (k.frost != nullptr) k.frost(k.frost_ctx, k.cell);
-            change = 0.0;
-            for (int j = 1; j <= N - 1; ++j) {
-                const double r =
-                    c.PHEAD[j] == 0.0 ? 0.0 : 100.0 * (c.PHEAD[j] - w.PHEADITER[j]) / c.PHEAD[j];
-                change = std::max(change, r);
-                w.PHEADITER[j] = c.PHEAD[j];
-            }
-            if (p <= P - 1 && change > 0.1) {
-                for (int j = 1; j <= N - 1; ++j) {
-                    c.PHEAD[j] = w.PHEADOLD[j];
-                    c.THETA[j] = w.THETAOLD[j];
-                }
-                c.THETA[0] = c.THETA[1];
-            }
-            ++p;
+            double head = 0.0;
+            for (int j = 1; j <= N - 1; ++j)
+                head = std::max(head, std::fabs(c.PHEAD[j] - w.PHEADITER[j]) /
+                                          (kHeadTolerance * (1.0 + std::fabs(c.PHEAD[j]))));
+            // Heads that swing back and forth (about a kink of the retention curve) are
+            // drawn halfway back to the pass before.
+            if (p > 2 && head > 1.0 && head > 0.5 * last_head)
+                for (int j = 1; j <= N - 1; ++j)
+                    c.PHEAD[j] = 0.5 * (c.PHEAD[j] + w.PHEADITER[j]);
+            last_head = head;
+            if (!o.water_table) c.PHEAD[N] = c.PHEAD[N - 1];
+            refresh_at_heads(c, o, k, N);
+            double moisture = 0.0;
+            for (int j = 1; j <= N - 1; ++j)
+                moisture = std::max(moisture, std::fabs(c.THETA[j] - w.THETAITER[j]));
+            converged = p >= o.iter_max &&
+                        ((head <= 1.0 && moisture <= kMoistureTolerance) ||
+                         (p > 1 && moved <= kMoistureTolerance && head <= kStepHeads));
         }
+        if (!converged) {
+            k = start;
+            restore_start(c, w, o, k, N);
+            dt /= 2.0;
+            if (dt < kShortestStep) {
+                k.failed = true;
+                return;
+            }
+            continue;
+        }
+        // The moisture the fluxes leave stands. Roots stop at residual moisture (a wilting
+        // point below it would have them draw a node under it): what they could not take stays
+        // in the node and is not evaporated. Anything else below residual is raised to it,
+        // water the column's balance reports.
+        for (int j = 1; j <= N - 1; ++j) {
+            double theta = w.THETAITER[j];
+            if (theta < c.THETAR[j]) {
+                const double sink = j == 1 && top == top_face::flux ? q / c.DZ[1] : c.SOURCE[j];
+                const double spared = std::min(c.THETAR[j] - theta, std::max(-sink * dt, 0.0));
+                theta += spared;
+                W -= spared * c.DZ[j] / dt;
+            }
+            c.THETA[j] = std::max(theta, c.THETAR[j]);
+        }
+        c.THETA[0] = c.THETA[1];
+        if (!o.water_table) {
+            c.THETA[N] = c.THETA[N - 1];
+            c.PHEAD[N] = c.PHEAD[N - 1];
+        }
+        dn = dt * o.dtheta_max / M;
+        if (supply) dn = std::min(dn, kSupplyStep);
 
         // Surface: what went down came from the pond; what rose in ponded mode joins it.
         const bool ponded = mode == 2;
@@ -285,7 +374,7 @@ void richards_column(const rich_column& c, const rich_work& w, const rich_option
             if (h2 > 1e-16) {
                 if (!k.head_boundary) k.h = h2;
                 if (k.fav + e > 0.0) dn = std::min(dn, 100.0 * h2 / (k.fav + e));
-            } else if (c.THETA[1] == c.THETAS[1] && k.bound_type == 2 && !k.head_boundary) {
+            } else if (c.PHEAD[1] >= 0.0 && k.bound_type == 2 && !k.head_boundary) {
                 k.bound_type = 3;
                 dn = std::min(dn, kSupplyStep);
                 k.h = 0.0;
@@ -311,19 +400,10 @@ void richards_column(const rich_column& c, const rich_work& w, const rich_option
         k.evap += W * dt / 100.0;
         if (surface > 0.0) k.infdep += surface * dt / 100.0;
         k.inf_rich += (surface - W) * dt / 100.0;
-        // The nodes that touch saturation take their moisture from their heads, not from the
-        // fluxes; what they settle to beyond what the fluxes brought passes the bottom with the
-        // flux into it. Over a water table they stand in equilibrium with it, so it is the
-        // table's water. A freely draining column whose saturated zone loses its supply (a pond
-        // run dry after a storm or a melt) settles at once to the drained heads the solve gives
-        // it: with no capacity that zone cannot drain through the fluxes, and the water it held
-        // beyond those heads is drainage. So is the water that keeps a node from drying below
-        // residual moisture (a node a falling aquifer left behind is stretched over the drop
-        // with the water it had; roots whose wilting point lies below residual moisture draw a
-        // node under it): it comes up through the bottom as the seeping water does.
-        const double bottom = c.WATFLUX[N] * dt - settled - raised;
-        k.bottomfav += bottom;
-        k.gwrechage += bottom;
+        // Only the flux through the bottom face leaves (or enters) at the bottom: a freely
+        // draining bottom passes no more than its conductivity.
+        k.bottomfav += c.WATFLUX[N] * dt;
+        k.gwrechage += c.WATFLUX[N] * dt;
 
         ++k.substeps;
         T -= dt;
@@ -430,8 +510,8 @@ void alloc_columns(main_var_struct* var) {
 // The work vectors of thread `slot`, each of m = node dimension + 1 entries.
 rich_work work_slot(soil_state& so, int slot, int m) {
     double* base = so.rich_work.get() + static_cast<std::size_t>(slot) * kWorkVectors * m;
-    return {base,         base + m,     base + 2 * m, base + 3 * m,
-            base + 4 * m, base + 5 * m, base + 6 * m, base + 7 * m};
+    return {base,         base + m,     base + 2 * m, base + 3 * m, base + 4 * m,
+            base + 5 * m, base + 6 * m, base + 7 * m, base + 8 * m};
 }
 
 } // namespace
@@ -529,6 +609,8 @@ double richards_solver(main_var_struct* var, double dt) {
     // is free. The team is never larger than the work slots made at start-up, and a thread
     // solves in its own slot whatever columns it is handed.
     const bool parallel = n >= kParallelHeavy && omp_get_max_threads() <= so.rich_work_slots;
+    // The lowest cell whose column could not be solved, whatever thread met it.
+    std::atomic<int> failed{n + 1};
     const auto sums = balanced_sums<5>(n, parallel, [&](int i, std::array<double, 5>& s) {
         if (cells.shut(i) || cells.in_channel_lake(i)) {
             so.fav[i] = 0.0;
@@ -560,6 +642,11 @@ double richards_solver(main_var_struct* var, double dt) {
         const rich_column c = rich_column_of(var, i);
         const double held = column_water(c, k.numcells);
         richards_column(c, w, o, k, hours);
+        if (k.failed) {
+            int seen = failed.load();
+            while (i < seen && !failed.compare_exchange_weak(seen, i)) {
+            }
+        }
         ov_take_soil_pond(ov, i, k.h);
         // What the column gained beyond what passed its surface and its bottom (cm).
         s[4] += column_water(c, k.numcells) - held - 100.0 * (k.inf_rich - so.inf_rich[i]) +
@@ -583,5 +670,8 @@ double richards_solver(main_var_struct* var, double dt) {
     so.rich_substeps += sums[3];
     so.rich_column_error += sums[4] / 100.0 * area;
     if (frost) rich_gipl_frost_diag(var);
+    if (failed.load() <= n)
+        raise_error(ERR_STOP, soil_msg::kRichNoConvergence, failed.load(),
+                    std::max(o.iter_max, kMixedPasses), kShortestStep);
     return sums[0];
 }

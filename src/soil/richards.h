@@ -14,14 +14,15 @@ struct rich_options {
     int k_option = 2;           // 1 arithmetic, 2 geometric interface conductivity
     int c_option = RICH_BROOKS;
     int upper_option = 1; // top-face conductivity in ponded mode: 2 fixed 1 cm/h, 3 saturated
-    int iter_max = 1;     // Picard passes of a flux-boundary sub-step
+    int iter_max = 1;     // least Picard passes of a sub-step
     int water_table = 0;  // the bottom node is the saturated node at the water table
     int long_term = 0;    // evaporation and root withdrawal act
 };
 
-// Work vectors of one column solve, each with the node dimension + 1 entries.
+// Work vectors of one column solve, each with the node dimension + 1 entries. THETAITER holds
+// the moisture the face fluxes of the last pass leave.
 struct rich_work {
-    double *KRINTER, *A, *B, *C, *D, *PHEADOLD, *THETAOLD, *PHEADITER;
+    double *KRINTER, *A, *B, *C, *D, *PHEADOLD, *THETAOLD, *PHEADITER, *THETAITER;
 };
 
 // What one cell's solve reads and changes besides its column. Depths in m, rates in cm/h, the
@@ -50,6 +51,7 @@ struct rich_cell {
     double bound_in = 0.0; // depth the head boundary supplied (m; negative: took)
     double exfil = 0.0;    // depth that rose through the surface onto the pond (m)
     int substeps = 0;      // sub-steps taken
+    bool failed = false;   // the passes did not converge even on the shortest sub-step
 };
 
 // Advances one column over `hours`.

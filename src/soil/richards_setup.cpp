@@ -466,6 +466,20 @@ bool initialize_rich(main_var_struct* var) {
     return true;
 }
 
+void rich_hot_start_top(main_var_struct* var, int i, double theta) {
+    const rich_column c = rich_column_of(var, i);
+    const int option = var->soil_opts->richards_c_option;
+    c.THETA[1] = theta;
+    if (theta < c.THETAS[1])
+        unsat_head(c, 1, option);
+    else if (c.PHEAD[1] < 0.0)
+        c.PHEAD[1] = 0.0;
+    c.THETA[0] = c.THETA[1];
+    c.PHEAD[0] = c.PHEAD[1];
+    rich_refresh(c, 1, option);
+    if (gipl_on(var)) rich_gipl_frost(var, i);
+}
+
 void rich_alloc_gipl_links(main_var_struct* var, int m) {
     soil_state& so = *var->soil;
     so.gipl_link_nodes = m;

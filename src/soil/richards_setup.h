@@ -43,6 +43,12 @@ rich_column rich_column_of(main_var_struct* var, int i);
 // n nodes again, by Brooks-Corey (option 1) or Haverkamp.
 void rich_refresh_column(main_var_struct* var, int i, int n, int option);
 
+// The soil hot start's moisture on node 1 of cell i's column (the only node it carries): the
+// node's head follows from it through the retention relation (a saturated node keeps a head
+// at or above 0), the ghost node above matches it as at set-up, and the node's conductivity
+// and capacity are refreshed.
+void rich_hot_start_top(main_var_struct* var, int i, double theta);
+
 // Builds the column of every cell from the soil records, the node counts and, with a water
 // table, elevgw and bottom_elev; writes the two initial-volume lines to the summary file. False
 // after a message when a cell's water table lies below its deepest node.

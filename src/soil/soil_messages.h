@@ -214,6 +214,10 @@ inline constexpr const char* kRichColumnVolume = "Inital volume of water in soil
 // Printed by the solver when a flux or a moisture is not a number; the run goes on.
 inline constexpr const char* kRichBadFlux = "three";
 inline constexpr const char* kRichBadMoisture = "two";
+// A column whose passes do not converge (cell, pass cap, shortest sub-step in h).
+inline constexpr const char* kRichNoConvergence =
+    "Error: the Richards column of cell %d did not converge within %d passes, even in sub-steps "
+    "of %g h\n";
 // Refusals at start-up.
 inline constexpr const char* kRichNoRelation =
     "Error: INF_RICHARDS needs the card RICHARDS_C_OPTION with brooks or havercamp\n";

@@ -1333,6 +1333,7 @@ const text_list& listed() {
         l.TEXT(soil_msg::kRichColumnVolume);
         l.TEXT(soil_msg::kRichBadFlux);
         l.TEXT(soil_msg::kRichBadMoisture);
+        l.TEXT(soil_msg::kRichNoConvergence);
         l.TEXT(soil_msg::kRichNoRelation);
         l.TEXT(soil_msg::kRichIterMax);
         l.TEXT(soil_msg::kRichDthetaMax);

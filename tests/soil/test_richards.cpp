@@ -15,10 +15,10 @@ using soil_test::test_column;
 
 // Work vectors of one solve.
 struct work_store {
-    explicit work_store(int nodes) : v(8, std::vector<double>(nodes + 2, 0.0)) {}
+    explicit work_store(int nodes) : v(9, std::vector<double>(nodes + 2, 0.0)) {}
     rich_work get() {
-        return {v[0].data(), v[1].data(), v[2].data(), v[3].data(),
-                v[4].data(), v[5].data(), v[6].data(), v[7].data()};
+        return {v[0].data(), v[1].data(), v[2].data(), v[3].data(), v[4].data(),
+                v[5].data(), v[6].data(), v[7].data(), v[8].data()};
     }
     std::vector<std::vector<double>> v;
 };
@@ -45,6 +45,14 @@ rich_options opts(int option) {
     rich_options o;
     o.c_option = option;
     return o;
+}
+
+// The state of a cell whose column has N nodes, starting on sub-steps of dtr hours.
+rich_cell cell_of(int N, double dtr) {
+    rich_cell k;
+    k.numcells = N;
+    k.dtr = dtr;
+    return k;
 }
 
 TEST(Richards, LedgerClosesWithoutSaturatedNodes) {
@@ -170,9 +178,7 @@ TEST(Richards, BoundaryStates) {
     fill(t, N, 2.0, -60.0, RICH_BROOKS);
     work_store w(N + 1);
     rich_options o = opts(RICH_BROOKS);
-    rich_cell k;
-    k.numcells = N;
-    k.dtr = 0.01;
+    rich_cell k = cell_of(N, 0.01);
     // A pond more than the soil takes: the surface holds its head.
     k.h = 0.05;
     richards_column(t.col, w.get(), o, k, 0.1);
@@ -287,6 +293,44 @@ TEST(Richards, ColumnsDoNotDependOnWhatRanBefore) {
     EXPECT_EQ(0, std::memcmp(a.phead.data(), b.phead.data(), a.phead.size() * sizeof(double)));
     EXPECT_EQ(ka.h, kb.h);
     EXPECT_EQ(ka.dtr, kb.dtr);
+}
+
+} // namespace
+
+namespace {
+
+// A wet layered column ponded until it saturates to its surface, then left to drain: it holds
+// what saturates (its water changes only by what passes its top and bottom faces), and its
+// freely draining bottom passes no more than the bottom node's conductivity.
+TEST(Richards, SaturatedColumnHoldsItsWaterAndDrainsNoFasterThanItsBottom) {
+    soil_params top, bottom;
+    top.thetas = bottom.thetas = 0.45;
+    top.ks = 2.0;
+    bottom.ks = 0.5;
+    const int N = 30;
+    test_column t(N + 1, top);
+    for (int j = 16; j <= N + 1; ++j)
+        t.set_soil(j, bottom);
+    fill(t, N, 3.0, -3.0, RICH_BROOKS);
+    work_store w(N + 1);
+    rich_options o = opts(RICH_BROOKS);
+    rich_cell k = cell_of(N, 0.01);
+    const double before = stored(t, N);
+    bool saturated = false;
+    double hours = 0.0;
+    for (int call = 0; call < 12 * 60; ++call) {
+        if (call < 60) k.h += 5.0 / 60.0 / 100.0; // 50 mm/h for the first hour
+        richards_column(t.col, w.get(), o, k, 1.0 / 60.0);
+        hours += 1.0 / 60.0;
+        saturated = saturated || t.phead[1] >= 0.0;
+        ASSERT_FALSE(k.failed);
+        ASSERT_LE(k.bottomfav, bottom.ks * hours * (1.0 + 1e-12));
+    }
+    EXPECT_TRUE(saturated);
+    EXPECT_GT(k.bottomfav, 0.0);
+    const double change = stored(t, N) - before;
+    EXPECT_NEAR(change, 100.0 * k.inf_rich - k.bottomfav, 1e-9 * (1.0 + std::fabs(change)));
+    EXPECT_NEAR(k.h + k.infdep, 0.05, 1e-12);
 }
 
 } // namespace

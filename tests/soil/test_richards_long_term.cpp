@@ -218,11 +218,12 @@ TEST(RichardsLongTerm, ColumnsOverAWaterTableKeepTheSeasonsWater) {
 }
 
 // The season over a static water table 3 m down, in a soil whose wilting point (0) lies below
-// its residual moisture and whose pores drain steeply (lambda 2): the roots draw the nodes
-// above the table under residual moisture day after day. What raises them back comes from the
-// table through the columns' bottoms (it created 25 m3, 16 % of the rain, before), and the
-// run's ledger closes to round-off.
-TEST(RichardsLongTerm, RootsDryingTheSoilOverAStaticTableDrawOnTheTable) {
+// its residual moisture and whose pores drain steeply (lambda 2): the roots would draw the nodes
+// above the table under residual moisture day after day. They stop at residual moisture (raising
+// the nodes back created 25 m3, 16 % of the rain, once, and a release passed it up through the
+// bottoms), nothing but the face flux passes the bottoms, and the run's ledger closes to
+// round-off.
+TEST(RichardsLongTerm, RootsDryingTheSoilOverAStaticTableStopAtResidualMoisture) {
     korve_test::TempDir dir{"korve_rich_long_wt"};
     write_season(dir, "WATER_TABLE wt.map\n",
                  {{"wt.map", grid([](int i, int) { return 97.0 + 0.01 * kCell * (kRows - i); })},
@@ -236,8 +237,8 @@ TEST(RichardsLongTerm, RootsDryingTheSoilOverAStaticTableDrawOnTheTable) {
     ASSERT_EQ(status, 0) << screen.substr(screen.size() > 3000 ? screen.size() - 3000 : 0);
     const std::string sum = korve_test::read_file(dir.file("p.sum"));
     ASSERT_NEAR(gw_fig_.rain, 162.0, 1e-6);
-    EXPECT_GT(whole_run::value_after(sum, "Total amount of evaporation="), 40.0) << sum;
-    EXPECT_LT(gw_fig_.drained, -20.0) << sum;
+    EXPECT_GT(whole_run::value_after(sum, "Total amount of evaporation="), 20.0) << sum;
+    EXPECT_LT(std::fabs(gw_fig_.drained), 1e-6 * gw_fig_.rain) << sum;
     EXPECT_LT(gw_fig_.worst_event_soil, 1e-9 * gw_fig_.rain) << sum;
     EXPECT_LT(std::fabs(gw_fig_.overall), 1e-9 * gw_fig_.rain) << sum;
     EXPECT_EQ(sum.find("greater than 1 percent"), std::string::npos) << sum;

@@ -13,6 +13,8 @@
 #include "input/options.h"
 #include "overland/overland_state.h"
 #include "snow/snow_state.h"
+#include "soil/infil_params.h"
+#include "soil/retention.h"
 #include "soil/richards.h"
 #include "soil/richards_setup.h"
 #include "soil/soil_options.h"
@@ -251,6 +253,45 @@ TEST_F(RichardsRead, MappingRowsReadFromOffset87) {
         EXPECT_DOUBLE_EQ(ly(soils[7], LY_KS, 1), start == 87 ? 3.0 : 0.0) << start;
         EXPECT_DOUBLE_EQ(ly(soils[7], LY_KS, 3), 0.2);
     }
+}
+
+// The soil hot start carries node 1's moisture alone: the node's head follows from it through
+// the retention curve (a node at porosity at least at 0), the ghost node above matches it, the
+// node's conductivity follows, and the nodes below keep their start.
+TEST_F(RichardsRead, HotStartHeadsFollowTheMoisture) {
+    make(kTable);
+    out([&] { Read_Richards(var.get()); });
+    ASSERT_EQ(errptr.stop, 0);
+    const double below = var->soil->PHEAD[1][2];
+    var->soil_opts->read_sm_hotstart = 1;
+    var->soil_opts->read_sm_hotstart_file = write("sm.asc", grass_map({"0.4 0.25", "0.12 0"}));
+    ASSERT_TRUE(var->soil->read_sm_hotstart_fp.open(var->soil_opts->read_sm_hotstart_file, "r"));
+    out([&] { ReadSMHotstart(var.get()); });
+    ASSERT_EQ(errptr.stop, 0);
+    const double written[] = {0.0, 0.4, 0.25, 0.12};
+    for (int i = 1; i <= 3; ++i) {
+        SCOPED_TRACE(i);
+        const rich_column c = rich_column_of(var.get(), i);
+        EXPECT_DOUBLE_EQ(c.THETA[1], written[i]);
+        EXPECT_EQ(c.PHEAD[0], c.PHEAD[1]);
+        EXPECT_EQ(c.THETA[0], c.THETA[1]);
+        EXPECT_EQ(c.PHEAD[2], below);
+        if (i == 1) {
+            EXPECT_GE(c.PHEAD[1], 0.0);
+            EXPECT_DOUBLE_EQ(c.KHEAD[1], c.KS[1]);
+            continue;
+        }
+        EXPECT_LT(c.PHEAD[1], -20.0); // beyond the bubbling head
+        EXPECT_LT(c.KHEAD[1], c.KS[1]);
+        const double head = c.PHEAD[1], k = c.KHEAD[1];
+        unsat_theta(c, 1, RICH_BROOKS);
+        EXPECT_NEAR(c.THETA[1], written[i], 1e-9);
+        rich_refresh(c, 1, RICH_BROOKS);
+        EXPECT_EQ(c.PHEAD[1], head);
+        EXPECT_DOUBLE_EQ(c.KHEAD[1], k);
+    }
+    // Cell 2 is now wetter than its start (0.2), cell 3 drier.
+    EXPECT_LT(var->soil->PHEAD[3][1], var->soil->PHEAD[2][1]);
 }
 
 TEST_F(RichardsRead, ResultsDoNotDependOnTheThreadCount) {
