@@ -95,8 +95,8 @@ TEST(Retention, CapacityIsTheSlopeOfTheCurve) {
 TEST(Retention, StateAtHeadsMatchesMoistureThenRefresh) {
     for (const relation_case& rc : relation_cases()) {
         test_column one(1, rc.soil);
-        const double heads[] = {-5000.0, -300.0, -61.5, -25.0, one.bchc[1], -15.0, -3.0, -0.5,
-                                0.0,     2.0};
+        const double heads[] = {-5000.0, -300.0, -61.5, -25.0, one.bchc[1],
+                                -15.0,   -3.0,   -0.5,  0.0,   2.0};
         const int n = static_cast<int>(std::size(heads));
         test_column a(n, rc.soil), b(n, rc.soil);
         for (int j = 1; j <= n; ++j) {
