@@ -104,6 +104,44 @@ void havercamp(const rich_column& c, int n) {
     c.WATCAP[0] = c.WATCAP[1];
 }
 
+void rich_state_at_heads(const rich_column& c, int n, int option) {
+    for (int j = 1; j <= n; ++j) {
+        const double psi = c.PHEAD[j];
+        const double ts = c.THETAS[j], tr = c.THETAR[j], dt = ts - tr;
+        if (psi >= 0.0) {
+            c.THETA[j] = ts;
+            c.KHEAD[j] = 1.0;
+            c.WATCAP[j] = 0.0;
+            continue;
+        }
+        if (option == RICH_BROOKS) {
+            const double lam = c.LAM[j], bp = c.BP[j];
+            if (psi <= c.BChc[j]) {
+                // With r = psi / bp and se = r^-lam: K = r^-(3 lam + 2) = se^3 / r^2 and
+                // the capacity's r^-(lam + 1) = se / r.
+                const double r = psi / bp, se = std::pow(bp / psi, lam);
+                c.THETA[j] = tr + dt * se;
+                c.KHEAD[j] = se * se * se / (r * r);
+                c.WATCAP[j] = se / r * (-dt) * lam / bp;
+            } else {
+                const double k = parabola_root(c, j), kp = k * psi;
+                c.THETA[j] = tr + dt * (1.0 - kp * kp);
+                c.KHEAD[j] = std::pow((c.THETA[j] - tr) / dt, (3.0 * lam + 2.0) / lam);
+                c.WATCAP[j] = dt * psi * (-2.0) * k * k;
+            }
+            continue;
+        }
+        // x = (|psi| / alpha)^beta gives the moisture and the capacity, whose power
+        // (|psi| / alpha)^(beta - 1) over alpha is x / |psi|.
+        const double a = std::fabs(psi), x = std::pow(a / c.ALPHA[j], c.BETA[j]);
+        c.THETA[j] = tr + dt / (x + 1.0);
+        c.KHEAD[j] = c.AHAV[j] / (std::pow(a, c.BHAV[j]) + c.AHAV[j]);
+        c.WATCAP[j] = x * (dt * c.BETA[j]) / (a * (1.0 + x) * (1.0 + x));
+    }
+    c.KHEAD[0] = c.KHEAD[1];
+    c.WATCAP[0] = c.WATCAP[1];
+}
+
 void rich_refresh(const rich_column& c, int n, int option) {
     if (option == RICH_BROOKS)
         brooks(c, n);

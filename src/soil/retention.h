@@ -47,5 +47,8 @@ void brooks(const rich_column& c, int n);
 // KHEAD and WATCAP of nodes 1..n by Haverkamp (a node of non-negative head is set to
 // saturation), then node 0 as node 1.
 void havercamp(const rich_column& c, int n);
+// THETA, KHEAD and WATCAP of nodes 1..n at their heads, as unsat_theta node by node then
+// rich_refresh would give them, from one or two powers a node; node 0 as node 1.
+void rich_state_at_heads(const rich_column& c, int n, int option);
 // brooks for option 1, havercamp otherwise.
 void rich_refresh(const rich_column& c, int n, int option);

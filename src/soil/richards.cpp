@@ -101,14 +101,20 @@ void face_conductivities(const rich_column& c, const rich_work& w, const rich_op
 // only for the flux boundary, mode 1).
 bool solve_heads(const rich_column& c, const rich_work& w, const rich_options& o, int N, double dt,
                  int mode) {
+    // Divisions are most of what the assembly spends, so it takes one per node and one per
+    // face: the conductance of face j + 1 serves node j + 1 as that of its upper face.
+    const double per_hour = 1.0 / dt;
+    double upper = w.KRINTER[1] / ((c.DZ[1] + c.DZ[0]) / 2.0);
     for (int j = 1; j <= N - 1; ++j) {
-        const double up = (c.DZ[j] + c.DZ[j - 1]) / 2.0, down = (c.DZ[j] + c.DZ[j + 1]) / 2.0;
-        const double cap = std::max(c.WATCAP[j], kStorageFloor) / dt;
-        w.A[j] = -w.KRINTER[j + 1] / (c.DZ[j] * down);
-        w.C[j] = -w.KRINTER[j] / (c.DZ[j] * up);
-        w.B[j] = w.KRINTER[j] / (c.DZ[j] * up) + cap + w.KRINTER[j + 1] / (c.DZ[j] * down);
-        w.D[j] = w.KRINTER[j] / c.DZ[j] + cap * w.PHEADITER[j] - w.KRINTER[j + 1] / c.DZ[j] +
-                 c.SOURCE[j] - (c.THETA[j] - w.THETAOLD[j]) / dt;
+        const double per_cm = 1.0 / c.DZ[j];
+        const double lower = w.KRINTER[j + 1] / ((c.DZ[j] + c.DZ[j + 1]) / 2.0);
+        const double cap = std::max(c.WATCAP[j], kStorageFloor) * per_hour;
+        w.A[j] = -lower * per_cm;
+        w.C[j] = -upper * per_cm;
+        w.B[j] = upper * per_cm + cap + lower * per_cm;
+        w.D[j] = (w.KRINTER[j] - w.KRINTER[j + 1]) * per_cm + cap * w.PHEADITER[j] + c.SOURCE[j] -
+                 (c.THETA[j] - w.THETAOLD[j]) * per_hour;
+        upper = lower;
     }
     w.D[1] -= c.PHEAD[0] * w.C[1];
     if (!o.water_table) {
@@ -145,9 +151,7 @@ void face_fluxes(const rich_column& c, const rich_work& w, int N) {
 // pressure holds the storage floor's water beyond saturation, so that a head exists for every
 // moisture the fluxes leave it.
 void refresh_at_heads(const rich_column& c, const rich_options& o, const rich_cell& k, int N) {
-    for (int j = 1; j <= N; ++j)
-        unsat_theta(c, j, o.c_option);
-    rich_refresh(c, N, o.c_option);
+    rich_state_at_heads(c, N, o.c_option);
     for (int j = 1; j <= N; ++j)
         if (c.PHEAD[j] > 0.0) c.THETA[j] += kStorageFloor * c.PHEAD[j];
     if (k.frost != nullptr) k.frost(k.frost_ctx, k.cell);

@@ -89,6 +89,31 @@ TEST(Retention, CapacityIsTheSlopeOfTheCurve) {
     }
 }
 
+// The solver's one-pass refresh shares the powers of moisture, conductivity and capacity: it
+// must give what the node-by-node moisture and then the column refresh give, on every branch
+// (dry end, power law, parabola, the junction itself, saturation and pressure).
+TEST(Retention, StateAtHeadsMatchesMoistureThenRefresh) {
+    for (const relation_case& rc : relation_cases()) {
+        test_column one(1, rc.soil);
+        const double heads[] = {-5000.0, -300.0, -61.5, -25.0, one.bchc[1],
+                                -15.0,   -3.0,   -0.5,  0.0,   2.0};
+        const int n = static_cast<int>(std::size(heads));
+        test_column a(n, rc.soil), b(n, rc.soil);
+        for (int j = 1; j <= n; ++j) {
+            a.phead[j] = b.phead[j] = heads[j - 1];
+            unsat_theta(a.col, j, rc.option);
+        }
+        rich_refresh(a.col, n, rc.option);
+        rich_state_at_heads(b.col, n, rc.option);
+        for (int j = 0; j <= n; ++j) {
+            const std::string at = rc.name + " psi " + std::to_string(b.phead[j]);
+            EXPECT_NEAR(b.theta[j], a.theta[j], 1e-15) << at;
+            EXPECT_NEAR(b.khead[j], a.khead[j], 1e-13 * a.khead[j]) << at;
+            EXPECT_NEAR(b.watcap[j], a.watcap[j], 1e-13 * std::fabs(a.watcap[j])) << at;
+        }
+    }
+}
+
 TEST(Retention, BrooksWithoutResidualIsContinuousAtTheJunction) {
     soil_params p;
     p.thetar = 0.0;
