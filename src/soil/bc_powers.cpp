@@ -2,23 +2,19 @@
 
 #include <cmath>
 
-void bc_powers::make(int n) {
-    made_.alloc_once(n, "bc_powers made");
-    lambda_.alloc_once(n, "bc_powers lambda");
-    Si_.alloc_once(n, "bc_powers Si");
-    e_.alloc_once(n, "bc_powers exponents");
-    Se_.alloc_once(n, "bc_powers Si powers");
-}
-
-void bc_powers::make_exponents(int i, double lambda, std::uint64_t key) {
-    e_[i] = {3.0 + 2.0 / lambda, 3.0 + 1.0 / lambda};
-    lambda_[i] = key;
-    // Powers made under another pore index no longer hold.
-    made_[i] = kExponents;
+void bc_powers::make(int n, const double* lambda) {
+    if (cond_ != nullptr || n <= 0 || lambda == nullptr) return;
+    cond_.alloc(n, "bc_powers cond");
+    drive_.alloc(n, "bc_powers drive");
+    initial_.alloc(n, "bc_powers initial");
+    if (cond_ == nullptr || drive_ == nullptr || initial_ == nullptr) return;
+    for (int i = 1; i <= n; ++i) {
+        cond_[i] = 3.0 + 2.0 / lambda[i];
+        drive_[i] = 3.0 + 1.0 / lambda[i];
+        initial_[i].Si = kUnmade;
+    }
 }
 
 void bc_powers::make_initial(int i, double Si, std::uint64_t key) {
-    Se_[i] = {std::pow(Si, e_[i].cond), std::pow(Si, e_[i].drive)};
-    Si_[i] = key;
-    made_[i] |= kInitial;
+    initial_[i] = {key, {std::pow(Si, cond_[i]), std::pow(Si, drive_[i])}};
 }

@@ -8,8 +8,8 @@
 
 #include "channel/channel_view.h"
 #include "forcing/forcing_view.h"
-#include "framework/threads.h"
 #include "framework/run_state.h"
+#include "framework/threads.h"
 #include "input/input_view.h"
 #include "input/options.h"
 #include "overland/overland_options.h"
@@ -48,7 +48,7 @@ double relative(double theta, const water_bounds& b) {
     return (theta - b.thr) / (b.phi - b.thr);
 }
 
-cell_account account_of(const sm_arrays& a, sm_mode mode, int i) {
+[[gnu::always_inline]] inline cell_account account_of(const sm_arrays& a, sm_mode mode, int i) {
     cell_account c;
     const double depth = a.soil_depth[i];
     double top_depth = 0.0;
@@ -99,8 +99,9 @@ bool holds(double theta, double fc, sm_mode mode) {
 
 // Drainage (cm) out of the top layer and out of the bottom of a two-layer account over dt
 // seconds, before the saturation and residual clamps.
-void drainage(const sm_arrays& a, const infil_cells& cells, sm_mode mode, int i,
-              const cell_account& c, double I, double dt, double& Q1, double& Q2) {
+[[gnu::always_inline]] inline void drainage(const sm_arrays& a, const infil_cells& cells,
+                                            sm_mode mode, int i, const cell_account& c, double I,
+                                            double dt, double& Q1, double& Q2) {
     const double theta1 = a.Ws1_L1[i] / c.d1;
     const layered* s = mode == sm_mode::layered ? &a.soil_layers[a.soiltype[i]] : nullptr;
     // Conductivity of soil layer k (three-layer runs, cm/h) at relative saturation se.
@@ -115,7 +116,7 @@ void drainage(const sm_arrays& a, const infil_cells& cells, sm_mode mode, int i,
     } else if (!holds(theta1, c.top.fc, mode)) {
         const double se = relative(theta1, c.top);
         if (mode == sm_mode::redist) {
-            double K = unsat_k(a.ks_map[i], se, a.powers->exponents(i, a.lam_map[i]).cond);
+            double K = unsat_k(a.ks_map[i], se, a.powers->cond(i));
             if (cells.gtfsm) K = K_frozen_soil(K, cells.SE[i]);
             Q1 = K * dt * 100.0;
         } else {
@@ -133,7 +134,7 @@ void drainage(const sm_arrays& a, const infil_cells& cells, sm_mode mode, int i,
     if (holds(theta2, c.low.fc, mode)) return;
     const double se = relative(theta2, c.low);
     if (mode == sm_mode::redist) {
-        Q2 = unsat_k(a.ks_map[i], se, a.powers->exponents(i, a.lam_map[i]).cond) * dt * 100.0;
+        Q2 = unsat_k(a.ks_map[i], se, a.powers->cond(i)) * dt * 100.0;
     } else {
         double K = layer_k(2, se);
         if (c.spans3) K = std::sqrt(K * layer_k(3, se));
@@ -157,9 +158,12 @@ void settle(double& water, double in, double d, const water_bounds& b, double& o
     }
 }
 
-// One cell's accounting step; gives what the cell adds to the step's totals.
-sm_cell_terms account_cell(const sm_arrays& a, ov_soil_cells pond, const infil_cells& cells,
-                           sm_mode mode, double dt, int i) {
+// One cell's accounting step; gives what the cell adds to the step's totals. Inlined in both
+// loops of run_accounts, with the helpers above: a call per cell costs the one-thread loop
+// several percent.
+[[gnu::always_inline]] inline sm_cell_terms account_cell(const sm_arrays& a, ov_soil_cells pond,
+                                                         const infil_cells& cells, sm_mode mode,
+                                                         double dt, int i) {
     sm_cell_terms t;
     if (cells.in_overland_lake(i) || cells.in_channel_lake(i)) return t;
     const cell_account c = account_of(a, mode, i);
@@ -350,13 +354,12 @@ void mainloop_soil_moisture(main_var_struct* var) {
     a.thr_map = var->soil->thr_map;
     a.field_capacity = var->soil->field_capacity;
     a.Wp = var->soil->Wp;
-    a.lam_map = var->soil->lam_map;
     a.soil_moist_depth = var->soil->soil_moist_depth;
     a.top_layer_depth = var->soil->top_layer_depth;
     a.soil_layers = var->soil->soil_layers;
     a.soiltype = var->soil->soiltype;
     if (input_view(var)->inf_redist) {
-        var->soil->bc_pow.make(a.n);
+        var->soil->bc_pow.make(a.n, var->soil->lam_map);
         a.powers = &var->soil->bc_pow;
     }
     var->soil->sm_terms.alloc_once(a.n, "sm_terms");

@@ -42,10 +42,9 @@ struct sm_arrays {
     const double* thr_map = nullptr;
     const double* field_capacity = nullptr;
     const double* Wp = nullptr;
-    const double* lam_map = nullptr;
     double soil_moist_depth = 0.0;
     double top_layer_depth = 0.0;
-    bc_powers* powers = nullptr; // the cells' conductivity exponents, kept for the run
+    bc_powers* powers = nullptr; // the cells' exponents of their pore indexes, kept for the run
     // Three-layer runs: the cell's soil record.
     const layered* soil_layers = nullptr;
     const int* soiltype = nullptr;

@@ -13,35 +13,33 @@ std::uint64_t bits(double x) {
     return std::bit_cast<std::uint64_t>(x);
 }
 
-// A cell's parameters as a run meets them, one call after another: the kept powers must be,
-// bit for bit, the ones raised in place, through repeats, a new event's initial saturation, a
-// new pore index under the same saturation, and the two zeros (odd exponents keep the sign).
-TEST(BcPowers, KeptPowersAreThePowersRaisedInPlaceAsTheParametersChange) {
-    struct step {
-        double Si, lambda;
-    };
-    const std::vector<step> steps = {{0.5, 0.3}, {0.5, 0.3},  {0.6, 0.3},  {0.6, 0.5}, {-0.0, 1.0},
-                                     {0.0, 1.0}, {-0.0, 1.0}, {1.0, 0.25}, {0.5, 0.3}};
+// The kept exponents and powers are, bit for bit, the ones raised in place: through repeats, a
+// new event's initial saturation, and the two zeros (an odd exponent keeps the sign), while
+// another cell keeps its own.
+TEST(BcPowers, KeptPowersAreThePowersRaisedInPlace) {
+    const std::vector<double> lambda = {0.0, 0.3, 1.0, 0.25};
     bc_powers pw;
-    pw.make(3);
-    // Cell 3 keeps its own powers while cell 2's change.
-    const bc_initial third = pw.initial(3, 0.4, 0.2);
-    for (const step& s : steps) {
-        SCOPED_TRACE(testing::Message() << "Si " << s.Si << " lambda " << s.lambda);
-        const double cond = 3.0 + 2.0 / s.lambda, drive = 3.0 + 1.0 / s.lambda;
-        const bc_exponents e = pw.exponents(2, s.lambda);
-        EXPECT_EQ(bits(e.cond), bits(cond));
-        EXPECT_EQ(bits(e.drive), bits(drive));
-        const bc_initial p = pw.initial(2, s.Si, s.lambda);
-        EXPECT_EQ(bits(p.cond), bits(std::pow(s.Si, cond)));
-        EXPECT_EQ(bits(p.drive), bits(std::pow(s.Si, drive)));
+    pw.make(3, lambda.data());
+    for (int i = 1; i <= 3; ++i) {
+        EXPECT_EQ(bits(pw.cond(i)), bits(3.0 + 2.0 / lambda[i]));
+        EXPECT_EQ(bits(pw.drive(i)), bits(3.0 + 1.0 / lambda[i]));
     }
-    // A new pore index alone, with the saturation the powers were made from.
-    const bc_exponents e = pw.exponents(2, 0.4);
-    EXPECT_EQ(bits(pw.initial(2, 0.5, 0.4).cond), bits(std::pow(0.5, e.cond)));
-    const bc_initial again = pw.initial(3, 0.4, 0.2);
+    const bc_initial third = pw.initial(3, 0.4);
+    for (const double Si : {0.5, 0.5, 0.6, -0.0, 0.0, -0.0, 1.0, 0.5}) {
+        SCOPED_TRACE(testing::Message() << "Si " << Si);
+        for (int i = 1; i <= 2; ++i) {
+            const bc_initial p = pw.initial(i, Si);
+            EXPECT_EQ(bits(p.cond), bits(std::pow(Si, 3.0 + 2.0 / lambda[i])));
+            EXPECT_EQ(bits(p.drive), bits(std::pow(Si, 3.0 + 1.0 / lambda[i])));
+        }
+    }
+    const bc_initial again = pw.initial(3, 0.4);
     EXPECT_EQ(bits(again.cond), bits(third.cond));
-    EXPECT_EQ(bits(again.drive), bits(std::pow(0.4, 3.0 + 1.0 / 0.2)));
+    EXPECT_EQ(bits(again.drive), bits(std::pow(0.4, 3.0 + 1.0 / 0.25)));
+    // The exponents are made once: a second call keeps them.
+    const std::vector<double> other = {0.0, 0.5, 0.5, 0.5};
+    pw.make(3, other.data());
+    EXPECT_EQ(bits(pw.cond(1)), bits(3.0 + 2.0 / 0.3));
 }
 
 } // namespace
