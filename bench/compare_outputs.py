@@ -8,7 +8,8 @@ except its timing lines. Prints one line per project and thread count and a summ
 when some file differs or a run failed on one side only.
 
 Projects: generated ones (tools/make_project.py: the edge-drained plane on ADE and ADE-PC, one
-with a roughness map, the V-catchment with and without Green-Ampt soil, the pitted and the plain plane, kept small), the
+with a roughness map, the V-catchment with and without Green-Ampt soil, the pitted and the plain plane, the
+long-term plane with two storms, kept small), the
 examples and the test data's small project, and every folder under each --extra directory
 (e.g. the thread-table projects: `KORVE_KEEP_PROJECTS=/tmp/tt build/korve_tests
 --gtest_filter=ThreadTable.*` writes them there). Standard library only.
@@ -45,6 +46,8 @@ GENERATED = [
                                "--rain-minutes", "20", "--dt", "5", "--green-ampt"]),
     ("pits", "pits", ["--rows", "60", "--cols", "60", "--minutes", "30", "--rain-minutes", "20"]),
     ("plane", "plane", ["--rows", "50", "--cols", "70", "--minutes", "30", "--rain-minutes", "20"]),
+    ("longterm", "longterm", ["--rows", "50", "--cols", "50", "--days", "1.2", "--first-storm", "2",
+                              "--storm-every", "1"]),
 ]
 FOLDERS = ["examples/" + f for f in sorted(os.listdir(os.path.join(ROOT, "examples")))] + \
     ["tests/data/small_project"]

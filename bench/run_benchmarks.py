@@ -19,6 +19,15 @@ time. Both programs are looked for in --bench-dir (a build configured with -DKOR
 a missing one leaves its columns at "-", with a note. --edge-minutes shortens the edge
 problem, --scheme-minutes bench_overland's hour of rain, and --no-scheme skips bench_overland.
 
+Long-term plane (`--project longterm`): `tools/make_project.py longterm`, a plane of 30 m cells
+under hourly weather (one day repeated), Deardorff evaporation, redistribution soil and a 15 mm
+one-hour storm every 5 days, `TIMESTEP 10`, `HYD_FREQ 60`, `QUIET`; 200 x 200 cells by default
+(--sizes 40k; 10k is 100 x 100, 1M 1000 x 1000), --days simulated days (default 2). Each
+thread count runs --repeat times and the table gives the shortest wall time; with --ref-korve
+(another build, e.g. the release before a change) each run of it goes beside one of --korve,
+in turns, so both meet the same load. Pin the runs to quiet cores with `taskset -c ...` in
+front of the command when other work shares the machine.
+
 Each project's table is a marked section of RESULTS.md: a run replaces only the sections of
 the projects it ran and keeps the rest of the file. Size "10k" (about 10,000 cells) is there to
 check the tooling quickly; bench_overland has no case of that size. Standard library only.
@@ -50,6 +59,8 @@ MAKE_PROJECT = os.path.join(ROOT, "tools", "make_project.py")
 VEE_SIZES = [("10k", 100, 49), ("250k", 500, 249), ("1M", 1000, 499)]
 # name, rows, cols.
 EDGE_SIZES = [("10k", 100, 100), ("250k", 500, 500), ("1M", 1000, 1000)]
+# name, rows, cols.
+LONGTERM_SIZES = [("10k", 100, 100), ("40k", 200, 200), ("1M", 1000, 1000)]
 # The edge plane's fixed problem.
 EDGE_RAIN = 50.0
 EDGE_RAIN_MINUTES = 60.0
@@ -313,6 +324,55 @@ def edge_section(a, korve, command):
     return lines + shared_note([start_load] + [r[7] for r in rows])
 
 
+def longterm_section(a, korve, command):
+    sizes = [s for s in LONGTERM_SIZES if s[0] in a.sizes]
+    builds = [("new", korve)] + ([("ref", os.path.abspath(a.ref_korve))] if a.ref_korve else [])
+    start_load = load()
+    rows = []
+    work = tempfile.mkdtemp(prefix="korve_bench_")
+    try:
+        for name, nrows, ncols in sizes:
+            folder = os.path.join(work, name)
+            make_project("longterm", folder, ["--rows", str(nrows), "--cols", str(ncols),
+                                              "--days", "%g" % a.days])
+            for th in a.threads:
+                walls = {b: [] for b, _ in builds}
+                before = load()
+                for _ in range(a.repeat):
+                    for b, program in builds:
+                        walls[b].append(run_one(program, folder, th)[0])
+                after = load()
+                for b, _ in builds:
+                    rows.append((name, nrows * ncols, th, b, min(walls[b]), len(walls[b]),
+                                 before, after))
+                    print("longterm %s %d threads %s: %s s, load %.1f-%.1f" %
+                          (name, th, b, " ".join("%.2f" % w for w in walls[b]), before, after),
+                          flush=True)
+            shutil.rmtree(folder)
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+
+    base = {(r[0], r[3]): r[4] for r in rows if r[2] == 1}
+    lines = header("Long-term plane", command) + [
+        "- Project: `tools/make_project.py longterm`: a plane of slope 0.01 of 30 m cells, "
+        "hourly QTA weather (one day repeated), Deardorff evaporation, redistribution soil "
+        "(`INF_REDIST`), a 15 mm one-hour storm every 5 days (the first at noon of the second "
+        "day), `TIMESTEP 10`, `HYD_FREQ 60`, `QUIET`; %g simulated days." % a.days,
+        "- Wall time: the shortest of %d runs of the korve process (start-up included)%s."
+        % (a.repeat, "; `ref` is %s, each of its runs beside one of `new`" % a.ref_korve
+           if a.ref_korve else ""),
+        "",
+        "| cells | threads | build | wall s | speed-up over 1 thread | load before-after |",
+        "|---|---|---|---|---|---|",
+    ]
+    for name, cells, th, b, wall, n, before, after in rows:
+        speed = ("%.2f" % (base[(name, b)] / wall)) if (name, b) in base else "-"
+        lines.append("| %s | %d | %s | %.2f | %s | %.1f-%.1f |" %
+                     ("{:,}".format(cells), th, b, wall, speed, before, after))
+    lines.append("")
+    return lines + shared_note([start_load] + [r[6] for r in rows])
+
+
 def write_sections(path, sections):
     """Puts each (key, lines) section between its markers in the file at path, replacing the
     section it held and keeping everything else; a new section goes at the end."""
@@ -336,7 +396,7 @@ def write_sections(path, sections):
 
 def main():
     ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    ap.add_argument("--project", choices=["vee", "edge", "both"], default="both")
+    ap.add_argument("--project", choices=["vee", "edge", "both", "longterm"], default="both")
     ap.add_argument("--korve", default=os.path.join(ROOT, "build", "korve"))
     ap.add_argument("--bench-dir", default=os.path.join(ROOT, "build-bench"),
                     help="folder of bench_run_steps and bench_overland (edge)")
@@ -348,19 +408,25 @@ def main():
                     help="edge: minutes of rain for bench_overland (default its full hour)")
     ap.add_argument("--no-scheme", action="store_true", help="edge: skip bench_overland")
     ap.add_argument("--threads", default="1,2,4,8")
-    ap.add_argument("--sizes", default="250k,1M", help="250k, 1M, or 10k for a quick check")
+    ap.add_argument("--sizes", default=None,
+                    help="250k, 1M, or 10k for a quick check (longterm: 40k by default)")
+    ap.add_argument("--days", type=float, default=2, help="longterm: simulated days")
+    ap.add_argument("--repeat", type=int, default=1, help="longterm: runs per thread count")
+    ap.add_argument("--ref-korve", default="", help="longterm: a second build run beside")
     ap.add_argument("--out", default=os.path.join(HERE, "RESULTS.md"))
     a = ap.parse_args()
     korve = os.path.abspath(a.korve)
     a.bench_dir = os.path.abspath(a.bench_dir) if a.bench_dir else ""
     a.threads = [int(t) for t in a.threads.split(",")]
-    a.sizes = a.sizes.split(",")
+    a.sizes = (a.sizes or ("40k" if a.project == "longterm" else "250k,1M")).split(",")
     command = "python3 bench/run_benchmarks.py " + shlex.join(sys.argv[1:])
     sections = []
     if a.project in ("vee", "both"):
         sections.append(("vee", vee_section(a, korve, command)))
     if a.project in ("edge", "both"):
         sections.append(("edge", edge_section(a, korve, command)))
+    if a.project == "longterm":
+        sections.append(("longterm", longterm_section(a, korve, command)))
     write_sections(a.out, sections)
     print("wrote", a.out)
 

@@ -1,9 +1,9 @@
 #!/usr/bin/env python3
 """Writes a synthetic KORVE project into a folder: a tilted plane, a tilted V-catchment with a
-channel link down its middle, a noisy terrain with pits, or a noisy plane that drains along its
-whole low edge. Each comes with its mask, elevation map, project file and uniform rain, and
-optionally Green-Ampt soil maps or a redistribution soil over an unconfined aquifer. Standard
-library only.
+channel link down its middle, a noisy terrain with pits, a noisy plane that drains along its
+whole low edge, or a long-term plane with hourly weather and storms. Each comes with its mask,
+elevation map, project file and uniform rain, and optionally Green-Ampt soil maps or a
+redistribution soil over an unconfined aquifer. Standard library only.
 
     tools/make_project.py plane --rows 40 --cols 1 --out /tmp/plane
     tools/make_project.py vee --rows 20 --half 10 --out /tmp/vee
@@ -12,6 +12,7 @@ library only.
     tools/make_project.py edge --rows 1000 --cols 1000 --gages 500 --dt 10 --out /tmp/gages
     tools/make_project.py plane --rows 300 --cols 300 --cell 30 --aquifer --rain 25 \
         --rain-minutes 30 --minutes 60 --dt 10 --out /tmp/aquifer
+    tools/make_project.py longterm --rows 200 --cols 200 --days 2 --out /tmp/longterm
 
 With --gages N the rain comes from N gages at seeded random points over the grid instead,
 spread by inverse distance: a RATES record every 5 minutes of the rain, each gage's rate drawn
@@ -22,6 +23,8 @@ Every generated project file is named project.prj and writes its hydrograph to p
 """
 
 import argparse
+import datetime
+import math
 import os
 import random
 import sys
@@ -158,9 +161,40 @@ def gage_file(a, rows, cols):
     return "\n".join(lines) + "\n"
 
 
+def longterm_files(a, rows, cols, path):
+    """Long-term plane from 1 June 2004: one day of hourly QTA weather repeated over the run, a
+    rain file with a storm of `storm_mm` over one hour every `storm_every` days (the first
+    `first_storm` hours after the start), Deardorff evaporation over uniform albedo and
+    redistribution soil maps."""
+    start = datetime.datetime(2004, 6, 1)
+    stamp = lambda hours: (start + datetime.timedelta(hours=hours)).strftime("%Y %-m %-d %-H")
+    with open(path("weather.qta"), "w") as f:
+        for hour in range(int(math.ceil(a.days)) * 24 + 24):
+            sun = 7 <= hour % 24 <= 18
+            f.write("%s 29.92 45 3 6 %d %s\n"
+                    % (stamp(hour), 75 if sun else 60, "400.0 520.0" if sun else "0.0 0.0"))
+    with open(path("rain.gag"), "w") as f:
+        storms = range(a.first_storm, max(int(a.days * 24), a.first_storm + 1), a.storm_every * 24)
+        for n, hour in enumerate(storms, start=1):
+            f.write('EVENT "storm %d"\nNRGAG 1\nNRPDS 2\nCOORD %g %g\n'
+                    % (n, cols * a.cell / 2, rows * a.cell / 2))
+            f.write("GAGES %s 0 0.0\nGAGES %s 0 %g\n"
+                    % (stamp(hour), stamp(hour + 1), a.storm_mm))
+    soil = [("ALBEDO", "alb.map", 0.2), ("CONDUCTIVITY", "k.map", 0.2), ("CAPILLARY", "hc.map", 5),
+            ("POROSITY", "phi.map", 0.45), ("MOISTURE", "thi.map", 0.25),
+            ("PORE_INDEX", "lam.map", 0.3), ("RESIDUAL_SAT", "thr.map", 0.05)]
+    cards = [("LONG_TERM", ""), ("HMET_QTA", "weather.qta"), ("PRECIP_FILE", "rain.gag"),
+             ("LATITUDE", 40), ("LONGITUDE", 105), ("GMT", -7), ("ET_CALC_DEARDORFF", ""),
+             ("INF_REDIST", "")]
+    for card, name, value in soil:
+        write_map(path(name), rows, cols, a.cell, lambda r, c, v=value: "%g" % v)
+        cards.append((card, name))
+    return cards + [("QUIET", "")]
+
+
 def main(argv):
     p = argparse.ArgumentParser(description=__doc__.split("\n")[0])
-    p.add_argument("kind", choices=["plane", "vee", "pits", "edge"])
+    p.add_argument("kind", choices=["plane", "vee", "pits", "edge", "longterm"])
     p.add_argument("--out", required=True, help="folder to write (created)")
     p.add_argument("--rows", type=int, default=20)
     p.add_argument("--cols", type=int, default=20, help="plane, pits and edge")
@@ -199,12 +233,19 @@ def main(argv):
     p.add_argument("--seed", type=int, default=1)
     p.add_argument("--gages", type=int, default=0,
                    help="rain from this many gages by inverse distance instead of uniform rain")
+    p.add_argument("--days", type=float, default=2.0, help="longterm: run length, days")
+    p.add_argument("--storm-mm", type=float, default=15.0, help="longterm: depth of a storm")
+    p.add_argument("--storm-every", type=int, default=5, help="longterm: days between storms")
+    p.add_argument("--first-storm", type=int, default=36,
+                   help="longterm: hours from the start to the first storm")
     a = p.parse_args(argv)
     if a.rows < 1 or a.cols < 1 or a.half < 1 or a.cell <= 0 or a.dt <= 0:
         p.error("sizes, cell size and time step must be positive")
 
+    if a.kind == "longterm":
+        a.cell, a.dt, a.hyd_freq, a.minutes = 30.0, 10.0, 60.0, a.days * 1440.0
     terrain = {"plane": plane_terrain, "vee": vee_terrain, "pits": pits_terrain,
-               "edge": edge_terrain}[a.kind]
+               "edge": edge_terrain, "longterm": plane_terrain}[a.kind]
     rows, cols, elev, (orow, ocol), mid = terrain(a)
     os.makedirs(a.out, exist_ok=True)
     path = lambda name: os.path.join(a.out, name)
@@ -217,9 +258,12 @@ def main(argv):
         ("TOT_TIME", "%g" % a.minutes), ("TIMESTEP", "%g" % a.dt),
         ("HYD_FREQ", "%g" % a.hyd_freq), ("OUTROW", orow), ("OUTCOL", ocol),
         ("OUTSLOPE", "%g" % (a.slope if a.outslope is None else a.outslope)),
-        ("START_DATE", "2001 7 4"), ("START_TIME", "0 0"),
+        ("START_DATE", "2004 6 1" if a.kind == "longterm" else "2001 7 4"),
+        ("START_TIME", "0 0"),
     ]
-    if a.gages > 0:
+    if a.kind == "longterm":
+        pass
+    elif a.gages > 0:
         with open(path("project.gag"), "w") as f:
             f.write(gage_file(a, rows, cols))
         cards += [("PRECIP_FILE", "project.gag"), ("RAIN_INV_DISTANCE", "")]
@@ -227,6 +271,8 @@ def main(argv):
         cards += [("PRECIP_UNIF", ""), ("RAIN_INTENSITY", "%g" % a.rain),
                   ("RAIN_DURATION", "%g" % a.rain_minutes)]
     cards += [("MANNING_N", "%g" % a.manning), ("OVERTYPE", a.overtype)]
+    if a.kind == "longterm":
+        cards += longterm_files(a, rows, cols, path)
     if a.retention > 0:
         cards.append(("RETENTION", "%g" % a.retention))
     if a.threads > 0:

@@ -171,7 +171,7 @@ step_report mainloop_infiltrate(main_var_struct* var) {
                                var->soil->lam_map, var->soil->thr_map, var->soil->thi};
         INF_REDIST(n, dt, var->soil->event_inf_steps, st, soil, ov_soil_cells(var),
                    var->soil->yes_exfil, var->overland_opts->area_reduction, var->soil->area_redux,
-                   cells, &hb_in, var->soil->inf_bound_vol);
+                   cells, &hb_in, var->soil->inf_bound_vol, var->soil->bc_pow);
         if (cells.ov_boundary) book_head_boundary_in(var, hb_in);
         var->soil->event_inf_steps += 1;
         if (subsurface_view(var)->gw_exfiltration == 1) exfiltrate(var, coupling::redist, dt);

@@ -9,25 +9,24 @@
 
 namespace {
 
-// Redistribution of a profile of moisture teta_n over theta_i formed by vinf_n (m) of water,
-// under supply r (m/s) over dt seconds (Brooks-Corey conductivity K Se^(3 + 2/lambda) and the
-// capillary drive built from Se^(3 + 1/lambda)). `cap_drive` takes the drive as psi once the
-// initial moisture is at saturation. Kept within [theta_i, phi].
-double redistribute(double teta_n, double theta_i, double phi, double thr, double lambda, double K,
-                    double psi, double r, double vinf_n, double dt, bool cap_drive) {
+// Redistribution of cell i's profile of moisture teta_n over theta_i formed by vinf_n (m) of
+// water, under supply r (m/s) over dt seconds (Brooks-Corey conductivity K Se^(3 + 2/lambda) and
+// the capillary drive built from Se^(3 + 1/lambda)); the cell's exponents and the powers of its
+// initial saturation come from `pw`. `cap_drive` takes the drive as psi once the initial moisture
+// is at saturation. Kept within [theta_i, phi].
+double redistribute(bc_powers& pw, int i, double teta_n, double theta_i, double phi, double thr,
+                    double K, double psi, double r, double vinf_n, double dt, bool cap_drive) {
     // Without water behind it a profile has nothing to redistribute.
     if (teta_n == theta_i || vinf_n <= 0.0) return teta_n;
     const double d = teta_n - theta_i;
     const double Si = (theta_i - thr) / (phi - thr);
     const double Sn = (teta_n - thr) / (phi - thr);
-    const double e_drive = 3.0 + 1.0 / lambda;
-    const double e_cond = 3.0 + 2.0 / lambda;
-    const double Si_drive = std::pow(Si, e_drive);
+    const bc_initial Si_pow = pw.initial(i, Si);
     const double G = (cap_drive && Si >= 1.0)
                          ? psi
-                         : psi * (std::pow(Sn, e_drive) - Si_drive) / (1.0 - Si_drive);
-    teta_n += (r - K * std::pow(Si, e_cond) - K * std::pow(Sn, e_cond) - K * G * d / vinf_n) * d *
-              dt / vinf_n;
+                         : psi * (std::pow(Sn, pw.drive(i)) - Si_pow.drive) / (1.0 - Si_pow.drive);
+    teta_n +=
+        (r - K * Si_pow.cond - K * std::pow(Sn, pw.cond(i)) - K * G * d / vinf_n) * d * dt / vinf_n;
     return std::clamp(teta_n, theta_i, phi);
 }
 
@@ -36,8 +35,9 @@ double redistribute(double teta_n, double theta_i, double phi, double thr, doubl
 void INF_REDIST(int n, double dt, int step, const redist_state& st, const redist_soil& soil,
                 ov_soil_cells pond, const int* yes_exfil, int area_reduction,
                 const double* area_redux, const infil_cells& cells, double* bound_in_total,
-                double* booked) {
+                double* booked, bc_powers& pw) {
     const double area = cells.gridsize * cells.gridsize;
+    pw.make(n, soil.lam_map);
 #pragma omp parallel for schedule(static) firstprivate(pond) if (n >= INFIL_PARALLEL_MIN)
     for (int i = 1; i <= n; ++i) {
         booked[i] = 0.0;
@@ -51,7 +51,6 @@ void INF_REDIST(int n, double dt, int step, const redist_state& st, const redist
         double K = soil.ks_map[i];
         const double psi = soil.hc_map[i];
         const double phi = soil.phi_map[i];
-        const double lambda = soil.lam_map[i];
         const double thr = soil.thr_map[i];
         const double theta_i = soil.thi[i];
         if (step < 2) st.teta_n[i] = st.surf[i] = theta_i;
@@ -102,7 +101,7 @@ void INF_REDIST(int n, double dt, int step, const redist_state& st, const redist
             st.infdep[i] += pond[i];
             st.vinf_n[i] = st.infdep[i];
             st.fav[i] = r * 360000.0;
-            st.teta_n[i] = redistribute(st.teta_n[i], theta_i, phi, thr, lambda, K, psi, r,
+            st.teta_n[i] = redistribute(pw, i, st.teta_n[i], theta_i, phi, thr, K, psi, r,
                                         st.vinf_n[i], dt, false);
             st.iter_n[i] = step;
             st.surf[i] = st.teta_n[i];
@@ -115,8 +114,8 @@ void INF_REDIST(int n, double dt, int step, const redist_state& st, const redist
                 if ((F - v) / m < v / (st.teta_n[i] - theta_i)) {
                     // The new front is still above the old profile, which goes on without supply.
                     st.no_wat_prof[i] = 2;
-                    st.teta_n[i] = redistribute(st.teta_n[i], theta_i, phi, thr, lambda, K, psi,
-                                                0.0, v, dt, true);
+                    st.teta_n[i] = redistribute(pw, i, st.teta_n[i], theta_i, phi, thr, K, psi, 0.0,
+                                                v, dt, true);
                     D = phi - st.teta_n[i];
                     F = st.infdep[i] - v;
                 }

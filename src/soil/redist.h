@@ -5,6 +5,7 @@
 #pragma once
 
 #include "overland/soil_cells.h"
+#include "soil/bc_powers.h"
 #include "soil/infil_cells.h"
 
 // Per-cell state of the method (1-based arrays); see the run state for each field.
@@ -34,11 +35,11 @@ struct redist_soil {
 // One step of dt seconds for all cells; `step` is the redistribution step of the event (1 at its
 // start). Lowers the ponds (m) through overland's handle `pond`;
 // head-boundary takes are added to *bound_in_total (m3); `booked` is a work vector of n + 1
-// entries.
+// entries; `pw` keeps the cells' powers for the run (made on the first call).
 void INF_REDIST(int n, double dt, int step, const redist_state& st, const redist_soil& soil,
                 ov_soil_cells pond, const int* yes_exfil, int area_reduction,
                 const double* area_redux, const infil_cells& cells, double* bound_in_total,
-                double* booked);
+                double* booked, bc_powers& pw);
 // Moisture of constituent layer `layer` (1..3 of `nlayers`) of `cell` from the accounting state:
 // depths top_layer_depth, soil_moist_depth, mixing_layer_depth in cm, Ws1_L1 and Ws1_L2 in cm
 // of water, layer_thickness in m.

@@ -4,9 +4,12 @@
 #include <cmath>
 #include <cstdio>
 
+#include <omp.h>
+
 #include "channel/channel_view.h"
 #include "forcing/forcing_view.h"
 #include "framework/run_state.h"
+#include "framework/threads.h"
 #include "input/input_view.h"
 #include "input/options.h"
 #include "overland/overland_options.h"
@@ -36,16 +39,16 @@ struct cell_account {
     water_bounds top, low;
 };
 
-// Brooks-Corey unsaturated conductivity at relative saturation se.
-double unsat_k(double ks, double se, double lambda) {
-    return ks * std::pow(se, 3.0 + 2.0 / lambda);
+// Brooks-Corey unsaturated conductivity at relative saturation se, exponent 3 + 2/lambda.
+double unsat_k(double ks, double se, double e_cond) {
+    return ks * std::pow(se, e_cond);
 }
 
 double relative(double theta, const water_bounds& b) {
     return (theta - b.thr) / (b.phi - b.thr);
 }
 
-cell_account account_of(const sm_arrays& a, sm_mode mode, int i) {
+[[gnu::always_inline]] inline cell_account account_of(const sm_arrays& a, sm_mode mode, int i) {
     cell_account c;
     const double depth = a.soil_depth[i];
     double top_depth = 0.0;
@@ -96,13 +99,14 @@ bool holds(double theta, double fc, sm_mode mode) {
 
 // Drainage (cm) out of the top layer and out of the bottom of a two-layer account over dt
 // seconds, before the saturation and residual clamps.
-void drainage(const sm_arrays& a, const infil_cells& cells, sm_mode mode, int i,
-              const cell_account& c, double I, double dt, double& Q1, double& Q2) {
+[[gnu::always_inline]] inline void drainage(const sm_arrays& a, const infil_cells& cells,
+                                            sm_mode mode, int i, const cell_account& c, double I,
+                                            double dt, double& Q1, double& Q2) {
     const double theta1 = a.Ws1_L1[i] / c.d1;
     const layered* s = mode == sm_mode::layered ? &a.soil_layers[a.soiltype[i]] : nullptr;
     // Conductivity of soil layer k (three-layer runs, cm/h) at relative saturation se.
     auto layer_k = [&](int k, double se) {
-        const double K = unsat_k(ly(*s, LY_KS, k), se, ly(*s, LY_PORE_INDEX, k));
+        const double K = unsat_k(ly(*s, LY_KS, k), se, 3.0 + 2.0 / ly(*s, LY_PORE_INDEX, k));
         return cells.gipl ? cells.permafrost_k(i, K, k) : K;
     };
 
@@ -112,7 +116,7 @@ void drainage(const sm_arrays& a, const infil_cells& cells, sm_mode mode, int i,
     } else if (!holds(theta1, c.top.fc, mode)) {
         const double se = relative(theta1, c.top);
         if (mode == sm_mode::redist) {
-            double K = unsat_k(a.ks_map[i], se, a.lam_map[i]);
+            double K = unsat_k(a.ks_map[i], se, a.powers->cond(i));
             if (cells.gtfsm) K = K_frozen_soil(K, cells.SE[i]);
             Q1 = K * dt * 100.0;
         } else {
@@ -130,7 +134,7 @@ void drainage(const sm_arrays& a, const infil_cells& cells, sm_mode mode, int i,
     if (holds(theta2, c.low.fc, mode)) return;
     const double se = relative(theta2, c.low);
     if (mode == sm_mode::redist) {
-        Q2 = unsat_k(a.ks_map[i], se, a.lam_map[i]) * dt * 100.0;
+        Q2 = unsat_k(a.ks_map[i], se, a.powers->cond(i)) * dt * 100.0;
     } else {
         double K = layer_k(2, se);
         if (c.spans3) K = std::sqrt(K * layer_k(3, se));
@@ -154,100 +158,128 @@ void settle(double& water, double in, double d, const water_bounds& b, double& o
     }
 }
 
+// One cell's accounting step; gives what the cell adds to the step's totals. Inlined in both
+// loops of run_accounts, with the helpers above: a call per cell costs the one-thread loop
+// several percent.
+[[gnu::always_inline]] inline sm_cell_terms account_cell(const sm_arrays& a, ov_soil_cells pond,
+                                                         const infil_cells& cells, sm_mode mode,
+                                                         double dt, int i) {
+    sm_cell_terms t;
+    if (cells.in_overland_lake(i) || cells.in_channel_lake(i)) return t;
+    const cell_account c = account_of(a, mode, i);
+    const bool soil = a.soil_depth[i] >= 1e-16;
+    const double I = 100.0 * a.sm_inf_depth[i];
+    double E1 = 0.0, E2 = 0.0, R = 0.0;
+
+    const bool dry = cells.long_term && a.ri[i] <= 1e-16 &&
+                     (!a.snow_present || a.snowdepth[i] < 1e-16) && !cells.head_boundary(i);
+    if (dry) {
+        double A = a.pot_aet[i] * dt;
+        const double P = 100.0 * pond[i];
+        if (P > 1e-14) {
+            // Ponded water evaporates first; the soil gives the rest of the interval's demand.
+            const double E0 = a.pot_et[i] * dt;
+            double evaporated = 0.0;
+            if (E0 <= P) {
+                ov_take_pond_evaporation(pond, i, E0 / 100.0);
+                if (mode == sm_mode::layered && std::isnan(pond[i])) t.not_real = 1;
+                A = 0.0;
+                evaporated = E0;
+            } else {
+                ov_empty_cell(pond, i);
+                A = (dt - (P / E0) * dt) * a.pot_aet[i];
+                evaporated = P;
+            }
+            if (a.ovr_flow_block && a.ovr_flow_block_area_frac[i] < 1.0)
+                evaporated *= 1.0 - a.ovr_flow_block_area_frac[i];
+            a.DIRECT_EVAP[i] += evaporated;
+            t.pond_evap = evaporated / 100.0;
+        }
+        if (A > 1e-16) {
+            double f1 = 1.0, f2 = 1.0;
+            if (soil) {
+                f1 = et_factor(a.Ws1_L1[i], c.d1, c.top, a.et_calc_deardorff);
+                f2 = c.layers == 2 ? et_factor(a.Ws1_L2[i], c.d2, c.low, a.et_calc_deardorff) : 0.0;
+            }
+            if (c.layers == 1) {
+                E1 = A * f1;
+            } else {
+                E1 = A * f1 * c.d1 / c.D;
+                E2 = A * f2 * c.d2 / c.D;
+            }
+            const double x = c.top.thr * c.d1 - (a.Ws1_L1[i] - E1);
+            if (x > 0.0 && x > I) E1 -= x - I;
+            const double y = c.low.thr * c.d2 - (a.Ws1_L2[i] - E2);
+            if (y > 0.0) E2 -= y;
+            t.layer_evap = (E1 + E2) / 100.0;
+            if (c.D - a.soil_depth[i] > 1e-16 && A > E1 + E2) {
+                R = A - E1 - E2;
+                t.below_evap = R / 100.0;
+            }
+        }
+    }
+
+    const double T = E1 + E2 + R;
+    if (a.yes_exfil[i] == 1) {
+        // Groundwater at the surface meets the whole demand.
+        a.bottomfav[i] -= T;
+        a.gwrechage[i] -= T;
+        t.from_below = T / 100.0;
+        return t;
+    }
+    double Q1 = I, Q2 = I;
+    if (!soil) {
+        a.yes_exfil[i] = 1;
+        a.bottomfav[i] -= T;
+        a.gwrechage[i] -= T;
+        t.from_below = T / 100.0;
+    } else {
+        drainage(a, cells, mode, i, c, I, dt, Q1, Q2);
+        settle(a.Ws1_L1[i], I - Q1 - E1, c.d1, c.top, Q1);
+        a.Ws1[i] = a.Ws1_L1[i];
+        if (c.layers == 1) {
+            Q2 = Q1;
+        } else {
+            settle(a.Ws1_L2[i], Q1 - Q2 - E2, c.d2, c.low, Q2);
+            a.Ws1[i] += a.Ws1_L2[i];
+        }
+        a.bottomfav[i] -= R;
+        a.gwrechage[i] -= R;
+        t.from_below = R / 100.0;
+    }
+    a.bottomfav[i] += Q2;
+    a.gwrechage[i] += Q2;
+    a.bottom_flux[i] += Q2;
+    a.L1L2_Flux[i] += Q1;
+    a.sm_inf_depth[i] = 0.0;
+    return t;
+}
+
+// The accounting step of every cell. The cells run on the thread team on a large grid; their
+// terms are then added to the totals in cell order, as the serial loop adds them.
 sm_result run_accounts(const sm_arrays& a, ov_soil_cells pond, const infil_cells& cells,
                        sm_mode mode, double dt) {
     sm_result res;
-    for (int i = 1; i <= a.n; ++i) {
-        if (cells.in_overland_lake(i) || cells.in_channel_lake(i)) continue;
-        const cell_account c = account_of(a, mode, i);
-        const bool soil = a.soil_depth[i] >= 1e-16;
-        const double I = 100.0 * a.sm_inf_depth[i];
-        double E1 = 0.0, E2 = 0.0, R = 0.0;
-
-        const bool dry = cells.long_term && a.ri[i] <= 1e-16 &&
-                         (!a.snow_present || a.snowdepth[i] < 1e-16) && !cells.head_boundary(i);
-        if (dry) {
-            double A = a.pot_aet[i] * dt;
-            const double P = 100.0 * pond[i];
-            if (P > 1e-14) {
-                // Ponded water evaporates first; the soil gives the rest of the interval's demand.
-                const double E0 = a.pot_et[i] * dt;
-                double evaporated = 0.0;
-                if (E0 <= P) {
-                    ov_take_pond_evaporation(pond, i, E0 / 100.0);
-                    if (mode == sm_mode::layered && std::isnan(pond[i]))
-                        std::printf(soil_msg::kSoilMoistureNotReal, i);
-                    A = 0.0;
-                    evaporated = E0;
-                } else {
-                    ov_empty_cell(pond, i);
-                    A = (dt - (P / E0) * dt) * a.pot_aet[i];
-                    evaporated = P;
-                }
-                if (a.ovr_flow_block && a.ovr_flow_block_area_frac[i] < 1.0)
-                    evaporated *= 1.0 - a.ovr_flow_block_area_frac[i];
-                a.DIRECT_EVAP[i] += evaporated;
-                res.evap += evaporated / 100.0;
-            }
-            if (A > 1e-16) {
-                double f1 = 1.0, f2 = 1.0;
-                if (soil) {
-                    f1 = et_factor(a.Ws1_L1[i], c.d1, c.top, a.et_calc_deardorff);
-                    f2 = c.layers == 2 ? et_factor(a.Ws1_L2[i], c.d2, c.low, a.et_calc_deardorff)
-                                       : 0.0;
-                }
-                if (c.layers == 1) {
-                    E1 = A * f1;
-                } else {
-                    E1 = A * f1 * c.d1 / c.D;
-                    E2 = A * f2 * c.d2 / c.D;
-                }
-                const double x = c.top.thr * c.d1 - (a.Ws1_L1[i] - E1);
-                if (x > 0.0 && x > I) E1 -= x - I;
-                const double y = c.low.thr * c.d2 - (a.Ws1_L2[i] - E2);
-                if (y > 0.0) E2 -= y;
-                res.evap += (E1 + E2) / 100.0;
-                if (c.D - a.soil_depth[i] > 1e-16 && A > E1 + E2) {
-                    R = A - E1 - E2;
-                    res.evap += R / 100.0;
-                }
-            }
-        }
-
-        const double T = E1 + E2 + R;
-        if (a.yes_exfil[i] == 1) {
-            // Groundwater at the surface meets the whole demand.
-            a.bottomfav[i] -= T;
-            a.gwrechage[i] -= T;
-            res.from_below += T / 100.0;
-            continue;
-        }
-        double Q1 = I, Q2 = I;
-        if (!soil) {
-            a.yes_exfil[i] = 1;
-            a.bottomfav[i] -= T;
-            a.gwrechage[i] -= T;
-            res.from_below += T / 100.0;
-        } else {
-            drainage(a, cells, mode, i, c, I, dt, Q1, Q2);
-            settle(a.Ws1_L1[i], I - Q1 - E1, c.d1, c.top, Q1);
-            a.Ws1[i] = a.Ws1_L1[i];
-            if (c.layers == 1) {
-                Q2 = Q1;
-            } else {
-                settle(a.Ws1_L2[i], Q1 - Q2 - E2, c.d2, c.low, Q2);
-                a.Ws1[i] += a.Ws1_L2[i];
-            }
-            a.bottomfav[i] -= R;
-            a.gwrechage[i] -= R;
-            res.from_below += R / 100.0;
-        }
-        a.bottomfav[i] += Q2;
-        a.gwrechage[i] += Q2;
-        a.bottom_flux[i] += Q2;
-        a.L1L2_Flux[i] += Q1;
-        a.sm_inf_depth[i] = 0.0;
+    // A total starts at +0 and so never holds -0: a zero term (or one a cell did not have)
+    // leaves it as it is, and is passed over, which shortens the chain of additions that the
+    // threads wait for.
+    auto add = [&res](int i, const sm_cell_terms& t) {
+        if (t.not_real) std::printf(soil_msg::kSoilMoistureNotReal, i);
+        if (t.pond_evap != 0.0) res.evap += t.pond_evap;
+        if (t.layer_evap != 0.0) res.evap += t.layer_evap;
+        if (t.below_evap != 0.0) res.evap += t.below_evap;
+        if (t.from_below != 0.0) res.from_below += t.from_below;
+    };
+    if (a.n < kParallelHeavy || omp_get_max_threads() == 1) {
+        for (int i = 1; i <= a.n; ++i)
+            add(i, account_cell(a, pond, cells, mode, dt, i));
+        return res;
     }
+#pragma omp parallel for schedule(static) firstprivate(pond)
+    for (int i = 1; i <= a.n; ++i)
+        a.terms[i] = account_cell(a, pond, cells, mode, dt, i);
+    for (int i = 1; i <= a.n; ++i)
+        add(i, a.terms[i]);
     return res;
 }
 
@@ -273,11 +305,12 @@ void take_interval_forcing(main_var_struct* var) {
     const double* pot_et = forcing_view(var)->pot_et;
     const double* pot_aet = forcing_view(var)->pot_aet;
     const double* ri = forcing_view(var)->ri;
-    for (int i = 1; i <= var->num_cells; ++i) {
+    const int n = var->num_cells;
+    team_for(n, n >= kParallelLight, [&](int i) {
         s.sm_pot_et[i] = pot_et != nullptr ? pot_et[i] : 0.0;
         s.sm_pot_aet[i] = pot_aet != nullptr ? pot_aet[i] : 0.0;
         s.sm_ri[i] = ri != nullptr ? ri[i] : 0.0;
-    }
+    });
 }
 
 } // namespace
@@ -321,11 +354,16 @@ void mainloop_soil_moisture(main_var_struct* var) {
     a.thr_map = var->soil->thr_map;
     a.field_capacity = var->soil->field_capacity;
     a.Wp = var->soil->Wp;
-    a.lam_map = var->soil->lam_map;
     a.soil_moist_depth = var->soil->soil_moist_depth;
     a.top_layer_depth = var->soil->top_layer_depth;
     a.soil_layers = var->soil->soil_layers;
     a.soiltype = var->soil->soiltype;
+    if (input_view(var)->inf_redist) {
+        var->soil->bc_pow.make(a.n, var->soil->lam_map);
+        a.powers = &var->soil->bc_pow;
+    }
+    var->soil->sm_terms.alloc_once(a.n, "sm_terms");
+    a.terms = var->soil->sm_terms;
     const infil_cells cells = infil_cells_of(var);
 
     sm_result r;
@@ -341,18 +379,19 @@ void mainloop_soil_moisture(main_var_struct* var) {
     var->soil->sm_clock.next = var->now + var->soil->sm_clock.dt_days;
     take_interval_forcing(var);
 
-    for (int i = 1; i <= var->num_cells; ++i) {
-        if (input_view(var)->inf_layered_soil) {
-            const layered& s = var->soil->soil_layers[var->soil->soiltype[i]];
-            var->soil->theta_all[i] = var->soil->soil_depth[i] >= 1e-16
-                                          ? var->soil->Ws1_L1[i] / ly(s, LY_THICKNESS, 1)
-                                          : ly(s, LY_POROSITY, 1);
-        } else if (var->soil->soil_depth[i] < 1e-16) {
-            var->soil->theta_all[i] = var->soil->phi_map[i];
+    const int n = var->num_cells;
+    soil_state& so = *var->soil;
+    const int layered_soil = input_view(var)->inf_layered_soil;
+    team_for(n, n >= kParallelLight, [&](int i) {
+        if (layered_soil) {
+            const layered& s = so.soil_layers[so.soiltype[i]];
+            so.theta_all[i] = so.soil_depth[i] >= 1e-16 ? so.Ws1_L1[i] / ly(s, LY_THICKNESS, 1)
+                                                        : ly(s, LY_POROSITY, 1);
+        } else if (so.soil_depth[i] < 1e-16) {
+            so.theta_all[i] = so.phi_map[i];
         } else {
-            var->soil->theta_all[i] = var->soil->redist_active == 1
-                                          ? var->soil->teta_n[i]
-                                          : var->soil->Ws1_L1[i] / var->soil->top_layer_depth;
+            so.theta_all[i] =
+                so.redist_active == 1 ? so.teta_n[i] : so.Ws1_L1[i] / so.top_layer_depth;
         }
-    }
+    });
 }

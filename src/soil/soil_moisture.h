@@ -10,6 +10,8 @@
 #include "soil/layered.h"
 
 class main_var_struct;
+class bc_powers;
+struct sm_cell_terms;
 
 // Arrays and scalars of one accounting step (1-based per-cell arrays; depths of water in cm
 // unless said otherwise).
@@ -40,12 +42,14 @@ struct sm_arrays {
     const double* thr_map = nullptr;
     const double* field_capacity = nullptr;
     const double* Wp = nullptr;
-    const double* lam_map = nullptr;
     double soil_moist_depth = 0.0;
     double top_layer_depth = 0.0;
+    bc_powers* powers = nullptr; // the cells' exponents of their pore indexes, kept for the run
     // Three-layer runs: the cell's soil record.
     const layered* soil_layers = nullptr;
     const int* soiltype = nullptr;
+    // Work vector of n + 1 entries for the cells' terms of the totals (runs on the thread team)
+    sm_cell_terms* terms = nullptr;
 };
 
 // Totals of one accounting step, m of depth summed over cells.

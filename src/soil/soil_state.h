@@ -12,9 +12,21 @@
 #include "framework/flex_array.h"
 #include "framework/gfile.h"
 #include "framework/zeroed_table.h"
+#include "soil/bc_powers.h"
 #include "soil/conceptual_gw.h"
 #include "soil/layered.h"
 #include "soil/sacramento.h"
+
+// What one cell adds to the totals of an accounting step (m of depth), in the order the step
+// adds them: kept per cell so that the totals are summed in cell order, whichever thread
+// computed the cell.
+struct sm_cell_terms {
+    double pond_evap = 0.0;  // evaporated of the pond
+    double layer_evap = 0.0; // evaporated of the layers
+    double below_evap = 0.0; // evaporated from below the account
+    double from_below = 0.0; // drawn from below the account
+    int not_real = 0;        // 1: the cell's pond is not a number after evaporation
+};
 
 struct soil_state {
     // ---- Clocks ----
@@ -143,6 +155,10 @@ struct soil_state {
     fixed_array_1d<double> sm_pot_aet;
     fixed_array_1d<double> sm_ri;
     int sm_forcing_taken = 0; // 1 once the forcing of a first interval has been taken
+    // Accounting work vector: each cell's terms of the step's totals (made on first use)
+    fixed_array_1d<sm_cell_terms> sm_terms;
+    // Brooks-Corey powers of the cells' parameters, for the redistribution and the accounting
+    bc_powers bc_pow;
     // 1 while the current event is active: set when its rain starts (or at setup for uniform rain),
     // cleared when the rain stops in distribution and when overland routing ends the event
     int event_running = 0;

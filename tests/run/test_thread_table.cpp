@@ -286,6 +286,20 @@ project example_project(const std::string& folder, const std::vector<std::string
     return p;
 }
 
+// The long-term example for six hours, under two storms of half an hour two hours apart: the
+// accounting's dry intervals before, between and after them, and a second event whose initial
+// moisture comes from the first's.
+project long_term_project() {
+    const std::string rain = "EVENT \"first\"\nNRGAG 1\nNRPDS 2\nCOORD 60 75\n"
+                             "GAGES 2004 6 1 1 0 0.0\nGAGES 2004 6 1 1 30 12.0\n"
+                             "EVENT \"second\"\nNRGAG 1\nNRPDS 2\nCOORD 60 75\n"
+                             "GAGES 2004 6 1 3 30 0.0\nGAGES 2004 6 1 4 0 10.0\n";
+    return example_project("examples/long_term_soil/",
+                           {"small.msk", "small.ele", "alb.map", "k.map", "hc.map", "phi.map",
+                            "thi.map", "lam.map", "thr.map", "weather.qta"},
+                           "longterm.prj", {"TOT_TIME 360"}, "", {{"rain.gag", rain}});
+}
+
 // Snow over the long-term example: hourly weather from 1 March 2005, snow falling in the frost
 // of the small hours and melting in the thaw after 04:00; six hours.
 project snow_project() {
@@ -445,6 +459,7 @@ TEST(ThreadTable, EveryOutputIsTheSameOnOneThreadAndOnEight) {
                                            "saved 10\n"});
              return vee_project(s);
          }},
+        {"long-term soil", long_term_project},
         {"snow", snow_project},
         {"permafrost", [&nodes] { return permafrost_project(nodes); }},
         {"channel lakes", [] { return vee_project(short_run(vee::lake_to_stream())); }},

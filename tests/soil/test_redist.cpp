@@ -47,7 +47,7 @@ class Redist : public soil_test::SoilTest {
         INF_REDIST(var->num_cells, dt, step, st, soil, ov_soil_cells(var.get()),
                    var->soil->yes_exfil, var->overland_opts->area_reduction, var->soil->area_redux,
                    infil_cells_of(var.get()), &var->balance->tot_ov_head_bound_in_vol,
-                   var->soil->inf_bound_vol);
+                   var->soil->inf_bound_vol, var->soil->bc_pow);
     }
 };
 
