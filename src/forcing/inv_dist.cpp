@@ -40,7 +40,7 @@ template <bool Weights>
             const double d2 = dx * dx + dy2;
             acc[t] += v / d2;
             if constexpr (Weights)
-                near[t] = (near[t] == 0.0) & (d2 < lim) ? static_cast<double>(k + 1) : near[t];
+                near[t] = ((near[t] == 0.0) & (d2 < lim)) ? static_cast<double>(k + 1) : near[t];
         }
     }
 }
