@@ -16,6 +16,7 @@
 #include "forcing/radar.h"
 #include "forcing/rain_distribution.h"
 #include "framework/alloc.h"
+#include "framework/calendar.h"
 #include "framework/checked_read.h"
 #include "framework/errors.h"
 #include "framework/process_id.h"
@@ -170,13 +171,6 @@ int events_to_run(const main_var_struct* var, int found) {
     return (var->long_term || var->options->tpx) ? found : 1;
 }
 
-std::string date_text(const date& d) {
-    char text[40];
-    std::snprintf(text, sizeof text, "%d/%02d/%02d %02d:%02d", d.year, d.month, d.day, d.hour,
-                  d.minute);
-    return text;
-}
-
 long long minute_of(const date& d) {
     return day_number(d.year, d.month, d.day) * 1440LL + d.hour * 60LL + d.minute;
 }
@@ -190,17 +184,17 @@ bool event_follows(const main_var_struct* var, int n, const date& first, const d
     const char* file = rain_file_name(var);
     if (minute_of(first) == minute_of(before_first)) {
         raise_error(ERR_STOP, forcing_msg::kEventsSameStart, file, n - 1, n,
-                    date_text(first).c_str());
+                    minute_text(first).c_str());
         return false;
     }
     if (minute_of(first) < minute_of(before_first)) {
-        raise_error(ERR_STOP, forcing_msg::kEventsOutOfOrder, file, n, date_text(first).c_str(),
-                    n - 1, date_text(before_first).c_str());
+        raise_error(ERR_STOP, forcing_msg::kEventsOutOfOrder, file, n, minute_text(first).c_str(),
+                    n - 1, minute_text(before_first).c_str());
         return false;
     }
     if (minute_of(first) < minute_of(before_last)) {
         raise_error(ERR_STOP, forcing_msg::kEventStartsInPrevious, file, n,
-                    date_text(first).c_str(), n - 1, date_text(before_last).c_str());
+                    minute_text(first).c_str(), n - 1, minute_text(before_last).c_str());
         return false;
     }
     return true;

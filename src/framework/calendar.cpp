@@ -1,5 +1,7 @@
 #include "framework/calendar.h"
 
+#include <cstdio>
+
 int days_month[13] = {0, 31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
 
 // Both conversions count in 64 bits and truncate divisions toward zero.
@@ -86,4 +88,18 @@ bool calendar_day(int year, int month, int day) {
 
 bool clock_time(int hour, int minute) {
     return (hour >= 0 && hour <= 23 && minute >= 0 && minute <= 59) || (hour == 24 && minute == 0);
+}
+
+std::string minute_text(const date& d) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%d/%02d/%02d %02d:%02d", d.year, d.month, d.day, d.hour,
+                  d.minute);
+    return text;
+}
+
+std::string minute_text(double jd) {
+    date d;
+    double second = 0.0;
+    calc_date(jd, &d.year, &d.month, &d.day, &d.hour, &d.minute, &second);
+    return minute_text(d);
 }

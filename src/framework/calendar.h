@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 // A calendar date and time of day.
 struct date {
@@ -32,5 +33,9 @@ int dayofweek(double jd);
 int day_of_year(int year, int month, int day);
 // True when year, month and day name a day of the civil (Gregorian) calendar.
 bool calendar_day(int year, int month, int day);
+// "year/mm/dd hh:mm" of a date, as the messages that name a date to the minute print it.
+std::string minute_text(const date& d);
+// The same of a Julian date.
+std::string minute_text(double jd);
 // True when hour and minute name a time of day: 0:00 to 23:59, and 24:00, the day's end.
 bool clock_time(int hour, int minute);

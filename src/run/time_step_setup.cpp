@@ -52,23 +52,14 @@ double first_event(const main_var_struct* var) {
                                           : event_start(var, 1);
 }
 
-std::string date_text(double julian) {
-    int year = 0, month = 0, day = 0, hour = 0, minute = 0;
-    double seconds = 0.0;
-    calc_date(julian, &year, &month, &day, &hour, &minute, &seconds);
-    char text[40];
-    std::snprintf(text, sizeof text, "%d/%02d/%02d %02d:%02d", year, month, day, hour, minute);
-    return text;
-}
-
 // The run starts after event `e`'s start; when it starts before that event's last record the
 // event is cut, and the run skips it.
 void say_event_cut(const main_var_struct* var, int e) {
     const double last = var->forcing->event_end_julian[e];
     if (!(var->now < last - kTimeTolDays)) return;
     std::printf(run_msg::kStartInsideEvent, var->year, var->month, var->day, var->hour,
-                var->minute, e, date_text(var->input->event_start_julian[e]).c_str(),
-                date_text(last).c_str());
+                var->minute, e, minute_text(var->input->event_start_julian[e]).c_str(),
+                minute_text(last).c_str());
 }
 
 // Start of the simulation and, with a START_DATE, the first event after it.
@@ -98,8 +89,8 @@ bool set_start(main_var_struct* var) {
         if (var->forcing->precip_file_given && var->forcing->num_precip_events > 0 &&
             var->input->event_start_julian[1] < var->start_time - kTimeTolDays) {
             std::printf(run_msg::kEventBeforeWeather, var->forcing_opts->precip_file.c_str(),
-                        date_text(var->input->event_start_julian[1]).c_str(),
-                        date_text(var->start_time).c_str());
+                        minute_text(var->input->event_start_julian[1]).c_str(),
+                        minute_text(var->start_time).c_str());
             return false;
         }
         return true;
