@@ -75,16 +75,25 @@ double stress(const rich_column& c, int j) {
     return 0.0;
 }
 
+// Conductivity (cm/h) of the face between a ponded surface and node 1. A ponded surface is
+// saturated, so the face takes the interface mean of the surface at relative conductivity 1
+// and node 1: node 1's own conductivity would all but shut a pond off from dry soil. The
+// GREEN option holds the face at 1 cm/h.
+double ponded_face(const rich_column& c, const rich_options& o) {
+    if (o.upper_option == 2) return 1.0;
+    const double surface = 1.0;
+    const double k = o.k_option == 1 ? (1.0 - o.weight) * c.KHEAD[1] + o.weight * surface
+                                     : std::sqrt(surface * c.KHEAD[1]);
+    return k * c.KS[1];
+}
+
 // Face conductivities of faces 1..N (cm/h).
 void face_conductivities(const rich_column& c, const rich_work& w, const rich_options& o, int N,
                          int bound_type) {
     for (int j = 1; j <= N; ++j) {
         if (j == 1 && bound_type == 2) {
-            if (o.upper_option == 2) {
-                w.KRINTER[1] = 1.0;
-                continue;
-            }
-            c.KHEAD[0] = o.upper_option == 3 ? 1.0 : c.KHEAD[1];
+            w.KRINTER[1] = ponded_face(c, o);
+            continue;
         }
         if (o.k_option == 1)
             w.KRINTER[j] = (1.0 - o.weight) * c.KHEAD[j] + o.weight * c.KHEAD[j - 1];
@@ -288,7 +297,12 @@ void richards_column(const rich_column& c, const rich_work& w, const rich_option
                     c.SOURCE[1] = 0.0;
                     break;
                 }
-                if (c.DZ[1] * c.SOURCE[1] <= c.WATFLUX[1] && !failed) {
+                // The soil takes the applied flux up to its infiltration capacity: what the
+                // ponded face passes from a surface at zero pressure head.
+                const double face = ponded_face(c, o);
+                const double capacity =
+                    face - (c.PHEAD[1] + c.DZ[0] / 2.0) * face / ((c.DZ[1] + c.DZ[0]) / 2.0);
+                if (c.DZ[1] * c.SOURCE[1] <= capacity && !failed) {
                     c.WATFLUX[1] = c.DZ[1] * c.SOURCE[1];
                     c.SOURCE[1] = 0.0;
                     break;
@@ -297,6 +311,7 @@ void richards_column(const rich_column& c, const rich_work& w, const rich_option
                 if (c.SOURCE[1] < 0.0) W += c.DZ[1] * c.SOURCE[1];
                 c.PHEAD[0] = a - c.DZ[0] / 2.0;
                 c.SOURCE[1] = 0.0;
+                w.KRINTER[1] = face;
                 for (int j = 1; j <= N; ++j)
                     c.PHEAD[j] = w.PHEADITER[j];
                 mode = 2;

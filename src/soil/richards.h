@@ -13,7 +13,7 @@ struct rich_options {
     double dtheta_max = 0.0025; // largest moisture change per sub-step
     int k_option = 2;           // 1 arithmetic, 2 geometric interface conductivity
     int c_option = RICH_BROOKS;
-    int upper_option = 1; // top-face conductivity in ponded mode: 2 fixed 1 cm/h, 3 saturated
+    int upper_option = 1; // top face when ponded: 2 fixed 1 cm/h, otherwise surface saturated
     int iter_max = 1;     // least Picard passes of a sub-step
     int water_table = 0;  // the bottom node is the saturated node at the water table
     int long_term = 0;    // evaporation and root withdrawal act

@@ -334,3 +334,76 @@ TEST(Richards, SaturatedColumnHoldsItsWaterAndDrainsNoFasterThanItsBottom) {
 }
 
 } // namespace
+
+namespace {
+
+// Brooks-Corey soils of the ponding cases (bubbling heads negative, as the columns hold them).
+soil_params brooks_soil(double ks, double thetas, double thetar, double lam, double bp) {
+    soil_params p;
+    p.ks = ks, p.thetas = thetas, p.thetar = thetar, p.lam = lam, p.bp = -bp;
+    return p;
+}
+
+// Rain on a freely draining column of three layers (30, 30 and 40 cm) with one node spacing,
+// taken as the infiltration step takes it on a plane that holds its ponds: the rain of each
+// 10 s step joins the pond, then the column runs over the step. The depths a fine-grid solution
+// of the same equation (nodes of 0.125 cm) gives: dry soil under a pond takes water as fast as
+// its front lets it, not at its own dry conductivity; rain below the surface's capacity enters
+// as a flux. Coarser nodes take less; the tolerances say how much.
+TEST(Richards, PondedSurfaceLetsDrySoilTakeWhatAFineGridTakes) {
+    const soil_params loam = brooks_soil(1.32, 0.434, 0.027, 0.252, 11.15);
+    const soil_params sand = brooks_soil(21.0, 0.417, 0.02, 0.592, 7.26);
+    const soil_params clay_loam = brooks_soil(0.23, 0.464, 0.075, 0.194, 25.89);
+    struct Layer {
+        soil_params soil;
+        double theta;
+    };
+    struct Case {
+        const char* name;
+        Layer top, below;   // the first 30 cm; the 70 cm under them
+        double dz;          // node spacing (cm)
+        double rain, hours; // rain (cm/h) for the first hour; length of the run
+        double reference;   // cm taken
+        double tolerance;   // fraction of the reference
+    };
+    const Case cases[] = {
+        {"loam_0.5cm", {loam, 0.10}, {loam, 0.10}, 0.5, 10.0, 4.0, 10.03, 0.10},
+        {"loam_2cm", {loam, 0.10}, {loam, 0.10}, 2.0, 10.0, 4.0, 10.03, 0.25},
+        {"sand_over_clay_loam_2cm", {sand, 0.10}, {clay_loam, 0.20}, 2.0, 5.0, 1.0, 5.00, 0.05},
+        {"clay_loam_over_sand_0.5cm", {clay_loam, 0.20}, {sand, 0.10}, 0.5, 5.0, 6.0, 5.03, 0.10},
+    };
+    for (const Case& cs : cases) {
+        const int top = static_cast<int>(std::lround(30.0 / cs.dz));
+        const int N = static_cast<int>(std::lround(100.0 / cs.dz)) + 1;
+        test_column t(N + 1, cs.top.soil);
+        for (int j = 0; j <= N; ++j) {
+            const Layer& l = j <= top ? cs.top : cs.below;
+            t.set_soil(j, l.soil);
+            t.dz[j] = cs.dz;
+            t.theta[j] = l.theta;
+            unsat_head(t.col, j, RICH_BROOKS);
+        }
+        rich_refresh(t.col, N, RICH_BROOKS);
+        work_store w(N + 1);
+        const rich_options o = opts(RICH_BROOKS);
+        const double step = 10.0 / 3600.0;
+        rich_cell k = cell_of(N, step);
+        const double before = stored(t, N);
+        double supplied = 0.0;
+        const int steps = static_cast<int>(std::lround(cs.hours / step));
+        for (int s = 0; s < steps; ++s) {
+            if (s < static_cast<int>(std::lround(1.0 / step))) {
+                k.h += cs.rain * step / 100.0;
+                supplied += cs.rain * step / 100.0;
+            }
+            richards_column(t.col, w.get(), o, k, step);
+            ASSERT_FALSE(k.failed) << cs.name;
+        }
+        EXPECT_NEAR(100.0 * k.infdep, cs.reference, cs.tolerance * cs.reference) << cs.name;
+        const double change = stored(t, N) - before;
+        EXPECT_NEAR(change, 100.0 * k.inf_rich - k.bottomfav, 1e-6 * std::fabs(change)) << cs.name;
+        EXPECT_NEAR(k.h + k.infdep, supplied, 1e-12) << cs.name;
+    }
+}
+
+} // namespace
