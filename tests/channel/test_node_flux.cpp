@@ -206,6 +206,20 @@ TEST_F(NodeFlux, LakeReleasesByItsLevelIntoTheStreamBelow) {
             << c.what;
         EXPECT_NEAR(p_in, 0.3 * dt, 1e-12) << c.what; // the series, not the lake
     }
+
+    // A one-node outlet held by a head boundary passes the lake's release on with its own
+    // lateral inflow.
+    var = std::make_unique<run_record>();
+    network({{1, LTYPE_LAKE, 2, {}}, {1, LTYPE_TRAPEZOID, 0, {1}}}, 1);
+    var->chan->lake2link[1] = 1;
+    var->channel_opts->head_bound = 1;
+    var->chan->lake_elev[1] = 100.5;
+    var->chan->lake_volume[1] = 1e6;
+    depth(1, 2, 0.2);
+    var->chan->qlat[1][2] = 0.01;
+    ASSERT_EQ(update_flux(var.get(), var->chan->qp, var->chan->area, dt, 0.5, 60.0), 0);
+    EXPECT_NEAR(var->chan->qp[1][1], K(0.5) * std::sqrt(0.3 / 100.0), 1e-12);
+    EXPECT_NEAR(var->chan->qp[1][2], var->chan->qp[1][1] + 100.0 * 0.01, 1e-12);
 }
 
 TEST_F(NodeFlux, AquiferLossLimitedToTheNode) {
