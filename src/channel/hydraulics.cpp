@@ -75,27 +75,45 @@ bool trapezoid_area_to_depth(section_arrays& s, int k, int l) {
     return true;
 }
 
+// Area, top width, conveyance and dK/dy of a section at a depth above its bed.
+struct section_props {
+    double area = 0.0, topw = 0.0, conv = 0.0, dconv = 0.0;
+};
+
+// A trapezoid of bottom b, side slope z and 1/n `strick` at depth y > 0.
+section_props trapezoid_props(double b, double z, double strick, double y) {
+    const double root = std::sqrt(z * z + 1.0);
+    const double t = 2.0 * y * z + b;
+    const double p = b + 2.0 * y * root;
+    const double a = (z * y + b) * y;
+    const double n = strick;
+    section_props r;
+    r.topw = t;
+    r.area = a;
+    r.conv = std::pow(a / p, 0.6666666666666666) * n * a;
+    r.dconv =
+        n * ((5.0 / 3.0) * std::pow(a, 0.6666666666666666) * std::pow(p, -0.6666666666666666) * t -
+             (2.0 / 3.0) * std::pow(a, 1.6666666666666667) * std::pow(p, -1.6666666666666667) *
+                 2.0 * root);
+    return r;
+}
+
+void put_props(section_arrays& s, int k, int l, const section_props& r) {
+    s.area[k][l] = r.area;
+    s.topw[k][l] = r.topw;
+    s.conv[k][l] = r.conv;
+    s.dconv[k][l] = r.dconv;
+}
+
 bool trapezoid_stage_to_area(section_arrays& s, int k, int l) {
     const int c = s.ldex[l];
-    const double b = s.bottom[k][c], z = s.sslope[k][c];
     const double y = s.yp[k][l] - s.bel[k][l];
     if (y < -kNegTol) return stop_with(channel_msg::kExTrapNegDepth, k, l);
     if (y <= 0.0) {
         s.area[k][l] = s.topw[k][l] = s.conv[k][l] = s.dconv[k][l] = 0.0;
         return true;
     }
-    const double root = std::sqrt(z * z + 1.0);
-    const double t = 2.0 * y * z + b;
-    const double p = b + 2.0 * y * root;
-    const double a = (z * y + b) * y;
-    const double n = s.strick[l];
-    s.topw[k][l] = t;
-    s.area[k][l] = a;
-    s.conv[k][l] = std::pow(a / p, 0.6666666666666666) * n * a;
-    s.dconv[k][l] =
-        n * ((5.0 / 3.0) * std::pow(a, 0.6666666666666666) * std::pow(p, -0.6666666666666666) * t -
-             (2.0 / 3.0) * std::pow(a, 1.6666666666666667) * std::pow(p, -1.6666666666666667) *
-                 2.0 * root);
+    put_props(s, k, l, trapezoid_props(s.bottom[k][c], s.sslope[k][c], s.strick[l], y));
     return true;
 }
 
@@ -152,6 +170,37 @@ bool breakpoint_area_to_depth(section_arrays& s, int k, int l) {
     return true;
 }
 
+// Breakpoint table t (columns [level][table]) at depth y > 0; a depth above the table is
+// extrapolated from its last two levels and sets *above.
+section_props breakpoint_props(const double* const* xarea, const double* const* xtw,
+                               const double* const* xk, double sp, int n, int t, double y,
+                               bool* above) {
+    section_props r;
+    const double* const* cols[3] = {xarea, xtw, xk};
+    double* out[3] = {&r.area, &r.topw, &r.conv};
+    if (y < sp) {
+        const double c = 1.0 / std::pow(sp, 5.0 / 3.0);
+        const double y53 = std::pow(y, 5.0 / 3.0);
+        for (int j = 0; j < 3; ++j)
+            *out[j] = cols[j][1][t] * c * y53;
+        r.dconv = xk[1][t] * c * std::pow(y, 2.0 / 3.0);
+    } else if (y <= n * sp) {
+        int i = static_cast<int>(std::floor(y / sp));
+        if (i >= n) i = n - 1;
+        const double q = y - i * sp;
+        for (int j = 0; j < 3; ++j)
+            *out[j] = cols[j][i][t] + q * (cols[j][i + 1][t] - cols[j][i][t]) / sp;
+        r.dconv = (xk[i + 1][t] - xk[i][t]) / sp;
+    } else {
+        *above = true;
+        const double q = y - n * sp;
+        for (int j = 0; j < 3; ++j)
+            *out[j] = cols[j][n][t] + (cols[j][n][t] - cols[j][n - 1][t]) * q / sp;
+        r.dconv = (xk[n][t] - xk[n - 1][t]) / sp;
+    }
+    return r;
+}
+
 bool breakpoint_stage_to_area(section_arrays& s, int k, int l) {
     const double y = s.yp[k][l] - s.bel[k][l];
     if (y < -kNegTol) return stop_with(channel_msg::kExBpNegDepth, k, l);
@@ -161,30 +210,8 @@ bool breakpoint_stage_to_area(section_arrays& s, int k, int l) {
         s.area[k][l] = s.topw[k][l] = s.conv[k][l] = s.dconv[k][l] = 0.0;
         return true;
     }
-    const double sp = s.ht_spc[t];
-    const int n = s.numhts[t];
-    double** cols[3] = {s.xarea, s.xtw, s.xk};
-    double* out[3] = {&s.area[k][l], &s.topw[k][l], &s.conv[k][l]};
-    if (y < sp) {
-        const double c = 1.0 / std::pow(sp, 5.0 / 3.0);
-        const double y53 = std::pow(y, 5.0 / 3.0);
-        for (int j = 0; j < 3; ++j)
-            *out[j] = cols[j][1][t] * c * y53;
-        s.dconv[k][l] = s.xk[1][t] * c * std::pow(y, 2.0 / 3.0);
-    } else if (y <= n * sp) {
-        int i = static_cast<int>(std::floor(y / sp));
-        if (i >= n) i = n - 1;
-        const double r = y - i * sp;
-        for (int j = 0; j < 3; ++j)
-            *out[j] = cols[j][i][t] + r * (cols[j][i + 1][t] - cols[j][i][t]) / sp;
-        s.dconv[k][l] = (s.xk[i + 1][t] - s.xk[i][t]) / sp;
-    } else {
-        s.exceeded = true;
-        const double r = y - n * sp;
-        for (int j = 0; j < 3; ++j)
-            *out[j] = cols[j][n][t] + (cols[j][n][t] - cols[j][n - 1][t]) * r / sp;
-        s.dconv[k][l] = (s.xk[n][t] - s.xk[n - 1][t]) / sp;
-    }
+    put_props(s, k, l,
+              breakpoint_props(s.xarea, s.xtw, s.xk, s.ht_spc[t], s.numhts[t], t, y, &s.exceeded));
     return true;
 }
 
@@ -219,13 +246,10 @@ bool compound_area_to_depth(section_arrays& s, int k, int l) {
     return true;
 }
 
-bool compound_stage_to_area(section_arrays& s, int k, int l) {
-    const int c = s.ldex[l];
-    const double b = s.bottom[k][c], z1 = s.sslope[k][c], z2 = s.sslope2[k][c];
-    const double yb = s.bankfull_dep[k][c];
-    const double n = s.strick[l];
-    const double y = s.yp[k][l] - s.bel[k][l];
-    if (y < 0.0) return stop_with(channel_msg::kExDtNegDepth, k, l);
+// A compound trapezoid (bottom b, side slopes z1 up to bankfull depth yb and z2 above it,
+// 1/n `strick`) at depth y >= 0.
+section_props compound_props(double b, double z1, double z2, double yb, double strick, double y) {
+    const double n = strick;
     const double r1 = std::sqrt(z1 * z1 + 1.0);
     double t = 0.0, p = 0.0, a = 0.0, dk = 0.0;
     if (y <= yb) {
@@ -248,10 +272,21 @@ bool compound_stage_to_area(section_arrays& s, int k, int l) {
         dk = n * 1.6666666666666667 * std::pow(r, 0.6666667) * (2.0 * z2 * ya + b + 2.0 * yb * z1) -
              r2 * std::pow(r, 1.6666667) * n * 1.3333333333333333;
     }
-    s.topw[k][l] = t;
-    s.area[k][l] = a;
-    s.dconv[k][l] = dk;
-    s.conv[k][l] = p > 0.0 ? std::pow(a, 1.666667) * n / std::pow(p, 0.666667) : 0.0;
+    section_props out;
+    out.topw = t;
+    out.area = a;
+    out.dconv = dk;
+    out.conv = p > 0.0 ? std::pow(a, 1.666667) * n / std::pow(p, 0.666667) : 0.0;
+    return out;
+}
+
+bool compound_stage_to_area(section_arrays& s, int k, int l) {
+    const int c = s.ldex[l];
+    const double y = s.yp[k][l] - s.bel[k][l];
+    if (y < 0.0) return stop_with(channel_msg::kExDtNegDepth, k, l);
+    put_props(s, k, l,
+              compound_props(s.bottom[k][c], s.sslope[k][c], s.sslope2[k][c], s.bankfull_dep[k][c],
+                             s.strick[l], y));
     return true;
 }
 
@@ -294,4 +329,27 @@ void ex_section_all(main_var_struct* var, int mode) {
 
 void ex_section_on(main_var_struct* var, int mode, double** area) {
     ex_section(*var->chan, mode, area);
+}
+
+double section_conveyance(const channel_state& chan, int node, int link, double depth) {
+    if (!(depth > 0.0)) return 0.0;
+    const int w = chan.ltype[link];
+    const int c = chan.ldex[link];
+    if (is_trapezoid(w))
+        return trapezoid_props(chan.bottom[node][c], chan.sslope[node][c], chan.strick[link], depth)
+            .conv;
+    if (is_breakpoint(w)) {
+        const int t = chan.table_num[node][link];
+        if (t < 1 || t > chan.num_xsec_tables) return 0.0;
+        // The node's own level decides the table warning, not a level asked about.
+        bool above = false;
+        return breakpoint_props(chan.xarea, chan.xtw, chan.xk, chan.ht_spc[t], chan.numhts[t], t,
+                                depth, &above)
+            .conv;
+    }
+    if (is_double_trap(w))
+        return compound_props(chan.bottom[node][c], chan.sslope[node][c], chan.sslope2[node][c],
+                              chan.bankfull_dep[node][c], chan.strick[link], depth)
+            .conv;
+    return 0.0;
 }

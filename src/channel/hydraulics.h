@@ -30,3 +30,8 @@ void ex_section_all(main_var_struct* var, int mode);
 // ex_section on the run state's arrays with the flow areas of `area` (the routing scheme's
 // trial areas, or the run state's own).
 void ex_section_on(main_var_struct* var, int mode, double** area);
+
+// Conveyance (m3/s) of the section of node `node` of stream link `link` at `depth` m above its
+// bed, from the same forms as EX_STAGE_TO_AREA; 0 for no depth or a link without a section.
+// Nothing is written.
+double section_conveyance(const channel_state& chan, int node, int link, double depth);

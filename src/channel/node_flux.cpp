@@ -9,6 +9,7 @@
 #include "channel/channel_options.h"
 #include "channel/channel_state.h"
 #include "channel/hydraulic_structures.h"
+#include "channel/hydraulics.h"
 #include "channel/linktype.h"
 #include "framework/coupling.h"
 #include "framework/errors.h"
@@ -37,25 +38,41 @@ inline double manning_q(double slope, double conv_up, double conv_down) {
     return slope >= 0.0 ? conv_up * std::sqrt(slope) : -conv_down * std::sqrt(-slope);
 }
 
-// A stream below a lake passes on at its first node what the lake releases (update_areas
-// and the lake bookings both take the node's discharge): the release is cut to the water the
-// lake holds, so a lake never gives more than it has. Cutting the discharge itself keeps the
-// water, constituent and wash-load ledgers together, since all three follow it.
-void cap_lake_releases(main_var_struct* var, double** q_out, double dt_sub) {
-    if (!var->chan->lakes_present || var->chan->lake_volume == nullptr || !(dt_sub > 0.0)) return;
-    const int* lt = var->chan->ltype;
-    for (int link = 1; link <= var->chan->links; ++link) {
-        if (!is_lake(lt[link])) continue;
-        const int d = var->chan->dslink[link];
-        const int L = var->chan->lake2link[link];
-        if (d < 1 || L < 1 || !is_not_structure_lake_or_flooded(lt[d]) || var->chan->nx[d] < 1)
-            continue;
-        const double most = std::max(var->chan->lake_volume[L], 0.0) / dt_sub;
-        if (q_out[1][d] > most) q_out[1][d] = most;
+// What each lake gives the first node of a stream link below it: its water surface stands
+// upstream of that node as the surface of a node one spacing above would, through that node's
+// own section at the lake's depth over its bed. Nothing flows while the lake lies at or below
+// the node's surface (or its bed), nothing flows back into the lake, and a lake never gives
+// more than it holds. The release is kept in the lake link's own slot, so that the node below
+// and the lake's booking take the same volume once.
+void lake_releases(main_var_struct* var, double** q_out, double dt_sub) {
+    if (!var->chan->lakes_present || var->chan->lake_volume == nullptr) return;
+    const channel_state& ch = *var->chan;
+    for (int link = 1; link <= ch.links; ++link) {
+        const int d = lake_outlet_stream(ch, link);
+        if (d == 0) continue;
+        const int L = ch.lake2link[link];
+        const double level = ch.lake_elev[L];
+        const double bed = ch.bel[1][d];
+        const double surface = ch.chan_depth[1][d] + bed;
+        double q = 0.0;
+        if (level > surface && level > bed) {
+            const double S = (level - surface) / ch.chan_dx[d];
+            q = section_conveyance(ch, 1, d, level - bed) * std::sqrt(S);
+            if (dt_sub > 0.0) q = std::min(q, std::max(ch.lake_volume[L], 0.0) / dt_sub);
+        }
+        q_out[1][link] = q;
     }
 }
 
 } // namespace
+
+int lake_outlet_stream(const channel_state& ch, int link) {
+    if (link < 1 || link > ch.links || !is_lake(ch.ltype[link]) || ch.lake2link[link] < 1) return 0;
+    const int d = ch.dslink[link];
+    if (d < 1 || d > ch.links || !is_not_structure_lake_or_flooded(ch.ltype[d]) || ch.nx[d] < 1)
+        return 0;
+    return d;
+}
 
 int update_flux(main_var_struct* var, double** q_out, double** area, double dt_sub, double now,
                 double step_len) {
@@ -69,6 +86,7 @@ int update_flux(main_var_struct* var, double** q_out, double** area, double dt_s
     for (int link = 1; link <= links; ++link)
         if (is_structure(lt[link]))
             structure_link_flow(var, link, q_out, area, dt_sub, step_len, now);
+    lake_releases(var, q_out, dt_sub);
 
     for (int link = links; link >= 1; --link) {
         if (is_lake_or_flooded(lt[link]) || is_structure(lt[link])) continue;
@@ -112,7 +130,10 @@ int update_flux(main_var_struct* var, double** q_out, double** area, double dt_s
         } else {
             for (int k = 1; k <= var->chan->ndep[links]; ++k) {
                 const int u = var->chan->uslinks[links][k];
-                if (!is_lake_or_flooded(lt[u])) in += q_out[var->chan->nx[u]][u];
+                if (is_lake(lt[u]))
+                    in += q_out[1][u];
+                else if (!is_flooded_stream(lt[u]))
+                    in += q_out[var->chan->nx[u]][u];
             }
         }
         double q = in + dx * var->chan->qlat[n][links];
@@ -121,7 +142,6 @@ int update_flux(main_var_struct* var, double** q_out, double** area, double dt_s
             q += var->chan->chan_point_Q[n + links * var->chan->node_dim];
         q_out[n][links] = q;
     }
-    cap_lake_releases(var, q_out, dt_sub);
     return 0;
 }
 
@@ -162,9 +182,8 @@ double update_areas(main_var_struct* var, double** q, double** area, double dt_s
             } else if (node == 1) {
                 for (int k = 1; k <= var->chan->ndep[link]; ++k) {
                     const int u = var->chan->uslinks[link][k];
-                    // A lake gives the node exactly what the lake booking takes from it.
                     if (is_lake(lt[u]))
-                        dV += q[1][link] * dt;
+                        dV += q[1][u] * dt; // the lake's release
                     else if (!is_flooded_stream(lt[u]))
                         dV += q[var->chan->nx[u]][u] * dt;
                 }

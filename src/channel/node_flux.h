@@ -4,8 +4,15 @@
 #pragma once
 
 class main_var_struct;
+struct channel_state;
 
-// Fills q_out[node][link] for every node from the current depths and conveyances; `area` is
+// The stream link whose first node lake link `link` drains into, or 0 (not a lake, or a lake
+// above a structure, another lake or a link it has flooded). update_flux keeps such a lake's
+// release in q_out[1][link].
+int lake_outlet_stream(const channel_state& ch, int link);
+
+// Fills q_out[node][link] for every node from the current depths and conveyances (and, for a
+// lake above a stream link, the lake's release at node 1 of the lake link); `area` is
 // the area array of the same stage (read by the structure limits). dt_sub and step_len in s,
 // now in Julian days. Returns 0, or -1 (lines printed, code 4000 raised) when the outlet
 // discharge cannot be computed.

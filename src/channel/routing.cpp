@@ -138,7 +138,10 @@ void book_lakes(main_var_struct* var, double dt_sub) {
         } else if (is_lake(w)) {
             const int L = var->chan->lake2link[l];
             const int d = var->chan->dslink[l];
-            const double qd = var->chan->qp[1][d];
+            // A stream below draws on the lake's own release; a structure below passes its
+            // discharge.
+            const double qd =
+                lake_outlet_stream(*var->chan, l) != 0 ? var->chan->qp[1][l] : var->chan->qp[1][d];
             const double q = qd * dt_sub;
             var->chan->lake_volume[L] -= q;
             if (qd > 1e-16) var->chan->lake_out_dv[L] += q;
@@ -381,6 +384,8 @@ int ex_flow_route(main_var_struct* var, double step, double* sewer_vol, double* 
                 if (update_flux(var, w->qp_iter, w->area_iter, dt_sub, var->now, step) == -1)
                     return fail();
                 for (int l = 1; l <= var->chan->links; ++l) {
+                    if (lake_outlet_stream(*var->chan, l) != 0)
+                        var->chan->qp[1][l] = (w->qp_last[1][l] + w->qp_iter[1][l]) / 2.0;
                     if (is_lake_or_flooded(var->chan->ltype[l])) continue;
                     for (int n = 1; n <= var->chan->nx[l]; ++n) {
                         var->chan->qp[n][l] = (w->qp_last[n][l] + w->qp_iter[n][l]) / 2.0;
@@ -450,6 +455,12 @@ int ex_flow_route(main_var_struct* var, double step, double* sewer_vol, double* 
 
         if (quality_view(var)->chan_con_trans || input_view(var)->chan_sed_routing)
             for (int l = 1; l <= var->chan->links; ++l) {
+                if (lake_outlet_stream(*var->chan, l) != 0) {
+                    // The lake's release carries its water's load into the stream below.
+                    const double v = var->chan->qp[1][l] * dt_sub;
+                    if (quality_view(var)->chan_con_trans) var->chan->qp_vol[1][l] += v;
+                    if (input_view(var)->chan_sed_routing) var->chan->qp_vol_sed[1][l] += v;
+                }
                 if (is_lake_or_flooded(var->chan->ltype[l])) continue;
                 for (int n = 1; n <= var->chan->nx[l]; ++n) {
                     if (quality_view(var)->chan_con_trans) {

@@ -121,9 +121,9 @@ void compute_fluxes(const chan_net& n, const double* C, double* A, double* F, do
             if (u <= 0 || n.structure(u)) continue;
             const int xu = n.last(u);
             if (n.lake(u)) {
-                // The one outflow face of a lake: the lake's water with the volume of the
-                // stream's first node, no dispersion.
-                const double Q = n.Q(1, l);
+                // The one outflow face of a lake: the lake's water with the volume the lake
+                // released, no dispersion.
+                const double Q = n.Q(1, u);
                 A[xu] = Q > kTiny ? conc_lake[ch.lake2link[u]] * Q * s
                                   : (Q < -kTiny ? C[first] * Q * s : 0.0);
                 F[xu] = 0.0;

@@ -76,9 +76,8 @@ void junction_faces(const wash_net& n, const wash_state& s, double** flux, int l
         const int Nu = n.nx(u);
         double* f = flux[n.x(Nu, u)];
         const bool from_lake = n.lake(u);
-        // The face out of a lake carries the lake's water with the volume of the stream's
-        // first node, as through a structure fed by the lake.
-        const double Q = from_lake ? n.Q(1, l) : n.Q(Nu, u);
+        // The face out of a lake carries the lake's water with the volume the lake released.
+        const double Q = from_lake ? n.Q(1, u) : n.Q(Nu, u);
         for (int p = 1; p <= n.nw; ++p) {
             double v = 0.0;
             if (from_lake && Q >= kTiny) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "channel/channel_state.h"
+#include "channel/linktype.h"
 #include "quality/quality_state.h"
 #include "quality/sed_fixture.h"
 #include "vee_project.h"
@@ -261,4 +262,156 @@ TEST(ChannelRun, DrainOutletOnANodeTheLakeHoldsDeliversIntoTheLake) {
     const double drained = value_after(sum, "Volume of subsurface drains to channels         ");
     EXPECT_GT(drained, 1.0) << sum;
     EXPECT_LT(std::fabs(figures_.in - figures_.out), 1e-9 * figures_.rain) << sum;
+}
+
+namespace {
+
+// What the probe of the valley chain saw after every channel step: the lake's lowest level
+// once it had stood above the bed of the node it drains into, its lowest volume, and the nodes
+// holding water more than 1 cm above the surfaces of both neighbours (the last count is that
+// of the run's end).
+struct chain_seen {
+    double bed = 0.0; // of the first node of the stream link below the lake (or its weir)
+    bool above = false;
+    double lowest_level = 1e300, lowest_volume = 1e300;
+    std::vector<std::string> humps;
+};
+chain_seen chain_;
+
+// The water surfaces next to node n of stream link l on one side: the nodes (or lakes) that
+// feed it from above, or the node (or lake) it feeds below; structures are passed over.
+std::vector<double> neighbour_surfaces(const channel_state& ch, int n, int l, bool upstream) {
+    std::vector<double> s;
+    auto surface_of = [&](int link, int node) {
+        if (is_lake_or_flooded(ch.ltype[link]))
+            s.push_back(ch.lake_elev[ch.lake2link[link]]);
+        else if (is_not_structure_lake_or_flooded(ch.ltype[link]))
+            s.push_back(ch.yp[node][link]);
+    };
+    if (upstream && n > 1) {
+        s.push_back(ch.yp[n - 1][l]);
+    } else if (upstream) {
+        for (int k = 1; k <= ch.ndep[l]; ++k) {
+            const int u = ch.uslinks[l][k];
+            surface_of(u, ch.nx[u]);
+        }
+    } else if (n < ch.nx[l]) {
+        s.push_back(ch.yp[n + 1][l]);
+    } else if (l != ch.links) {
+        surface_of(ch.dslink[l], 1);
+    }
+    return s;
+}
+
+void chain_probe(main_var_struct* var, const char* step) {
+    take_figures(var, step);
+    if (std::string(step) != "mainloop_channel_routing") return;
+    const channel_state& ch = *var->chan;
+    const double level = ch.lake_elev[1];
+    if (level > chain_.bed) chain_.above = true;
+    if (chain_.above) chain_.lowest_level = std::min(chain_.lowest_level, level);
+    chain_.lowest_volume = std::min(chain_.lowest_volume, ch.lake_volume[1]);
+    chain_.humps.clear();
+    for (int l = 1; l <= ch.links; ++l) {
+        if (!is_not_structure_lake_or_flooded(ch.ltype[l])) continue;
+        for (int n = 1; n <= ch.nx[l]; ++n) {
+            if (!(ch.area[n][l] > 0.0)) continue;
+            const std::vector<double> up = neighbour_surfaces(ch, n, l, true);
+            const std::vector<double> down = neighbour_surfaces(ch, n, l, false);
+            if (up.empty() || down.empty()) continue;
+            const double highest = std::max(*std::max_element(up.begin(), up.end()),
+                                            *std::max_element(down.begin(), down.end()));
+            if (ch.yp[n][l] > highest + 0.01)
+                chain_.humps.push_back("link " + std::to_string(l) + " node " + std::to_string(n));
+        }
+    }
+}
+
+} // namespace
+
+// The valley example made a chain: link 3 (rows 6-10) into a one-node lake with a rating table,
+// which drains into link 5 (rows 11-16), straight or through a weir. The lake drains by its
+// level: the outlet never peaks above the example's peak without the lake, the lake is never
+// drawn below the bed of the node it drains into, no node is left holding water above both its
+// neighbours, and the balances close.
+TEST(ChannelRun, LakeDrainsIntoTheStreamBelowByItsLevel) {
+    const std::string src = std::string(KORVE_TEST_DATA) + "/../../examples/valley_network/";
+    const double no_lake_peak = 1.49940244; // m3/s, ValleyExampleHydrograph
+    struct variant {
+        const char* name;
+        const char* initwse;
+        bool weir;
+    };
+    for (const variant& v : {variant{"lake then stream, started full", "51.15", false},
+                             variant{"lake then stream, started empty", "50.15", false},
+                             variant{"lake then weir then stream", "51.15", true}}) {
+        SCOPED_TRACE(v.name);
+        std::string cif = korve_test::read_file(src + "valley.cif");
+        std::string gst = korve_test::read_file(src + "valley.gst");
+        const auto swap = [](std::string& text, const std::string& from, const std::string& to) {
+            const size_t at = text.find(from);
+            ASSERT_NE(at, std::string::npos) << from;
+            text.replace(at, from.size(), to);
+        };
+        const int below = v.weir ? 6 : 5; // the stream link below the lake
+        std::string tail = std::string("LINK 4\nLAKE\nNODE 1\nELEV 50.15\nNUMRATE 3\n50.15 0 0\n"
+                                       "51.15 500 1000\n53.15 3000 1500\nMINWSE 50.15\nINITWSE ") +
+                           v.initwse + "\nMAXWSE 53.15\nNUMPTS 0\n";
+        if (v.weir)
+            tail += "LINK 5\nSTRUCTURE\nNUMSTRUCTS 1\nNODE 1\nELEV 51.15\nNODE 2\nELEV 51.0\n"
+                    "STRUCTTYPE WEIR\nCREST_LENGTH 4.0\nCREST_LOW_ELEV 51.15\n"
+                    "DISCHARGE_COEFF_FORWARD 1.7\nDISCHARGE_COEFF_REVERSE 1.7\n";
+        tail += "LINK " + std::to_string(below) +
+                "\nDX 30.0\nTRAPEZOID\nNODES 7\nMANNINGS_N 0.035\nNODE 1\nELEV 51.150\nXSEC\n"
+                "BOTTOM_WIDTH 3.0\nBANKFULL_DEPTH 1.0\nSIDE_SLOPE 1.0\n";
+        for (int k = 2; k <= 7; ++k)
+            tail += "NODE " + std::to_string(k) + "\nELEV " +
+                    std::to_string(51.15 - 0.3 * (k - 1)) + "\n";
+        swap(cif, "LINKS 3", v.weir ? "LINKS 6" : "LINKS 5");
+        swap(cif, "CONNECT 3 0 2 1 2",
+             v.weir ? "CONNECT 3 4 2 1 2\nCONNECT 4 5 1 3\nCONNECT 5 6 1 4\nCONNECT 6 0 1 5"
+                    : "CONNECT 3 4 2 1 2\nCONNECT 4 5 1 3\nCONNECT 5 0 1 4");
+        swap(cif, "\nNODES 12", "\nNODES 6");
+        cif.erase(cif.find("NODE 7\nELEV 50.850"));
+        cif += tail;
+        for (int k = 6; k <= 11; ++k)
+            swap(gst, "LINKNODE 3 " + std::to_string(k) + " ",
+                 "LINKNODE " + std::to_string(below) + " " + std::to_string(k - 5) + " ");
+
+        korve_test::TempDir dir{"korve_lake_chain"};
+        for (const char* f : {"valley.prj", "valley.msk", "valley.ele"})
+            std::filesystem::copy_file(src + f, dir.file(f));
+        korve_test::write_file(dir.file("valley.cif"), cif);
+        korve_test::write_file(dir.file("valley.gst"), gst);
+        figures_ = event_figures{};
+        chain_ = chain_seen{};
+        chain_.bed = 51.0; // the mean of the first two given beds of the link below
+        int status = -1;
+        const std::string screen = run_with_probe(dir, "valley.prj", chain_probe, &status);
+        ASSERT_EQ(status, 0) << screen;
+        ASSERT_EQ(figures_.seen, 1) << screen;
+        const std::string sum = korve_test::read_file(dir.file("valley.sum"));
+
+        double peak = 0.0;
+        for (const auto& [t, q] : vee::hydrograph(korve_test::read_file(dir.file("valley.otl"))))
+            peak = std::max(peak, q);
+        EXPECT_LE(peak, 1.02 * no_lake_peak) << sum;
+        EXPECT_GT(peak, 0.9 * no_lake_peak) << sum;
+        EXPECT_TRUE(chain_.above) << sum;
+        EXPECT_GE(chain_.lowest_level, chain_.bed) << sum;
+        EXPECT_GE(chain_.lowest_volume, 0.0) << sum;
+        std::string humps;
+        for (const std::string& h : chain_.humps)
+            humps += h + "\n";
+        EXPECT_TRUE(chain_.humps.empty()) << humps << sum;
+        EXPECT_GT(value_after(sum, "Volume of flow from lakes="), 0.0) << sum;
+        EXPECT_LT(value_after(sum, "Final volume in channels="), 60.0) << sum;
+        for (const char* label : {"mass conservation error:", "Overall mass balance error =",
+                                  "Mass balance error of surface components ="}) {
+            const double e = value_after(sum, label);
+            ASSERT_FALSE(std::isnan(e)) << label << sum;
+            EXPECT_LE(std::fabs(e), 1e-4) << label << sum;
+        }
+        EXPECT_LE(std::fabs(figures_.in - figures_.out), 1e-6 * figures_.rain) << sum;
+    }
 }

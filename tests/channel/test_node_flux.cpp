@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "channel/channel_options.h"
 #include "channel/channel_state.h"
@@ -152,8 +154,11 @@ TEST_F(NodeFlux, ContinuityTerms) {
     EXPECT_NEAR(channel_volume() - before, in + out + p_in - var->chan->qp[3][3] * dt, 1e-9);
 }
 
-TEST_F(NodeFlux, LakeCreditsTheNodeBelowAndSeries) {
-    // Lake 1 -> stream 2 (outlet).
+// A lake above a stream link gives the link's first node what the channel's node-to-node
+// relation passes from the lake's level to that node's surface, one spacing apart, through the
+// node's section at the lake's depth; the node takes exactly that, beside a point series.
+TEST_F(NodeFlux, LakeReleasesByItsLevelIntoTheStreamBelow) {
+    // Lake 1 -> stream 2 (outlet, 3 nodes 100 m apart, beds at 100 m).
     network({{1, LTYPE_LAKE, 2, {}}, {3, LTYPE_TRAPEZOID, 0, {1}}}, 1);
     var->chan->lake2link[1] = 1;
     var->chan->stream_pointsource.alloc(var->chan->node_dim + 1, var->chan->links,
@@ -163,15 +168,58 @@ TEST_F(NodeFlux, LakeCreditsTheNodeBelowAndSeries) {
     ts->values = {0.2, 0.4};
     ts->count = 2;
     var->chan->stream_pointsource[2][2] = ts;
-    for (int n = 1; n <= 3; ++n)
-        var->chan->qp[n][2] = 0.5;
-    var->chan->area[1][2] = var->chan->area[2][2] = 1.0;
-    double sewer = 0, out = 0, p_in = 0, p_out = 0;
-    update_areas(var.get(), var->chan->qp, var->chan->area, 10.0, 0.5, 60.0, &sewer, &out, &p_in,
-                 &p_out);
-    EXPECT_DOUBLE_EQ(var->chan->area[1][2], 1.0); // given exactly what it passes on
-    EXPECT_NEAR(var->chan->area[2][2], 1.0 + 0.3 * 10.0 / 100.0, 1e-12);
-    EXPECT_NEAR(p_in, 3.0, 1e-12);
+    // Manning conveyance of the bottom-2 m, side-slope-1 trapezoid (1/n = 20) at depth y.
+    const auto K = [](double y) {
+        const double A = (2.0 + y) * y, P = 2.0 + 2.0 * y * std::sqrt(2.0);
+        return 20.0 * A * std::pow(A / P, 2.0 / 3.0);
+    };
+    struct Case {
+        const char* what;
+        double level, node_depth, volume, expect; // m, m, m3, m3/s
+    };
+    const double dt = 10.0;
+    const std::vector<Case> cases = {
+        {"above the node's surface", 100.5, 0.2, 1e6, K(0.5) * std::sqrt(0.3 / 100.0)},
+        {"onto a dry node", 100.4, 0.0, 1e6, K(0.4) * std::sqrt(0.4 / 100.0)},
+        {"level with the node's surface", 100.2, 0.2, 1e6, 0.0},
+        {"below the node's surface: nothing back", 100.1, 0.2, 1e6, 0.0},
+        {"below the node's bed", 99.9, 0.0, 1e6, 0.0},
+        {"more than the lake holds", 100.5, 0.0, 2.0, 2.0 / dt},
+        {"an overdrawn lake gives nothing", 100.5, 0.0, -1.0, 0.0},
+    };
+    for (const Case& c : cases) {
+        var->chan->lake_elev[1] = c.level;
+        var->chan->lake_volume[1] = c.volume;
+        for (int n = 1; n <= 3; ++n)
+            depth(n, 2, c.node_depth);
+        ASSERT_EQ(update_flux(var.get(), var->chan->qp, var->chan->area, dt, 0.5, 60.0), 0);
+        EXPECT_NEAR(var->chan->qp[1][1], c.expect, 1e-12 * std::max(1.0, c.expect)) << c.what;
+        const double a1 = var->chan->area[1][2], a2 = var->chan->area[2][2];
+        double sewer = 0, out = 0, p_in = 0, p_out = 0;
+        update_areas(var.get(), var->chan->qp, var->chan->area, dt, 0.5, 60.0, &sewer, &out, &p_in,
+                     &p_out);
+        EXPECT_NEAR(var->chan->area[1][2], a1 + (c.expect - var->chan->qp[1][2]) * dt / 100.0,
+                    1e-12)
+            << c.what;
+        EXPECT_NEAR(var->chan->area[2][2],
+                    a2 + (var->chan->qp[1][2] - var->chan->qp[2][2] + 0.3) * dt / 100.0, 1e-12)
+            << c.what;
+        EXPECT_NEAR(p_in, 0.3 * dt, 1e-12) << c.what; // the series, not the lake
+    }
+
+    // A one-node outlet held by a head boundary passes the lake's release on with its own
+    // lateral inflow.
+    var = std::make_unique<run_record>();
+    network({{1, LTYPE_LAKE, 2, {}}, {1, LTYPE_TRAPEZOID, 0, {1}}}, 1);
+    var->chan->lake2link[1] = 1;
+    var->channel_opts->head_bound = 1;
+    var->chan->lake_elev[1] = 100.5;
+    var->chan->lake_volume[1] = 1e6;
+    depth(1, 2, 0.2);
+    var->chan->qlat[1][2] = 0.01;
+    ASSERT_EQ(update_flux(var.get(), var->chan->qp, var->chan->area, dt, 0.5, 60.0), 0);
+    EXPECT_NEAR(var->chan->qp[1][1], K(0.5) * std::sqrt(0.3 / 100.0), 1e-12);
+    EXPECT_NEAR(var->chan->qp[1][2], var->chan->qp[1][1] + 100.0 * 0.01, 1e-12);
 }
 
 TEST_F(NodeFlux, AquiferLossLimitedToTheNode) {

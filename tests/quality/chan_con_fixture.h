@@ -12,6 +12,7 @@
 #include "channel/channel_state.h"
 #include "channel/linktype.h"
 #include "channel/net_fixture.h"
+#include "channel/node_flux.h"
 #include "forcing/forcing_state.h"
 #include "input/input_state.h"
 #include "quality/chan_con_setup.h"
@@ -101,11 +102,13 @@ class ChanConTest : public NetTest {
         }
     }
 
-    // Every node of every non-lake link passes q m3/s over the step (negative: upstream); the
-    // step's outlet volume follows the last node.
+    // Every node of every non-lake link, and every lake drained by a stream link (its
+    // release), passes q m3/s over the step (negative: upstream); the step's outlet volume
+    // follows the last node.
     void flow(double q) {
         channel_state& ch = *var->chan;
         for (int l = 1; l <= ch.links; ++l) {
+            if (lake_outlet_stream(ch, l) != 0) ch.qp_vol[1][l] = q * kDt;
             if (is_lake_or_flooded(ch.ltype[l])) continue;
             for (int n = 1; n <= ch.nx[l]; ++n)
                 ch.qp_vol[n][l] = q * kDt;
