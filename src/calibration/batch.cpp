@@ -28,6 +28,8 @@ int batch_runs(int n, const char* file, const char* run_name) {
         return 1;
     }
     int failed = 0;
+    // A run whose value file has no line of its own would rerun the last one under its name.
+    rpSetLineRequired(1);
     for (int i = 0; i < n; ++i) {
         rpSetLinenum(i);
         SetBatchMode(1);
@@ -35,6 +37,9 @@ int batch_runs(int n, const char* file, const char* run_name) {
         const int status = model_run(file, nullptr, run_name);
         // The single run's test: a fatal code, or a stop that the project did not ask for.
         if (status != 0 || (errptr.stop && !errptr.planned_end)) failed = 1;
+        // The lines run out for every later run as well.
+        if (rpLineMissing()) break;
     }
+    rpSetLineRequired(0);
     return failed;
 }

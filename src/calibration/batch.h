@@ -15,5 +15,6 @@ void calib_set_model_run(calib_model_run run);
 calib_model_run calib_installed_model_run();
 
 // Runs the project `file` n times; `run_name` is the command word handed to every run. Returns
-// 1 when any run was stopped by an error (every run is still made), else 0.
+// 1 when any run was stopped by an error, else 0. Every run is made, but a run whose value file
+// has no line of its own stops, and the batch with it.
 int batch_runs(int n, const char* file, const char* run_name);

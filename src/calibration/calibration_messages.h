@@ -35,6 +35,9 @@ inline constexpr const char* kValueFileOpen = "Error: unable to open the value f
 inline constexpr const char* kErrorLine = "Error: line ";
 inline constexpr const char* kOfValueFile = " of the value file ";
 inline constexpr const char* kLineMissing = " does not exist (lines count from 1)\n";
+inline constexpr const char* kBatchLineMissing =
+    " does not exist: this batch run has no values of its own, so neither it nor the runs after "
+    "it are made\n";
 inline constexpr const char* kErrorValueFile = "Error: the value file ";
 inline constexpr const char* kNoValueLine = " holds no line of values\n";
 inline constexpr const char* kValueOfKey = "Warning: the value of key ";

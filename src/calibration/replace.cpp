@@ -47,6 +47,8 @@ int Replace_Setup = 0;           // the replacement switch; never set back to 0
 int linenum = 0;                 // 0-based value-file line for the next value read
 int total_replaced = 0;          // substitutions since the last reset
 int calibration_trial = 0;       // a run of the calibration callback is being made
+int line_required = 0;           // a batch run: its own line or none
+int line_missing = 0;            // the last value read lacked its required line
 
 enum search_result { RP_REPLACED, RP_NO_MATCH, RP_REFUSED };
 
@@ -324,6 +326,13 @@ int trial_card_skipped(const char* card) {
     return 0;
 }
 
+// Stops the run: the value file `name` has no selected line; `why` ends the message.
+void value_line_missing(const std::string& name, const char* why) {
+    raise_error(ERR_STOP, calibration_msg::kErrorLine +
+                              std::to_string(static_cast<long>(linenum) + 1) +
+                              calibration_msg::kOfValueFile + name + why);
+}
+
 } // namespace
 
 int DoingReplace() {
@@ -438,6 +447,15 @@ void rpSetLinenum(int n) {
     linenum = n;
 }
 
+void rpSetLineRequired(int on) {
+    line_required = on;
+    line_missing = 0;
+}
+
+int rpLineMissing() {
+    return line_missing;
+}
+
 int rpReadValueFile(const std::string& name) {
     gFILE fp;
     std::string open_name = name;
@@ -447,10 +465,7 @@ int rpReadValueFile(const std::string& name) {
     }
     if (linenum < 0) {
         fp.close();
-        raise_error(ERR_STOP, calibration_msg::kErrorLine +
-                                  std::to_string(static_cast<long>(linenum) + 1) +
-                                  calibration_msg::kOfValueFile + name +
-                                  calibration_msg::kLineMissing);
+        value_line_missing(name, calibration_msg::kLineMissing);
         return -1;
     }
     std::string line, last;
@@ -460,6 +475,14 @@ int rpReadValueFile(const std::string& name) {
         last_index = i;
     }
     fp.close();
+    line_missing = 0;
+    if (line_required && last_index < linenum) {
+        // Another run's values under this run's name would report results for values that
+        // were never given.
+        line_missing = 1;
+        value_line_missing(name, calibration_msg::kBatchLineMissing);
+        return -1;
+    }
     if (last_index < 0) {
         raise_error(ERR_STOP,
                     calibration_msg::kErrorValueFile + name + calibration_msg::kNoValueLine);
@@ -547,4 +570,6 @@ void rpResetReplaceState() {
     linenum = 0;
     total_replaced = 0;
     calibration_trial = 0;
+    line_required = 0;
+    line_missing = 0;
 }

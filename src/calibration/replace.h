@@ -46,7 +46,13 @@ void rpDestroyReplaceSet();
 
 // Selects the 0-based line of the value file that the next rpReadValueFile uses.
 void rpSetLinenum(int n);
-// Reads the selected line of the value file `name` into the list and switches replacement on.
+// While on (batch runs), a value file without the selected line stops the run (code 4000)
+// instead of giving it the last line the file holds.
+void rpSetLineRequired(int on);
+// 1 when the latest value-file read stopped its run for want of the selected line.
+int rpLineMissing();
+// Reads the selected line of the value file `name` into the list and switches replacement on;
+// a shorter file gives its last line, unless a line is required.
 int rpReadValueFile(const std::string& name);
 // Gives the keys their values from one value-file line (one word per key, in list order);
 // clears the used marks and the substitution count.

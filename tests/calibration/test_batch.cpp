@@ -175,6 +175,80 @@ TEST(BatchRuns, ProgramCountsAndExitStatus) {
     EXPECT_FALSE(bad.exists("0001_small.otl"));
 }
 
+// A run whose value file has no line of its own stops at start-up, naming the file and the line
+// it lacks, and no run follows it; the runs before it keep their lines and the batch exits with
+// 1. A single run still takes the last line of a short file, also right after such a batch.
+TEST(BatchRuns, RunWithoutItsValueLineStopsTheBatch) {
+    struct row {
+        std::string cards, values;
+        int n, made; // runs asked for, runs made with their own line
+        int missing; // the line (from 1) named, 0 when none lacks
+    };
+    const std::string pinned = "REPLACE_LINE 5\n" + kReplaceCards;
+    const std::vector<row> rows = {
+        {kReplaceCards, "0.030\n0.040\n", 3, 2, 3},
+        {kReplaceCards, "0.030\n0.040\n", 5, 2, 3},
+        {kReplaceCards, "0.030\n0.040", 2, 2, 0},
+        {pinned, "0.030\n0.040\n0.050\n", 2, 0, 5},
+    };
+    const char* const prefix[] = {"0000_", "0001_", "0002_", "0003_", "0004_"};
+    const char* const mann[] = {" 0.030", " 0.040"};
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.cards + std::to_string(r.n));
+        batch_folder f(kSmall, kSmallFiles, "small.prj", r.cards,
+                       {kParams, {"values.in", r.values}});
+        int result = -1;
+        const std::string screen = f.run(r.n, &result);
+        EXPECT_EQ(result, r.missing ? 1 : 0);
+        for (int i = 0; i < r.n; ++i) {
+            EXPECT_EQ(f.exists(std::string(prefix[i]) + "small.otl"), i < r.made) << i;
+            if (i < r.made) {
+                EXPECT_EQ(mann_of(f, prefix[i]), mann[i]);
+            }
+        }
+        const std::string message =
+            "Error: line " + std::to_string(r.missing) +
+            " of the value file values.in does not exist: this batch run has no values of its "
+            "own, so neither it nor the runs after it are made\n";
+        const size_t at = screen.find(message);
+        EXPECT_EQ(at != std::string::npos, r.missing != 0) << screen.substr(0, 4000);
+        if (at != std::string::npos) {
+            // Reported by the one run that lacked its line.
+            const size_t last = screen.rfind(message);
+            EXPECT_LE(last, at + message.size()) << screen;
+        }
+    }
+    // Through the program: the exit status, and a single run of the pinned project, which
+    // takes the last line of the three.
+    batch_folder f(kSmall, kSmallFiles, "small.prj", pinned,
+                   {kParams, {"values.in", "0.030\n0.040\n0.050\n"}});
+    EXPECT_EQ(f.program("-b2 small.prj"), 1);
+    EXPECT_NE(f.read("screen.txt").find("Error: line 5 of the value file "), std::string::npos);
+    EXPECT_FALSE(f.exists("0000_small.otl"));
+    EXPECT_EQ(f.program("small.prj"), 0);
+    EXPECT_EQ(mann_of(f, ""), " 0.050");
+    // In the process of a short batch, a single run afterwards is a single run again.
+    fs::remove(f.dir.file("small.sum"));
+    rpResetReplaceState();
+    errptr = err_struct();
+    ResetNamingSettings();
+    calib_set_model_run(main_korve);
+    char flag[] = "-b";
+    std::string project = f.dir.file("small.prj");
+    std::string folder = f.dir.path() + "/";
+    testing::internal::CaptureStdout();
+    SetProjectFolder(folder);
+    mpidata.main_batch(1, project.data(), flag);
+    ResetNamingSettings();
+    SetProjectFolder(folder);
+    main_korve(project.c_str(), nullptr, "temp");
+    const std::string screen = testing::internal::GetCapturedStdout();
+    ResetNamingSettings();
+    rpResetReplaceState();
+    EXPECT_EQ(screen.find("Error: line 5"), screen.rfind("Error: line 5")) << screen;
+    EXPECT_EQ(mann_of(f, ""), " 0.050");
+}
+
 // A replacement file that cannot be read, or a key that nothing replaced, stops every run of
 // the batch at start-up, naming what failed: no run goes on with its keys read as 0.
 TEST(BatchRuns, UnreadableReplacementStopsEveryRunAtStartUp) {
@@ -203,7 +277,7 @@ TEST(BatchRuns, UnreadableReplacementStopsEveryRunAtStartUp) {
          {"Error: unable to open the value file values.in\nError: file ", ": the REPLACE_VALS" +
           unread}},
         {"a key the list does not hold",
-         {{"params.in", "1\n[N] \"%6.3lf\"\n"}, {"values.in", "0.03\n"}},
+         {{"params.in", "1\n[N] \"%6.3lf\"\n"}, {"values.in", "0.03\n0.04\n"}},
          {"Error: unable to match replace pair: MANNING_N [MANN]\n",
           ": the MANNING_N value \"[MANN]\" is a replacement key that no value replaced\n"}},
     };

@@ -389,9 +389,11 @@ std::vector<search_end> ends_of(const std::string& rec, const std::string& marke
             std::istringstream words(l);
             std::string name, start, end;
             if (!(words >> name >> start >> end)) continue;
-            if (name == "x1") e.x1 = std::strtod(end.c_str(), nullptr);
-            if (name == "x2") e.x2 = std::strtod(end.c_str(), nullptr);
-            if (name == "total") e.phi = std::strtod(end.c_str(), nullptr);
+            // The first line of a name: tables after the block's (a sample table's head names
+            // the parameters too) are not the search's.
+            if (name == "x1" && std::isnan(e.x1)) e.x1 = std::strtod(end.c_str(), nullptr);
+            if (name == "x2" && std::isnan(e.x2)) e.x2 = std::strtod(end.c_str(), nullptr);
+            if (name == "total" && std::isnan(e.phi)) e.phi = std::strtod(end.c_str(), nullptr);
         }
         ends.push_back(e);
     }
@@ -881,3 +883,72 @@ TEST(ToolboxMsProgram, MultistartThroughTheProgram) {
 }
 
 } // namespace
+
+// When the search closes, the case's ".par" file holds the best values found, one a line, and
+// the last model run is theirs, so the record's final-run sentence holds: the search ending
+// just after a local search worse than an earlier one, after an iteration that made none, and
+// with no local search at all (the best set drawn).
+TEST_F(ToolboxGlobal, MlslLeavesTheBestValuesInTheCaseFiles) {
+    struct row {
+        const char* settings;
+        const char* ends; // the stop line the record ends with
+    };
+    const std::vector<row> rows = {
+        // Search 1 reaches the global minimum, search 2 the local one; two searches at most.
+        {"6 0.5 1e-9 0.01 Y 2 3 2 10 10 0.01",
+         "Stopped because there have been 2 local searches, the maximum set with input.\n\n"},
+        // One search in iteration 1; alpha keeps every set of iteration 2 from a search.
+        {"6 0.5 50 0.01 Y 2 2 10 10 10 0.01",
+         "Stopped because the maximum MLSL iterations, 2, to carry out were carried out\n\n"},
+        // floor(3 x 0.3) = 0: no set is kept, no search made.
+        {"3 0.3 50 0.01 Y 2 1 10 10 10 0.01",
+         "Stopped because the maximum MLSL iterations, 1, to carry out were carried out\n\n"},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.settings);
+        write_fr_global_case(true);
+        write_file("mlsl.in", r.settings);
+        run_values.clear();
+        std::string screen;
+        ASSERT_EQ(run(mlsl_qel, "", &screen), 0);
+        const std::string rec = read_file("slm_qel_mlsl.rec");
+        ASSERT_TRUE(rec.ends_with(r.ends)) << rec;
+        // The best values as the record reports them.
+        double x1 = NAN, x2 = NAN;
+        const std::vector<search_end> ends =
+            ends_of(rec, "Results of MLSL supervised local search");
+        const std::string from = "This value was obtained from reported inversion run number ";
+        const int best = std::atoi(rec.c_str() + rec.find(from) + from.size());
+        if (!ends.empty()) {
+            ASSERT_GE(best, 1);
+            ASSERT_LE(best, static_cast<int>(ends.size()));
+            for (const search_end& e : ends)
+                EXPECT_GE(e.phi, ends[best - 1].phi);
+            x1 = ends[best - 1].x1;
+            x2 = ends[best - 1].x2;
+        } else {
+            // The sample table: x1, x2, total, the group.
+            std::istringstream table(rec.substr(rec.find("x1\tx2\tTotal\tog\t\n") + 16));
+            double lowest = INFINITY, a, b, total, group;
+            while (table >> a >> b >> total >> group)
+                if (total < lowest) {
+                    lowest = total;
+                    x1 = a;
+                    x2 = b;
+                }
+            ASSERT_TRUE(std::isfinite(lowest)) << rec;
+        }
+        EXPECT_EQ(read_file("case.par"), format("%lf\n", x1) + format("%lf\n", x2));
+        // The last model run is theirs, after every search and draw.
+        ASSERT_FALSE(run_values.empty());
+        EXPECT_NEAR(run_values.back()[1], x1, 2e-6);
+        EXPECT_NEAR(run_values.back()[2], x2, 2e-6);
+        EXPECT_TRUE(
+            read_file("case.rec")
+                .ends_with("\nThe model has been run one final time using best parameters.\n"
+                           "Thus all model input files contain best parameter values, and model\n"
+                           "output files contain model results based on these parameters.\n\n\n"));
+        EXPECT_TRUE(screen.ends_with("\nRunning model one last time with best parameters...\n\n\n"))
+            << screen.substr(screen.size() > 500 ? screen.size() - 500 : 0);
+    }
+}

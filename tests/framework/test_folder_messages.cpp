@@ -77,6 +77,7 @@ const text_list& listed() {
         l.TEXT(calibration_msg::kErrorLine);
         l.TEXT(calibration_msg::kOfValueFile);
         l.TEXT(calibration_msg::kLineMissing);
+        l.TEXT(calibration_msg::kBatchLineMissing);
         l.TEXT(calibration_msg::kErrorValueFile);
         l.TEXT(calibration_msg::kNoValueLine);
         l.TEXT(calibration_msg::kValueOfKey);

@@ -7,8 +7,10 @@
 #include <fstream>
 
 #include "calibration/calibration_messages.h"
+#include "calibration/toolbox/evaluation.h"
 #include "calibration/toolbox/gml.h"
 #include "calibration/toolbox/params.h"
+#include "calibration/toolbox/run_record.h"
 #include "calibration/toolbox/sampling.h"
 #include "framework/checked_read.h"
 
@@ -143,6 +145,21 @@ bool tb_open_seeds(tb_global_case* g, const std::string& word, int* use) {
 int tb_run_gml(tb_global_case* g) {
     return GML(g->argc, g->argv, &g->c, &g->names, g->files.rec, g->files.sen, g->files.mtt,
                g->files.par, &g->tables.templates, &g->tables.instructions);
+}
+
+int tb_run_best(tb_global_case* g, const double* best) {
+    PESTControlFile* c = &g->c;
+    for (int i = 1; i <= c->NPAR; ++i)
+        c->params[i].PARVAL1 = best[i];
+    std::printf("%s", calibration_msg::kFinalRunScreen);
+    tb_rewrite_par_file(g->files.par, c, best);
+    // Past the first run: the model's inputs were checked then.
+    int calls = 1;
+    tb_outputs out;
+    if (tb_evaluate(c, g->argv[1], &g->tables.instructions, VALUES_CURRENT, true, &calls, &out))
+        return 1;
+    std::fprintf(g->files.rec, "%s", calibration_msg::kFinalRunRecord);
+    return 0;
 }
 
 int tb_evaluate_sample(tb_global_case* g, tb_point_table* samples, int k,

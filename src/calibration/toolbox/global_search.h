@@ -64,6 +64,11 @@ bool tb_open_seeds(tb_global_case* g, const std::string& word, int* use);
 // The plain driver on the mode's record, files and tables: one model run at the current values
 // when the caller has set NOPTMAX to 0, else a whole search. The driver's status.
 int tb_run_gml(tb_global_case* g);
+// The close of a global search: every parameter := the held set `best`, the case's ".par" file
+// := those values, one more model run (not counted, no stop-file test) so that the model's
+// input and output files hold them, and the final-run notices on the screen and in the case's
+// record. 0, or 1 when the evaluation failed.
+int tb_run_best(tb_global_case* g, const double* best);
 // One sampled set: column k of `samples` := the current values, one model run (NOPTMAX is 0),
 // phi := the total (element 0) and the groups' contributions. The driver's status.
 int tb_evaluate_sample(tb_global_case* g, tb_point_table* samples, int k, std::vector<double>* phi);

@@ -96,7 +96,8 @@ class mlsl_search {
           minimum_phi_(static_cast<size_t>(s.max_searches) * s.n + 1, 0.0),
           starts_(c_->NPAR, s.max_searches * s.n),
           iterates_(c_->NPAR, s.max_searches * (c_->NOPTMAX + 1)),
-          iterate_phi_(static_cast<size_t>(s.max_searches) * (c_->NOPTMAX + 1) + 1, 0.0) {}
+          iterate_phi_(static_cast<size_t>(s.max_searches) * (c_->NOPTMAX + 1) + 1, 0.0),
+          best_values_(c_->NPAR, 1) {}
 
     int run() {
         write_head();
@@ -108,6 +109,9 @@ class mlsl_search {
             if (status || stop_ != 0) break;
         }
         summary(status == 0);
+        // The case's files end on the last model run, a drawn set or a search that need not
+        // be the best: the best set found is run once more.
+        if (status == 0) status = tb_run_best(g_, best_set());
         return status;
     }
 
@@ -274,7 +278,8 @@ class mlsl_search {
         std::fprintf(fp_, "\n\n\n\n");
     }
 
-    // After a local search with end objective phi_: true when the candidate phase ends.
+    // After a local search with end objective phi_ (its end point still in the record): true
+    // when the candidate phase ends.
     bool bookkeeping() {
         if (phi_ < iteration_best_) iteration_best_ = phi_;
         if (searches_ > 1) {
@@ -283,13 +288,10 @@ class mlsl_search {
             else
                 ++searches_no_gain_;
         }
-        if (searches_ == 1) {
-            best_ = phi_;
-            best_search_ = 1;
-        }
-        if (searches_ > 1 && phi_ < best_) {
+        if (searches_ == 1 || phi_ < best_) {
             best_ = phi_;
             best_search_ = searches_;
+            best_values_.store(1, c_);
         }
         if (searches_no_gain_ == s_.searches_no_gain) {
             stop_ = 1;
@@ -317,6 +319,11 @@ class mlsl_search {
         }
         if (tb_bayes_stop(kn_ * s_.gamma, minima_count_)) stop_ = 3;
         if (k_ >= s_.max_iterations) stop_ = 4;
+    }
+
+    // The end point of the best local search; with none made, the best set drawn.
+    const double* best_set() const {
+        return searches_ > 0 ? best_values_.column(1) : samples_.column(order_[1]);
     }
 
     // The closing summary; the stop reason's line only after a search that did not fail.
@@ -348,6 +355,7 @@ class mlsl_search {
     tb_point_table iterates_;
     std::vector<double> iterate_phi_;
     std::vector<int> order_;
+    tb_point_table best_values_; // the end point of the best local search
     std::uint64_t state_ = 0;
     double rlambda1_ = 0.0;
     int k_ = 0, kn_ = 0, calls_ = 0, searches_ = 0, minima_count_ = 0, column_ = 0;
