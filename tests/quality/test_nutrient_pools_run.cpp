@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <sstream>
 #include <string>
 
 #include "framework/errors.h"
@@ -109,10 +110,11 @@ std::string table(const char* code, const std::string& rain, const std::string& 
            "\n";
 }
 
-} // namespace
-
-TEST(NutrientPoolsRun, EachSpeciesInfiltratesIntoItsOwnPool) {
-    korve_test::TempDir dir{"korve_ntrpools"};
+// The erosion valley in `dir` with the nine species in the rain and every soil pool fed from
+// the mapping table, plus the tables `more_tables`; its project has the cards `more_cards`
+// after the nutrient cards.
+void nutrient_valley(const korve_test::TempDir& dir, const std::string& more_tables = "",
+                     const std::string& more_cards = "") {
     const std::string source = std::string(KORVE_TEST_DATA) + "/../../examples/valley_erosion/";
     for (const auto& e : std::filesystem::directory_iterator(source))
         std::filesystem::copy_file(e.path(), dir.file(e.path().filename().string()));
@@ -126,10 +128,18 @@ TEST(NutrientPoolsRun, EachSpeciesInfiltratesIntoItsOwnPool) {
             table("KVL_N", "0.5 2 1.5 1", "0 0 0 0") + table("KVL_P", "0.3 0.4", "0 0 0") +
             table("KVL_OTH", "0.2 3 8", "0 0 0") + table("KVL_SOIL_C", "", "0.001 0.002") +
             table("KVL_SOIL_N", "", "0.003 0.004 0.005 0.006 0.007") +
-            table("KVL_SOIL_P", "", "0.008 0.009 0.010 0.011 0.012 0.013"));
+            table("KVL_SOIL_P", "", "0.008 0.009 0.010 0.011 0.012 0.013") + more_tables);
     korve_test::write_file(dir.file("erosion.prj"),
                            korve_test::read_file(dir.file("erosion.prj")) +
-                               "NUTRIENTS\nAQ_ENV aq.env\nSOILS_KVL_C\nSOILS_KVL_N\nSOILS_KVL_P\n");
+                               "NUTRIENTS\nAQ_ENV aq.env\nSOILS_KVL_C\nSOILS_KVL_N\nSOILS_KVL_P\n" +
+                               more_cards);
+}
+
+} // namespace
+
+TEST(NutrientPoolsRun, EachSpeciesInfiltratesIntoItsOwnPool) {
+    korve_test::TempDir dir{"korve_ntrpools"};
+    nutrient_valley(dir);
     got = seen();
     int status = -1;
     const std::string screen = whole_run::run_with_probe(dir, "erosion.prj", probe, &status);
@@ -185,5 +195,62 @@ TEST(NutrientPoolsRun, EachSpeciesInfiltratesIntoItsOwnPool) {
     ASSERT_NE(no2, std::string::npos);
     const double out = whole_run::value_after(sum.substr(no2), "Total mass out of system");
     EXPECT_GT(out, got.ov_infil[0]);
+    errptr = err_struct();
+}
+
+// The same valley on soils with redistribution over an aquifer 3 cm below the ground in its
+// four lowest rows (30 cm elsewhere), with the groundwater concentrations of the species: the
+// water table reaches the surface there during the storm, and a cell that starts to
+// exfiltrate has taken in rain with its species before. That mass stays in the soil pools:
+// every balance, soil pools and watershed rows alike, closes to its printed digits.
+TEST(NutrientPoolsRun, CellsThatStartToExfiltrateKeepWhatInfiltrated) {
+    korve_test::TempDir dir{"korve_ntrexfil"};
+    nutrient_valley(dir,
+                    table("KVL_GW_N", "", "0.1 0.2 0.3 0.4") +
+                        table("KVL_GW_P", "", "0.5 0.6 0.7 0") + table("KVL_GW_OTH", "", "0.8 0.9"),
+                    "PORE_INDEX lam.map\nRESIDUAL_SAT thr.map\nWATER_TABLE wt.map\n"
+                    "GW_SIMULATION\nGW_BOUNDFILE bound.map\nGW_TIMESTEP 5\n"
+                    "AQUIFER_BOTTOM bot.map\nGW_UNIF_HYCOND 20\nGW_UNIF_POROSITY 0.01\n");
+    std::string prj = korve_test::read_file(dir.file("erosion.prj"));
+    const size_t ga = prj.find("GREEN_AMPT\n");
+    ASSERT_NE(ga, std::string::npos);
+    prj.replace(ga, 11, "INF_REDIST\n");
+    korve_test::write_file(dir.file("erosion.prj"), prj);
+    // Maps over the valley's grid from its ground: the header as it is, a value per cell.
+    std::istringstream ele(korve_test::read_file(dir.file("valley.ele")));
+    std::string header, line;
+    for (int k = 0; k < 6 && std::getline(ele, line); ++k)
+        header += line + "\n";
+    std::string wt = header, bot = header, ones = header, lam = header, thr = header;
+    for (int row = 1; std::getline(ele, line); ++row) {
+        std::istringstream cells(line);
+        double z = 0.0;
+        for (int col = 0; cells >> z; ++col) {
+            const std::string sep = col > 0 ? " " : "";
+            wt += sep + std::to_string(z - (row >= 13 ? 0.03 : 0.3));
+            bot += sep + std::to_string(z - 10.0);
+            ones += sep + "1";
+            lam += sep + "0.3";
+            thr += sep + "0.05";
+        }
+        for (std::string* m : {&wt, &bot, &ones, &lam, &thr})
+            *m += "\n";
+    }
+    korve_test::write_file(dir.file("wt.map"), wt);
+    korve_test::write_file(dir.file("bot.map"), bot);
+    korve_test::write_file(dir.file("bound.map"), ones);
+    korve_test::write_file(dir.file("lam.map"), lam);
+    korve_test::write_file(dir.file("thr.map"), thr);
+    got = seen();
+    int status = -1;
+    const std::string screen = whole_run::run_with_probe(dir, "erosion.prj", probe, &status);
+    ASSERT_EQ(status, 0) << screen;
+    ASSERT_TRUE(got.finished);
+    const std::string sum = korve_test::read_file(dir.file("erosion.sum"));
+    EXPECT_GT(whole_run::value_after(sum, "Exfiltration back on overland ="), 0.1) << sum;
+    const printed_balances::result r = printed_balances::check(sum, true);
+    EXPECT_GT(r.checked, 4 * kNumKvlSpecies);
+    for (const std::string& f : r.faults)
+        ADD_FAILURE() << f;
     errptr = err_struct();
 }

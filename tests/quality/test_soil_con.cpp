@@ -261,6 +261,35 @@ TEST(SoilCon, ExfiltrationCarriesGroundwaterUp) {
     EXPECT_EQ(v.soil->soil_exfil_vol[1], 0.0);
 }
 
+// What infiltrated in a cell before its groundwater reached the surface came with water the
+// soil took in: the step in which the cell starts to exfiltrate puts it into the top layer (the
+// pool of a nutrient kind) and books it once, for a contaminant and for a nutrient pool alike.
+TEST(SoilCon, InfiltrationOfACellThatStartsToExfiltrateJoinsItsTopLayer) {
+    for (const con_type kind : {CON_CONTAMINANT, CON_NUTRIENT}) {
+        SCOPED_TRACE(kind);
+        auto var = make_soil({2, 10, 20, 40});
+        main_var_struct& v = *var;
+        quality_state& q = *v.quality;
+        q.constituent_type[1] = kind;
+        v.subsurface_opts->water_table = 1;
+        v.soil->yes_exfil.alloc(2, "yes_exfil");
+        v.soil->yes_exfil[1] = 1;
+        v.subsurface->elevgw.alloc(2, "elevgw");
+        v.elev.alloc(2, "elev");
+        for (int j = 1; j <= 2; ++j) {
+            v.elev[j] = 10.0;
+            v.subsurface->elevgw[j] = 0.0;
+        }
+        fill_soil(v, 1, 10.0);
+        v.soil->soil_exfil_vol[1] = 0.5; // m3
+        q.soil_infil_dmt[1][1] = 3.0;    // g
+        EXPECT_LT(step_ledger(v, 1), 1e-12);
+        EXPECT_NEAR(q.SOIL_INFIL_MASS[1] * 1000.0, 3.0, 1e-12);
+        EXPECT_NEAR(q.soil_mass[1][1][1], 13.0, 1e-12);
+        EXPECT_EQ(q.soil_infil_dmt[1][1], 0.0);
+    }
+}
+
 // Lake cells are passed over, except in the channel step in which they joined the lake; a
 // contaminant after a nutrient keeps its fluxes.
 TEST(SoilCon, LakeCellsAndKinds) {
