@@ -13,7 +13,9 @@
 #include <filesystem>
 #include <sstream>
 #include <string>
+#include <vector>
 
+#include "channel/channel_state.h"
 #include "framework/errors.h"
 #include "framework/run_state.h"
 #include "quality/nutrients.h"
@@ -56,6 +58,9 @@ struct seen {
     double ov_infil[kNumKvlSpecies]{};                        // kg, by species
     double soil_infil[kNumKvlPools]{};                        // kg, by pool
     double pool_start[kNumKvlPools]{}, pool_end[kNumKvlPools]{}; // g
+    // the channels' water at the run's start (m3) and the mass it holds (kg), by constituent
+    double chan_vol = 0.0;
+    std::vector<double> chan_init;
 };
 seen got;
 
@@ -75,6 +80,10 @@ void probe(main_var_struct* var, const char* step) {
     const int f = q.first_nutrient_index;
     if (name == "main_time_step_setup") {
         got.first = f;
+        got.chan_vol = var->chan->run_init_chan_vol;
+        if (q.CHAN_MASS_INIT != nullptr)
+            got.chan_init.assign(q.CHAN_MASS_INIT.get(),
+                                 q.CHAN_MASS_INIT.get() + q.num_constituents + 1);
         for (int p = 0; p < kNumKvlPools; ++p)
             got.pool_start[p] = pool_mass(var, f + p);
     } else if (name == "main_finish_output") {
@@ -248,6 +257,47 @@ TEST(NutrientPoolsRun, CellsThatStartToExfiltrateKeepWhatInfiltrated) {
     ASSERT_TRUE(got.finished);
     const std::string sum = korve_test::read_file(dir.file("erosion.sum"));
     EXPECT_GT(whole_run::value_after(sum, "Exfiltration back on overland ="), 0.1) << sum;
+    const printed_balances::result r = printed_balances::check(sum, true);
+    EXPECT_GT(r.checked, 4 * kNumKvlSpecies);
+    for (const std::string& f : r.faults)
+        ADD_FAILURE() << f;
+    errptr = err_struct();
+}
+
+// A run started from a channel hot start holds water in its stream nodes from the start: the
+// ST_INIT_* concentrations of the species apply to that water (every species started with
+// none, its concentrations set to 0 before the hot-start depths became flow areas), and every
+// balance closes with it.
+TEST(NutrientPoolsRun, ChannelHotStartTakesTheInitialConcentrations) {
+    korve_test::TempDir dir{"korve_ntrhot"};
+    nutrient_valley(dir);
+    const std::string prj = korve_test::read_file(dir.file("erosion.prj"));
+    std::string first = prj;
+    const size_t total = first.find("TOT_TIME          150\n");
+    ASSERT_NE(total, std::string::npos);
+    first.replace(total, 21, "TOT_TIME          30");
+    korve_test::write_file(dir.file("first.prj"), first + "WRITE_CHAN_HOTSTART chot\n");
+    int status = -1;
+    std::string screen = whole_run::run_with_probe(dir, "first.prj", probe, &status);
+    ASSERT_EQ(status, 0) << screen;
+    const char* const cards[kNumKvlSpecies] = {"NO2", "NO3", "NH4",  "ON", "OP",
+                                               "DP",  "ALG", "CBOD", "DO"};
+    const double init[kNumKvlSpecies] = {0.3, 2.7, 0.5, 0.8, 0.2, 0.1, 0.05, 2.0, 8.0};
+    std::string second = prj + "READ_CHAN_HOTSTART chot\n";
+    for (int k = 0; k < kNumKvlSpecies; ++k)
+        second += "ST_INIT_" + std::string(cards[k]) + " " + std::to_string(init[k]) + "\n";
+    korve_test::write_file(dir.file("second.prj"), second);
+    got = seen();
+    screen = whole_run::run_with_probe(dir, "second.prj", probe, &status);
+    ASSERT_EQ(status, 0) << screen;
+    ASSERT_TRUE(got.finished);
+    ASSERT_GT(got.chan_vol, 100.0);
+    ASSERT_EQ(got.chan_init.size(), static_cast<size_t>(got.first + kNumKvlSpecies + 4));
+    for (int k = 0; k < kNumKvlSpecies; ++k)
+        EXPECT_NEAR(got.chan_init[got.first + k], init[k] * got.chan_vol / 1000.0,
+                    1e-9 * init[k] * got.chan_vol / 1000.0)
+            << cards[k];
+    const std::string sum = korve_test::read_file(dir.file("erosion.sum"));
     const printed_balances::result r = printed_balances::check(sum, true);
     EXPECT_GT(r.checked, 4 * kNumKvlSpecies);
     for (const std::string& f : r.faults)
