@@ -236,11 +236,11 @@ TEST(SoilCon, DecayFollowsTheExponential) {
     EXPECT_NEAR(q.SOIL_MASS_DECAY[1] * 1000.0 + q.soil_mass[1][1][1], 100.0, 1e-9);
 }
 
-// An exfiltrating cell carries groundwater mass up through its column to the surface.
-TEST(SoilCon, ExfiltrationCarriesGroundwaterUp) {
+// The two-cell redistribution strip with a water table under which cell 1 exfiltrates 0.5 m3,
+// its layers holding 10 g each.
+std::unique_ptr<run_record> make_exfiltrating() {
     auto var = make_soil({2, 10, 20, 40});
     main_var_struct& v = *var;
-    quality_state& q = *v.quality;
     v.subsurface_opts->water_table = 1;
     v.soil->yes_exfil.alloc(2, "yes_exfil");
     v.soil->yes_exfil[1] = 1;
@@ -251,8 +251,16 @@ TEST(SoilCon, ExfiltrationCarriesGroundwaterUp) {
         v.subsurface->elevgw[j] = 0.0; // deep water table: the layers keep their moisture
     }
     fill_soil(v, 1, 10.0);
-    v.quality->gw_con_conc[1][1] = 2.0;
     v.soil->soil_exfil_vol[1] = 0.5; // m3
+    return var;
+}
+
+// An exfiltrating cell carries groundwater mass up through its column to the surface.
+TEST(SoilCon, ExfiltrationCarriesGroundwaterUp) {
+    auto var = make_exfiltrating();
+    main_var_struct& v = *var;
+    quality_state& q = *v.quality;
+    v.quality->gw_con_conc[1][1] = 2.0;
     EXPECT_LT(step_ledger(v, 1), 1e-12);
     EXPECT_NEAR(v.soil->ov_exfil_con_mass[1][1], 1.0, 1e-12);
     EXPECT_NEAR(q.SOIL_MASS_IN[1] * 1000.0, 1.0, 1e-12);
@@ -267,22 +275,11 @@ TEST(SoilCon, ExfiltrationCarriesGroundwaterUp) {
 TEST(SoilCon, InfiltrationOfACellThatStartsToExfiltrateJoinsItsTopLayer) {
     for (const con_type kind : {CON_CONTAMINANT, CON_NUTRIENT}) {
         SCOPED_TRACE(kind);
-        auto var = make_soil({2, 10, 20, 40});
+        auto var = make_exfiltrating();
         main_var_struct& v = *var;
         quality_state& q = *v.quality;
         q.constituent_type[1] = kind;
-        v.subsurface_opts->water_table = 1;
-        v.soil->yes_exfil.alloc(2, "yes_exfil");
-        v.soil->yes_exfil[1] = 1;
-        v.subsurface->elevgw.alloc(2, "elevgw");
-        v.elev.alloc(2, "elev");
-        for (int j = 1; j <= 2; ++j) {
-            v.elev[j] = 10.0;
-            v.subsurface->elevgw[j] = 0.0;
-        }
-        fill_soil(v, 1, 10.0);
-        v.soil->soil_exfil_vol[1] = 0.5; // m3
-        q.soil_infil_dmt[1][1] = 3.0;    // g
+        q.soil_infil_dmt[1][1] = 3.0; // g
         EXPECT_LT(step_ledger(v, 1), 1e-12);
         EXPECT_NEAR(q.SOIL_INFIL_MASS[1] * 1000.0, 3.0, 1e-12);
         EXPECT_NEAR(q.soil_mass[1][1][1], 13.0, 1e-12);
