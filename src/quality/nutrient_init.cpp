@@ -266,8 +266,9 @@ void ntr_ReadKVLSoils(main_var_struct* var) {
 
 void ntr_do_st_read_constituent(int kind, const char* name, int links, int maxnodes, const int* nx,
                                 const int* ltype, double value, double* conc, double* mass,
-                                const double* const* area, const double* chan_dx, double* total,
-                                int table_read, const char* file, int no_mass) {
+                                const double* const* area, const double* const* depth,
+                                const double* chan_dx, double* total, int table_read,
+                                const char* file, int no_mass) {
     const int s = maxnodes + 1;
     auto set_masses = [&](bool uniform) {
         for (int i = 1; i <= links; ++i) {
@@ -277,9 +278,11 @@ void ntr_do_st_read_constituent(int kind, const char* name, int links, int maxno
                 if (uniform) conc[e] = value;
                 if (no_mass) continue;
                 // A node without water holds no mass, so it has no concentration either (a
-                // dry start would otherwise show the value without the mass).
+                // dry start would otherwise show the value without the mass). A hot-started
+                // node has its water before its flow area: it keeps the concentration.
                 const double volume = chan_dx[i] * area[j][i];
-                if (volume <= 1e-16) conc[e] = 0.0;
+                const bool wet = depth != nullptr && depth[j][i] > 0.0;
+                if (volume <= 1e-16 && !wet) conc[e] = 0.0;
                 mass[e] = volume * conc[e];
                 *total += mass[e];
             }
@@ -354,6 +357,7 @@ void ntr_ReadSTNtrInit(nutr_main* nutr, main_var_struct* var) {
         ntr_PrintName(name, k, 0);
         ntr_do_st_read_constituent(in.kind[k], name, ch.links, ch.maxnodes, ch.nx, ch.ltype,
                                    in.value[k], conc(k), st.species[k].mass.data(), ch.area,
-                                   ch.chan_dx, &total, flag[k] ? 1 : 0, in.file[k].c_str(), 0);
+                                   ch.chan_depth, ch.chan_dx, &total, flag[k] ? 1 : 0,
+                                   in.file[k].c_str(), 0);
     }
 }

@@ -16,11 +16,14 @@ void ntr_ReadGWNtrInit(main_var_struct* var);
 // does not stop the others; a map that opens but is invalid stops the run (4000).
 void ntr_ReadSTNtrInit(nutr_main* nutr, main_var_struct* var);
 // One stream quantity by its kind (1 map, 2 table, 3 uniform); `total` receives the masses it
-// sets. Flat arrays at j + i x (maxnodes + 1).
+// sets. Flat arrays at j + i x (maxnodes + 1). `depth` [node][link] (m; may be null) is the
+// water a node starts with before its flow area is known (a channel hot start's): such a node
+// keeps its concentration, and the channel start gives it its mass.
 void ntr_do_st_read_constituent(int kind, const char* name, int links, int maxnodes, const int* nx,
                                 const int* ltype, double value, double* conc, double* mass,
-                                const double* const* area, const double* chan_dx, double* total,
-                                int table_read, const char* file, int no_mass);
+                                const double* const* area, const double* const* depth,
+                                const double* chan_dx, double* total, int table_read,
+                                const char* file, int no_mass);
 // The soil pools (layer 1, x 1000) and the soil Km and Koc from the mapping table.
 void ntr_ReadKVLSoils(main_var_struct* var);
 // dst[i][col] = src[i] for i = 1..n.

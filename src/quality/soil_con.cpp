@@ -115,10 +115,15 @@ void move_cell(soil_move& s, int cell, double* face, double* water, double& out,
 
     const double share = water_faces(s, cell, col, face, water);
     const bool up = exfiltrating(s, cell) && s.exfil_vol[cell] > kTiny;
+    // The mass that infiltrated before the groundwater rose to the surface came with water the
+    // soil took in: it joins the top layer (the species' pool) as in any other cell, while the
+    // faces carry the groundwater up.
+    double soaked = 0.0;
     if (up) {
         const double Cgw = s.gw != nullptr ? s.gw[cell] : 0.0;
         for (int k = 0; k <= L; ++k)
             face[k] *= Cgw;
+        soaked = s.infil[cell] > kTiny ? s.infil[cell] : 0.0;
     } else {
         face[0] = s.infil[cell] > kTiny ? s.infil[cell] : 0.0;
         for (int k = 1; k <= L; ++k) {
@@ -131,7 +136,10 @@ void move_cell(soil_move& s, int cell, double* face, double* water, double& out,
     // Layer update; a layer driven negative passes on only what it held.
     auto update = [&](int k, bool upward) {
         if (!s.static_conc) {
-            if (k == 1) M[1] -= s.exchange[cell];
+            if (k == 1) {
+                M[1] -= s.exchange[cell];
+                if (soaked > 0.0) M[1] += soaked;
+            }
             M[k] += face[k - 1] - face[k];
             if (M[k] < 0.0) {
                 if (upward)

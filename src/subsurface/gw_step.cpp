@@ -174,12 +174,14 @@ double take_held_sinks(main_var_struct* var, int i) {
 
 // The exchange volumes a held-head cell received (which no solve consumes): the boundary
 // supplied or took them, so they leave the aquifer's inputs and join the boundary's flux.
+// With `every_cell` (no soil model: no solve runs and every head stays as read) every cell is
+// held so, the pipes' take and the surface's included.
 void book_held_exchange(main_var_struct* var, bool every_cell) {
     subsurface_state& g = *var->subsurface;
     for (int i = 1; i <= var->num_cells; ++i) {
         if (!every_cell && !held(g.gwbound[i])) continue;
         double q = take_exchange(var, i);
-        if (held(g.gwbound[i])) q += take_held_sinks(var, i);
+        if (every_cell || held(g.gwbound[i])) q += take_held_sinks(var, i);
         g.tot_gw_inputs -= q;
         g.tot_gw_head_bound_flux += q;
     }

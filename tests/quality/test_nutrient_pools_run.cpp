@@ -11,8 +11,11 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <sstream>
 #include <string>
+#include <vector>
 
+#include "channel/channel_state.h"
 #include "framework/errors.h"
 #include "framework/run_state.h"
 #include "quality/nutrients.h"
@@ -55,6 +58,9 @@ struct seen {
     double ov_infil[kNumKvlSpecies]{};                        // kg, by species
     double soil_infil[kNumKvlPools]{};                        // kg, by pool
     double pool_start[kNumKvlPools]{}, pool_end[kNumKvlPools]{}; // g
+    // the channels' water at the run's start (m3) and the mass it holds (kg), by constituent
+    double chan_vol = 0.0;
+    std::vector<double> chan_init;
 };
 seen got;
 
@@ -74,6 +80,10 @@ void probe(main_var_struct* var, const char* step) {
     const int f = q.first_nutrient_index;
     if (name == "main_time_step_setup") {
         got.first = f;
+        got.chan_vol = var->chan->run_init_chan_vol;
+        if (q.CHAN_MASS_INIT != nullptr)
+            got.chan_init.assign(q.CHAN_MASS_INIT.get(),
+                                 q.CHAN_MASS_INIT.get() + q.num_constituents + 1);
         for (int p = 0; p < kNumKvlPools; ++p)
             got.pool_start[p] = pool_mass(var, f + p);
     } else if (name == "main_finish_output") {
@@ -109,10 +119,11 @@ std::string table(const char* code, const std::string& rain, const std::string& 
            "\n";
 }
 
-} // namespace
-
-TEST(NutrientPoolsRun, EachSpeciesInfiltratesIntoItsOwnPool) {
-    korve_test::TempDir dir{"korve_ntrpools"};
+// The erosion valley in `dir` with the nine species in the rain and every soil pool fed from
+// the mapping table, plus the tables `more_tables`; its project has the cards `more_cards`
+// after the nutrient cards.
+void nutrient_valley(const korve_test::TempDir& dir, const std::string& more_tables = "",
+                     const std::string& more_cards = "") {
     const std::string source = std::string(KORVE_TEST_DATA) + "/../../examples/valley_erosion/";
     for (const auto& e : std::filesystem::directory_iterator(source))
         std::filesystem::copy_file(e.path(), dir.file(e.path().filename().string()));
@@ -126,10 +137,18 @@ TEST(NutrientPoolsRun, EachSpeciesInfiltratesIntoItsOwnPool) {
             table("KVL_N", "0.5 2 1.5 1", "0 0 0 0") + table("KVL_P", "0.3 0.4", "0 0 0") +
             table("KVL_OTH", "0.2 3 8", "0 0 0") + table("KVL_SOIL_C", "", "0.001 0.002") +
             table("KVL_SOIL_N", "", "0.003 0.004 0.005 0.006 0.007") +
-            table("KVL_SOIL_P", "", "0.008 0.009 0.010 0.011 0.012 0.013"));
+            table("KVL_SOIL_P", "", "0.008 0.009 0.010 0.011 0.012 0.013") + more_tables);
     korve_test::write_file(dir.file("erosion.prj"),
                            korve_test::read_file(dir.file("erosion.prj")) +
-                               "NUTRIENTS\nAQ_ENV aq.env\nSOILS_KVL_C\nSOILS_KVL_N\nSOILS_KVL_P\n");
+                               "NUTRIENTS\nAQ_ENV aq.env\nSOILS_KVL_C\nSOILS_KVL_N\nSOILS_KVL_P\n" +
+                               more_cards);
+}
+
+} // namespace
+
+TEST(NutrientPoolsRun, EachSpeciesInfiltratesIntoItsOwnPool) {
+    korve_test::TempDir dir{"korve_ntrpools"};
+    nutrient_valley(dir);
     got = seen();
     int status = -1;
     const std::string screen = whole_run::run_with_probe(dir, "erosion.prj", probe, &status);
@@ -185,5 +204,103 @@ TEST(NutrientPoolsRun, EachSpeciesInfiltratesIntoItsOwnPool) {
     ASSERT_NE(no2, std::string::npos);
     const double out = whole_run::value_after(sum.substr(no2), "Total mass out of system");
     EXPECT_GT(out, got.ov_infil[0]);
+    errptr = err_struct();
+}
+
+// The same valley on soils with redistribution over an aquifer 3 cm below the ground in its
+// four lowest rows (30 cm elsewhere), with the groundwater concentrations of the species: the
+// water table reaches the surface there during the storm, and a cell that starts to
+// exfiltrate has taken in rain with its species before. That mass stays in the soil pools:
+// every balance, soil pools and watershed rows alike, closes to its printed digits.
+TEST(NutrientPoolsRun, CellsThatStartToExfiltrateKeepWhatInfiltrated) {
+    korve_test::TempDir dir{"korve_ntrexfil"};
+    nutrient_valley(dir,
+                    table("KVL_GW_N", "", "0.1 0.2 0.3 0.4") +
+                        table("KVL_GW_P", "", "0.5 0.6 0.7 0") + table("KVL_GW_OTH", "", "0.8 0.9"),
+                    "PORE_INDEX lam.map\nRESIDUAL_SAT thr.map\nWATER_TABLE wt.map\n"
+                    "GW_SIMULATION\nGW_BOUNDFILE bound.map\nGW_TIMESTEP 5\n"
+                    "AQUIFER_BOTTOM bot.map\nGW_UNIF_HYCOND 20\nGW_UNIF_POROSITY 0.01\n");
+    std::string prj = korve_test::read_file(dir.file("erosion.prj"));
+    const size_t ga = prj.find("GREEN_AMPT\n");
+    ASSERT_NE(ga, std::string::npos);
+    prj.replace(ga, 11, "INF_REDIST\n");
+    korve_test::write_file(dir.file("erosion.prj"), prj);
+    // Maps over the valley's grid from its ground: the header as it is, a value per cell.
+    std::istringstream ele(korve_test::read_file(dir.file("valley.ele")));
+    std::string header, line;
+    for (int k = 0; k < 6 && std::getline(ele, line); ++k)
+        header += line + "\n";
+    std::string wt = header, bot = header, ones = header, lam = header, thr = header;
+    for (int row = 1; std::getline(ele, line); ++row) {
+        std::istringstream cells(line);
+        double z = 0.0;
+        for (int col = 0; cells >> z; ++col) {
+            const std::string sep = col > 0 ? " " : "";
+            wt += sep + std::to_string(z - (row >= 13 ? 0.03 : 0.3));
+            bot += sep + std::to_string(z - 10.0);
+            ones += sep + "1";
+            lam += sep + "0.3";
+            thr += sep + "0.05";
+        }
+        for (std::string* m : {&wt, &bot, &ones, &lam, &thr})
+            *m += "\n";
+    }
+    korve_test::write_file(dir.file("wt.map"), wt);
+    korve_test::write_file(dir.file("bot.map"), bot);
+    korve_test::write_file(dir.file("bound.map"), ones);
+    korve_test::write_file(dir.file("lam.map"), lam);
+    korve_test::write_file(dir.file("thr.map"), thr);
+    got = seen();
+    int status = -1;
+    const std::string screen = whole_run::run_with_probe(dir, "erosion.prj", probe, &status);
+    ASSERT_EQ(status, 0) << screen;
+    ASSERT_TRUE(got.finished);
+    const std::string sum = korve_test::read_file(dir.file("erosion.sum"));
+    EXPECT_GT(whole_run::value_after(sum, "Exfiltration back on overland ="), 0.1) << sum;
+    const printed_balances::result r = printed_balances::check(sum, true);
+    EXPECT_GT(r.checked, 4 * kNumKvlSpecies);
+    for (const std::string& f : r.faults)
+        ADD_FAILURE() << f;
+    errptr = err_struct();
+}
+
+// A run started from a channel hot start holds water in its stream nodes from the start: the
+// ST_INIT_* concentrations of the species apply to that water (every species started with
+// none, its concentrations set to 0 before the hot-start depths became flow areas), and every
+// balance closes with it.
+TEST(NutrientPoolsRun, ChannelHotStartTakesTheInitialConcentrations) {
+    korve_test::TempDir dir{"korve_ntrhot"};
+    nutrient_valley(dir);
+    const std::string prj = korve_test::read_file(dir.file("erosion.prj"));
+    std::string first = prj;
+    const size_t total = first.find("TOT_TIME          150\n");
+    ASSERT_NE(total, std::string::npos);
+    first.replace(total, 21, "TOT_TIME          30");
+    korve_test::write_file(dir.file("first.prj"), first + "WRITE_CHAN_HOTSTART chot\n");
+    int status = -1;
+    std::string screen = whole_run::run_with_probe(dir, "first.prj", probe, &status);
+    ASSERT_EQ(status, 0) << screen;
+    const char* const cards[kNumKvlSpecies] = {"NO2", "NO3", "NH4",  "ON", "OP",
+                                               "DP",  "ALG", "CBOD", "DO"};
+    const double init[kNumKvlSpecies] = {0.3, 2.7, 0.5, 0.8, 0.2, 0.1, 0.05, 2.0, 8.0};
+    std::string second = prj + "READ_CHAN_HOTSTART chot\n";
+    for (int k = 0; k < kNumKvlSpecies; ++k)
+        second += "ST_INIT_" + std::string(cards[k]) + " " + std::to_string(init[k]) + "\n";
+    korve_test::write_file(dir.file("second.prj"), second);
+    got = seen();
+    screen = whole_run::run_with_probe(dir, "second.prj", probe, &status);
+    ASSERT_EQ(status, 0) << screen;
+    ASSERT_TRUE(got.finished);
+    ASSERT_GT(got.chan_vol, 100.0);
+    ASSERT_EQ(got.chan_init.size(), static_cast<size_t>(got.first + kNumKvlSpecies + 4));
+    for (int k = 0; k < kNumKvlSpecies; ++k)
+        EXPECT_NEAR(got.chan_init[got.first + k], init[k] * got.chan_vol / 1000.0,
+                    1e-9 * init[k] * got.chan_vol / 1000.0)
+            << cards[k];
+    const std::string sum = korve_test::read_file(dir.file("erosion.sum"));
+    const printed_balances::result r = printed_balances::check(sum, true);
+    EXPECT_GT(r.checked, 4 * kNumKvlSpecies);
+    for (const std::string& f : r.faults)
+        ADD_FAILURE() << f;
     errptr = err_struct();
 }

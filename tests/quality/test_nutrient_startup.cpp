@@ -345,6 +345,23 @@ TEST_F(NutrientStreams, UniformValuesOnStreamLinksOnly) {
     }
 }
 
+// A channel hot start gives a node its depth before its flow area: the node keeps the value,
+// and the channel start gives it the mass of its water; a node dry by both keeps nothing.
+TEST_F(NutrientStreams, HotStartedNodeKeepsItsConcentration) {
+    st_in().kind[KVL_NO3] = 3;
+    st_in().value[KVL_NO3] = 2.7;
+    channel_state& ch = *var->chan;
+    ch.chan_depth.alloc(3, 2, "chan_depth");
+    ch.area[1][1] = ch.area[2][1] = 0.0;
+    ch.chan_depth[1][1] = 0.4; // hot-started, its flow area not made yet
+    read();
+    const KORVE_KVL_AQUATIC_SPECIES& s = nutr().st.species[KVL_NO3];
+    EXPECT_EQ(s.conc.data()[1 + 4], 2.7);
+    EXPECT_EQ(s.conc.data()[2 + 4], 0.0);
+    EXPECT_EQ(s.conc.data()[3 + 4], 2.7);
+    EXPECT_DOUBLE_EQ(s.mass.data()[3 + 4], 2.7 * 2.0 * 10.0);
+}
+
 TEST_F(NutrientStreams, UnreadableMapReportedOthersStillRead) {
     st_in().kind[KVL_NO2] = 1;
     st_in().file[KVL_NO2] = path("none.map");

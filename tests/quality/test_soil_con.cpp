@@ -236,11 +236,11 @@ TEST(SoilCon, DecayFollowsTheExponential) {
     EXPECT_NEAR(q.SOIL_MASS_DECAY[1] * 1000.0 + q.soil_mass[1][1][1], 100.0, 1e-9);
 }
 
-// An exfiltrating cell carries groundwater mass up through its column to the surface.
-TEST(SoilCon, ExfiltrationCarriesGroundwaterUp) {
+// The two-cell redistribution strip with a water table under which cell 1 exfiltrates 0.5 m3,
+// its layers holding 10 g each.
+std::unique_ptr<run_record> make_exfiltrating() {
     auto var = make_soil({2, 10, 20, 40});
     main_var_struct& v = *var;
-    quality_state& q = *v.quality;
     v.subsurface_opts->water_table = 1;
     v.soil->yes_exfil.alloc(2, "yes_exfil");
     v.soil->yes_exfil[1] = 1;
@@ -251,14 +251,40 @@ TEST(SoilCon, ExfiltrationCarriesGroundwaterUp) {
         v.subsurface->elevgw[j] = 0.0; // deep water table: the layers keep their moisture
     }
     fill_soil(v, 1, 10.0);
-    v.quality->gw_con_conc[1][1] = 2.0;
     v.soil->soil_exfil_vol[1] = 0.5; // m3
+    return var;
+}
+
+// An exfiltrating cell carries groundwater mass up through its column to the surface.
+TEST(SoilCon, ExfiltrationCarriesGroundwaterUp) {
+    auto var = make_exfiltrating();
+    main_var_struct& v = *var;
+    quality_state& q = *v.quality;
+    v.quality->gw_con_conc[1][1] = 2.0;
     EXPECT_LT(step_ledger(v, 1), 1e-12);
     EXPECT_NEAR(v.soil->ov_exfil_con_mass[1][1], 1.0, 1e-12);
     EXPECT_NEAR(q.SOIL_MASS_IN[1] * 1000.0, 1.0, 1e-12);
     EXPECT_NEAR(q.SOIL_EXFIL_MASS[1] * 1000.0, 1.0, 1e-12);
     EXPECT_EQ(v.soil->ov_exfil_con_mass[1][2], 0.0);
     EXPECT_EQ(v.soil->soil_exfil_vol[1], 0.0);
+}
+
+// What infiltrated in a cell before its groundwater reached the surface came with water the
+// soil took in: the step in which the cell starts to exfiltrate puts it into the top layer (the
+// pool of a nutrient kind) and books it once, for a contaminant and for a nutrient pool alike.
+TEST(SoilCon, InfiltrationOfACellThatStartsToExfiltrateJoinsItsTopLayer) {
+    for (const con_type kind : {CON_CONTAMINANT, CON_NUTRIENT}) {
+        SCOPED_TRACE(kind);
+        auto var = make_exfiltrating();
+        main_var_struct& v = *var;
+        quality_state& q = *v.quality;
+        q.constituent_type[1] = kind;
+        q.soil_infil_dmt[1][1] = 3.0; // g
+        EXPECT_LT(step_ledger(v, 1), 1e-12);
+        EXPECT_NEAR(q.SOIL_INFIL_MASS[1] * 1000.0, 3.0, 1e-12);
+        EXPECT_NEAR(q.soil_mass[1][1][1], 13.0, 1e-12);
+        EXPECT_EQ(q.soil_infil_dmt[1][1], 0.0);
+    }
 }
 
 // Lake cells are passed over, except in the channel step in which they joined the lake; a

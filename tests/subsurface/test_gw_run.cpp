@@ -575,8 +575,9 @@ TEST(GwRun, AWellPumpsItsRateForAsLongAsTheRunGoesOn) {
 // water table 0.5 m deep, drains into the channel at node 4. The aquifer's ledger counts what
 // the pipe took, the summary books it as groundwater to tile drains and as drain water into
 // the channel, and the balances close.
-TEST(GwRun, LeakyDrainTakesGroundwaterIntoTheChannel) {
-    vee::shape s = gw_shape(0.5);
+// The leaky drain of the west plane: a pipe 1.2 m deep across row 3, half of it under each of
+// cells (3, 1) and (3, 2), into the channel at node 4.
+void add_leaky_drain(vee::shape& s) {
     const double g1 = vee::ground(s, 3, 1), g3 = vee::ground(s, 3, 3);
     std::ostringstream net;
     net.precision(12);
@@ -590,6 +591,11 @@ TEST(GwRun, LeakyDrainTakesGroundwaterIntoTheChannel) {
     s.files.push_back({"drains.txt", net.str()});
     s.files.push_back({"drains.gpi", "GRIDPIPEFILE\nPIPECELLS 2\nCELLIJ 3 1\nNUMPIPES 1\n"
                                      "SPIPE 1 1 0.5\nCELLIJ 3 2\nNUMPIPES 1\nSPIPE 1 1 0.5\n"});
+}
+
+TEST(GwRun, LeakyDrainTakesGroundwaterIntoTheChannel) {
+    vee::shape s = gw_shape(0.5);
+    add_leaky_drain(s);
     const run_result r = run(s);
     ASSERT_EQ(r.status, 0);
     using whole_run::value_after;
@@ -692,5 +698,56 @@ TEST(GwRun, LeakySewerTakesGroundwaterIntoTheChannel) {
             ++records;
         }
         EXPECT_GT(records, 5) << r.tiles;
+    }
+}
+
+// An aquifer without a soil model keeps its heads as read: every cell is held as a code-5
+// cell is, and what a leaky sewer pipe or drain takes from it is supplied by the boundary. The
+// summary books the pipes' water as flux across head boundaries, the aquifer's volume stays,
+// and both ledgers close, whether the pipes lie under free cells or under held ones (under free
+// cells the sewer's 2.42 m3 and the drain's 2.5 m3 were made from nothing: overall errors of
+// -0.0023 % and -0.0024 %).
+TEST(GwRun, PipesUnderAnAquiferWhoseHeadsStayTakeTheBoundarysWater) {
+    using whole_run::value_after;
+    struct pipe_case {
+        const char* name;
+        bool sewer;
+        bool held; // the pipes' cells coded 5
+    };
+    const pipe_case cases[] = {{"sewer, free cells", true, false},
+                               {"sewer, held cells", true, true},
+                               {"drain, free cells", false, false},
+                               {"drain, held cells", false, true}};
+    for (const pipe_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        vee::shape s = gw_shape(0.5);
+        // no soil model, no stream exchange: the aquifer only feeds the pipes
+        s.cards.erase(s.cards.begin(), s.cards.begin() + 7);
+        for (const char* card : {"STREAM_LOSS", "K_RIVER 0.5", "M_RIVER 1.0"})
+            s.cards.erase(std::find(s.cards.begin(), s.cards.end(), std::string(card)));
+        for (auto& f : s.files)
+            if (f.first == "bound.map")
+                f.second = grid_text(
+                    s, [&](int i, int j) { return c.held && i == 3 && j <= 2 ? 5.0 : 1.0; });
+        if (c.sewer)
+            add_leaky_sewer(s, 1.2, 10.0);
+        else
+            add_leaky_drain(s);
+        const run_result r = run(s);
+        ASSERT_EQ(r.status, 0);
+        const double tiles =
+            value_after(r.summary, "Volume of groundwater to tile drains            ");
+        EXPECT_GT(tiles, 0.5) << r.summary;
+        EXPECT_EQ(value_after(r.summary, "Flux across head boundaries=     "), tiles) << r.summary;
+        EXPECT_NEAR(r.gw.end_vol, r.gw.init_vol, 1e-9 * r.gw.init_vol);
+        ASSERT_EQ(r.gw.heads.size(), static_cast<size_t>(s.rows * vee::cols(s)));
+        for (int i = 1; i <= s.rows; ++i)
+            for (int j = 1; j <= vee::cols(s); ++j)
+                EXPECT_NEAR(r.gw.heads[static_cast<size_t>((i - 1) * vee::cols(s) + j - 1)],
+                            vee::ground(s, i, j) - 0.5, 1e-9);
+        expect_ledgers_close(r);
+        EXPECT_EQ(value_after(r.summary, "Overall mass balance error =                        "),
+                  0.0)
+            << r.summary;
     }
 }
