@@ -15,6 +15,11 @@ void main_precip_hmet_init(main_var_struct* var);
 // True in the pass in which the loop step reads the next event: no event under way, one
 // left, and the time at its start (or a TPX event run).
 bool rain_event_due(const main_var_struct* var);
+// The events `first` to `last` of the rain file, the ones a long-term run reaches (the start-up
+// of its clock picks them): each starts after the one before and no earlier than its last
+// record, else they could not all be read in turn; false after the printed stop naming the
+// file, both events and their dates.
+bool rain_events_follow(const main_var_struct* var, int first, int last);
 // Loop step: at the next event's start reads the event, converts its values into period
 // rates, checks its dates against the weather data and finds the nearest gages. The run's
 // row of this step fires the event-start analyzers and writes a balance still owed before
