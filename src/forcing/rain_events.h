@@ -12,8 +12,9 @@ class main_var_struct;
 // Start-up step: first weather scan of a long-term run, optimisation output, one pass over
 // the rain file (event starts into `event_start_julian`), radar set-up and TPX requests.
 void main_precip_hmet_init(main_var_struct* var);
-// True in the pass in which the loop step reads the next event: no event under way, one
-// left, and the time at its start (or a TPX event run).
+// True in the pass in which the loop step reads the next event: one left and the time at its
+// start, with no event under way or with the rain of the one before still falling and closed
+// by the overland step already run; a TPX event run reads its one event on its first pass.
 bool rain_event_due(const main_var_struct* var);
 // The events `first` to `last` of the rain file, the ones a long-term run reaches (the start-up
 // of its clock picks them): each starts after the one before and no earlier than its last

@@ -143,9 +143,8 @@ std::vector<double> per_event(const std::string& sum, const std::string& label) 
     const std::string head = "SIMULATION SUMMARY- EVENT";
     for (size_t at = sum.find(head); at != std::string::npos;) {
         const size_t next = sum.find(head, at + head.size());
-        values.push_back(
-            example_test::number_after(sum.substr(at, next == std::string::npos ? next : next - at),
-                                       label));
+        values.push_back(example_test::number_after(
+            sum.substr(at, next == std::string::npos ? next : next - at), label));
         at = next;
     }
     return values;
@@ -244,26 +243,32 @@ TEST(RainEventOrder, FollowOnEventReportsHoldTheirOwnRain) {
     };
     const std::vector<follow_case> cases = {
         // 8 and 4 mm over 11,700 m2, then 6 mm: two hours of 10 s steps each.
-        {"two events", "long_term_soil",
+        {"two events",
+         "long_term_soil",
          event("first", "6 2 12 0", "6 2 13 0", 8.0, "6 2 14 0", 4.0) +
              event("second", "6 2 14 0", "6 2 15 0", 6.0, "6 2 16 0"),
-         {140.4, 70.2}, {720, 720}, 210.60},
-        {"three one-hour events end to end", "long_term_soil",
+         {140.4, 70.2},
+         {720, 720},
+         210.60},
+        {"three one-hour events end to end",
+         "long_term_soil",
          event("a", "6 2 12 0", "6 2 13 0", 3.0) + event("b", "6 2 13 0", "6 2 14 0", 3.0) +
              event("c", "6 2 14 0", "6 2 15 0", 3.0),
-         {35.1, 35.1, 35.1}, {360, 360, 360}, 105.30},
+         {35.1, 35.1, 35.1},
+         {360, 360, 360},
+         105.30},
         // The April storm and 6 mm over the six hours from its last record, on a 60 s step:
         // the figures of the same two events a minute apart.
-        {"a storm on snow country", "mountain_snow", "",
-         {35156.3, 11718.7}, {720, 360}, -1.0},
+        {"a storm on snow country", "mountain_snow", "", {35156.3, 11718.7}, {720, 360}, -1.0},
     };
     for (const follow_case& c : cases) {
         SCOPED_TRACE(c.name);
         const bool snow = std::string(c.example) == "mountain_snow";
         const std::vector<std::string> files =
             snow ? std::vector<std::string>{"mountain.prj", "mountain.msk", "mountain.ele",
-                                            "weather.qta", "storms.gag", "bands.txt", "alb.map",
-                                            "k.map", "hc.map", "phi.map", "thi.map", "lam.map",
+                                            "weather.qta",  "storms.gag",   "bands.txt",
+                                            "alb.map",      "k.map",        "hc.map",
+                                            "phi.map",      "thi.map",      "lam.map",
                                             "thr.map"}
                  : kFiles;
         example_test::example_copy copy(c.example, files);
@@ -296,8 +301,7 @@ TEST(RainEventOrder, FollowOnEventReportsHoldTheirOwnRain) {
             EXPECT_LE(std::fabs(error), 1e-4);
         }
         if (c.total > 0.0) {
-            EXPECT_NEAR(example_test::number_after(sum, "Total amount of precip="), c.total,
-                        0.005);
+            EXPECT_NEAR(example_test::number_after(sum, "Total amount of precip="), c.total, 0.005);
         }
     }
 }
@@ -310,8 +314,8 @@ TEST(RainEventOrder, TpxRunTakesItsEventAlone) {
     auto vee_event = [](const std::string& title, const std::string& day, int hour) {
         const std::string d = "GAGES 2004 6 " + day + " ";
         return "EVENT \"" + title + "\"\nNRGAG 2\nNRPDS 3\nCOORD 60 220\nCOORD 200 80\n" + d +
-               std::to_string(hour) + " 0 0.0 0.0\n" + d + std::to_string(hour) +
-               " 30 5.0 5.0\n" + d + std::to_string(hour + 1) + " 0 1.0 1.0\n";
+               std::to_string(hour) + " 0 0.0 0.0\n" + d + std::to_string(hour) + " 30 5.0 5.0\n" +
+               d + std::to_string(hour + 1) + " 0 1.0 1.0\n";
     };
     struct run_out {
         int status;
@@ -320,11 +324,9 @@ TEST(RainEventOrder, TpxRunTakesItsEventAlone) {
     auto run = [&](const std::string& rain_before, const std::string& rain_after, int event) {
         example_test::example_copy vee("vee_catchment", vee_files);
         std::filesystem::create_directories(vee.file("exchange"));
-        korve_test::write_file(vee.file("vee.gag"),
-                               rain_before + vee.read("vee.gag") + rain_after);
-        korve_test::write_file(vee.file("vee.prj"), vee.read("vee.prj") + tpx +
-                                                         "TPX_EVENT_NUM " +
-                                                         std::to_string(event) + "\n");
+        korve_test::write_file(vee.file("vee.gag"), rain_before + vee.read("vee.gag") + rain_after);
+        korve_test::write_file(vee.file("vee.prj"), vee.read("vee.prj") + tpx + "TPX_EVENT_NUM " +
+                                                        std::to_string(event) + "\n");
         run_out r;
         r.status = run_with_limit(vee, "vee.prj", &r.screen);
         r.otl = vee.exists("vee.otl") ? vee.read("vee.otl") : "";
@@ -360,8 +362,8 @@ TEST(RainEventOrder, TpxRunWithLongTermChecksNoOrder) {
     // land-management coupling: each chosen event runs whole, and the list names both.
     const std::string rain = event("second", "6 6 6 0", "6 6 7 0", 6.0, "6 6 9 0") +
                              event("first", "6 2 12 0", "6 2 13 0", 8.0, "6 2 15 0");
-    for (const auto& [num, precip] : std::vector<std::pair<int, double>>{{1, 70.20}, {2, 93.60},
-                                                                         {0, -1.0}}) {
+    for (const auto& [num, precip] :
+         std::vector<std::pair<int, double>>{{1, 70.20}, {2, 93.60}, {0, -1.0}}) {
         SCOPED_TRACE(num);
         example_test::example_copy lt("long_term_soil", kFiles);
         std::filesystem::create_directories(lt.file("exchange"));
@@ -379,7 +381,6 @@ TEST(RainEventOrder, TpxRunWithLongTermChecksNoOrder) {
         }
         EXPECT_NEAR(example_test::number_after(lt.read("longterm.sum"), "Total amount of precip="),
                     precip, 0.005);
-        EXPECT_NE(screen.find("End of TPX event " + std::to_string(num) + "\n"),
-                  std::string::npos);
+        EXPECT_NE(screen.find("End of TPX event " + std::to_string(num) + "\n"), std::string::npos);
     }
 }
