@@ -207,9 +207,10 @@ struct forcing_state {
     // Julian date of the last record of each event of the rain file, 1-based, beside the starts
     // of input's event_start_julian (the start-up pass fills both)
     double event_end_julian[2000] = {};
-    // 1 from the read of an event that follows on the rain of the one before it (its start at or
-    // before the pass's time while that rain was still falling) until the event opens: the
-    // overland step due at that pass still closes the last event's rain
+    // 1 from the read of an event that follows on the rain of the one before it (that rain
+    // still falling at its start) until the event opens, in the same pass: the read comes
+    // after the overland step that closed the last event's rain, and the overland clock keeps
+    // its time for the new event's first period
     int rain_follows_on = 0;
     // index of the current rain period of the event, 1-based (set to 1 when an event is read;
     // counted up each rain step of uniform rain)

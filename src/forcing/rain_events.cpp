@@ -25,6 +25,7 @@
 #include "input/event_dates.h"
 #include "input/input_view.h"
 #include "input/options.h"
+#include "overland/overland_view.h"
 #include "soil/soil_event.h"
 
 namespace {
@@ -171,35 +172,6 @@ int events_to_run(const main_var_struct* var, int found) {
     return (var->long_term || var->options->tpx) ? found : 1;
 }
 
-long long minute_of(const date& d) {
-    return day_number(d.year, d.month, d.day) * 1440LL + d.hour * 60LL + d.minute;
-}
-
-// A long-term run reads its events in file order, each when the clock reaches its start and
-// the rain of the one before has ended: an event out of date order, sharing a start, or
-// starting inside the one before would never be read. `first` is the first record of event
-// `n`, `before_first` and `before_last` the first and last of event n - 1.
-bool event_follows(const main_var_struct* var, int n, const date& first, const date& before_first,
-                   const date& before_last) {
-    const char* file = rain_file_name(var);
-    if (minute_of(first) == minute_of(before_first)) {
-        raise_error(ERR_STOP, forcing_msg::kEventsSameStart, file, n - 1, n,
-                    minute_text(first).c_str());
-        return false;
-    }
-    if (minute_of(first) < minute_of(before_first)) {
-        raise_error(ERR_STOP, forcing_msg::kEventsOutOfOrder, file, n, minute_text(first).c_str(),
-                    n - 1, minute_text(before_first).c_str());
-        return false;
-    }
-    if (minute_of(first) < minute_of(before_last)) {
-        raise_error(ERR_STOP, forcing_msg::kEventStartsInPrevious, file, n,
-                    minute_text(first).c_str(), n - 1, minute_text(before_last).c_str());
-        return false;
-    }
-    return true;
-}
-
 // One pass over the rain file: counts the events and tabulates their starts and last records.
 void count_rain_events(main_var_struct* var) {
     const bool tpx_list = tpx_event_run(var) && var->options->tpx_event_num == 0;
@@ -209,7 +181,6 @@ void count_rain_events(main_var_struct* var) {
         return;
     }
     int count = 0;
-    date before_first, before_last;
     bool radar_seen = false;
     int r = 0;
     while ((r = read_event(var)) == 1) {
@@ -220,15 +191,9 @@ void count_rain_events(main_var_struct* var) {
         take_event_date(var);
         ++count;
         input_set_event_start(var, count, event_date_julian(var));
-        const date first = var->forcing->event_dates[1];
         const date last = var->forcing->event_dates[std::max(var->forcing->nrpds, 1)];
         var->forcing->event_end_julian[count] =
             greg_2_jul(last.year, last.month, last.day, last.hour, last.minute, 0.0);
-        if (var->long_term && count > 1 &&
-            !event_follows(var, count, first, before_first, before_last))
-            return;
-        before_first = first;
-        before_last = last;
         if (input_view(var)->precip_radar == 2) {
             radar_seen = true;
             if (var->forcing->radar_filenames == nullptr) {
@@ -318,8 +283,9 @@ void start_event(main_var_struct* var, int& event) {
     var->forcing->rain_status = 1;
     event += 1;
     var->forcing->rain_start_time = var->event_start_time;
-    // An event read at the first pass after its start (a start between two passes) opens at
-    // that pass; its first rain period still starts at its first record's date.
+    // An event read at a pass after its start (a start between two passes, or an event that
+    // follows on the rain of the one before) opens at that pass; its first rain period still
+    // starts at its first record's date.
     if (var->now > var->event_start_time + var->time_tol) var->event_start_time = var->now;
     if (input_view(var)->precip_radar == 2) {
         const char* first = var->forcing->radar_filenames ? var->forcing->radar_filenames[0] : "";
@@ -463,6 +429,33 @@ int check_dates(int hs_year, int hs_month, int hs_day, int hs_hour, int he_year,
                : 1;
 }
 
+bool rain_events_follow(const main_var_struct* var, int first, int last) {
+    const char* file = rain_file_name(var);
+    // Record dates are whole minutes: two less than half a minute apart are one.
+    const double tol = 0.5 / 1440.0;
+    for (int n = first + 1; n <= last; ++n) {
+        const double start = input_view(var)->event_start_julian[n];
+        const double before_start = input_view(var)->event_start_julian[n - 1];
+        const double before_end = var->forcing->event_end_julian[n - 1];
+        if (std::fabs(start - before_start) < tol) {
+            raise_error(ERR_STOP, forcing_msg::kEventsSameStart, file, n - 1, n,
+                        minute_text(start).c_str());
+            return false;
+        }
+        if (start < before_start) {
+            raise_error(ERR_STOP, forcing_msg::kEventsOutOfOrder, file, n,
+                        minute_text(start).c_str(), n - 1, minute_text(before_start).c_str());
+            return false;
+        }
+        if (start < before_end - tol) {
+            raise_error(ERR_STOP, forcing_msg::kEventStartsInPrevious, file, n,
+                        minute_text(start).c_str(), n - 1, minute_text(before_end).c_str());
+            return false;
+        }
+    }
+    return true;
+}
+
 void main_precip_hmet_init(main_var_struct* var) {
     if (var->long_term) {
         setup_long_term_weather(var);
@@ -493,16 +486,28 @@ void main_precip_hmet_init(main_var_struct* var) {
 }
 
 bool rain_event_due(const main_var_struct* var) {
+    // A TPX event run holds one event, the chosen one, read once on its first pass: the
+    // events after it in the file are not the run's.
+    if (tpx_event_run(var)) return var->forcing->rain_status == 0 && var->event_num == 0;
     if (var->event_num >= var->forcing->num_precip_events) return false;
-    // The first pass at or after the event's start: a start between two passes is not lost.
     const double start = input_view(var)->event_start_julian[var->event_num + 1];
-    const double span = std::max(var->dt_days - var->time_tol, var->time_tol);
-    const bool at_start = var->now > start - var->time_tol && var->now < start + span;
-    if (var->forcing->rain_status == 0) return at_start || var->options->tpx_event_num_given;
-    // The start-up pass lets an event start no earlier than the last record of the one before,
-    // so the rain still falling here ends by this pass: the next event follows on it.
-    return var->forcing->rain_status == 1 && var->forcing->precip_file_given &&
-           !var->options->tpx_event_num_given && at_start;
+    if (var->forcing->rain_status == 0) {
+        // The first pass at or after the event's start: a start between two passes is not
+        // lost.
+        const double span = std::max(var->dt_days - var->time_tol, var->time_tol);
+        return (var->now > start - var->time_tol && var->now < start + span) ||
+               var->options->tpx_event_num_given;
+    }
+    // The start-up check lets an event start no earlier than the last record of the one
+    // before, so rain still falling when the next event starts is the last period of the one
+    // before: the next event follows on it, read once its start has come and the overland
+    // step that reaches the last record of the one before has run. That step closes the rain
+    // of the event before and belongs to it.
+    if (var->forcing->rain_status != 1 || !var->forcing->precip_file_given || var->event_num < 1)
+        return false;
+    const double before_end = var->forcing->event_end_julian[var->event_num];
+    return var->now > start - var->time_tol &&
+           before_end < overland_view(var)->clock.last + var->time_tol;
 }
 
 void rain_event_counters_start(main_var_struct* var) {
@@ -517,7 +522,8 @@ step_report mainloop_read_rainfall(main_var_struct* var) {
     // The rain starts and the run's event counter follows the step's, once the step is over.
     step_report report;
     if (var->forcing->rain_status == 1) {
-        // The last event's periods up to the overland step due now, which closes its rain.
+        // The overland step that reached this event's start has closed the last event's
+        // rain, which stops here, after that event's balance.
         rain_periods_reached(var, report);
         if (errptr.stop) return report;
         var->forcing->rain_follows_on = 1;

@@ -12,9 +12,15 @@ class main_var_struct;
 // Start-up step: first weather scan of a long-term run, optimisation output, one pass over
 // the rain file (event starts into `event_start_julian`), radar set-up and TPX requests.
 void main_precip_hmet_init(main_var_struct* var);
-// True in the pass in which the loop step reads the next event: no event under way, one
-// left, and the time at its start (or a TPX event run).
+// True in the pass in which the loop step reads the next event: one left and the time at its
+// start, with no event under way or with the rain of the one before still falling and closed
+// by the overland step already run; a TPX event run reads its one event on its first pass.
 bool rain_event_due(const main_var_struct* var);
+// The events `first` to `last` of the rain file, the ones a long-term run reaches (the start-up
+// of its clock picks them): each starts after the one before and no earlier than its last
+// record, else they could not all be read in turn; false after the printed stop naming the
+// file, both events and their dates.
+bool rain_events_follow(const main_var_struct* var, int first, int last);
 // Loop step: at the next event's start reads the event, converts its values into period
 // rates, checks its dates against the weather data and finds the nearest gages. The run's
 // row of this step fires the event-start analyzers and writes a balance still owed before

@@ -41,14 +41,21 @@ void end_event(main_var_struct* var) {
     set_balance_due(var, true);
 }
 
-bool last_event(const main_var_struct* var) {
-    return var->event_num >= var->forcing->num_precip_events;
+// A TPX run of one numbered event.
+bool tpx_event_run(const main_var_struct* var) {
+    return var->options->tpx && var->options->tpx_event_num_given;
 }
 
-// True when the next event exists; its start is then in the event table.
+// A TPX event run holds one event, the chosen one, whatever events the file holds after it:
+// it ends as that event alone in the file would.
+bool last_event(const main_var_struct* var) {
+    return tpx_event_run(var) || var->event_num >= var->forcing->num_precip_events;
+}
+
+// True when the run has a next event; its start is then in the event table.
 bool next_event_exists(const main_var_struct* var) {
-    return var->event_num >= 0 && var->event_num < var->forcing->num_precip_events &&
-           var->event_num + 1 < 2000;
+    return !tpx_event_run(var) && var->event_num >= 0 &&
+           var->event_num < var->forcing->num_precip_events && var->event_num + 1 < 2000;
 }
 
 // No process runs between events, so the idle passes may skip to the next event.

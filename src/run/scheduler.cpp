@@ -201,11 +201,10 @@ void sched_event_start_wet(main_var_struct* var) {
 }
 
 void sched_event_start_clocks(main_var_struct* var) {
-    // An event that follows on the last one's rain keeps the overland step due now: it closes
-    // that rain, and the new event's first period starts with the step after it.
-    const bool follows_on =
-        var->forcing->rain_follows_on && var->ov->clock.due(var->now, var->time_tol);
-    if (!follows_on) ov_clock_restart(var, var->now);
+    // An event that follows on the last one's rain opens once the overland step that closed
+    // that rain has run; its first period starts with the next overland step, which keeps
+    // its time.
+    if (!var->forcing->rain_follows_on) ov_clock_restart(var, var->now);
     infil_clock_event_start(var);
     con_clocks_event_start(var);
 }

@@ -1,5 +1,6 @@
 #include "run/time_step_setup.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -62,8 +63,27 @@ void say_event_cut(const main_var_struct* var, int e) {
                 minute_text(last).c_str());
 }
 
+// The last event a long-term run reaches: the last of the file that starts before the run's
+// end (END_TIME, else TOT_TIME minutes after its start); without either card the run goes on
+// through the file's events.
+int last_event_reached(const main_var_struct* var) {
+    const int count = std::min(var->forcing->num_precip_events, kMaxEventIndex);
+    double end = 0.0;
+    if (var->end_time_given)
+        end = var->end_time_julian;
+    else if (var->tot_time > 0)
+        end = main_run_start_time(var) + var->tot_time / 1440.0;
+    else
+        return count;
+    int last = 0;
+    for (int i = 1; i <= count; ++i)
+        if (var->input->event_start_julian[i] < end - kTimeTolDays) last = i;
+    return last;
+}
+
 // Start of the simulation and, with a START_DATE, the first event after it.
-// Returns false when that date lies after the last event.
+// Returns false (after its message) when that date lies after the last event, or when the
+// events the run reaches could not all be read in turn.
 bool set_start(main_var_struct* var) {
     if (!var->long_term) {
         if (!var->forcing->precip_unif) {
@@ -93,7 +113,7 @@ bool set_start(main_var_struct* var) {
                         minute_text(var->start_time).c_str());
             return false;
         }
-        return true;
+        return rain_events_follow(var, 1, last_event_reached(var));
     }
     rain_note_start_date(var);
     set_calendar_from_start_cards(var);
@@ -107,7 +127,8 @@ bool set_start(main_var_struct* var) {
         if (var->input->event_start_julian[i] >= var->now) {
             var->start_event_index = i;
             if (i > 1) say_event_cut(var, i - 1);
-            return true;
+            // The events before this one are never read, nor the one the run starts in.
+            return rain_events_follow(var, i, last_event_reached(var));
         }
     }
     std::printf(run_msg::kStartAfterLastEvent, var->year, var->month, var->day, var->hour,
