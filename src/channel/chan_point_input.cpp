@@ -59,12 +59,12 @@ class word_reader {
     int real(double* x, const char* what) {
         std::string w;
         if (!word(w)) return -1;
-        return checked_double_word(w, read_place{name_, in_.line()}, what, x) ? 1 : -2;
+        return checked_double_word(w, in_.place(name_), what, x) ? 1 : -2;
     }
     int integer(int* x, const char* what) {
         std::string w;
         if (!word(w)) return -1;
-        return checked_int_word(w, read_place{name_, in_.line()}, what, x) ? 1 : -2;
+        return checked_int_word(w, in_.place(name_), what, x) ? 1 : -2;
     }
 
     const char* name() const { return name_.c_str(); }

@@ -56,8 +56,8 @@ int read_header(word_stream& words, const std::string& name, grid_header& g) {
                                        : check_double_word(word, -DBL_MAX, DBL_MAX, reals[k - 2]);
         if (fault == read_fault::out_of_range) return 0;
         if (fault != read_fault::none) {
-            report_read_fault(fault, read_place{name, words.line()},
-                              forcing_msg::kHmetGridHeaderValue, word, -DBL_MAX, DBL_MAX);
+            report_read_fault(fault, words.place(name), forcing_msg::kHmetGridHeaderValue, word,
+                              -DBL_MAX, DBL_MAX);
             return -1;
         }
     }
@@ -128,8 +128,7 @@ bool read_values(main_var_struct* var, word_stream& words, const grid_header& g,
             raise_error(ERR_STOP, forcing_msg::kHmetGridShort, name.c_str(), g.ncols, g.nrows);
             return false;
         }
-        if (!checked_double_word(word, read_place{name, words.line()},
-                                 forcing_msg::kHmetGridValue, &v[i]))
+        if (!checked_double_word(word, words.place(name), forcing_msg::kHmetGridValue, &v[i]))
             return false;
     }
     return true;

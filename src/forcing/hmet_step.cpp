@@ -125,7 +125,7 @@ void hmet_orographic_rate(main_var_struct* var, date* when) {
     forcing_state& f = *var->forcing;
     ++f.orog_line;
     word_stream in(var->forcing->hmet_orog_gages_fp);
-    const read_place at{var->forcing->hmet_orog_gages_file, f.orog_line};
+    const read_place at{var->forcing->hmet_orog_gages_file, f.orog_line, false};
     double t = 0.0;
     std::int32_t* const fields[4] = {&when->year, &when->month, &when->day, &when->hour};
     for (int field = 1; field <= 5; ++field) {

@@ -78,8 +78,7 @@ class precip_scanner {
     }
     // The Error line of a number's fault, naming the file, the line and the word; the stop.
     int refuse(read_fault f, const char* what, const std::string& w) {
-        report_read_fault(f, {file_name, static_cast<int>(line_number())}, what, w, -DBL_MAX,
-                          DBL_MAX);
+        report_read_fault(f, place(), what, w, -DBL_MAX, DBL_MAX);
         return 0;
     }
     // The rest of the current line without its line end (LF or CR LF); `eol` tells whether a
@@ -99,11 +98,19 @@ class precip_scanner {
     }
     // Line (from 1) of the current position, counted afresh: used for messages only.
     long line_number() { return line_at_position(fp); }
+    // The current position for a value's message: the words of this file are read off its
+    // stream, not through the line readers, so no replacement key is replaced in them.
+    read_place place() { return {file_name, static_cast<int>(line_number()), false}; }
 
   private:
     FILE* fp;
     std::string_view file_name;
 };
+
+// A word in brackets where a count belongs: a replacement key, which this file cannot take.
+bool is_key(const std::string& w) {
+    return !w.empty() && w.front() == '[';
+}
 
 bool is_card(const std::string& w, const char* key) {
     return w.size() >= 4 && w.compare(0, 4, key) == 0;
@@ -309,9 +316,8 @@ int read_precip_data(gFILE& file, int* nrgag, int* nrpds, int* precip_radar, int
             // it ("1O" is no count, nor is a number beyond int).
             int n = 0;
             const read_fault fault = check_int_word(w, INT_MIN, INT_MAX, &n);
-            if (whole_number_fault(fault)) {
-                report_read_fault(fault, {fname, static_cast<int>(in.line_number())},
-                                  "NRGAG gage count", w, 1, RAIN_VALUES_MAX);
+            if (whole_number_fault(fault) || is_key(w)) {
+                report_read_fault(fault, in.place(), "NRGAG gage count", w, 1, RAIN_VALUES_MAX);
                 return 0;
             }
             if (fault == read_fault::none) {
@@ -331,9 +337,9 @@ int read_precip_data(gFILE& file, int* nrgag, int* nrpds, int* precip_radar, int
             if (!in.word(w, std::string::npos)) return -1;
             int n = 0;
             const read_fault fault = check_int_word(w, INT_MIN, INT_MAX, &n);
-            if (whole_number_fault(fault)) {
-                report_read_fault(fault, {fname, static_cast<int>(in.line_number())},
-                                  "NRPDS record count", w, 1, PRECIP_MAX_RECORDS);
+            if (whole_number_fault(fault) || is_key(w)) {
+                report_read_fault(fault, in.place(), "NRPDS record count", w, 1,
+                                  PRECIP_MAX_RECORDS);
                 return 0;
             }
             if (fault != read_fault::none) {

@@ -30,11 +30,11 @@ std::string_view header_value(word_stream& in) {
 }
 bool header_int(word_stream& in, int* v, const char* file, const char* what) {
     const std::string_view w = header_value(in);
-    return !w.empty() && checked_int_word(w, {file, in.line()}, what, v);
+    return !w.empty() && checked_int_word(w, in.place(file), what, v);
 }
 bool header_real(word_stream& in, double* v, const char* file, const char* what) {
     const std::string_view w = header_value(in);
-    return !w.empty() && checked_double_word(w, {file, in.line()}, what, v);
+    return !w.empty() && checked_double_word(w, in.place(file), what, v);
 }
 
 // A grid size within the limits of any grid of the run.
@@ -166,7 +166,7 @@ int ReadRadarPrecip(const char* file, radar_container* radar, int radar_mm) {
             const std::string_view w = words.next();
             if (w.empty() || check_double_word(w, -DBL_MAX, DBL_MAX, &v) != read_fault::none) {
                 std::printf(forcing_msg::kRadarReadFailed, file);
-                if (!w.empty()) checked_double_word(w, {file, words.line()}, "radar value", &v);
+                if (!w.empty()) checked_double_word(w, words.place(file), "radar value", &v);
                 return -1;
             }
             if (std::fabs(v - radar->nodata) < nodata_band || !(v > 0.0)) v = 0.0;

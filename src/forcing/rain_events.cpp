@@ -129,7 +129,7 @@ void setup_long_term_weather(main_var_struct* var) {
         bool read = !in.next().empty() && !in.next().empty();
         for (double* z : {&var->forcing->orog_gage_elev1, &var->forcing->orog_gage_elev2}) {
             const std::string_view w = read && !in.next().empty() ? in.next() : "";
-            read = !w.empty() && checked_double_word(w, {file, in.line()}, "gage elevation", z);
+            read = !w.empty() && checked_double_word(w, in.place(file), "gage elevation", z);
             if (errptr.stop) return;
         }
         // Equal elevations would give every hour a rate that no limit can catch.

@@ -4,9 +4,14 @@
 #include <climits>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include <sys/mman.h>
+
+#include <exception>
+#include <mutex>
+#include <string>
 
 #include "framework/errors.h"
 #include "framework/framework_messages.h"
@@ -52,9 +57,78 @@ void print_refused() {
     std::fputs(framework_msg::kAllocSizeZero, stdout);
 }
 
-void refuse_and_stop() {
-    raise_error(ERR_STOP, "%s", framework_msg::kAllocSizeZero);
+namespace {
+// Writes `text` to the screen and the run's summary file and ends the process. The process
+// ends here rather than through the error record: the step that asked goes on to use its
+// array before the driver looks at the record, and other threads may be in the same step.
+// _Exit skips the destructors that other threads may still be using; every stream is flushed
+// first, so the line reaches a redirected screen too.
+[[noreturn]] void end_process(const char* text) {
+    static std::mutex first;
+    first.lock(); // never given back: a second thread waits here for the end
+    std::fputs(text, stdout);
+    if (FILE* summary = summary_stream()) std::fputs(text, summary);
+    std::fflush(nullptr);
+    std::_Exit(1);
 }
+
+std::string bytes_text(long double bytes) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.0Lf", bytes);
+    return text;
+}
+} // namespace
+
+void refused(const char* name, long double bytes) {
+    const std::string n = bytes_text(bytes);
+    char text[512];
+    if (name != nullptr && name[0] != '\0')
+        std::snprintf(text, sizeof text, framework_msg::kAllocRefused, name, n.c_str());
+    else
+        std::snprintf(text, sizeof text, framework_msg::kMemoryRefused, n.c_str());
+    end_process(text);
+}
+
+void refused_negative(const char* name, long long size) {
+    char text[512];
+    std::snprintf(text, sizeof text, framework_msg::kAllocNegative,
+                  name != nullptr && name[0] != '\0' ? name : "(unnamed)", size);
+    end_process(text);
+}
+
+long double block_bytes(const long long* dims, int count, std::size_t elem_size) {
+    long double bytes = static_cast<long double>(elem_size);
+    for (int i = 0; i < count; ++i)
+        bytes *= static_cast<long double>(dims[i]);
+    return bytes;
+}
+
+void refused_count(const char* name, const long long* dims, int count, std::size_t elem_size) {
+    refused(name, block_bytes(dims, count, elem_size));
+}
+
+void memory_ran_out() {
+    end_process(framework_msg::kMemoryRanOut);
+}
+
+namespace {
+std::terminate_handler g_before = nullptr;
+
+// An exception that nothing caught; std::bad_alloc (from a container, on any thread: one
+// escaping a parallel loop ends here too) ends the process as a named refusal does.
+[[noreturn]] void on_terminate() {
+    if (std::exception_ptr e = std::current_exception()) {
+        try {
+            std::rethrow_exception(e);
+        } catch (const std::bad_alloc&) {
+            memory_ran_out();
+        } catch (...) {
+        }
+    }
+    if (g_before != nullptr) g_before();
+    std::abort();
+}
+} // namespace
 
 std::size_t block_count(const long long* dims, int count, std::size_t elem_size) {
     // Blocks beyond PTRDIFF_MAX bytes cannot be indexed safely; treat them as unsatisfiable.
@@ -71,23 +145,28 @@ std::size_t block_count(const long long* dims, int count, std::size_t elem_size)
 
 } // namespace alloc_detail
 
-// The named families report a null result with the array's name; the stop flag (if any)
-// was already raised by the template.
+void alloc_end_on_bad_alloc() {
+    const std::terminate_handler before = std::set_terminate(alloc_detail::on_terminate);
+    if (before != alloc_detail::on_terminate) alloc_detail::g_before = before;
+}
+
+// The named families report a refused size (null result) with the array's name; the heap's
+// refusals end the process in the templates, named too.
 template <typename T> static void vector_alloc(T** p, int n, const char* name) {
     *p = nullptr;
     if (n == 0) return;
     // The block comes value-initialised: no second pass over it.
-    *p = T_alloc<T>(n);
+    *p = T_alloc<T>(n, name);
     if (*p == nullptr) PrintErr(name, 0, 0);
 }
 
 template <typename T> static void matrix_alloc(int n, int m, T*** p, const char* name) {
-    *p = T_two_alloc<T>(n, m, false);
+    *p = T_two_alloc<T>(n, m, false, name);
     if (*p == nullptr) PrintErr(name, 0, 0);
 }
 
 template <typename T> static void cube_alloc(int n, int m, int k, T**** p, const char* name) {
-    *p = T_three_alloc<T>(n, m, k);
+    *p = T_three_alloc<T>(n, m, k, name);
     if (*p == nullptr) PrintErr(name, 0, 0);
 }
 
@@ -121,16 +200,17 @@ void d3_alloc(int n, int m, int k, double**** p, const char* name) {
 template <typename T>
 static void pointer_matrix_alloc(T*** p, int n, int m, int extra_rows, const char* name) {
     *p = nullptr;
-    if (n < 0 || m < 0 || n > INT_MAX - extra_rows) {
-        alloc_detail::refuse_and_stop();
-        PrintErr(name, 0, 0);
-        return;
+    if (n < 0 || m < 0) alloc_detail::refused_negative(name, n < 0 ? n : m);
+    if (n > INT_MAX - extra_rows) {
+        const long long dims[2] = {static_cast<long long>(n) + extra_rows + 1,
+                                   static_cast<long long>(m) + 1};
+        alloc_detail::refused_count(name, dims, 2, sizeof(T));
     }
     if (n == 0 || m == 0) {
         alloc_detail::print_refused();
         PrintErr(name, 0, 0);
     }
-    *p = T_two_alloc<T>(n + extra_rows, m, false);
+    *p = T_two_alloc<T>(n + extra_rows, m, false, name);
     if (*p != nullptr) T_two_init<T>(*p, n + extra_rows, m, nullptr);
 }
 
@@ -145,7 +225,7 @@ void pm2DMalloc(pump_struct**** p, int n, int m, const char* name) {
 void g_realloc(int n, double** p, const char* name) {
     // Callers size this either with index 0 counted or not; n+1 elements serve both.
     d_free(p);
-    *p = T_alloc<double>(n);
+    *p = T_alloc<double>(n, name);
     if (*p == nullptr) PrintErr(name, 0, 0);
 }
 

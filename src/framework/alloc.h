@@ -1,10 +1,12 @@
 // Allocators of the fixed-size 1-based arrays: vectors, matrices and 3-D arrays with n+1
 // entries per dimension, zero-filled, each matrix or 3-D array one contiguous value block
 // reached through row-pointer tables. Used by the start-up readers and record set-ups.
-// A zero dimension is refused with two lines and a null array (the run goes on); a negative
-// size or a request the heap cannot satisfy also stops the run through the error record.
+// A zero dimension is refused with two lines and a null array (the run goes on). A request the
+// heap cannot satisfy, or a negative size, ends the process at once (alloc_detail::refused):
+// the arrays a step was about to use are never left null behind it.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <new>
 #include <type_traits>
@@ -15,18 +17,30 @@ struct pump_struct;
 namespace alloc_detail {
 // Prints "Error: Attempting to allocate array of size 0" (a line of its own).
 void print_refused();
-// Prints the refusal line and stops the run (negative size or heap exhausted).
-void refuse_and_stop();
+// Ends the process after one line naming the array (`name`, or none) and the bytes asked
+// for: on the screen and in the run's summary file, flushed, with exit status 1. Called from
+// any thread; a second refusal at the same time waits for the first to end the process.
+[[noreturn]] void refused(const char* name, long double bytes);
+// The same for a negative size, which no array can have.
+[[noreturn]] void refused_negative(const char* name, long long size);
+// The same where the request is not known: one line saying memory ran out.
+[[noreturn]] void memory_ran_out();
 // Element count of a block of dims[0] x ... x dims[count-1] elements of `elem_size` bytes;
 // 0 when the block does not fit the address space.
 std::size_t block_count(const long long* dims, int count, std::size_t elem_size);
+// The bytes of such a block, however large.
+long double block_bytes(const long long* dims, int count, std::size_t elem_size);
+// A block of `count` elements that cannot be indexed: ends the process as `refused` does.
+[[noreturn]] void refused_count(const char* name, const long long* dims, int count,
+                                std::size_t elem_size);
 
 // Zeroes `bytes` bytes at p, on the thread team for a large block: the first touch of a
 // fresh block's pages costs more than the zeroing itself, and the threads share it.
 void zero_bytes(void* p, std::size_t bytes);
 
-// A value-initialised block of `count` elements, or null when the heap cannot satisfy it.
-template <typename T> T* new_block(std::size_t count) {
+// A value-initialised block of `count` elements (null for none); a block the heap cannot
+// satisfy ends the process, naming `name`.
+template <typename T> T* new_block(std::size_t count, const char* name = nullptr) {
     if (count == 0) return nullptr;
     try {
         if constexpr (std::is_trivially_default_constructible_v<T> &&
@@ -39,25 +53,27 @@ template <typename T> T* new_block(std::size_t count) {
             return new T[count]();
         }
     } catch (const std::bad_alloc&) {
-        return nullptr;
+        refused(name, static_cast<long double>(count) * sizeof(T));
     }
 }
 } // namespace alloc_detail
 
-// Vector of n+1 elements (0..n); n = -1 is refused (message, null); n < -1 stops the run.
-template <typename T> T* T_alloc(int n) {
+// Program start: a std::bad_alloc that nothing catches (a container growing, on any thread)
+// ends the process with one line saying memory ran out, exit status 1, instead of an abort.
+void alloc_end_on_bad_alloc();
+
+// Vector of n+1 elements (0..n); n = -1 is refused (message, null). `name` is the array's
+// name for the line that ends the process when the heap refuses it.
+template <typename T> T* T_alloc(int n, const char* name = nullptr) {
     if (n == -1) {
         alloc_detail::print_refused();
         return nullptr;
     }
-    if (n < -1) {
-        alloc_detail::refuse_and_stop();
-        return nullptr;
-    }
+    if (n < -1) alloc_detail::refused_negative(name, n);
     const long long dims[1] = {static_cast<long long>(n) + 1};
-    T* p = alloc_detail::new_block<T>(alloc_detail::block_count(dims, 1, sizeof(T)));
-    if (p == nullptr) alloc_detail::refuse_and_stop();
-    return p;
+    const std::size_t count = alloc_detail::block_count(dims, 1, sizeof(T));
+    if (count == 0) alloc_detail::refused_count(name, dims, 1, sizeof(T));
+    return alloc_detail::new_block<T>(count, name);
 }
 
 // Sets elements 0..n of a vector to v.
@@ -68,13 +84,10 @@ template <typename T> void T_init(T* p, int n, T v) {
 }
 
 // Matrix [0..n][0..m]: a table of n+1 row pointers into one block of (n+1)(m+1) values.
-// A zero dimension is refused (message, null); a negative one stops the run. `flag` is unused.
-template <typename T> T** T_two_alloc(int n, int m, bool flag) {
+// A zero dimension is refused (message, null). `flag` is unused; `name` as for T_alloc.
+template <typename T> T** T_two_alloc(int n, int m, bool flag, const char* name = nullptr) {
     (void)flag;
-    if (n < 0 || m < 0) {
-        alloc_detail::refuse_and_stop();
-        return nullptr;
-    }
+    if (n < 0 || m < 0) alloc_detail::refused_negative(name, n < 0 ? n : m);
     if (n == 0 || m == 0) {
         alloc_detail::print_refused();
         return nullptr;
@@ -84,15 +97,9 @@ template <typename T> T** T_two_alloc(int n, int m, bool flag) {
     // Sizes are checked before anything is allocated, so a hopeless request costs nothing.
     const std::size_t table_count = alloc_detail::block_count(rows, 1, sizeof(T*));
     const std::size_t value_count = alloc_detail::block_count(all, 2, sizeof(T));
-    T** p = nullptr;
-    T* block = nullptr;
-    if (table_count != 0 && value_count != 0) p = alloc_detail::new_block<T*>(table_count);
-    if (p != nullptr) block = alloc_detail::new_block<T>(value_count);
-    if (block == nullptr) {
-        delete[] p;
-        alloc_detail::refuse_and_stop();
-        return nullptr;
-    }
+    if (table_count == 0 || value_count == 0) alloc_detail::refused_count(name, all, 2, sizeof(T));
+    T** p = alloc_detail::new_block<T*>(table_count, name);
+    T* block = alloc_detail::new_block<T>(value_count, name);
     const std::size_t stride = static_cast<std::size_t>(m) + 1;
     for (int i = 0; i <= n; ++i)
         p[i] = block + static_cast<std::size_t>(i) * stride;
@@ -108,12 +115,9 @@ template <typename T> void T_two_init(T** p, int n, int m, T v) {
 }
 
 // 3-D array [0..n][0..m][0..k]: n+1 pointers into (n+1)(m+1) row pointers into one block of
-// (n+1)(m+1)(k+1) values in index order. Zero dimensions refused; negative ones stop the run.
-template <typename T> T*** T_three_alloc(int n, int m, int k) {
-    if (n < 0 || m < 0 || k < 0) {
-        alloc_detail::refuse_and_stop();
-        return nullptr;
-    }
+// (n+1)(m+1)(k+1) values in index order. Zero dimensions refused; `name` as for T_alloc.
+template <typename T> T*** T_three_alloc(int n, int m, int k, const char* name = nullptr) {
+    if (n < 0 || m < 0 || k < 0) alloc_detail::refused_negative(name, std::min(n, std::min(m, k)));
     if (n == 0 || m == 0 || k == 0) {
         alloc_detail::print_refused();
         return nullptr;
@@ -125,19 +129,11 @@ template <typename T> T*** T_three_alloc(int n, int m, int k) {
     const std::size_t table_count = alloc_detail::block_count(d1, 1, sizeof(T**));
     const std::size_t row_count = alloc_detail::block_count(d2, 2, sizeof(T*));
     const std::size_t value_count = alloc_detail::block_count(d3, 3, sizeof(T));
-    T*** p = nullptr;
-    T** row_ptrs = nullptr;
-    T* block = nullptr;
-    if (table_count != 0 && row_count != 0 && value_count != 0)
-        p = alloc_detail::new_block<T**>(table_count);
-    if (p != nullptr) row_ptrs = alloc_detail::new_block<T*>(row_count);
-    if (row_ptrs != nullptr) block = alloc_detail::new_block<T>(value_count);
-    if (block == nullptr) {
-        delete[] row_ptrs;
-        delete[] p;
-        alloc_detail::refuse_and_stop();
-        return nullptr;
-    }
+    if (table_count == 0 || row_count == 0 || value_count == 0)
+        alloc_detail::refused_count(name, d3, 3, sizeof(T));
+    T*** p = alloc_detail::new_block<T**>(table_count, name);
+    T** row_ptrs = alloc_detail::new_block<T*>(row_count, name);
+    T* block = alloc_detail::new_block<T>(value_count, name);
     const std::size_t m1 = static_cast<std::size_t>(m) + 1;
     const std::size_t k1 = static_cast<std::size_t>(k) + 1;
     for (std::size_t i = 0; i <= static_cast<std::size_t>(n); ++i) {
@@ -182,32 +178,19 @@ template <typename T> void T_3_free(T**** p) {
 }
 
 // Pointer matrix: table of n+1 rows (entry 0 null), rows 1..n of m+1 elements each, elements
-// 1..m set to v (element 0 value-initialised). Negative sizes or heap exhaustion stop the
-// run and give null. Release with free_2d.
-template <typename T> T** malloc_2d(int n, int m, T v) {
-    if (n < 0 || m < 0) {
-        alloc_detail::refuse_and_stop();
-        return nullptr;
-    }
+// 1..m set to v (element 0 value-initialised). Release with free_2d. Negative sizes and
+// heap refusals end the process as for T_alloc (`name` names the array).
+template <typename T> T** malloc_2d(int n, int m, T v, const char* name = nullptr) {
+    if (n < 0 || m < 0) alloc_detail::refused_negative(name, n < 0 ? n : m);
     const long long rows[1] = {static_cast<long long>(n) + 1};
     const long long cols[1] = {static_cast<long long>(m) + 1};
     const std::size_t table_count = alloc_detail::block_count(rows, 1, sizeof(T*));
     const std::size_t row_size = alloc_detail::block_count(cols, 1, sizeof(T));
-    T** p = nullptr;
-    if (table_count != 0 && row_size != 0) p = alloc_detail::new_block<T*>(table_count);
-    if (p == nullptr) {
-        alloc_detail::refuse_and_stop();
-        return nullptr;
-    }
+    if (table_count == 0) alloc_detail::refused_count(name, rows, 1, sizeof(T*));
+    if (row_size == 0) alloc_detail::refused_count(name, cols, 1, sizeof(T));
+    T** p = alloc_detail::new_block<T*>(table_count, name);
     for (int i = 1; i <= n; ++i) {
-        p[i] = alloc_detail::new_block<T>(row_size);
-        if (p[i] == nullptr) {
-            for (int r = 1; r < i; ++r)
-                delete[] p[r];
-            delete[] p;
-            alloc_detail::refuse_and_stop();
-            return nullptr;
-        }
+        p[i] = alloc_detail::new_block<T>(row_size, name);
         for (int j = 1; j <= m; ++j)
             p[i][j] = v;
     }

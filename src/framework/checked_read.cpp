@@ -127,9 +127,12 @@ bool report_read_fault(read_fault fault, const read_place& at, const char* what,
         raise_error(ERR_STOP, msg::kValueMissing, file.c_str(), at.line, what);
         break;
     case read_fault::not_number:
-        // A word in brackets is a replacement key that no value reached, not a mistyped
-        // number: the user looks at the replacement cards, not at the value.
-        raise_error(ERR_STOP, w.front() == '[' ? msg::kValueUnreplacedKey : msg::kValueNotNumber,
+        // A word in brackets is a replacement key, not a mistyped number: the user looks at
+        // the replacement cards, or learns that this file takes no keys.
+        raise_error(ERR_STOP,
+                    w.front() != '['   ? msg::kValueNotNumber
+                    : at.keys_replaced ? msg::kValueUnreplacedKey
+                                       : msg::kValueKeyNotReplacedHere,
                     file.c_str(), at.line, what, w.c_str());
         break;
     case read_fault::not_integer:

@@ -25,10 +25,13 @@ enum class read_fault {
     exponent, // a number in exponent form where a whole number is written plainly
 };
 
-// Where a reader is: the file's name and the 1-based line its words come from.
+// Where a reader is: the file's name and the 1-based line its words come from, and whether
+// replacement keys are replaced in that file (its lines pass through the line readers); a key
+// where a value belongs is then one no value replaced, otherwise one the file cannot take.
 struct read_place {
     std::string_view file;
     int line = 0;
+    bool keys_replaced = true;
 };
 
 // The next word of `line` (split as the word readers split) without taking it; *after is the
@@ -90,6 +93,9 @@ class word_stream {
     std::string_view next();
     // The line (from 1) of the last word handed out (of the file's last word at its end).
     int line() const { return word_line_; }
+    // Where that word stands in `file`: no line reader passes over these words, so keys are
+    // not replaced in them.
+    read_place place(std::string_view file) const { return {file, word_line_, false}; }
 
   private:
     std::FILE* fp_;

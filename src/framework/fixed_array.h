@@ -8,8 +8,7 @@
 // and functions that take a plain pointer read and write it unchanged; the pointer stays
 // owned by the array. A const array gives only const pointers (const double*, const double*
 // const*, ...), so a state handed out read-only cannot be written through its arrays. A size the
-// heap cannot give stops the run with the array's name, as the plain allocators do, and leaves the
-// array empty.
+// heap cannot give ends the process with the array's name, as the plain allocators do.
 #pragma once
 
 #include <utility>
@@ -37,7 +36,7 @@ template <typename T> class fixed_array_1d {
         T_1_free(&p_);
         if (n == 0) return;
         // The block comes value-initialised: no second pass over it.
-        p_ = T_alloc<T>(n);
+        p_ = T_alloc<T>(n, name);
         if (p_ == nullptr) PrintErr(name, 0, 0);
     }
     // As alloc, but an array that exists already is kept.
@@ -75,7 +74,7 @@ template <typename T> class fixed_array_2d {
     // Rows 0..n of elements 0..m, in one block; a block held before is freed first.
     void alloc(int n, int m, const char* name) {
         T_2_free(&p_);
-        p_ = T_two_alloc<T>(n, m, false);
+        p_ = T_two_alloc<T>(n, m, false, name);
         if (p_ == nullptr) PrintErr(name, 0, 0);
     }
     void alloc_once(int n, int m, const char* name) {
@@ -112,7 +111,7 @@ template <typename T> class fixed_array_3d {
     // Elements 0..n x 0..m x 0..k, in one block; a block held before is freed first.
     void alloc(int n, int m, int k, const char* name) {
         T_3_free(&p_);
-        p_ = T_three_alloc<T>(n, m, k);
+        p_ = T_three_alloc<T>(n, m, k, name);
         if (p_ == nullptr) PrintErr(name, 0, 0);
     }
     void alloc_once(int n, int m, int k, const char* name) {

@@ -33,16 +33,20 @@ template <typename T> void hand_over(T& dst, T& src) {
         dst = src;
 }
 
-// A growth the heap cannot satisfy stops the run; the array stays as it was.
+// A growth left unmade stops the run; the array stays as it was. (Every growth asks for a block
+// of one element or more, which the heap gives or refuses; a refusal ends the process in
+// make_block, so this serves only a block that was not asked for.)
 inline void growth_failed(const char* name) {
-    alloc_detail::refuse_and_stop();
+    raise_error(ERR_STOP);
     if (name != nullptr && name[0] != '\0') PrintErr(name, 0, 0);
 }
 
-// Block of `count` value-initialised elements (count may not exceed INT_MAX), or null.
-template <typename T> T* make_block(long long count) {
-    if (count <= 0 || count > INT_MAX) return nullptr;
-    return alloc_detail::new_block<T>(static_cast<std::size_t>(count));
+// Block of `count` value-initialised elements (null for none). A count beyond INT_MAX, or one
+// the heap refuses, ends the process naming `name`.
+template <typename T> T* make_block(long long count, const char* name = nullptr) {
+    if (count <= 0) return nullptr;
+    if (count > INT_MAX) alloc_detail::refused_count(name, &count, 1, sizeof(T));
+    return alloc_detail::new_block<T>(static_cast<std::size_t>(count), name);
 }
 
 } // namespace flex_detail
@@ -61,7 +65,7 @@ template <typename T> class flex_array_1d {
     // Makes cells 1..n (none when n <= 0).
     explicit flex_array_1d(int n = 0) {
         if (n > 0) {
-            slots = flex_detail::make_block<T>(static_cast<long long>(n) + 1);
+            slots = flex_detail::make_block<T>(static_cast<long long>(n) + 1, array_name);
             if (slots == nullptr)
                 flex_detail::growth_failed(array_name);
             else
@@ -99,7 +103,7 @@ template <typename T> class flex_array_1d {
         if (!check_pointers()) return;
         if (n < 0) n = 0;
         const long long total = static_cast<long long>(cell_count) + n + 1;
-        T* block = flex_detail::make_block<T>(total);
+        T* block = flex_detail::make_block<T>(total, array_name);
         if (block == nullptr) {
             flex_detail::growth_failed(array_name);
             return;
@@ -427,14 +431,14 @@ template <typename T> class flex_array_3d {
         if (!check_pointers(false)) return;
         apply_shape(rows, cols);
         if (n < 0) n = 0;
-        T*** made = flex_detail::make_block<T**>(static_cast<long long>(n) + 1);
+        T*** made = flex_detail::make_block<T**>(static_cast<long long>(n) + 1, array_name);
         if (made == nullptr) {
             flex_detail::growth_failed(array_name);
             copy_pointers();
             return;
         }
         for (int i = 1; i <= n; ++i) {
-            made[i] = malloc_2d<T>(slab_rows, slab_cols, value);
+            made[i] = malloc_2d<T>(slab_rows, slab_cols, value, array_name);
             if (made[i] == nullptr) {
                 PrintErr(array_name, 0, 0);
                 for (int r = 1; r < i; ++r)

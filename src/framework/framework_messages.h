@@ -8,6 +8,19 @@ namespace framework_msg {
 
 // ---- Allocators -------------------------------------------------------------------------
 inline constexpr const char* kAllocSizeZero = "Error: Attempting to allocate array of size 0\n";
+// A request the heap refused, which ends the process (the array's name, the bytes).
+inline constexpr const char* kAllocRefused =
+    "Error allocating memory for variable %s: the system refused the %s bytes asked for; KORVE "
+    "stops\n";
+// The same for a block without a name (the bytes).
+inline constexpr const char* kMemoryRefused =
+    "Error: memory ran out: the system refused the %s bytes asked for; KORVE stops\n";
+// The same where the size is not known (a container growing).
+inline constexpr const char* kMemoryRanOut =
+    "Error: memory ran out: the system refused more memory; KORVE stops\n";
+// A negative size asked for (the array's name, the size), which also ends the process.
+inline constexpr const char* kAllocNegative =
+    "Error allocating memory for variable %s: a size of %lld was asked for; KORVE stops\n";
 
 // ---- Growable arrays --------------------------------------------------------------------
 inline constexpr const char* kFlexBadRange = "Error: bad range addressed in array %s\n";
@@ -41,6 +54,10 @@ inline constexpr const char* kValueNotNumber =
 // A bracketed replacement key left where a number belongs (file, line, what, the key).
 inline constexpr const char* kValueUnreplacedKey =
     "Error: file %s, line %d: the %s \"%s\" is a replacement key that no value replaced\n";
+// The same in a file whose values no line reader passes over, so that no key is replaced in it.
+inline constexpr const char* kValueKeyNotReplacedHere =
+    "Error: file %s, line %d: the %s \"%s\" is a replacement key, and keys are not replaced in "
+    "this file\n";
 inline constexpr const char* kValueNotInteger =
     "Error: file %s, line %d: the %s \"%s\" is not a whole number\n";
 inline constexpr const char* kValueNotFinite =

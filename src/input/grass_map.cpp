@@ -165,8 +165,8 @@ bool grass_read_header(FILE* fp, grass_header& h, const char* name) {
         ok = false;
         if (name != nullptr) {
             funlockfile(fp);
-            report_read_fault(f, read_place{name, line_at_position(fp)}, sizes[i - 4], tok, INT_MIN,
-                              INT_MAX);
+            report_read_fault(f, read_place{name, line_at_position(fp), false}, sizes[i - 4], tok,
+                              INT_MIN, INT_MAX);
             return false;
         }
     }

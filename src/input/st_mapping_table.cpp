@@ -89,7 +89,7 @@ int read_st_map_with(const std::string& file, int nlinks, int maxnodes, const in
     }
     // The words after the header line; their lines count from the second.
     word_stream in(f.get_fp());
-    auto place = [&] { return read_place{file, in.line() + 1}; };
+    auto place = [&] { return read_place{file, in.line() + 1, false}; };
     const bool labelled = !in.next().empty();
     const std::string_view count_word = in.next();
     int count = 0;

@@ -97,8 +97,8 @@ bool take_number(const std::string& text, gFILE& file, const char* what, T* valu
     else
         f = check_double_word(text, -DBL_MAX, DBL_MAX, &x);
     if (f != read_fault::none)
-        return report_read_fault(f, read_place{file.get_file_name(), line_number(file)}, what, text,
-                                 -DBL_MAX, DBL_MAX);
+        return report_read_fault(f, read_place{file.get_file_name(), line_number(file), false},
+                                 what, text, -DBL_MAX, DBL_MAX);
     if constexpr (std::is_same_v<T, int>)
         *value = n;
     else

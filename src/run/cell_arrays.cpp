@@ -36,7 +36,7 @@ bool read_locations(main_var_struct* var, gFILE& file, const char* role, int& co
     word_stream in(fp);
     const std::string_view count_word = in.next();
     if (!count_word.empty() &&
-        !checked_int_word(count_word, read_place{name, in.line()}, "location count", &count)) {
+        !checked_int_word(count_word, in.place(name), "location count", &count)) {
         count = 0;
         return false;
     }
@@ -59,10 +59,10 @@ bool read_locations(main_var_struct* var, gFILE& file, const char* role, int& co
         // A short file leaves the remaining locations at 0.
         const std::string_view row_word = in.next();
         if (row_word.empty()) break;
-        if (!checked_int_word(row_word, read_place{name, in.line()}, "row", &r)) return false;
+        if (!checked_int_word(row_word, in.place(name), "row", &r)) return false;
         const std::string_view col_word = in.next();
         if (col_word.empty()) break;
-        if (!checked_int_word(col_word, read_place{name, in.line()}, "column", &c)) return false;
+        if (!checked_int_word(col_word, in.place(name), "column", &c)) return false;
         if (r < 1 || r > var->grid_rows || c < 1 || c > var->grid_cols) {
             raise_error(ERR_STOP, run_msg::kLocationOutside, i, role, name.c_str(), i + 1, var->grid_rows,
                         var->grid_cols, r, c);

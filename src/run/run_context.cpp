@@ -91,12 +91,9 @@ void mpi_setup::communicate_across_partition(int, int*) {}
 double* mpi_setup::communicate_through_partitions(int n, const double* values) {
     if (n <= 0 || values == nullptr) return nullptr;
     const long long dims[2] = {n, part_count};
-    double* all =
-        alloc_detail::new_block<double>(alloc_detail::block_count(dims, 2, sizeof(double)));
-    if (all == nullptr) {
-        alloc_detail::refuse_and_stop();
-        return nullptr;
-    }
+    const std::size_t count = alloc_detail::block_count(dims, 2, sizeof(double));
+    if (count == 0) alloc_detail::refused_count("partition values", dims, 2, sizeof(double));
+    double* all = alloc_detail::new_block<double>(count, "partition values");
     for (int i = 0; i < n; ++i)
         all[i] = values[i];
     return all;

@@ -222,7 +222,7 @@ int gipl_read_node_block(gipl_node_file& f, int t, int count, int per_line, doub
         std::string word;
         int id = 0;
         if (!daReadString(l, word) || word != "ID") continue;
-        if (!read_checked_int(l, read_place{f.name, f.line}, "soil type ID", &id)) return -1;
+        if (!read_checked_int(l, read_place{f.name, f.line, false}, "soil type ID", &id)) return -1;
         if (id == t) break;
     }
     for (int k = 1; k <= count; ++k) {

@@ -101,7 +101,7 @@ band_read read_bands(main_var_struct* var, std::FILE* fp, const char* name) {
         // Every band is a row of the file: the count is a whole number of 0 or more, and the
         // rows it promises must be there.
         word = in.next();
-        if (!checked_int_word(word, {name, in.line()}, "band count", &bands, 0, INT_MAX))
+        if (!checked_int_word(word, in.place(name), "band count", &bands, 0, INT_MAX))
             return band_read::bad_value;
     }
     word = in.next();
@@ -119,7 +119,7 @@ band_read read_bands(main_var_struct* var, std::FILE* fp, const char* name) {
         double row[10];
         for (int k = 0; k < 10; ++k) {
             word = in.next();
-            const read_place at{name, in.line()};
+            const read_place at = in.place(name);
             const std::string what = std::string(kHeader[k]) + " of band " + std::to_string(b);
             if (!checked_double_word(word, at, what.c_str(), &row[k]) ||
                 (kBandBounds[k] != nullptr &&

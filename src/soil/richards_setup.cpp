@@ -165,7 +165,7 @@ int rich_read_plain_table(gFILE& file, int option, int long_term, layered* soil_
             std::printf(soil_msg::kEnd, name.c_str(), 0, n);
             return -1;
         }
-        const read_place at{name, in.line()};
+        const read_place at = in.place(name);
         if (!checked_int_word(id_word, at, "soil ID", &id)) return -1;
         if (!take_id(id, name)) return -1;
         if (first_line[id] != 0) {
@@ -178,7 +178,7 @@ int rich_read_plain_table(gFILE& file, int option, int long_term, layered* soil_
             for (int e = LY_ALBEDO; e <= LY_CANOPY_RS; ++e) {
                 const std::string_view w = in.next();
                 if (w.empty()) return short_layer(1, id, name, width);
-                const read_place at_value{name, in.line()};
+                const read_place at_value = in.place(name);
                 if (!checked_double_word(w, at_value, "evapotranspiration value", &rec.values[e]))
                     return -1;
                 if (e == LY_ALBEDO &&
@@ -192,9 +192,10 @@ int rich_read_plain_table(gFILE& file, int option, int long_term, layered* soil_
                 const std::string_view w = in.next();
                 if (w.empty()) return short_layer(k, id, name, width);
                 if (i == 0) line_of_layer = in.line();
-                if (!check_layer_value(w, read_place{name, in.line()}, option, i, v)) return -1;
+                if (!check_layer_value(w, in.place(name), option, i, v)) return -1;
             }
-            if (!layer_nodes_fit(v, option, k, id, read_place{name, line_of_layer})) return -1;
+            if (!layer_nodes_fit(v, option, k, id, read_place{name, line_of_layer, false}))
+                return -1;
             if (!store_layer(rec, k, v, option, id, name)) return -1;
         }
         seen[id] = 1;

@@ -255,6 +255,12 @@ void settle(double& water, double in, double d, const water_bounds& b, double& o
     return t;
 }
 
+// Whether the accounting runs its cells on the thread team: a large grid and more than one
+// thread. Only then are the cells' terms kept in a work array (sm_terms) until they are added.
+bool threaded_accounts(int n) {
+    return n >= kParallelHeavy && omp_get_max_threads() > 1;
+}
+
 // The accounting step of every cell. The cells run on the thread team on a large grid; their
 // terms are then added to the totals in cell order, as the serial loop adds them.
 sm_result run_accounts(const sm_arrays& a, ov_soil_cells pond, const infil_cells& cells,
@@ -270,7 +276,7 @@ sm_result run_accounts(const sm_arrays& a, ov_soil_cells pond, const infil_cells
         if (t.below_evap != 0.0) res.evap += t.below_evap;
         if (t.from_below != 0.0) res.from_below += t.from_below;
     };
-    if (a.n < kParallelHeavy || omp_get_max_threads() == 1) {
+    if (!threaded_accounts(a.n) || a.terms == nullptr) {
         for (int i = 1; i <= a.n; ++i)
             add(i, account_cell(a, pond, cells, mode, dt, i));
         return res;
@@ -362,7 +368,7 @@ void mainloop_soil_moisture(main_var_struct* var) {
         var->soil->bc_pow.make(a.n, var->soil->lam_map);
         a.powers = &var->soil->bc_pow;
     }
-    var->soil->sm_terms.alloc_once(a.n, "sm_terms");
+    if (threaded_accounts(a.n)) var->soil->sm_terms.alloc_once(a.n, "sm_terms");
     a.terms = var->soil->sm_terms;
     const infil_cells cells = infil_cells_of(var);
 

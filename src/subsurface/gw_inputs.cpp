@@ -105,7 +105,7 @@ struct counted_lines {
             bad();
             return false;
         }
-        if (!read_checked_int(words, read_place{name, line}, "count", &n)) return false;
+        if (!read_checked_int(words, read_place{name, line, false}, "count", &n)) return false;
         if (n < 0) {
             bad();
             return false;
@@ -118,7 +118,7 @@ struct counted_lines {
         if (!next(text)) return false;
         // Each word whole: "5x" or "nan" is not a flux, "2.5" no row.
         da_line words(text);
-        const read_place at{name, line};
+        const read_place at{name, line, false};
         const int want = value ? 3 : 2;
         for (int k = 0; k < want; ++k) {
             std::size_t after = 0;
@@ -281,7 +281,7 @@ bool read_well_locations(main_var_struct* var) {
     if (!in.count(n)) return false;
     // The count sizes the well lists before their lines are read.
     if (n > TABLE_ROWS_MAX)
-        return report_read_fault(read_fault::out_of_range, read_place{in.name, in.line},
+        return report_read_fault(read_fault::out_of_range, read_place{in.name, in.line, false},
                                  "well count", std::to_string(n), 0, TABLE_ROWS_MAX);
     o.num_wells = n;
     o.well_row.alloc(n + 1, "well_row");

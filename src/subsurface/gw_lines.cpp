@@ -1,7 +1,6 @@
 #include "subsurface/gw_lines.h"
 
 #include <algorithm>
-#include <vector>
 
 #include "framework/threads.h"
 
@@ -57,7 +56,9 @@ void gw_lines_build(gw_sweep_lines& L, const gw_grid_lines& g, int direction) {
     const bool by_rows = dir == 1;
     const int lines = by_rows ? g.rows : g.cols, along = by_rows ? g.cols : g.rows;
     L.start.alloc(lines + 1, "gw_line_start");
-    std::vector<int> pos(static_cast<size_t>(g.cells) + 1, 0);
+    // Each cell's position in the layout; made here and dropped when the layout stands.
+    fixed_array_1d<int> pos;
+    pos.alloc(g.cells, "gw_line_order");
     int k = 0;
     bool in_place = true;
     for (int line = 1; line <= lines; ++line) {

@@ -136,7 +136,7 @@ class network_reader {
     int short_line() const { return stop(msg::kPipeLineShort, in_.line, s_.net_name); }
     // A junction's or node's plan area (m2) is not negative; false after the Error line.
     bool plan_area_ok(double area, const std::string& whose) const {
-        return check_bound(area, phys_bound::non_negative, read_place{s_.net_name, in_.line},
+        return check_bound(area, phys_bound::non_negative, read_place{s_.net_name, in_.line, false},
                            ("plan area of " + whose).c_str());
     }
     // 0 when row r, column c suit a junction or node with inlet `code`.
@@ -525,8 +525,8 @@ int grid_pipe_reader::pass_entries() {
                 return stop(msg::kPipeIndexRange, in_.line, s_.gpi_name, "pipe", p, 1,
                             n_.nnodes[k]);
             // The share of the pipe's length that lies in the cell.
-            if (!check_bound(f.dbls[2], phys_bound::fraction, read_place{s_.gpi_name, in_.line},
-                             "SPIPE fraction"))
+            if (!check_bound(f.dbls[2], phys_bound::fraction,
+                             read_place{s_.gpi_name, in_.line, false}, "SPIPE fraction"))
                 return -1;
             n_.gpi_link[c][e] = k;
             n_.gpi_node[c][e] = p;

@@ -2,13 +2,19 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include <omp.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include "framework/alloc.h"
 #include "framework/errors.h"
 #include "framework/fixed_array.h"
+#include "sanitized.h"
 
 namespace {
 
@@ -214,33 +220,102 @@ TEST_F(Alloc, RefusedSizesPrintTwoLinesAndGoOn) {
     }
 }
 
-// Negative sizes and requests no heap can hold: the same two lines, and the run stops.
-TEST_F(Alloc, NegativeOrHopelessSizesStopTheRun) {
-    const int big = INT_MAX - 1;
-    const std::vector<Request> cases = {
-        {"d", -2, 0, 0},       {"l", -5, 0, 0},       {"g", -2, 0, 0},
-        {"d2", -1, 3, 0},      {"i2", 3, -1, 0},      {"d3", 1, -1, 1},
-        {"ts", -1, 2, 0},      {"pm", 2, -4, 0},      {"d2", INT_MAX, INT_MAX, 0},
-        {"d3", big, big, big}, {"ts", INT_MAX, 2, 0},
-    };
-    for (const Request& r : cases) {
-        errptr.code = ERR_NONE;
-        errptr.stop = 0;
-        bool null_result = false;
-        std::string out = printed_by([&] { null_result = comes_back_null(r); });
-        EXPECT_TRUE(null_result) << r.family << " " << r.n;
-        EXPECT_EQ(out, refused_line + failure_line("NAME")) << r.family << " " << r.n;
-        EXPECT_EQ(errptr.stop, 1) << r.family << " " << r.n;
-        EXPECT_EQ(errptr.code, ERR_STOP) << r.family << " " << r.n;
-    }
+// Runs `f` in a death test's child with its screen sent to the error stream, where the death
+// test reads it.
+void screen_to_error_stream(const std::function<void()>& f) {
+    std::fflush(stdout);
+    dup2(STDERR_FILENO, STDOUT_FILENO);
+    f();
+}
 
-    // The pointer matrix without a name has only the refusal line to give.
-    errptr.stop = 0;
-    double** m = reinterpret_cast<double**>(0x1);
-    std::string out = printed_by([&] { m = malloc_2d<double>(-1, 2, 0.0); });
-    EXPECT_EQ(m, nullptr);
-    EXPECT_EQ(out, refused_line);
-    EXPECT_EQ(errptr.stop, 1);
+// Negative sizes and requests no address space can hold end the process at once: one line
+// naming the array and the bytes (or the size) asked for, exit status 1, and none of the zero
+// size's lines.
+TEST_F(Alloc, NegativeOrHopelessSizesEndTheProcess) {
+    const int big = INT_MAX - 1;
+    const std::string negative = "Error allocating memory for variable NAME: a size of ";
+    const std::string hopeless =
+        "Error allocating memory for variable NAME: the system refused the ";
+    struct Case {
+        Request r;
+        std::string line; // the whole screen, as a pattern
+    };
+    const std::vector<Case> cases = {
+        {{"d", -2, 0, 0}, negative + "-2 was asked for; KORVE stops\n"},
+        {{"l", -5, 0, 0}, negative + "-5 was asked for; KORVE stops\n"},
+        {{"g", -2, 0, 0}, negative + "-2 was asked for; KORVE stops\n"},
+        {{"d2", -1, 3, 0}, negative + "-1 was asked for; KORVE stops\n"},
+        {{"i2", 3, -1, 0}, negative + "-1 was asked for; KORVE stops\n"},
+        {{"d3", 1, -1, 1}, negative + "-1 was asked for; KORVE stops\n"},
+        {{"ts", -1, 2, 0}, negative + "-1 was asked for; KORVE stops\n"},
+        {{"pm", 2, -4, 0}, negative + "-4 was asked for; KORVE stops\n"},
+        // (2^31)^2 doubles: 36893488147419103232 bytes
+        {{"d2", INT_MAX, INT_MAX, 0},
+         hopeless + "36893488147419103232 bytes asked for; KORVE stops\n"},
+        {{"d3", big, big, big}, hopeless + "[0-9]+ bytes asked for; KORVE stops\n"},
+        {{"ts", INT_MAX, 2, 0}, hopeless + "[0-9]+ bytes asked for; KORVE stops\n"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EXIT(screen_to_error_stream([&] { comes_back_null(c.r); }),
+                    testing::ExitedWithCode(1), "^" + c.line + "$")
+            << c.r.family << " " << c.r.n;
+
+    // The pointer matrix without a name says so.
+    EXPECT_EXIT(screen_to_error_stream([] { malloc_2d<double>(-1, 2, 0.0); }),
+                testing::ExitedWithCode(1),
+                "^Error allocating memory for variable \\(unnamed\\): a size of -1 was asked for; "
+                "KORVE stops\n$");
+}
+
+// Limits the address space to 64 MB more than the process holds now, so that a block of
+// 1 GB cannot be had, and sends the screen to the error stream (see screen_to_error_stream).
+void under_limit(const std::function<void()>& f) {
+    long pages = 0;
+    if (FILE* st = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(st, "%ld", &pages) != 1) pages = 0;
+        std::fclose(st);
+    }
+    const rlim_t now = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE));
+    const rlimit lim{now + (rlim_t{64} << 20), now + (rlim_t{64} << 20)};
+    setrlimit(RLIMIT_AS, &lim);
+    screen_to_error_stream(f);
+}
+
+constexpr int kHuge = 1 << 27; // 2^27 + 1 doubles: 1,073,741,832 bytes
+
+void named_vector_refused() {
+    double* p = nullptr;
+    d_alloc(&p, kHuge, "sm_terms");
+}
+
+void named_array_refused_on_second_thread() {
+    fixed_array_1d<double> f;
+#pragma omp parallel num_threads(2)
+    if (omp_get_thread_num() == 1) f.alloc(kHuge, "bc_powers cond");
+}
+
+void container_refused_on_second_thread() {
+    alloc_end_on_bad_alloc();
+#pragma omp parallel num_threads(2)
+    {
+        std::vector<double> v;
+        if (omp_get_thread_num() == 1) v.resize(static_cast<std::size_t>(kHuge));
+    }
+}
+
+// A block the heap refuses under a limit of the address space: the named line with its bytes,
+// exit status 1, whatever thread asked; a container's refusal says memory ran out. (The
+// sanitizers reserve address space a limit would refuse.)
+TEST_F(Alloc, HeapRefusalEndsTheProcessWithOneLine) {
+    if (korve_test::kSanitized) GTEST_SKIP() << "the sanitizers cannot run under a limit";
+    EXPECT_EXIT(under_limit(named_vector_refused), testing::ExitedWithCode(1),
+                "^Error allocating memory for variable sm_terms: the system refused the "
+                "1073741832 bytes asked for; KORVE stops\n$");
+    EXPECT_EXIT(under_limit(named_array_refused_on_second_thread), testing::ExitedWithCode(1),
+                "^Error allocating memory for variable bc_powers cond: the system refused the "
+                "1073741832 bytes asked for; KORVE stops\n$");
+    EXPECT_EXIT(under_limit(container_refused_on_second_thread), testing::ExitedWithCode(1),
+                "^Error: memory ran out: the system refused more memory; KORVE stops\n$");
 }
 
 TEST_F(Alloc, SeriesAndPumpMatrices) {

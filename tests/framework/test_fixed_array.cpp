@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstddef>
+#include <cstdio>
 
 #include "framework/errors.h"
 #include "framework/fixed_array.h"
@@ -58,16 +60,18 @@ TEST(FixedArray, IndexedLikeThePointerTheyReplace) {
     EXPECT_EQ(v.get(), nullptr);
 }
 
-TEST(FixedArray, ASizeTheHeapCannotGiveStopsTheRunAndLeavesItEmpty) {
-    errptr = err_struct();
-    testing::internal::CaptureStdout();
-    fixed_array_2d<double> m;
-    m.alloc(1 << 30, 1 << 30, "huge_matrix");
-    const std::string out = testing::internal::GetCapturedStdout();
-    EXPECT_EQ(m.get(), nullptr);
-    EXPECT_NE(errptr.stop, 0);
-    EXPECT_NE(out.find("huge_matrix"), std::string::npos);
-    errptr = err_struct();
+// A size no address space holds ends the process with one line naming the array and its bytes.
+TEST(FixedArray, ASizeTheHeapCannotGiveEndsTheProcessNamingIt) {
+    EXPECT_EXIT(
+        {
+            std::fflush(stdout);
+            dup2(STDERR_FILENO, STDOUT_FILENO);
+            fixed_array_2d<double> m;
+            m.alloc(1 << 30, 1 << 30, "huge_matrix");
+        },
+        testing::ExitedWithCode(1),
+        "^Error allocating memory for variable huge_matrix: the system refused the [0-9]+ bytes "
+        "asked for; KORVE stops\n$");
 }
 
 TEST(ProcessClock, DueWithinTheToleranceAndAStepLaterOnceRun) {

@@ -815,6 +815,10 @@ const text_list& listed() {
         l.TEXT(forcing_msg::kLongTermNeedsRainFile);
         // framework
         l.TEXT(framework_msg::kAllocSizeZero);
+        l.TEXT(framework_msg::kAllocRefused);
+        l.TEXT(framework_msg::kMemoryRefused);
+        l.TEXT(framework_msg::kMemoryRanOut);
+        l.TEXT(framework_msg::kAllocNegative);
         l.TEXT(framework_msg::kFlexBadRange);
         l.TEXT(framework_msg::kFlexBadPointers1d);
         l.TEXT(framework_msg::kFlexBadPointers2d);
@@ -835,6 +839,7 @@ const text_list& listed() {
         l.TEXT(framework_msg::kValueNotFinite);
         l.TEXT(framework_msg::kValueExponent);
         l.TEXT(framework_msg::kValueUnreplacedKey);
+        l.TEXT(framework_msg::kValueKeyNotReplacedHere);
         l.TEXT(framework_msg::kValueNotInteger);
         l.TEXT(framework_msg::kValueNotNumber);
         l.TEXT(framework_msg::kValueMissing);
