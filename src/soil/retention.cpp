@@ -1,5 +1,6 @@
 #include "soil/retention.h"
 
+#include <algorithm>
 #include <cmath>
 
 double brooks_junction_theta(double thetas, double lambda) {
@@ -26,6 +27,14 @@ double parabola_root(const rich_column& c, int j) {
 }
 
 } // namespace
+
+bool brooks_junction_step(const rich_column& c, int j, double theta) {
+    const double tr = c.THETAR[j], dt = c.THETAS[j] - tr, psi = c.BChc[j];
+    const double power = tr + dt * std::pow(c.BP[j] / psi, c.LAM[j]);
+    const double kp = parabola_root(c, j) * psi;
+    const double parabola = tr + dt * (1.0 - kp * kp);
+    return theta >= std::min(power, parabola) && theta <= std::max(power, parabola);
+}
 
 void unsat_theta(const rich_column& c, int j, int option) {
     const double psi = c.PHEAD[j];

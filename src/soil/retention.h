@@ -38,6 +38,11 @@ double brooks_junction_theta(double thetas, double lambda);
 // Head (cm, negative) where the power law meets the parabola, for bubbling head bp.
 double brooks_junction_head(double bp, double lambda);
 
+// True when `theta` lies in the step the Brooks-Corey relation of node j makes at its junction
+// head, between the moisture its power law and its parabola give there (they differ when the
+// residual moisture is not 0): no head but the junction's holds such a moisture.
+bool brooks_junction_step(const rich_column& c, int j, double theta);
+
 // THETA[node] from PHEAD[node].
 void unsat_theta(const rich_column& c, int node, int option);
 // PHEAD[node] from THETA[node]; a node at or below residual moisture keeps its head.

@@ -66,6 +66,10 @@ constexpr double kMoistureTolerance = 1e-5;
 constexpr double kStepHeads = 10.0;
 // Shortest sub-step (h) a column is halved to before its solve is given up.
 constexpr double kShortestStep = 1e-7;
+// Pass from which a head that reaches the junction of its Brooks-Corey curve with its target
+// moisture in the curve's step there is held at the junction. The sub-steps that settle in the
+// first passes, nearly all, keep the path they take without it.
+constexpr int kJunctionPass = 5;
 
 // Stress factor of root withdrawal at node j.
 double stress(const rich_column& c, int j) {
@@ -144,6 +148,19 @@ bool solve_heads(const rich_column& c, const rich_work& w, const rich_options& o
     }
     if (!o.water_table) c.PHEAD[N] = c.PHEAD[N - 1];
     return failed;
+}
+
+// A node whose moisture from the fluxes lies in the step of its Brooks-Corey curve at the
+// junction (a soil with residual moisture) is held by no head but the junction's: left alone
+// its head swings across the junction from pass to pass, the fluxes with it, until the sub-step
+// is halved, again and again, as the node drains through it. A head that reaches or crosses
+// the junction in a pass while its target lies in the step stops there.
+void hold_at_junction(const rich_column& c, const rich_work& w, int N) {
+    for (int j = 1; j <= N - 1; ++j) {
+        const double jh = c.BChc[j], was = w.PHEADITER[j], now = c.PHEAD[j];
+        const bool reaches = (was <= jh && now >= jh) || (was >= jh && now <= jh);
+        if (reaches && now != jh && brooks_junction_step(c, j, w.THETAITER[j])) c.PHEAD[j] = jh;
+    }
 }
 
 // Face fluxes of faces 1..N from the heads just solved (cm/h, downward).
@@ -332,6 +349,7 @@ void richards_column(const rich_column& c, const rich_work& w, const rich_option
                 w.THETAITER[j] = theta;
                 M = std::max(M, std::fabs(d));
             }
+            if (o.c_option == RICH_BROOKS && p >= kJunctionPass) hold_at_junction(c, w, N);
             double head = 0.0;
             for (int j = 1; j <= N - 1; ++j)
                 head = std::max(head, std::fabs(c.PHEAD[j] - w.PHEADITER[j]) /

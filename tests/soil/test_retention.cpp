@@ -132,6 +132,37 @@ TEST(Retention, BrooksWithoutResidualIsContinuousAtTheJunction) {
     EXPECT_NEAR(above, t.theta[1], 1e-9);
 }
 
+// With residual moisture the power law and the parabola give different moistures at the
+// junction head; the step between them, and only it, holds no head but the junction's.
+TEST(Retention, BrooksJunctionStepLiesBetweenTheTwoBranches) {
+    struct Case {
+        const char* name;
+        double thetar, lam, bp;
+    };
+    for (const Case& cs : {Case{"loam", 0.027, 0.252, -11.15}, Case{"sand", 0.02, 0.592, -7.26},
+                           Case{"clay", 0.09, 0.165, -37.3}, Case{"no_residual", 0.0, 0.5, -20}}) {
+        soil_params p;
+        p.thetar = cs.thetar, p.lam = cs.lam, p.bp = cs.bp;
+        test_column t(1, p);
+        t.phead[1] = t.bchc[1];
+        unsat_theta(t.col, 1, RICH_BROOKS);
+        const double power = t.theta[1];
+        t.phead[1] = std::nextafter(t.bchc[1], 0.0);
+        unsat_theta(t.col, 1, RICH_BROOKS);
+        const double parabola = t.theta[1];
+        const double lo = std::min(power, parabola), hi = std::max(power, parabola);
+        const double gap = hi - lo;
+        if (cs.thetar > 0.0) {
+            EXPECT_GT(gap, 1e-6) << cs.name;
+        } else {
+            EXPECT_LT(gap, 1e-12) << cs.name;
+        }
+        EXPECT_TRUE(brooks_junction_step(t.col, 1, lo + 0.5 * gap)) << cs.name;
+        EXPECT_FALSE(brooks_junction_step(t.col, 1, lo - 1e-6)) << cs.name;
+        EXPECT_FALSE(brooks_junction_step(t.col, 1, hi + 1e-6)) << cs.name;
+    }
+}
+
 TEST(Retention, SaturationAndDryEnds) {
     for (const relation_case& rc : relation_cases()) {
         test_column t(2, rc.soil);

@@ -406,4 +406,45 @@ TEST(Richards, PondedSurfaceLetsDrySoilTakeWhatAFineGridTakes) {
     }
 }
 
+// A wet Brooks-Corey loam (residual moisture 0.027) of 0.5 cm nodes, 0.002 below porosity, under
+// 1 mm/h for an hour, then draining: its nodes drain through the step its curve makes at the
+// junction of power law and parabola, where no head but the junction's holds their moisture.
+// The passes settle there, so no sub-step is halved: the column takes one sub-step per call of
+// 10 s (it took about two, half of them after a halving that came after 30 passes), and keeps
+// its ledger.
+TEST(Richards, WetBrooksColumnDrainsThroughTheJunctionStep) {
+    soil_params loam;
+    loam.ks = 1.32;
+    loam.thetas = 0.434;
+    loam.thetar = 0.027;
+    loam.lam = 0.252;
+    loam.bp = -11.15;
+    const int N = 201;
+    test_column t(N + 1, loam);
+    for (int j = 0; j <= N; ++j) {
+        t.dz[j] = 0.5;
+        t.theta[j] = loam.thetas - 0.002;
+        unsat_head(t.col, j, RICH_BROOKS);
+    }
+    rich_refresh(t.col, N, RICH_BROOKS);
+    work_store w(N + 1);
+    const rich_options o = opts(RICH_BROOKS);
+    rich_cell k = cell_of(N, 10.0 / 3600.0);
+    const double before = stored(t, N);
+    const int calls = 2 * 360;
+    bool through = false;
+    for (int call = 0; call < calls; ++call) {
+        if (call < 360) k.h += 0.1 * 10.0 / 3600.0 / 100.0;
+        richards_column(t.col, w.get(), o, k, 10.0 / 3600.0);
+        ASSERT_FALSE(k.failed) << call;
+        for (int j = 1; j < N; ++j)
+            through = through || t.phead[j] < t.bchc[j];
+    }
+    EXPECT_TRUE(through);
+    EXPECT_EQ(k.substeps, calls);
+    const double change = stored(t, N) - before;
+    EXPECT_NEAR(change, 100.0 * k.inf_rich - k.bottomfav, 1e-9 * (1.0 + std::fabs(change)));
+    EXPECT_NEAR(k.h + k.infdep, 0.001, 1e-12);
+}
+
 } // namespace
