@@ -413,12 +413,7 @@ TEST(Richards, PondedSurfaceLetsDrySoilTakeWhatAFineGridTakes) {
 // 10 s (it took about two, half of them after a halving that came after 30 passes), and keeps
 // its ledger.
 TEST(Richards, WetBrooksColumnDrainsThroughTheJunctionStep) {
-    soil_params loam;
-    loam.ks = 1.32;
-    loam.thetas = 0.434;
-    loam.thetar = 0.027;
-    loam.lam = 0.252;
-    loam.bp = -11.15;
+    const soil_params loam = brooks_soil(1.32, 0.434, 0.027, 0.252, 11.15);
     const int N = 201;
     test_column t(N + 1, loam);
     for (int j = 0; j <= N; ++j) {
