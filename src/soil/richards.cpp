@@ -155,6 +155,24 @@ bool solve_heads(const rich_column& c, const rich_work& w, const rich_options& o
 // its head swings across the junction from pass to pass, the fluxes with it, until the sub-step
 // is halved, again and again, as the node drains through it. A head that reaches or crosses
 // the junction in a pass while its target lies in the step stops there.
+// A Brooks-Corey node near residual moisture holds almost no water per unit of head: its
+// capacity lies under the storage floor, so the solve moves its head by a few hundredths of
+// what its fluxes ask and the passes would creep for hundreds of passes towards it. Its head
+// is taken from the moisture its fluxes leave instead, on the power-law branch where that
+// moisture has one head.
+void dry_heads_from_moisture(const rich_column& c, const rich_work& w, int N) {
+    for (int j = 1; j <= N - 1; ++j) {
+        const double target = w.THETAITER[j];
+        if (c.WATCAP[j] >= kStorageFloor || c.PHEAD[j] >= c.BChc[j] || target <= c.THETAR[j] ||
+            target > c.thehac[j])
+            continue;
+        const double held = c.THETA[j];
+        c.THETA[j] = target;
+        unsat_head(c, j, RICH_BROOKS);
+        c.THETA[j] = held;
+    }
+}
+
 void hold_at_junction(const rich_column& c, const rich_work& w, int N) {
     for (int j = 1; j <= N - 1; ++j) {
         const double jh = c.BChc[j], was = w.PHEADITER[j], now = c.PHEAD[j];
@@ -349,7 +367,10 @@ void richards_column(const rich_column& c, const rich_work& w, const rich_option
                 w.THETAITER[j] = theta;
                 M = std::max(M, std::fabs(d));
             }
-            if (o.c_option == RICH_BROOKS && p >= kJunctionPass) hold_at_junction(c, w, N);
+            if (o.c_option == RICH_BROOKS) {
+                dry_heads_from_moisture(c, w, N);
+                if (p >= kJunctionPass) hold_at_junction(c, w, N);
+            }
             double head = 0.0;
             for (int j = 1; j <= N - 1; ++j)
                 head = std::max(head, std::fabs(c.PHEAD[j] - w.PHEADITER[j]) /

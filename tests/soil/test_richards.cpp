@@ -442,4 +442,41 @@ TEST(Richards, WetBrooksColumnDrainsThroughTheJunctionStep) {
     EXPECT_NEAR(k.h + k.infdep, 0.001, 1e-12);
 }
 
+// Rain on a Brooks-Corey loam started 0.01 above its residual moisture, 0.5 cm nodes: its
+// nodes hold almost no water per unit of head, so their heads follow the moisture their fluxes
+// leave. The column takes the rain through the front it drives into the dry soil, no node
+// above porosity, without giving up its solve, and keeps its ledger.
+TEST(Richards, RainOnANearlyDryBrooksColumnDrivesAFront) {
+    const soil_params loam = brooks_soil(1.32, 0.434, 0.027, 0.252, 11.15);
+    const int N = 201;
+    test_column t(N + 1, loam);
+    for (int j = 0; j <= N; ++j) {
+        t.dz[j] = 0.5;
+        t.theta[j] = loam.thetar + 0.01;
+        unsat_head(t.col, j, RICH_BROOKS);
+    }
+    rich_refresh(t.col, N, RICH_BROOKS);
+    work_store w(N + 1);
+    const rich_options o = opts(RICH_BROOKS);
+    const double step = 10.0 / 3600.0;
+    rich_cell k = cell_of(N, step);
+    const double before = stored(t, N);
+    double supplied = 0.0;
+    for (int call = 0; call < 3 * 360; ++call) {
+        if (call < 360) {
+            k.h += 2.5 * step / 100.0;
+            supplied += 2.5 * step / 100.0;
+        }
+        richards_column(t.col, w.get(), o, k, step);
+        ASSERT_FALSE(k.failed) << call;
+    }
+    for (int j = 1; j < N; ++j)
+        EXPECT_LE(t.theta[j], loam.thetas + 1e-12) << j;
+    EXPECT_GT(t.theta[1], loam.thetar + 0.1);
+    EXPECT_GT(k.infdep, 0.0);
+    const double change = stored(t, N) - before;
+    EXPECT_NEAR(change, 100.0 * k.inf_rich - k.bottomfav, 1e-6 * std::fabs(change));
+    EXPECT_NEAR(k.h + k.infdep, supplied, 1e-12);
+}
+
 } // namespace
